@@ -1,0 +1,53 @@
+#include "platform/log.hpp"
+
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+constexpr std::size_t kKeptLines = 4096;
+
+const char* levelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "?";
+}
+}  // namespace
+
+Log& Log::instance() {
+  static Log log;
+  return log;
+}
+
+bool Log::openFile(const std::string& path, std::string& error) {
+  file_.open(path, std::ios::app);
+  if (!file_) {
+    error = "cannot open log file '" + path + "' for writing";
+    return false;
+  }
+  return true;
+}
+
+void Log::write(LogLevel level, std::string_view source, std::string_view message) {
+  if (lines_.size() >= kKeptLines) lines_.erase(lines_.begin(), lines_.begin() + kKeptLines / 2);
+  lines_.push_back({frame_, level, std::string(source), std::string(message)});
+  std::string text = "[frame " + std::to_string(frame_) + "] " + levelName(level) + " " + std::string(source) +
+                     ": " + std::string(message) + "\n";
+  if (!quiet_) std::fputs(text.c_str(), stderr);
+  if (file_) {
+    file_ << text;
+    file_.flush();
+  }
+}
+
+int Log::count(LogLevel level, std::string_view needle) const {
+  int n = 0;
+  for (const auto& line : lines_)
+    if (line.level == level && line.message.find(needle) != std::string::npos) ++n;
+  return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+// Input as the window delivers it, before the engine's input state reads it.
+//
+//   std::vector<engine::RawInputEvent> events;
+//   window.pollEvents(events);
+//   for (const auto& e : events)
+//     if (e.kind == engine::RawInputEvent::Kind::PointerDown) press({e.x, e.y});
+//
+// One primary pointer: the mouse's left button or the first finger down (later fingers are ignored until it
+// lifts). Positions are in the 1920 x 1080 logical frame with origin bottom-left, y up, whatever the window's
+// size; a position in the letterbox bars lies outside 0..1920 x 0..1080.
+#pragma once
+
+namespace engine {
+
+// One input event in logical frame pixels (x, y meaningful for the pointer kinds only).
+struct RawInputEvent {
+  enum class Kind {
+    PointerDown,  // primary pointer pressed at (x, y)
+    PointerMove,  // primary pointer moved to (x, y), pressed or hovering
+    PointerUp,    // primary pointer released at (x, y)
+    Back,         // Escape or the device's back key went down
+    Quit,         // the user closed the window
+  };
+  Kind kind = Kind::PointerMove;
+  float x = 0, y = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,131 @@
+#include "platform/registry.hpp"
+
+#include <cstdio>
+
+namespace engine {
+
+namespace detail {
+
+std::string jsonKind(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::string: return "the string " + j.dump();
+    case Json::value_t::array: return "a list";
+    case Json::value_t::object: return "an object";
+    default: return "the number " + j.dump();
+  }
+}
+
+std::array<float, 4> readFloats(const Json& j, LoadContext& ctx, std::size_t minCount, std::size_t maxCount) {
+  if (!j.is_array() || j.size() < minCount || j.size() > maxCount)
+    ctx.fail("expected a list of " + std::to_string(minCount) +
+             (maxCount > minCount ? " to " + std::to_string(maxCount) : std::string()) + " numbers, got " +
+             jsonKind(j));
+  std::array<float, 4> out{0, 0, 0, 0};
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    PlaceGuard place(ctx, "[" + std::to_string(i) + "]");
+    out[i] = readNumber<float>(j[i], ctx);
+  }
+  return out;
+}
+
+}  // namespace detail
+
+PlaceGuard::PlaceGuard(LoadContext& ctx, std::string place) : ctx_(ctx) { ctx_.pushPlace(std::move(place)); }
+PlaceGuard::~PlaceGuard() { ctx_.popPlace(); }
+
+void FieldCodec<Color>::read(const Json& j, Color& out, LoadContext& ctx) {
+  if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    unsigned r = 0, g = 0, b = 0, a = 255;
+    int n = 0;
+    bool ok = !s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9) &&
+              s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (ok) n = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a);
+    if (!ok || n < 3) ctx.fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + j.dump());
+    out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    return;
+  }
+  auto v = detail::readFloats(j, ctx, 3, 4);
+  out = {v[0], v[1], v[2], j.size() == 4 ? v[3] : 1.0f};
+}
+
+const FieldInfo* ComponentType::findField(std::string_view name) const {
+  for (const auto& f : fields)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+const OpInfo* ComponentType::findOp(std::string_view name) const {
+  for (const auto& o : ops)
+    if (o.name == name) return &o;
+  return nullptr;
+}
+
+ComponentType& ComponentRegistry::add(std::unique_ptr<ComponentType> type) {
+  if (byName_.count(type->name)) throw AccessError("component type '" + type->name + "' registered twice");
+  if (byType_.count(type->type))
+    throw AccessError("C++ type of '" + type->name + "' already registered as '" + byType_[type->type]->name + "'");
+  ComponentType& ref = *type;
+  byName_[ref.name] = &ref;
+  byType_[ref.type] = &ref;
+  types_.push_back(std::move(type));
+  return ref;
+}
+
+const ComponentType* ComponentRegistry::find(std::string_view name) const {
+  auto it = byName_.find(std::string(name));
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+const ComponentType* ComponentRegistry::find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+bool ComponentRegistry::invoke(Component& component, std::string_view opName, const OpArg& arg) const {
+  const ComponentType* type = find(typeid(component));
+  if (!type) return false;
+  const OpInfo* op = type->findOp(opName);
+  if (!op) return false;
+  auto mismatch = [&](const char* wanted) {
+    return AccessError(type->name + "." + std::string(opName) + " takes " + wanted);
+  };
+  switch (op->arg) {
+    case OpInfo::Arg::None:
+      op->call(component, std::monostate{});
+      break;
+    case OpInfo::Arg::Int:
+      if (const int* i = std::get_if<int>(&arg)) {
+        op->call(component, *i);
+      } else if (const std::string* s = std::get_if<std::string>(&arg)) {
+        // Animation events carry strings; an int operation accepts a whole decimal number.
+        std::size_t used = 0;
+        int value = 0;
+        try {
+          value = std::stoi(*s, &used);
+        } catch (const std::exception&) {
+          throw mismatch("an int");
+        }
+        if (used != s->size()) throw mismatch("an int");
+        op->call(component, value);
+      } else {
+        throw mismatch("an int");
+      }
+      break;
+    case OpInfo::Arg::Float:
+      if (const float* f = std::get_if<float>(&arg)) op->call(component, *f);
+      else if (const int* i = std::get_if<int>(&arg)) op->call(component, static_cast<float>(*i));
+      else throw mismatch("a number");
+      break;
+    case OpInfo::Arg::String:
+      if (const std::string* s = std::get_if<std::string>(&arg)) op->call(component, *s);
+      else if (std::holds_alternative<std::monostate>(arg)) op->call(component, std::string());
+      else throw mismatch("a string");
+      break;
+  }
+  return true;
+}
+
+}  // namespace engine

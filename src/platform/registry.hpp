@@ -1,0 +1,333 @@
+// Component types by name: how scene files create them, which authored fields they read, and which operations
+// UI controls and animation events may call.
+//
+//   registry.define<MainGameScript>("MainGameScript")
+//       .field("maxDelayTime", &MainGameScript::maxDelayTime)
+//       .field("mainObjects", &MainGameScript::mainObjects)
+//       .op("btnNext", &MainGameScript::btnNext)            // void(int)
+//       .op("setActionInfo", &BaseObjectScript::setActionInfo);  // void(const std::string&)
+//
+// Each type registers in one function next to its class; src/game_registry.cpp and the engine's own list call
+// them all. Field values are read by FieldCodec<T>, which other headers extend for their own types.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "platform/errors.hpp"
+#include "platform/scene.hpp"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+// The argument an operation is called with: nothing, an int, a float or a string.
+using OpArg = std::variant<std::monostate, int, float, std::string>;
+
+// Maps originals to their copies while a template is cloned, so references inside the copy point into it.
+class CloneMap {
+ public:
+  void add(const void* original, std::shared_ptr<void> copy) { map_[original] = std::move(copy); }
+  template <class T>
+  std::shared_ptr<T> find(const T* original) const {
+    auto it = map_.find(original);
+    return it == map_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+  }
+
+ private:
+  std::unordered_map<const void*, std::shared_ptr<void>> map_;
+};
+
+// What a field reader can ask of the scene being loaded.
+class LoadContext {
+ public:
+  virtual ~LoadContext() = default;
+  // Throws ContentError naming the file and the place being read.
+  [[noreturn]] virtual void fail(const std::string& what) const = 0;
+  // Resolves an object reference once every object of the file exists; fails if it dangles.
+  virtual void resolveObject(const std::string& ref, std::function<void(SceneObject&)> assign) = 0;
+  // The template named `name` (the file's "templates" or an included file's); fails if unknown.
+  virtual TemplateRef findTemplate(const std::string& name) const = 0;
+  // The content folder (assets) the file was loaded from.
+  virtual const std::string& contentDir() const = 0;
+  // The place being read, for messages: entered and left around nested values.
+  virtual void pushPlace(std::string place) = 0;
+  virtual void popPlace() = 0;
+};
+
+template <class T, class Enable = void>
+struct FieldCodec;
+
+namespace detail {
+std::string jsonKind(const Json& j);
+template <class T>
+T readNumber(const Json& j, LoadContext& ctx) {
+  if (!j.is_number()) ctx.fail("expected a number, got " + jsonKind(j));
+  if constexpr (std::is_integral_v<T>) {
+    if (!j.is_number_integer()) ctx.fail("expected a whole number, got " + j.dump());
+    auto v = j.get<long long>();
+    if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
+        v > static_cast<long long>(std::numeric_limits<T>::max()))
+      ctx.fail("number " + j.dump() + " out of range");
+    return static_cast<T>(v);
+  } else {
+    return j.get<T>();
+  }
+}
+std::array<float, 4> readFloats(const Json& j, LoadContext& ctx, std::size_t minCount, std::size_t maxCount);
+}  // namespace detail
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+  static void read(const Json& j, T& out, LoadContext& ctx) { out = detail::readNumber<T>(j, ctx); }
+  static void remap(T&, const CloneMap&) {}
+};
+template <>
+struct FieldCodec<bool> {
+  static void read(const Json& j, bool& out, LoadContext& ctx) {
+    if (!j.is_boolean()) ctx.fail("expected true or false, got " + detail::jsonKind(j));
+    out = j.get<bool>();
+  }
+  static void remap(bool&, const CloneMap&) {}
+};
+template <>
+struct FieldCodec<std::string> {
+  static void read(const Json& j, std::string& out, LoadContext& ctx) {
+    if (!j.is_string()) ctx.fail("expected a string, got " + detail::jsonKind(j));
+    out = j.get<std::string>();
+  }
+  static void remap(std::string&, const CloneMap&) {}
+};
+template <>
+struct FieldCodec<Vec2> {
+  static void read(const Json& j, Vec2& out, LoadContext& ctx) {
+    auto v = detail::readFloats(j, ctx, 2, 2);
+    out = {v[0], v[1]};
+  }
+  static void remap(Vec2&, const CloneMap&) {}
+};
+template <>
+struct FieldCodec<Vec3> {
+  // [x, y] or [x, y, z]
+  static void read(const Json& j, Vec3& out, LoadContext& ctx) {
+    auto v = detail::readFloats(j, ctx, 2, 3);
+    out = {v[0], v[1], v[2]};
+  }
+  static void remap(Vec3&, const CloneMap&) {}
+};
+template <>
+struct FieldCodec<Color> {
+  // [r, g, b] or [r, g, b, a] with channels 0..1, or "#rrggbb" / "#rrggbbaa".
+  static void read(const Json& j, Color& out, LoadContext& ctx);
+  static void remap(Color&, const CloneMap&) {}
+};
+template <>
+struct FieldCodec<ObjectHandle> {
+  // The id of an object of the same file (or of an included one).
+  static void read(const Json& j, ObjectHandle& out, LoadContext& ctx) {
+    if (j.is_null()) {
+      out = {};
+      return;
+    }
+    if (!j.is_string()) ctx.fail("expected an object id, got " + detail::jsonKind(j));
+    ctx.resolveObject(j.get<std::string>(), [&out](SceneObject& o) { out = o.handle(); });
+  }
+  static void remap(ObjectHandle& h, const CloneMap& map) {
+    if (auto copy = map.find(h.get())) h = ObjectHandle(copy);
+  }
+};
+template <class C>
+struct FieldCodec<Handle<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
+  // The id of an object that carries a C.
+  static void read(const Json& j, Handle<C>& out, LoadContext& ctx) {
+    if (j.is_null()) {
+      out = {};
+      return;
+    }
+    if (!j.is_string()) ctx.fail("expected an object id, got " + detail::jsonKind(j));
+    std::string ref = j.get<std::string>();
+    ctx.resolveObject(ref, [&out, &ctx, ref](SceneObject& o) {
+      C* c = o.getComponent<C>();
+      if (!c) ctx.fail("object '" + ref + "' has no " + readableTypeName(typeid(C)));
+      out = handleOf(c);
+    });
+  }
+  static void remap(Handle<C>& h, const CloneMap& map) {
+    if (auto copy = map.find(static_cast<const Component*>(h.get()))) h = Handle<C>(std::static_pointer_cast<C>(copy));
+  }
+};
+template <>
+struct FieldCodec<TemplateRef> {
+  // The name of a template of the file.
+  static void read(const Json& j, TemplateRef& out, LoadContext& ctx) {
+    if (j.is_null()) {
+      out = {};
+      return;
+    }
+    if (!j.is_string()) ctx.fail("expected a template name, got " + detail::jsonKind(j));
+    out = ctx.findTemplate(j.get<std::string>());
+  }
+  static void remap(TemplateRef&, const CloneMap&) {}
+};
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static void read(const Json& j, std::vector<T>& out, LoadContext& ctx);
+  static void remap(std::vector<T>& v, const CloneMap& map) {
+    for (auto& e : v) FieldCodec<T>::remap(e, map);
+  }
+};
+template <class T, std::size_t N>
+struct FieldCodec<std::array<T, N>> {
+  static void read(const Json& j, std::array<T, N>& out, LoadContext& ctx);
+  static void remap(std::array<T, N>& v, const CloneMap& map) {
+    for (auto& e : v) FieldCodec<T>::remap(e, map);
+  }
+};
+
+// Pushes an index onto the context's place while an element is read (defined by the loader).
+class PlaceGuard {
+ public:
+  PlaceGuard(LoadContext& ctx, std::string place);
+  ~PlaceGuard();
+  PlaceGuard(const PlaceGuard&) = delete;
+  PlaceGuard& operator=(const PlaceGuard&) = delete;
+
+ private:
+  LoadContext& ctx_;
+};
+
+template <class T>
+void FieldCodec<std::vector<T>>::read(const Json& j, std::vector<T>& out, LoadContext& ctx) {
+  if (!j.is_array()) ctx.fail("expected a list, got " + detail::jsonKind(j));
+  out.clear();
+  out.resize(j.size());
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    PlaceGuard place(ctx, "[" + std::to_string(i) + "]");
+    FieldCodec<T>::read(j[i], out[i], ctx);
+  }
+}
+template <class T, std::size_t N>
+void FieldCodec<std::array<T, N>>::read(const Json& j, std::array<T, N>& out, LoadContext& ctx) {
+  if (!j.is_array() || j.size() != N)
+    ctx.fail("expected a list of " + std::to_string(N) + " entries, got " + detail::jsonKind(j));
+  for (std::size_t i = 0; i < N; ++i) {
+    PlaceGuard place(ctx, "[" + std::to_string(i) + "]");
+    FieldCodec<T>::read(j[i], out[i], ctx);
+  }
+}
+
+// An authored field of a component type.
+struct FieldInfo {
+  std::string name;
+  std::function<void(Component&, const Json&, LoadContext&)> read;
+  std::function<void(Component&, const CloneMap&)> remap;
+};
+
+// An operation that UI controls and animation events may call.
+struct OpInfo {
+  enum class Arg { None, Int, Float, String };
+  std::string name;
+  Arg arg = Arg::None;
+  std::function<void(Component&, const OpArg&)> call;
+};
+
+// A registered component type.
+struct ComponentType {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::shared_ptr<Component>()> create;
+  // Copies a component for cloning; empty when the type cannot be copied.
+  std::function<std::shared_ptr<Component>(const Component&)> copy;
+  std::vector<FieldInfo> fields;
+  std::vector<OpInfo> ops;
+
+  const FieldInfo* findField(std::string_view name) const;
+  const OpInfo* findOp(std::string_view name) const;
+};
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(ComponentType& type) : type_(type) {}
+
+  template <class M>
+  TypeBuilder& field(std::string name, M T::*member) {
+    type_.fields.push_back(
+        {std::move(name),
+         [member](Component& c, const Json& j, LoadContext& ctx) {
+           FieldCodec<M>::read(j, static_cast<T&>(c).*member, ctx);
+         },
+         [member](Component& c, const CloneMap& map) { FieldCodec<M>::remap(static_cast<T&>(c).*member, map); }});
+    return *this;
+  }
+  TypeBuilder& op(std::string name, void (T::*fn)()) {
+    return add(std::move(name), OpInfo::Arg::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); });
+  }
+  TypeBuilder& op(std::string name, void (T::*fn)(int)) {
+    return add(std::move(name), OpInfo::Arg::Int,
+               [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<int>(a)); });
+  }
+  TypeBuilder& op(std::string name, void (T::*fn)(float)) {
+    return add(std::move(name), OpInfo::Arg::Float,
+               [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<float>(a)); });
+  }
+  TypeBuilder& op(std::string name, void (T::*fn)(const std::string&)) {
+    return add(std::move(name), OpInfo::Arg::String,
+               [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); });
+  }
+
+ private:
+  TypeBuilder& add(std::string name, OpInfo::Arg arg, std::function<void(Component&, const OpArg&)> call) {
+    type_.ops.push_back({std::move(name), arg, std::move(call)});
+    return *this;
+  }
+  ComponentType& type_;
+};
+
+class ComponentRegistry {
+ public:
+  ComponentRegistry() = default;
+  ComponentRegistry(const ComponentRegistry&) = delete;
+  ComponentRegistry& operator=(const ComponentRegistry&) = delete;
+
+  // Registers T under `name`; fails (AccessError) if the name or the type is already taken.
+  template <class T>
+  TypeBuilder<T> define(std::string name) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto type = std::make_unique<ComponentType>();
+    type->name = std::move(name);
+    type->type = typeid(T);
+    type->create = [] { return std::make_shared<T>(); };
+    if constexpr (std::is_copy_constructible_v<T>)
+      type->copy = [](const Component& c) { return std::make_shared<T>(static_cast<const T&>(c)); };
+    return TypeBuilder<T>(add(std::move(type)));
+  }
+
+  const ComponentType* find(std::string_view name) const;
+  const ComponentType* find(std::type_index type) const;
+  // Every registered type, in registration order.
+  const std::vector<std::unique_ptr<ComponentType>>& types() const { return types_; }
+
+  // Calls operation `op` on `component` when its type has it; returns false when it has not. Converts the argument
+  // where that is unambiguous (nothing -> the op's own default is not guessed: an op that takes an int needs one);
+  // a mismatch throws AccessError naming the operation.
+  bool invoke(Component& component, std::string_view op, const OpArg& arg) const;
+
+ private:
+  ComponentType& add(std::unique_ptr<ComponentType> type);
+  std::vector<std::unique_ptr<ComponentType>> types_;
+  std::unordered_map<std::string, ComponentType*> byName_;
+  std::unordered_map<std::type_index, ComponentType*> byType_;
+};
+
+}  // namespace engine

@@ -1,0 +1,244 @@
+// The runtime: owns the running scene, the clock, input, the random source and the trace, and runs frames.
+//
+//   engine::ComponentRegistry registry;
+//   engine::registerEngineTypes(registry);
+//   engine::Runtime rt(registry, {.contentDir = "build/assets", .frameTime = 1.0f / 60});
+//   rt.loadSceneNow("StartScene");
+//   for (int i = 0; i < 120; ++i) rt.step();
+//
+// One runtime is current at a time (engine::runtime()); game code reaches it through that function.
+//
+// The order of one frame (step()) is written once, in Runtime::step, and documented in docs/architecture.md:
+//  1. input: the frame's events are applied            2. clock: frame time, physics step count
+//  3. physics steps: systems, onFixedUpdate, routines waiting for a physics step
+//  4. onStart of components not yet started           5. onUpdate
+//  6. routines waiting for a frame, seconds or an operation
+//  7. animation systems                               8. rendering systems, then onPostRender, then screenshot hooks
+//  9. routines waiting for the end of the frame       10. deferred destroys
+// 11. scene-load completion (and the destroys it caused)  12. end-of-frame systems (audio mixing)
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "platform/input.hpp"
+#include "platform/random.hpp"
+#include "platform/registry.hpp"
+#include "platform/routine.hpp"
+#include "platform/scene.hpp"
+#include "platform/trace.hpp"
+
+namespace engine {
+
+// Settings fixed when the runtime is created.
+struct RuntimeOptions {
+  // Folder of the built content (scenes/, art/, sounds/ ...).
+  std::string contentDir = "assets";
+  // Seconds per frame; 0 measures real time (windowed runs). Headless runs use a fixed time.
+  float frameTime = 1.0f / 60.0f;
+  // The longest real frame counted when measuring, in seconds (a stall does not become a jump).
+  float maxFrameTime = 0.1f;
+  std::uint64_t seed = 1;
+};
+
+// Where an engine system runs in the frame (see the frame order above).
+enum class Phase { FrameStart, PhysicsStep, Animate, Render, AfterRender, FrameEnd };
+
+class Runtime {
+ public:
+  Runtime(const ComponentRegistry& registry, RuntimeOptions options);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The current runtime, or nullptr.
+  static Runtime* currentOrNull();
+
+  Clock& clock() { return clock_; }
+  Input& input() { return input_; }
+  Random& random() { return random_; }
+  Trace& trace() { return trace_; }
+  const ComponentRegistry& registry() const { return registry_; }
+  const RuntimeOptions& options() const { return options_; }
+  const std::string& contentDir() const { return options_.contentDir; }
+  // The source of input events (not owned; nullptr: none).
+  void setInputSource(InputSource* source) { inputSource_ = source; }
+
+  // --- Objects ---
+  // A new empty, active object at the top level or under `parent`.
+  SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+  // Clones `source` (a template or a live object) with all its components at `worldPosition`, unrotated, at the
+  // top level or under `parent`. The clone keeps the source's name and active flag.
+  SceneObject& instantiate(const SceneObject& source, Vec3 worldPosition, SceneObject* parent = nullptr);
+  // Destroys the object with its children and components at the end of the frame.
+  void destroy(SceneObject& object);
+  // The object's top-level ancestor and everything under it survive scene loads.
+  void keepAcrossLoads(SceneObject& object);
+  // The first object active in the scene named `name`, depth-first in scene order; nullptr if none.
+  SceneObject* find(std::string_view name);
+  // The first component of type T on an object active in the scene; nullptr if none.
+  template <class T>
+  T* findFirstComponent() {
+    T* found = nullptr;
+    forEachActiveObject([&found](SceneObject& o) {
+      if (!found) found = o.getComponent<T>();
+      return found == nullptr;
+    });
+    return found;
+  }
+  // Visits objects active in the scene depth-first until `visit` returns false.
+  void forEachActiveObject(const std::function<bool(SceneObject&)>& visit);
+  const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_; }
+
+  // --- Scenes ---
+  // Starts loading `name` as the single scene; it completes at the end of the next frame. Replaces any load
+  // still pending.
+  std::shared_ptr<AsyncOperation> loadSceneAsync(const std::string& name);
+  // Loads `name` at the end of this frame.
+  void loadScene(const std::string& name);
+  // Loads `name` at once (start-up, tools and tests; not from inside a frame). Throws ContentError.
+  void loadSceneNow(const std::string& name);
+  const std::string& sceneName() const { return sceneName_; }
+
+  // --- Frames ---
+  // Runs one frame.
+  void step();
+  std::int64_t frame() const { return frame_; }
+  void requestQuit();
+  bool quitRequested() const { return quitRequested_; }
+
+  // Adds an engine system run at `phase` every frame (every physics step for PhysicsStep), inside the error
+  // boundary; returns an id for removeSystem.
+  int addSystem(Phase phase, std::string name, std::function<void()> run);
+  void removeSystem(int id);
+
+  // --- Errors ---
+  // Runs `fn` inside the handler boundary: an exception is logged with the handler's name, written to the trace,
+  // and the frame goes on. Returns false when it threw.
+  template <class F>
+  bool guard(std::string_view handler, F&& fn) {
+    try {
+      fn();
+      return true;
+    } catch (const std::exception& e) {
+      reportError(handler, e.what());
+    } catch (...) {
+      reportError(handler, "unknown error");
+    }
+    return false;
+  }
+  void reportError(std::string_view handler, std::string_view message);
+
+  // --- Routines (Component's startRoutine/stopRoutine use these) ---
+  RoutineHandle startRoutine(Component& owner, std::string_view name, TimedRoutine routine);
+  void stopRoutine(RoutineHandle routine);
+  void stopRoutinesOf(const Component& owner);
+  bool isRunning(RoutineHandle routine) const;
+  // Routines alive now.
+  std::size_t routineCount() const;
+
+  // --- Lifecycle plumbing for SceneObject ---
+  void objectActiveChanged(SceneObject& object);
+  void componentAttached(Component& component);
+  void componentEnabledChanged(Component& component);
+
+ private:
+  friend class SceneObject;
+  std::vector<std::shared_ptr<SceneObject>>& rootList() { return roots_; }
+
+  struct RoutineSlot {
+    TimedRoutine::Handle coro;
+    std::weak_ptr<Component> owner;
+    const Component* ownerRaw = nullptr;
+    std::string name;
+    std::uint32_t generation = 0;
+    bool live = false;
+    bool running = false;
+    bool stopRequested = false;
+    std::int64_t waitFrame = 0;
+    std::uint64_t waitTick = 0;
+    double resumeAt = 0;
+  };
+  struct System {
+    int id;
+    Phase phase;
+    std::string name;
+    std::function<void()> run;
+  };
+  struct PendingLoad {
+    std::string name;
+    std::int64_t dueFrame;
+    std::shared_ptr<AsyncOperation> operation;
+  };
+  enum class RoutinePass { Frame, EndOfFrame, FixedUpdate };
+
+  void runSystems(Phase phase);
+  void snapshotComponents();
+  void resumeRoutines(RoutinePass pass);
+  void resumeSlot(std::size_t index);
+  void endSlot(std::size_t index);
+  void flushDestroys();
+  void completeLoad();
+  void performLoad(const std::string& name);
+  std::shared_ptr<SceneObject> cloneTree(const SceneObject& src, CloneMap& map, std::vector<Component*>& copies);
+  void attachTree(SceneObject& root);
+  void activateTree(SceneObject& object);
+  void activateComponent(Component& c);
+  void deactivateComponent(Component& c);
+  void destroyNow(SceneObject& object);
+  void detach(SceneObject& object);
+  std::string handlerName(const Component& c, const char* hook) const;
+  template <class F>
+  void callHook(Component& c, const char* hook, F&& fn) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      reportError(handlerName(c, hook), e.what());
+    } catch (...) {
+      reportError(handlerName(c, hook), "unknown error");
+    }
+  }
+
+  const ComponentRegistry& registry_;
+  RuntimeOptions options_;
+  Runtime* previous_;
+  Trace trace_;
+  Clock clock_{&trace_};
+  Input input_;
+  Random random_;
+  InputSource* inputSource_ = nullptr;
+  std::vector<RawInputEvent> events_;
+
+  std::vector<std::shared_ptr<SceneObject>> roots_;
+  std::vector<Component*> snapshot_;
+  std::vector<std::weak_ptr<SceneObject>> pendingDestroy_;
+  std::vector<std::shared_ptr<SceneObject>> destroyBatch_;
+  std::optional<PendingLoad> pendingLoad_;
+  std::string sceneName_;
+
+  std::vector<RoutineSlot> routines_;
+  std::vector<std::size_t> freeRoutineSlots_;
+  std::uint64_t routineTick_ = 0;
+  std::uint32_t nextGeneration_ = 1;
+
+  std::vector<System> systems_;
+  int nextSystemId_ = 1;
+
+  std::int64_t frame_ = -1;
+  bool inFrame_ = false;
+  bool quitRequested_ = false;
+  std::chrono::steady_clock::time_point lastFrameStart_;
+  bool haveLastFrame_ = false;
+};
+
+// The current runtime; throws AccessError when there is none.
+Runtime& runtime();
+
+}  // namespace engine

@@ -1,0 +1,310 @@
+#include "platform/scene_file.hpp"
+
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/errors.hpp"
+
+namespace engine {
+
+Json readJsonFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ContentError(path + ": cannot open file");
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // Turn the byte offset into a line and column a person can find.
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    std::string what = e.what();
+    if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
+    throw ContentError(path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what);
+  }
+}
+
+namespace {
+
+struct PendingRef {
+  std::string ref;
+  std::function<void(SceneObject&)> assign;
+  std::string file;
+  std::string place;
+};
+
+// The objects one reference may name: a scene (with its includes) or one template.
+struct Scope {
+  std::unordered_map<std::string, SceneObject*> ids;
+  std::unordered_map<std::string, SceneObject*> paths;
+  std::set<std::string> ambiguousPaths;
+  std::vector<PendingRef> pending;
+};
+
+const std::set<std::string> kFileKeys = {"include", "objects", "templates", "comment"};
+const std::set<std::string> kObjectKeys = {"name",     "id",         "active",   "tag",     "layer",
+                                           "position", "rotation",   "scale",    "comment", "components",
+                                           "children"};
+
+}  // namespace
+
+class SceneBuilder::Context : public LoadContext {
+ public:
+  Context(const ComponentRegistry& registry, const std::string& contentDir, BuiltScene& out)
+      : registry_(registry), contentDir_(contentDir), out_(out) {}
+
+  [[noreturn]] void fail(const std::string& what) const override {
+    std::string place = placeText();
+    throw ContentError(file + (place.empty() ? "" : ": " + place) + ": " + what);
+  }
+  void resolveObject(const std::string& ref, std::function<void(SceneObject&)> assign) override {
+    scope->pending.push_back({ref, std::move(assign), file, placeText()});
+  }
+  TemplateRef findTemplate(const std::string& name) const override {
+    auto it = out_.templates.find(name);
+    if (it == out_.templates.end()) fail("unknown template '" + name + "'");
+    return it->second;
+  }
+  const std::string& contentDir() const override { return contentDir_; }
+  void pushPlace(std::string place) override { places_.push_back(std::move(place)); }
+  void popPlace() override { places_.pop_back(); }
+
+  std::string placeText() const {
+    std::string s;
+    for (const auto& p : places_) {
+      if (!s.empty() && p[0] != '[' && p[0] != '(') s += '.';
+      s += p;
+    }
+    return s;
+  }
+
+  // Resolves the references recorded in `s`, with each one's own file and place for messages.
+  void resolve(Scope& s) {
+    auto savedFile = file;
+    auto savedPlaces = places_;
+    for (auto& p : s.pending) {
+      file = p.file;
+      places_ = {p.place};
+      SceneObject* target = nullptr;
+      if (auto it = s.ids.find(p.ref); it != s.ids.end()) {
+        target = it->second;
+      } else if (s.ambiguousPaths.count(p.ref)) {
+        fail("ambiguous reference '" + p.ref + "': several objects have that path; give one an \"id\"");
+      } else if (auto pt = s.paths.find(p.ref); pt != s.paths.end()) {
+        target = pt->second;
+      }
+      if (!target) fail("dangling reference '" + p.ref + "': no object has that id or path");
+      p.assign(*target);
+    }
+    s.pending.clear();
+    file = savedFile;
+    places_ = savedPlaces;
+  }
+
+  void buildObject(const Json& desc, SceneObject& o, const std::string& parentPath) {
+    if (!desc.is_object()) fail("expected an object description, got " + detail::jsonKind(desc));
+    for (auto it = desc.begin(); it != desc.end(); ++it)
+      if (!kObjectKeys.count(it.key())) fail("unknown key '" + it.key() + "' in an object");
+    if (!desc.contains("name")) fail("object without a \"name\"");
+    {
+      PlaceGuard g(*this, "name");
+      FieldCodec<std::string>::read(desc["name"], o.name_, *this);
+    }
+    std::string path = parentPath.empty() ? o.name_ : parentPath + "/" + o.name_;
+    if (scope->paths.count(path)) scope->ambiguousPaths.insert(path);
+    scope->paths[path] = &o;
+    if (desc.contains("id")) {
+      PlaceGuard g(*this, "id");
+      std::string id;
+      FieldCodec<std::string>::read(desc["id"], id, *this);
+      if (id.empty()) fail("empty id");
+      if (scope->ids.count(id)) fail("duplicate id '" + id + "'");
+      scope->ids[id] = &o;
+    }
+    if (desc.contains("active")) {
+      PlaceGuard g(*this, "active");
+      FieldCodec<bool>::read(desc["active"], o.activeSelf_, *this);
+    }
+    if (desc.contains("tag")) {
+      PlaceGuard g(*this, "tag");
+      FieldCodec<std::string>::read(desc["tag"], o.tag_, *this);
+    }
+    if (desc.contains("layer")) {
+      PlaceGuard g(*this, "layer");
+      FieldCodec<int>::read(desc["layer"], o.layer_, *this);
+    }
+    if (desc.contains("position")) {
+      PlaceGuard g(*this, "position");
+      FieldCodec<Vec3>::read(desc["position"], o.localPosition_, *this);
+    }
+    if (desc.contains("rotation")) {
+      PlaceGuard g(*this, "rotation");
+      const Json& r = desc["rotation"];
+      if (r.is_number()) {
+        o.localRotation_ = Quat::fromEulerZ(r.get<float>());
+      } else {
+        auto v = detail::readFloats(r, *this, 4, 4);
+        o.localRotation_ = {v[0], v[1], v[2], v[3]};
+      }
+    }
+    if (desc.contains("scale")) {
+      PlaceGuard g(*this, "scale");
+      const Json& s = desc["scale"];
+      if (s.is_number()) {
+        float f = s.get<float>();
+        o.localScale_ = {f, f, 1};
+      } else {
+        auto v = detail::readFloats(s, *this, 2, 3);
+        o.localScale_ = {v[0], v[1], s.size() == 3 ? v[2] : 1.0f};
+      }
+    }
+    if (desc.contains("components")) {
+      PlaceGuard g(*this, "components");
+      const Json& list = desc["components"];
+      if (!list.is_array()) fail("expected a list of components");
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        PlaceGuard gi(*this, "[" + std::to_string(i) + "]");
+        buildComponent(list[i], o);
+      }
+    }
+    if (desc.contains("children")) {
+      PlaceGuard g(*this, "children");
+      const Json& list = desc["children"];
+      if (!list.is_array()) fail("expected a list of objects");
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        PlaceGuard gi(*this, "[" + std::to_string(i) + "]");
+        auto child = std::make_shared<SceneObject>("");
+        child->parent_ = &o;
+        o.children_.push_back(child);
+        buildObject(list[i], *child, path);
+      }
+    }
+  }
+
+  void buildComponent(const Json& desc, SceneObject& o) {
+    if (!desc.is_object()) fail("expected a component description, got " + detail::jsonKind(desc));
+    if (!desc.contains("type") || !desc["type"].is_string()) fail("component without a \"type\"");
+    const std::string typeName = desc["type"].get<std::string>();
+    const ComponentType* type = registry_.find(typeName);
+    if (!type) fail("unknown component type '" + typeName + "'");
+    PlaceGuard g(*this, "(" + typeName + ")");
+    std::shared_ptr<Component> c = type->create();
+    c->type_ = type;
+    for (auto it = desc.begin(); it != desc.end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "type" || key == "comment") continue;
+      PlaceGuard gf(*this, key);
+      if (key == "enabled") {
+        FieldCodec<bool>::read(it.value(), c->enabled_, *this);
+        continue;
+      }
+      const FieldInfo* field = type->findField(key);
+      if (!field) fail(typeName + " has no field '" + key + "'");
+      field->read(*c, it.value(), *this);
+    }
+    o.attachComponent(c);
+  }
+
+  std::string file;
+  Scope* scope = nullptr;
+
+ private:
+  const ComponentRegistry& registry_;
+  const std::string& contentDir_;
+  BuiltScene& out_;
+  std::vector<std::string> places_;
+};
+
+SceneBuilder::SceneBuilder(const ComponentRegistry& registry, std::string contentDir)
+    : registry_(registry), contentDir_(std::move(contentDir)) {}
+
+bool SceneBuilder::isValidName(const std::string& name) {
+  if (name.empty() || name.size() > 128) return false;
+  for (char ch : name)
+    if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-')) return false;
+  return true;
+}
+
+std::string SceneBuilder::pathOf(const std::string& name) const { return contentDir_ + "/scenes/" + name + ".json"; }
+
+BuiltScene SceneBuilder::build(const std::string& name) {
+  BuiltScene out;
+  Context ctx(registry_, contentDir_, out);
+  Scope sceneScope;
+  std::vector<std::unique_ptr<Scope>> templateScopes;
+  std::vector<std::string> stack;
+
+  std::function<void(const std::string&)> loadFile = [&](const std::string& scene) {
+    if (!isValidName(scene))
+      throw ContentError((ctx.file.empty() ? std::string("scene name") : ctx.file) + ": invalid scene name '" +
+                         scene + "' (letters, digits, '_' and '-' only)");
+    for (const auto& s : stack)
+      if (s == scene) throw ContentError("scenes/" + scene + ".json: included by itself (include cycle)");
+    Json doc = readJsonFile(pathOf(scene));
+    std::string savedFile = ctx.file;
+    ctx.file = "scenes/" + scene + ".json";
+    out.files.push_back(ctx.file);
+    stack.push_back(scene);
+    if (!doc.is_object()) ctx.fail("expected a JSON object at the top");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+      if (!kFileKeys.count(it.key())) ctx.fail("unknown top-level key '" + it.key() + "'");
+    if (doc.contains("include")) {
+      const Json& inc = doc["include"];
+      if (!inc.is_array()) ctx.fail("\"include\" must be a list of scene names");
+      for (std::size_t i = 0; i < inc.size(); ++i) {
+        if (!inc[i].is_string()) ctx.fail("include[" + std::to_string(i) + "]: expected a scene name");
+        loadFile(inc[i].get<std::string>());
+      }
+    }
+    if (doc.contains("templates")) {
+      const Json& templates = doc["templates"];
+      if (!templates.is_object()) ctx.fail("\"templates\" must map names to object descriptions");
+      // Roots first, so templates may refer to each other in any order.
+      std::vector<std::pair<std::string, std::shared_ptr<SceneObject>>> made;
+      for (auto it = templates.begin(); it != templates.end(); ++it) {
+        if (out.templates.count(it.key())) ctx.fail("duplicate template '" + it.key() + "'");
+        auto root = std::make_shared<SceneObject>(it.key());
+        out.templates[it.key()] = TemplateRef(root);
+        made.emplace_back(it.key(), root);
+      }
+      for (auto& [tname, root] : made) {
+        templateScopes.push_back(std::make_unique<Scope>());
+        ctx.scope = templateScopes.back().get();
+        PlaceGuard g(ctx, "templates." + tname);
+        ctx.buildObject(templates[tname], *root, "");
+        ctx.resolve(*ctx.scope);
+      }
+    }
+    if (doc.contains("objects")) {
+      const Json& objects = doc["objects"];
+      if (!objects.is_array()) ctx.fail("\"objects\" must be a list");
+      ctx.scope = &sceneScope;
+      for (std::size_t i = 0; i < objects.size(); ++i) {
+        PlaceGuard g(ctx, "objects[" + std::to_string(i) + "]");
+        auto root = std::make_shared<SceneObject>("");
+        ctx.buildObject(objects[i], *root, "");
+        out.roots.push_back(root);
+      }
+    }
+    stack.pop_back();
+    ctx.file = savedFile;
+  };
+
+  loadFile(name);
+  ctx.resolve(sceneScope);
+  return out;
+}
+
+}  // namespace engine

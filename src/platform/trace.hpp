@@ -1,0 +1,51 @@
+// The effect trace: one JSON object a line, {"frame":N,"event":E,...}, in order of occurrence.
+// A stable interface for tools and tests: keep the keys as they are.
+//
+//   runtime.trace().openFile("t.jsonl", error);
+//   runtime.trace().sound("button", "effect", 1.0f);   // {"frame":12,"event":"sound","clip":"button",...}
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Trace {
+ public:
+  // Writes every event to `path` (truncated); false with `error` set when it cannot be opened.
+  bool openFile(const std::string& path, std::string& error);
+  // Keeps events in memory too (tests read them through lines()).
+  void setKeepLines(bool keep) { keep_ = keep; }
+  void setFrame(std::int64_t frame) { frame_ = frame; }
+
+  void scene(std::string_view name);
+  void timescale(float value);
+  void pref(std::string_view key, int value);
+  void file(std::string_view path);
+  void link(std::string_view url);
+  void quit();
+  void error(std::string_view message, std::string_view handler);
+  void sound(std::string_view clip, std::string_view kind, float speed);
+  void soundStop(std::string_view kind);
+  void anim(std::string_view object, std::string_view state, float speed);
+  void active(std::string_view object, bool value);
+
+  const std::vector<std::string>& lines() const { return lines_; }
+  void clear() { lines_.clear(); }
+  // Number of kept lines that contain every one of `needles`.
+  int count(std::initializer_list<std::string_view> needles) const;
+
+ private:
+  void emit(const std::string& line);
+  std::string head(std::string_view event) const;
+
+  std::ofstream file_;
+  std::vector<std::string> lines_;
+  std::int64_t frame_ = 0;
+  bool keep_ = false;
+};
+
+}  // namespace engine
