@@ -109,21 +109,21 @@ void Runtime::step() {
 
 void Runtime::runSystems(Phase phase) {
   for (std::size_t i = 0; i < systems_.size(); ++i) {
-    if (systems_[i].phase != phase) continue;
-    // Copy the callable's address: a system may add or remove systems while it runs.
-    auto run = systems_[i].run;
-    guard(systems_[i].name, run);
+    if (systems_[i]->phase != phase) continue;
+    // Hold the system: it may add or remove systems while it runs.
+    std::shared_ptr<System> system = systems_[i];
+    guard(system->name, system->run);
   }
 }
 
 int Runtime::addSystem(Phase phase, std::string name, std::function<void()> run) {
   int id = nextSystemId_++;
-  systems_.push_back({id, phase, std::move(name), std::move(run)});
+  systems_.push_back(std::make_shared<System>(System{id, phase, std::move(name), std::move(run)}));
   return id;
 }
 
 void Runtime::removeSystem(int id) {
-  systems_.erase(std::remove_if(systems_.begin(), systems_.end(), [id](const System& s) { return s.id == id; }),
+  systems_.erase(std::remove_if(systems_.begin(), systems_.end(), [id](const auto& s) { return s->id == id; }),
                  systems_.end());
 }
 

@@ -228,7 +228,7 @@ class Runtime {
   std::uint64_t routineTick_ = 0;
   std::uint32_t nextGeneration_ = 1;
 
-  std::vector<System> systems_;
+  std::vector<std::shared_ptr<System>> systems_;
   int nextSystemId_ = 1;
 
   std::int64_t frame_ = -1;
