@@ -23,7 +23,10 @@ foreach(svg IN LISTS NAILSALON_SVG_SOURCES)
 endforeach()
 
 file(GLOB_RECURSE NAILSALON_DATA_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/content/*.json ${CMAKE_SOURCE_DIR}/content/*.jsonl ${CMAKE_SOURCE_DIR}/content/*.txt)
+  ${CMAKE_SOURCE_DIR}/content/*.json ${CMAKE_SOURCE_DIR}/content/*.jsonl ${CMAKE_SOURCE_DIR}/content/*.txt
+  ${CMAKE_SOURCE_DIR}/content/*.input)
+# Sound recipes are inputs of the synthesizer, not content the game reads.
+list(FILTER NAILSALON_DATA_SOURCES EXCLUDE REGEX "/content/sounds/recipes/")
 set(NAILSALON_DATA_OUTPUTS)
 foreach(src IN LISTS NAILSALON_DATA_SOURCES)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/content ${src})

@@ -1,0 +1,340 @@
+#include "platform/audio.hpp"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/backends/audio_backend.hpp"
+#include "platform/backends/openal_device.hpp"
+#include "platform/errors.hpp"
+#include "platform/log.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMinSampleRate = 8000;
+constexpr int kMaxSampleRate = 192000;
+constexpr int kMaxVoicesPerChannel = 64;
+constexpr double kCaptureSeconds = 120.0;
+constexpr std::int64_t kRenderBlockFrames = 1024;
+// Files past this many samples would not fit one device buffer.
+constexpr std::int64_t kMaxClipSamples = INT_MAX / 2;
+
+struct SoundFileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
+struct DecodedSound {
+  std::vector<std::int16_t> samples;  // interleaved
+  std::int64_t frames = 0;
+  int channels = 0;
+  int sampleRate = 0;
+};
+
+[[noreturn]] void failLoad(const std::string& path, const std::string& reason) {
+  throw ContentError("cannot load sound '" + path + "': " + reason);
+}
+
+DecodedSound decodeSoundFile(const std::string& path) {
+  SF_INFO info{};
+  std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
+  if (!file) failLoad(path, sf_strerror(nullptr));
+  if (info.channels != 1 && info.channels != 2)
+    failLoad(path, "it has " + std::to_string(info.channels) + " channels; sounds must be mono or stereo");
+  if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate)
+    failLoad(path, "its sample rate " + std::to_string(info.samplerate) + " Hz is outside " +
+                       std::to_string(kMinSampleRate) + ".." + std::to_string(kMaxSampleRate));
+  if (info.frames <= 0) failLoad(path, "it holds no samples");
+  if (info.frames > kMaxClipSamples / info.channels) failLoad(path, "it is too long for one sound buffer");
+
+  DecodedSound sound;
+  sound.channels = info.channels;
+  sound.sampleRate = info.samplerate;
+  sound.samples.reserve(static_cast<std::size_t>(info.frames * info.channels));
+  std::vector<float> block(static_cast<std::size_t>(4096 * info.channels));
+  for (;;) {
+    sf_count_t got = sf_readf_float(file.get(), block.data(), 4096);
+    if (got <= 0) break;
+    for (sf_count_t i = 0; i < got * info.channels; ++i) {
+      float value = std::clamp(block[static_cast<std::size_t>(i)], -1.0f, 1.0f);
+      sound.samples.push_back(static_cast<std::int16_t>(std::lrint(value * 32767.0f)));
+    }
+    sound.frames += got;
+  }
+  if (sf_error(file.get()) != SF_ERR_NO_ERROR) failLoad(path, sf_strerror(file.get()));
+  if (sound.frames != info.frames)
+    failLoad(path, "it ends after " + std::to_string(sound.frames) + " of its " +
+                       std::to_string(info.frames) + " frames");
+  return sound;
+}
+
+// The device refuses negative and not-a-number pitches and gains; those become 0 (silence, standstill).
+float deviceLimit(float value) {
+  constexpr float kLargest = 1.0e6f;
+  return value >= 0.0f ? std::min(value, kLargest) : 0.0f;
+}
+
+}  // namespace
+
+// ---- AudioClip ----
+
+AudioClip::AudioClip(Key, std::string path, std::int64_t frames, int channels, int sampleRate,
+                     std::weak_ptr<AudioBackend> backend, std::uint32_t buffer)
+    : path_(std::move(path)),
+      name_(std::filesystem::path(path_).stem().string()),
+      frames_(frames),
+      channels_(channels),
+      sampleRate_(sampleRate),
+      backend_(std::move(backend)),
+      buffer_(buffer) {}
+
+AudioClip::~AudioClip() {
+  // Voices hold their clip, so no voice still uses the buffer; a closed device freed it already.
+  if (auto device = backend_.lock(); device && buffer_ != 0) device->destroyBuffer(buffer_);
+}
+
+// ---- AudioChannel ----
+
+AudioChannel::AudioChannel(std::weak_ptr<AudioBackend> backend, int voices) : backend_(std::move(backend)) {
+  auto dev = backend_.lock();
+  if (!dev) return;
+  for (int i = 0; i < voices; ++i) {
+    AudioVoiceId id = dev->createVoice();
+    if (id == 0) {
+      logWarning("audio", "the device has no voice left: channel gets " + std::to_string(i) + " of " +
+                              std::to_string(voices) + " voices");
+      break;
+    }
+    Voice voice;
+    voice.id = id;
+    voices_.push_back(std::move(voice));
+  }
+}
+
+AudioChannel::~AudioChannel() {
+  release();
+}
+
+AudioChannel::AudioChannel(AudioChannel&& other) noexcept
+    : backend_(std::move(other.backend_)),
+      voices_(std::exchange(other.voices_, {})),
+      clip_(std::move(other.clip_)),
+      starts_(other.starts_),
+      pitch_(other.pitch_),
+      volume_(other.volume_),
+      loop_(other.loop_) {}
+
+AudioChannel& AudioChannel::operator=(AudioChannel&& other) noexcept {
+  if (this != &other) {
+    release();
+    backend_ = std::move(other.backend_);
+    voices_ = std::exchange(other.voices_, {});
+    clip_ = std::move(other.clip_);
+    starts_ = other.starts_;
+    pitch_ = other.pitch_;
+    volume_ = other.volume_;
+    loop_ = other.loop_;
+  }
+  return *this;
+}
+
+void AudioChannel::release() {
+  if (auto dev = device())
+    for (const Voice& voice : voices_)
+      dev->destroyVoice(voice.id);
+  voices_.clear();
+}
+
+std::shared_ptr<AudioBackend> AudioChannel::device() const {
+  return voices_.empty() ? nullptr : backend_.lock();
+}
+
+bool AudioChannel::playable(const AudioBackend& device, const AudioClip& clip) const {
+  // A clip loaded before the system was reopened belongs to a device that is gone.
+  return clip.buffer_ != 0 && clip.backend_.lock().get() == &device;
+}
+
+void AudioChannel::startVoice(AudioBackend& device, Voice& voice,
+                              const std::shared_ptr<const AudioClip>& clip, bool main) {
+  voice.sound = clip;
+  voice.startedAt = ++starts_;
+  voice.isMain = main;
+  device.start(voice.id, clip->buffer_,
+               {.pitch = deviceLimit(pitch_), .gain = deviceLimit(volume_), .loop = main && loop_});
+}
+
+void AudioChannel::playOneShot(const std::shared_ptr<const AudioClip>& clip) {
+  if (!clip) {
+    logError("audio", "playOneShot called without a clip");
+    return;
+  }
+  auto dev = device();
+  if (!dev || !playable(*dev, *clip)) return;
+  Voice* chosen = nullptr;
+  // A free voice, sparing the first one (play()'s) while another is free.
+  for (std::size_t i = 1; i < voices_.size() && !chosen; ++i)
+    if (!dev->isPlaying(voices_[i].id)) chosen = &voices_[i];
+  if (!chosen && !dev->isPlaying(voices_[0].id)) chosen = &voices_[0];
+  if (!chosen) {
+    for (Voice& voice : voices_)
+      if (!voice.isMain && (!chosen || voice.startedAt < chosen->startedAt)) chosen = &voice;
+    if (!chosen) chosen = &voices_[0];
+  }
+  startVoice(*dev, *chosen, clip, false);
+}
+
+void AudioChannel::setClip(std::shared_ptr<const AudioClip> clip) {
+  clip_ = std::move(clip);
+}
+
+void AudioChannel::play() {
+  if (!clip_) return;
+  auto dev = device();
+  if (!dev || !playable(*dev, *clip_)) return;
+  startVoice(*dev, voices_[0], clip_, true);
+}
+
+void AudioChannel::stop() {
+  if (auto dev = device())
+    for (const Voice& voice : voices_)
+      dev->stop(voice.id);
+}
+
+void AudioChannel::setPitch(float pitch) {
+  pitch_ = pitch;
+  if (auto dev = device())
+    for (const Voice& voice : voices_)
+      dev->setPitch(voice.id, deviceLimit(pitch));
+}
+
+void AudioChannel::setVolume(float volume) {
+  volume_ = volume;
+  if (auto dev = device())
+    for (const Voice& voice : voices_)
+      dev->setGain(voice.id, deviceLimit(volume));
+}
+
+void AudioChannel::setLoop(bool loop) {
+  loop_ = loop;
+  if (auto dev = device(); dev && voices_[0].isMain) dev->setLooping(voices_[0].id, loop);
+}
+
+bool AudioChannel::isPlaying() const {
+  return soundingVoices() > 0;
+}
+
+int AudioChannel::soundingVoices() const {
+  auto dev = device();
+  if (!dev) return 0;
+  return static_cast<int>(std::count_if(voices_.begin(), voices_.end(),
+                                        [&](const Voice& voice) { return dev->isPlaying(voice.id); }));
+}
+
+// ---- AudioSystem ----
+
+AudioSystem::AudioSystem(const AudioDesc& desc) {
+  open(desc);
+}
+
+AudioSystem::~AudioSystem() {
+  close();
+}
+
+void AudioSystem::open(const AudioDesc& desc) {
+  close();
+  if (desc.sampleRate < kMinSampleRate || desc.sampleRate > kMaxSampleRate)
+    throw std::invalid_argument("audio: sampleRate " + std::to_string(desc.sampleRate) + " is outside " +
+                                std::to_string(kMinSampleRate) + ".." + std::to_string(kMaxSampleRate));
+  if (desc.voicesPerChannel < 1 || desc.voicesPerChannel > kMaxVoicesPerChannel)
+    throw std::invalid_argument("audio: voicesPerChannel " + std::to_string(desc.voicesPerChannel) +
+                                " is outside 1.." + std::to_string(kMaxVoicesPerChannel));
+  desc_ = desc;
+  sampleRate_ = desc.sampleRate;
+  if (desc.mode == AudioDesc::Mode::Off) return;
+
+  std::string error;
+  std::unique_ptr<AudioBackend> device =
+      openOpenAlDevice(desc.mode == AudioDesc::Mode::Loopback, desc.sampleRate, error);
+  if (!device) {
+    if (desc.mode == AudioDesc::Mode::Loopback) {
+      desc_.mode = AudioDesc::Mode::Off;
+      throw std::runtime_error("audio: " + error);
+    }
+    logInfo("audio", error + "; running silently");
+    return;
+  }
+  if (device->sampleRate() > 0) sampleRate_ = device->sampleRate();
+  backend_ = std::move(device);
+}
+
+void AudioSystem::close() {
+  // Clips only the cache holds free their buffers while the device is still there; the device frees the rest.
+  clips_.clear();
+  backend_.reset();
+  capture_.clear();
+  pendingFrames_ = 0.0;
+  framesMixed_ = 0;
+  desc_.mode = AudioDesc::Mode::Off;
+}
+
+std::shared_ptr<const AudioClip> AudioSystem::loadClip(const std::string& path) {
+  std::string key = std::filesystem::path(path).lexically_normal().string();
+  if (auto it = clips_.find(key); it != clips_.end()) return it->second;
+
+  DecodedSound sound = decodeSoundFile(path);
+  AudioBufferId buffer = 0;
+  if (backend_) {
+    try {
+      buffer = backend_->createBuffer(sound.samples, sound.channels, sound.sampleRate);
+    } catch (const std::runtime_error& error) {
+      failLoad(path, error.what());
+    }
+  }
+  auto clip = std::make_shared<const AudioClip>(AudioClip::Key{}, path, sound.frames, sound.channels,
+                                                sound.sampleRate, backend_, buffer);
+  clips_.emplace(std::move(key), clip);
+  return clip;
+}
+
+AudioChannel AudioSystem::createChannel() {
+  if (!backend_) return AudioChannel();
+  return AudioChannel(backend_, desc_.voicesPerChannel);
+}
+
+void AudioSystem::advance(double seconds) {
+  if (!backend_ || desc_.mode != AudioDesc::Mode::Loopback) return;
+  if (!std::isfinite(seconds) || seconds < 0.0) {
+    logError("audio", "advance by " + std::to_string(seconds) + " s ignored: time must be finite and >= 0");
+    return;
+  }
+  pendingFrames_ += seconds * sampleRate_;
+  // The small allowance keeps steps such as 1/60 s from losing a frame to rounding.
+  auto frames = static_cast<std::int64_t>(std::floor(pendingFrames_ + 1e-6));
+  pendingFrames_ = std::max(0.0, pendingFrames_ - static_cast<double>(frames));
+  mix(frames);
+}
+
+void AudioSystem::mix(std::int64_t frames) {
+  scratch_.resize(static_cast<std::size_t>(2 * kRenderBlockFrames));
+  while (frames > 0) {
+    std::int64_t block = std::min(frames, kRenderBlockFrames);
+    std::span<float> out(scratch_.data(), static_cast<std::size_t>(2 * block));
+    backend_->render(out);
+    for (std::int64_t i = 0; i < block; ++i)
+      capture_.push_back(0.5f * (out[2 * i] + out[2 * i + 1]));
+    frames -= block;
+    framesMixed_ += block;
+  }
+  // Drop the oldest audio in large steps, so trimming stays cheap per call.
+  auto keep = static_cast<std::size_t>(kCaptureSeconds * sampleRate_);
+  if (capture_.size() > keep + keep / 8)
+    capture_.erase(capture_.begin(), capture_.begin() + static_cast<std::ptrdiff_t>(capture_.size() - keep));
+}
+
+}  // namespace engine
