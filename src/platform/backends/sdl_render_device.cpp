@@ -1,0 +1,370 @@
+#include "platform/backends/sdl_render_device.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/backends/video.hpp"
+#include "platform/log.hpp"
+
+namespace engine {
+
+namespace {
+
+// Textures and frames are kept as native ARGB8888 words: SDL's software blitters have fast paths for it
+// (tinted sprites blend about twice as fast as from RGBA byte order), and every SDL renderer accepts it.
+constexpr Uint32 kDeviceFormat = SDL_PIXELFORMAT_ARGB8888;
+
+// A visible draw reaching beyond this many output pixels is a mistake (SDL turns coordinates into int).
+constexpr float kMaxExtent = 1 << 20;
+
+// RGBA bytes and ARGB8888 words differ by swapping red and blue within each word when read little-endian; two
+// pixels go through at once, since the compiler leaves this loop scalar at -O2.
+std::uint32_t swapRedBlue(std::uint32_t v) {
+  return (v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
+}
+std::uint64_t swapRedBlue2(std::uint64_t v) {
+  return (v & 0xff00ff00ff00ff00u) | ((v >> 16) & 0x000000ff000000ffu) | ((v & 0x000000ff000000ffu) << 16);
+}
+
+// Swaps red and blue of every 4-byte pixel in place (little-endian only).
+void swapRedBlueInPlace(std::uint8_t* pixels, std::size_t count) {
+  std::size_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    std::uint64_t v;
+    std::memcpy(&v, pixels + i * 4, 8);
+    v = swapRedBlue2(v);
+    std::memcpy(pixels + i * 4, &v, 8);
+  }
+  if (i < count) {
+    std::uint32_t v;
+    std::memcpy(&v, pixels + i * 4, 4);
+    v = swapRedBlue(v);
+    std::memcpy(pixels + i * 4, &v, 4);
+  }
+}
+
+void rgbaToDevice(std::span<const std::uint8_t> rgba, std::uint32_t* out) {
+  const std::size_t n = rgba.size() / 4;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, rgba.data(), n * 4);
+    swapRedBlueInPlace(reinterpret_cast<std::uint8_t*>(out), n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t* p = rgba.data() + i * 4;
+      out[i] = std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+    }
+  }
+}
+
+// Turns the device's words, written over `rgba`, into RGBA bytes in place.
+void deviceToRgba(std::span<std::uint8_t> rgba) {
+  if constexpr (std::endian::native == std::endian::little) {
+    swapRedBlueInPlace(rgba.data(), rgba.size() / 4);
+  } else {
+    for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {
+      std::uint8_t* p = rgba.data() + i;
+      std::uint32_t v;
+      std::memcpy(&v, p, 4);
+      p[0] = static_cast<std::uint8_t>(v >> 16);
+      p[1] = static_cast<std::uint8_t>(v >> 8);
+      p[2] = static_cast<std::uint8_t>(v);
+      p[3] = static_cast<std::uint8_t>(v >> 24);
+    }
+  }
+}
+
+Uint8 channel(float value) {
+  if (!(value > 0)) return 0;  // also NaN
+  if (value >= 1) return 255;
+  return static_cast<Uint8>(value * 255.0f + 0.5f);
+}
+
+SDL_BlendMode sdlBlend(Blend blend) {
+  return blend == Blend::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+}
+
+std::string handleText(TextureHandle texture) {
+  return "texture handle (slot " + std::to_string(texture.index) + ", generation " +
+         std::to_string(texture.generation) + ")";
+}
+
+std::string rectText(const PixelRect& r) {
+  return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + " x " +
+         std::to_string(r.h) + ")";
+}
+
+bool finite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+// Edges rounded to whole pixels, so that neighbouring quads meet without gaps or overlaps.
+SDL_FRect snappedRect(Vec2 centre, Vec2 size) {
+  const float left = std::round(centre.x - size.x / 2), right = std::round(centre.x + size.x / 2);
+  const float top = std::round(centre.y - size.y / 2), bottom = std::round(centre.y + size.y / 2);
+  return {left, top, right - left, bottom - top};
+}
+
+// Checks a draw's placement: throws for values SDL cannot take, returns false when nothing of it can show.
+bool placeable(const char* operation, Vec2 centre, Vec2 size, float reach, PixelSize output) {
+  if (!finite(centre) || !finite(size))
+    throw std::invalid_argument(std::string(operation) + ": centre and size must be finite numbers");
+  if (!(size.x > 0 && size.y > 0)) return false;
+  if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > static_cast<float>(output.w) ||
+      centre.y - reach > static_cast<float>(output.h))
+    return false;
+  if (std::abs(centre.x) > kMaxExtent || std::abs(centre.y) > kMaxExtent || size.x > kMaxExtent ||
+      size.y > kMaxExtent)
+    throw std::invalid_argument(std::string(operation) + ": centre (" + std::to_string(centre.x) + ", " +
+                                std::to_string(centre.y) + ") size " + std::to_string(size.x) + " x " +
+                                std::to_string(size.y) + " is beyond the drawable range of " +
+                                std::to_string(static_cast<int>(kMaxExtent)) + " pixels");
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createOffscreen(PixelSize size) {
+  if (size.w < 1 || size.h < 1 || size.w > Image::kMaxSide || size.h > Image::kMaxSide)
+    throw std::invalid_argument("off-screen frame size " + std::to_string(size.w) + " x " +
+                                std::to_string(size.h) + " is outside 1 .. " +
+                                std::to_string(Image::kMaxSide) + " per side");
+  // No subsystem: the software renderer on a surface needs neither video nor a display.
+  SdlLibrary sdl(0);
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, kDeviceFormat));
+  if (!surface) throw std::runtime_error(sdlError("cannot create the off-screen frame"));
+  RendererPtr renderer(SDL_CreateSoftwareRenderer(surface.get()));
+  if (!renderer) throw std::runtime_error(sdlError("cannot create the off-screen renderer"));
+  return std::make_unique<SdlRenderDevice>(0, std::move(surface), nullptr, std::move(renderer), size);
+}
+
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createForWindow(SharedWindow window, PixelSize logical,
+                                                                  bool vsync) {
+  SdlLibrary video(SDL_INIT_VIDEO);
+  const Uint32 vsyncFlag = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  // Target textures are required: the logical frame is one.
+  RendererPtr renderer(SDL_CreateRenderer(window.get(), -1,
+                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsyncFlag));
+  if (!renderer) {
+    logWarning("video", sdlError("no accelerated renderer; falling back to software"));
+    renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+    if (!renderer) throw std::runtime_error(sdlError("cannot create a renderer for the window"));
+  }
+  if (SDL_RenderSetLogicalSize(renderer.get(), logical.w, logical.h) != 0)
+    throw std::runtime_error(sdlError("cannot set the logical frame size"));
+  auto device = std::make_unique<SdlRenderDevice>(SDL_INIT_VIDEO, nullptr, std::move(window),
+                                                  std::move(renderer), logical);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(device->renderer_.get(), &info);
+  logInfo("video", std::string("drawing with the ") + device->name_ + " renderer (" +
+                       ((info.flags & SDL_RENDERER_ACCELERATED) != 0 ? "accelerated" : "software") + ", " +
+                       std::to_string(logical.w) + " x " + std::to_string(logical.h) + " logical frame)");
+  return device;
+}
+
+SdlRenderDevice::SdlRenderDevice(Uint32 subsystems, SurfacePtr surface, SharedWindow window,
+                                 RendererPtr renderer, PixelSize output)
+    : library_(subsystems),
+      surface_(std::move(surface)),
+      window_(std::move(window)),
+      renderer_(std::move(renderer)),
+      output_(output) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name != nullptr) name_ = info.name;
+  if (window_) {
+    frame_.reset(
+        SDL_CreateTexture(renderer_.get(), kDeviceFormat, SDL_TEXTUREACCESS_TARGET, output.w, output.h));
+    if (!frame_) throw std::runtime_error(sdlError("cannot create the logical frame"));
+    // The frame covers the letterboxed area entirely; smoothing keeps a scaled frame from looking blocky.
+    SDL_SetTextureBlendMode(frame_.get(), SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(frame_.get(), SDL_ScaleModeLinear);
+  }
+}
+
+SdlRenderDevice::~SdlRenderDevice() = default;
+
+// --- Textures ---
+
+TextureHandle SdlRenderDevice::createTexture(const Image& image, TextureFilter filter) {
+  if (image.empty())
+    throw std::invalid_argument("createTexture: the image is " + std::to_string(image.width()) + " x " +
+                                std::to_string(image.height()) + " pixels; a texture needs at least one");
+  TexturePtr texture(SDL_CreateTexture(renderer_.get(), kDeviceFormat, SDL_TEXTUREACCESS_STATIC,
+                                       image.width(), image.height()));
+  if (!texture)
+    throw std::runtime_error(sdlError("createTexture: cannot make a " + std::to_string(image.width()) +
+                                      " x " + std::to_string(image.height()) + " texture"));
+  scratch_.resize(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
+  rgbaToDevice(image.bytes(), scratch_.data());
+  check(SDL_UpdateTexture(texture.get(), nullptr, scratch_.data(), image.width() * 4), "createTexture");
+  SDL_SetTextureScaleMode(texture.get(),
+                          filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+
+  std::uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& slot = slots_[index];
+  slot.texture = std::move(texture);
+  slot.size = {image.width(), image.height()};
+  return {index, slot.generation};
+}
+
+void SdlRenderDevice::destroyTexture(TextureHandle texture) {
+  if (find(texture) == nullptr) return;
+  Slot& slot = slots_[texture.index];
+  slot.texture.reset();
+  // Generation 0 means none, so wrap past it.
+  if (++slot.generation == 0) slot.generation = 1;
+  freeSlots_.push_back(texture.index);
+}
+
+const SdlRenderDevice::Slot* SdlRenderDevice::find(TextureHandle texture) const {
+  if (texture.isNone() || texture.index >= slots_.size()) return nullptr;
+  const Slot& slot = slots_[texture.index];
+  return slot.texture && slot.generation == texture.generation ? &slot : nullptr;
+}
+
+bool SdlRenderDevice::isValid(TextureHandle texture) const {
+  return find(texture) != nullptr;
+}
+
+std::optional<PixelSize> SdlRenderDevice::textureSize(TextureHandle texture) const {
+  const Slot* slot = find(texture);
+  if (slot == nullptr) return std::nullopt;
+  return slot->size;
+}
+
+// --- Frames ---
+
+void SdlRenderDevice::requireFrame(const char* operation) const {
+  if (!inFrame_) throw std::logic_error(std::string(operation) + " outside a frame: call beginFrame first");
+}
+
+void SdlRenderDevice::check(int sdlResult, const char* operation) const {
+  if (sdlResult != 0) throw std::runtime_error(sdlError(std::string(operation) + " failed"));
+}
+
+void SdlRenderDevice::beginFrame(Color clear) {
+  if (frame_) check(SDL_SetRenderTarget(renderer_.get(), frame_.get()), "beginFrame");
+  inFrame_ = true;
+  setClip(std::nullopt);
+  check(SDL_SetRenderDrawColor(renderer_.get(), channel(clear.r), channel(clear.g), channel(clear.b),
+                               channel(clear.a)),
+        "beginFrame");
+  check(SDL_RenderClear(renderer_.get()), "beginFrame");
+}
+
+void SdlRenderDevice::setClip(std::optional<PixelRect> clip) {
+  requireFrame("setClip");
+  clippedAway_ = false;
+  if (!clip) {
+    check(SDL_RenderSetClipRect(renderer_.get(), nullptr), "setClip");
+    return;
+  }
+  if (clip->w < 0 || clip->h < 0)
+    throw std::invalid_argument("setClip: clip rectangle " + rectText(*clip) + " has a negative size");
+  // SDL treats an empty clip as no clip at all, so an empty intersection is handled here.
+  const SDL_Rect wanted{clip->x, clip->y, clip->w, clip->h};
+  const SDL_Rect whole{0, 0, output_.w, output_.h};
+  SDL_Rect visible{};
+  if (!SDL_IntersectRect(&wanted, &whole, &visible)) {
+    clippedAway_ = true;
+    return;
+  }
+  check(SDL_RenderSetClipRect(renderer_.get(), &visible), "setClip");
+}
+
+void SdlRenderDevice::drawQuad(const QuadDraw& quad) {
+  requireFrame("drawQuad");
+  const Slot* slot = find(quad.texture);
+  if (slot == nullptr)
+    throw std::invalid_argument(
+        "drawQuad: " + handleText(quad.texture) +
+        (quad.texture.isNone() ? " is none" : " is stale: its texture was destroyed"));
+  SDL_Rect source{0, 0, slot->size.w, slot->size.h};
+  if (quad.source) {
+    const PixelRect& s = *quad.source;
+    if (s.w <= 0 || s.h <= 0 || s.x < 0 || s.y < 0 || s.x > slot->size.w - s.w || s.y > slot->size.h - s.h)
+      throw std::invalid_argument("drawQuad: source rectangle " + rectText(s) + " is not inside the " +
+                                  std::to_string(slot->size.w) + " x " + std::to_string(slot->size.h) +
+                                  " texture");
+    source = {s.x, s.y, s.w, s.h};
+  }
+  if (!std::isfinite(quad.rotationDegrees))
+    throw std::invalid_argument("drawQuad: rotation must be a finite number of degrees");
+  const float angle = std::fmod(quad.rotationDegrees, 360.0f);
+  const bool straight = angle == 0 && !quad.flipX && !quad.flipY;
+  // A turned quad reaches as far as its half diagonal from the centre.
+  const float reach =
+      straight ? std::max(quad.size.x, quad.size.y) / 2 : std::hypot(quad.size.x, quad.size.y) / 2;
+  if (clippedAway_ || !placeable("drawQuad", quad.centre, quad.size, reach, output_)) return;
+
+  SDL_Texture* texture = slot->texture.get();
+  SDL_SetTextureBlendMode(texture, sdlBlend(quad.blend));
+  SDL_SetTextureColorMod(texture, channel(quad.tint.r), channel(quad.tint.g), channel(quad.tint.b));
+  SDL_SetTextureAlphaMod(texture, channel(quad.tint.a));
+  // On the software renderer a plain copy costs a quarter of a rotated or flipped one or less (and two
+  // triangles through SDL_RenderGeometry four times that again), so the rotating path runs only when needed.
+  if (straight) {
+    const SDL_FRect dest = snappedRect(quad.centre, quad.size);
+    if (dest.w <= 0 || dest.h <= 0) return;
+    check(SDL_RenderCopyF(renderer_.get(), texture, &source, &dest), "drawQuad");
+    return;
+  }
+  const SDL_FRect dest{quad.centre.x - quad.size.x / 2, quad.centre.y - quad.size.y / 2, quad.size.x,
+                       quad.size.y};
+  const int flip = (quad.flipX ? SDL_FLIP_HORIZONTAL : 0) | (quad.flipY ? SDL_FLIP_VERTICAL : 0);
+  check(SDL_RenderCopyExF(renderer_.get(), texture, &source, &dest, angle, nullptr,
+                          static_cast<SDL_RendererFlip>(flip)),
+        "drawQuad");
+}
+
+void SdlRenderDevice::fillRect(const FillDraw& fill) {
+  requireFrame("fillRect");
+  const float reach = std::max(fill.size.x, fill.size.y) / 2;
+  if (clippedAway_ || !placeable("fillRect", fill.centre, fill.size, reach, output_)) return;
+  const SDL_FRect rect = snappedRect(fill.centre, fill.size);
+  if (rect.w <= 0 || rect.h <= 0) return;
+  SDL_SetRenderDrawBlendMode(renderer_.get(), sdlBlend(fill.blend));
+  SDL_SetRenderDrawColor(renderer_.get(), channel(fill.color.r), channel(fill.color.g), channel(fill.color.b),
+                         channel(fill.color.a));
+  check(SDL_RenderFillRectF(renderer_.get(), &rect), "fillRect");
+}
+
+void SdlRenderDevice::readPixels(Image& frame) {
+  requireFrame("readPixels");
+  // A fresh full-frame buffer costs more in page faults than the copy itself, so a caller's image is reused.
+  if (frame.width() != output_.w || frame.height() != output_.h) frame = Image(output_.w, output_.h);
+  // Reads the whole target (the off-screen surface or the logical frame), whatever the clip.
+  check(SDL_RenderReadPixels(renderer_.get(), nullptr, kDeviceFormat, frame.bytes().data(),
+                             static_cast<int>(frame.pitch())),
+        "readPixels");
+  deviceToRgba(frame.bytes());
+}
+
+void SdlRenderDevice::present() {
+  if (frame_ && inFrame_) {
+    // Back to the window for the letterboxed copy. The window also stays the target between frames, which the
+    // software renderer needs when SDL maps finger positions into the logical frame (it reads the target's
+    // size).
+    check(SDL_SetRenderTarget(renderer_.get(), nullptr), "present");
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    check(SDL_RenderClear(renderer_.get()), "present");
+    check(SDL_RenderCopy(renderer_.get(), frame_.get(), nullptr, nullptr), "present");
+  }
+  SDL_RenderPresent(renderer_.get());
+  inFrame_ = false;
+}
+
+std::unique_ptr<RenderDevice> createHeadlessRenderDevice(int width, int height) {
+  return SdlRenderDevice::createOffscreen({width, height});
+}
+
+}  // namespace engine

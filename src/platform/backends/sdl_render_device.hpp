@@ -1,0 +1,80 @@
+// The RenderDevice on SDL's 2D renderer: off screen on the software renderer, or in a window on whichever
+// renderer the system offers.
+//
+//   auto device = engine::SdlRenderDevice::createOffscreen({1920, 1080});
+//   auto windowed = engine::SdlRenderDevice::createForWindow(window, {1920, 1080}, true);
+//
+// A windowed device draws each frame into a logical-size target texture and present() copies that into the
+// window through SDL_RenderSetLogicalSize, which letterboxes it and maps mouse and finger events into logical
+// pixels. So every backend draws and reads back the same logical frame, whatever the window's size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backends/sdl_handles.hpp"
+#include "platform/render_device.hpp"
+
+namespace engine {
+
+class SdlRenderDevice final : public RenderDevice {
+ public:
+  // A software device drawing into an off-screen surface of `size` pixels; needs no display or video
+  // subsystem.
+  static std::unique_ptr<SdlRenderDevice> createOffscreen(PixelSize size);
+  // A device drawing `logical`-sized frames into `window` (kept alive by the device); tries an accelerated
+  // renderer, then the software one, and logs which it got. Throws std::runtime_error when neither can be
+  // made.
+  static std::unique_ptr<SdlRenderDevice> createForWindow(SharedWindow window, PixelSize logical, bool vsync);
+
+  // Use the factories. With a window the device makes its logical frame texture of `output` pixels.
+  SdlRenderDevice(Uint32 subsystems, SurfacePtr surface, SharedWindow window, RendererPtr renderer,
+                  PixelSize output);
+  ~SdlRenderDevice() override;
+
+  TextureHandle createTexture(const Image& image, TextureFilter filter = TextureFilter::Linear) override;
+  void destroyTexture(TextureHandle texture) override;
+  bool isValid(TextureHandle texture) const override;
+  std::optional<PixelSize> textureSize(TextureHandle texture) const override;
+
+  void beginFrame(Color clear) override;
+  void setClip(std::optional<PixelRect> clip) override;
+  void drawQuad(const QuadDraw& quad) override;
+  void fillRect(const FillDraw& fill) override;
+  using RenderDevice::readPixels;
+  void readPixels(Image& frame) override;
+  void present() override;
+
+  PixelSize outputSize() const override { return output_; }
+  std::string name() const override { return name_; }
+
+ private:
+  struct Slot {
+    TexturePtr texture;            // null while the slot is free
+    std::uint32_t generation = 1;  // bumped when the texture is destroyed
+    PixelSize size;
+  };
+
+  const Slot* find(TextureHandle texture) const;
+  void requireFrame(const char* operation) const;
+  void check(int sdlResult, const char* operation) const;
+
+  // Declaration order is destruction order reversed: textures, then the renderer, then what it draws into.
+  SdlLibrary library_;
+  SurfacePtr surface_;   // off screen: the frame itself
+  SharedWindow window_;  // windowed: where present() shows the frame
+  RendererPtr renderer_;
+  TexturePtr frame_;  // windowed: the logical frame the game draws into
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::vector<std::uint32_t> scratch_;  // pixels in the device's format, for uploads
+  PixelSize output_;
+  std::string name_;
+  bool inFrame_ = false;
+  bool clippedAway_ = false;  // the clip leaves nothing of the output
+};
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+#include "platform/backends/sdl_window.hpp"
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/backends/sdl_render_device.hpp"
+#include "platform/log.hpp"
+
+namespace engine {
+
+namespace {
+
+// Window sides accepted, in window pixels.
+constexpr int kMaxWindowSide = 16384;
+
+void validate(const WindowDesc& desc) {
+  auto side = [](const char* field, int value) {
+    if (value < 1 || value > kMaxWindowSide)
+      throw std::invalid_argument(std::string("window ") + field + " " + std::to_string(value) +
+                                  " is outside 1 .. " + std::to_string(kMaxWindowSide));
+  };
+  side("width", desc.width);
+  side("height", desc.height);
+  side("logical width", desc.logicalSize.w);
+  side("logical height", desc.logicalSize.h);
+}
+
+// Hints are read when video starts, so they are set before the first window's guard.
+void setInputHints() {
+  // Each touch is reported once, as a finger; the mouse stays a mouse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // The device's back key arrives as SDL_SCANCODE_AC_BACK instead of closing the app.
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+}
+
+}  // namespace
+
+SdlWindow::SdlWindow(SharedWindow window, PixelSize logical)
+    : library_(SDL_INIT_VIDEO), window_(std::move(window)), logical_(logical) {}
+
+PixelSize SdlWindow::size() const {
+  PixelSize size;
+  SDL_GetWindowSize(window_.get(), &size.w, &size.h);
+  return size;
+}
+
+void SdlWindow::pollEvents(std::vector<RawInputEvent>& out) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0)
+    translate(event, out);
+}
+
+RawInputEvent SdlWindow::pointerAt(RawInputEvent::Kind kind, int x, int y) const {
+  return {kind, static_cast<float>(x) + 0.5f,
+          static_cast<float>(logical_.h) - (static_cast<float>(y) + 0.5f)};
+}
+
+RawInputEvent SdlWindow::fingerAt(RawInputEvent::Kind kind, float x, float y) const {
+  return {kind, x * static_cast<float>(logical_.w), (1.0f - y) * static_cast<float>(logical_.h)};
+}
+
+void SdlWindow::translate(const SDL_Event& event, std::vector<RawInputEvent>& out) {
+  using Kind = RawInputEvent::Kind;
+  switch (event.type) {
+    case SDL_QUIT:
+      out.push_back({Kind::Quit, 0, 0});
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.repeat == 0 && (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+                                    event.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
+        out.push_back({Kind::Back, 0, 0});
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // Mouse events made up from touches would repeat the finger events.
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+      out.push_back(pointerAt(event.type == SDL_MOUSEBUTTONDOWN ? Kind::PointerDown : Kind::PointerUp,
+                              event.button.x, event.button.y));
+      break;
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+      out.push_back(pointerAt(Kind::PointerMove, event.motion.x, event.motion.y));
+      break;
+    case SDL_FINGERDOWN:
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID || primaryFinger_) break;
+      primaryFinger_ = event.tfinger.fingerId;
+      out.push_back(fingerAt(Kind::PointerDown, event.tfinger.x, event.tfinger.y));
+      break;
+    case SDL_FINGERMOTION:
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID || primaryFinger_ != event.tfinger.fingerId) break;
+      out.push_back(fingerAt(Kind::PointerMove, event.tfinger.x, event.tfinger.y));
+      break;
+    case SDL_FINGERUP:
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID || primaryFinger_ != event.tfinger.fingerId) break;
+      primaryFinger_.reset();
+      out.push_back(fingerAt(Kind::PointerUp, event.tfinger.x, event.tfinger.y));
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // Only Direct3D loses textures this way; the game draws every frame anew but its textures are gone.
+      logError("video", "the render device was reset; textures are lost");
+      break;
+    default:
+      break;
+  }
+}
+
+WindowedVideo createWindowedVideo(const WindowDesc& desc) {
+  validate(desc);
+  setInputHints();
+  SdlLibrary video(SDL_INIT_VIDEO);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SharedWindow window = shareWindow(SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                                     SDL_WINDOWPOS_CENTERED, desc.width, desc.height, flags));
+  if (!window) throw std::runtime_error(sdlError("cannot open the window"));
+  WindowedVideo result;
+  result.device = SdlRenderDevice::createForWindow(window, desc.logicalSize, desc.vsync);
+  result.window = std::make_unique<SdlWindow>(std::move(window), desc.logicalSize);
+  return result;
+}
+
+}  // namespace engine

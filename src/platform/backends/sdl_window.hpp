@@ -1,0 +1,40 @@
+// The game's window on SDL, and the translation of SDL's events into RawInputEvents.
+//
+//   engine::WindowedVideo video = engine::createWindowedVideo({});   // declared in video.hpp
+//
+// Mouse positions arrive already mapped into the logical frame by SDL_RenderSetLogicalSize; finger positions
+// arrive normalized 0..1 over that same frame (SDL maps them into the letterboxed viewport too, clamping at
+// its edges). Touches that SDL would also report as mouse events are switched off by hint and dropped by id.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/backends/sdl_handles.hpp"
+#include "platform/backends/video.hpp"
+
+namespace engine {
+
+class SdlWindow final : public Window {
+ public:
+  // Takes a share of `window`; `logical` is the frame size its device draws (event positions are in it).
+  SdlWindow(SharedWindow window, PixelSize logical);
+
+  void pollEvents(std::vector<RawInputEvent>& out) override;
+  PixelSize size() const override;
+
+  // Appends what one SDL event means to the game, if anything.
+  void translate(const SDL_Event& event, std::vector<RawInputEvent>& out);
+
+ private:
+  // From logical pixels, y down, to logical pixels, y up, at the pixel's centre.
+  RawInputEvent pointerAt(RawInputEvent::Kind kind, int x, int y) const;
+  RawInputEvent fingerAt(RawInputEvent::Kind kind, float x, float y) const;
+
+  SdlLibrary library_;
+  SharedWindow window_;
+  PixelSize logical_;
+  std::optional<SDL_FingerID> primaryFinger_;  // the finger that is the pointer while it is down
+};
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+// Creating a drawing device: off screen for tests and tools, or in a window with its input events.
+//
+//   auto device = engine::createHeadlessRenderDevice(1920, 1080);   // no display needed
+//
+//   engine::WindowedVideo video = engine::createWindowedVideo({.width = 1600, .height = 900});
+//   std::vector<engine::RawInputEvent> events;
+//   video.window->pollEvents(events);                               // logical 1920 x 1080 pixels, y up
+//   video.device->beginFrame({0, 0, 0, 1});  ...  video.device->present();
+//
+// The window's device always draws a logical frame of `logicalSize` pixels, which present() scales into the
+// window with bars on the sides that do not fit. Window and device may be destroyed in either order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input.hpp"
+#include "platform/raw_input.hpp"
+#include "platform/render_device.hpp"
+
+namespace engine {
+
+// How the game's window opens.
+struct WindowDesc {
+  int width = 1280;  // window size, in window pixels
+  int height = 720;
+  bool fullscreen =
+      false;          // fullscreen at the desktop's resolution (width and height then apply when leaving it)
+  bool vsync = true;  // wait for the display's refresh in present()
+  std::string title = "Nail Salon";
+  PixelSize logicalSize{1920, 1080};  // the frame the game draws, in output pixels
+};
+
+// The game's window: its input events. Also the runtime's input source.
+class Window : public InputSource {
+ public:
+  // Appends the events that arrived since the last call, oldest first; call between frames.
+  virtual void pollEvents(std::vector<RawInputEvent>& out) = 0;
+  // The window's current size, in window pixels.
+  virtual PixelSize size() const = 0;
+
+  void poll(std::int64_t, std::vector<RawInputEvent>& out) override { pollEvents(out); }
+};
+
+// A window and the device that draws into it; both owned by the caller.
+struct WindowedVideo {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<RenderDevice> device;
+};
+
+// A device drawing into an off-screen width x height frame (pixels); needs no display. Throws
+// std::invalid_argument for a size outside 1 .. 16384 and std::runtime_error when the frame cannot be made.
+std::unique_ptr<RenderDevice> createHeadlessRenderDevice(int width = 1920, int height = 1080);
+
+// Opens the window and its device (accelerated when the system offers it, software otherwise; the log says
+// which). Throws std::invalid_argument naming a bad field of `desc`, std::runtime_error when no window can be
+// opened.
+WindowedVideo createWindowedVideo(const WindowDesc& desc = {});
+
+// Reads a window size written "WIDTHxHEIGHT" ("1600x900"); nothing when the text is not two positive numbers
+// up to 16384 joined by 'x'.
+std::optional<PixelSize> parseWindowSize(std::string_view text);
+
+}  // namespace engine

@@ -1,0 +1,238 @@
+#include "platform/image.hpp"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+namespace {
+
+std::string describePixel(int x, int y, int width, int height) {
+  return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the " +
+         std::to_string(width) + " x " + std::to_string(height) + " image";
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string quoted(const std::filesystem::path& path) {
+  return "'" + path.string() + "'";
+}
+
+// --- Decoding ---
+
+// Frees what libpng's simplified reader holds, on every path out.
+struct PngImageReader {
+  png_image image{};
+  PngImageReader() { image.version = PNG_IMAGE_VERSION; }
+  ~PngImageReader() { png_image_free(&image); }
+  PngImageReader(const PngImageReader&) = delete;
+  PngImageReader& operator=(const PngImageReader&) = delete;
+};
+
+// --- Encoding ---
+//
+// libpng reports errors by longjmp. The frames it may jump across (runPngWriter and the callbacks) therefore
+// hold nothing with a destructor; the output vector lives in encodePng's frame and is reached through this
+// state.
+
+struct PngWriteState {
+  std::vector<std::uint8_t>* out = nullptr;
+  char message[200] = {};
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<PngWriteState*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+void onPngWrite(png_structp png, png_bytep data, std::size_t length) {
+  auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
+  bool outOfMemory = false;
+  try {
+    state->out->insert(state->out->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  }
+  // Raised outside the catch block so that the jump leaves no exception in flight.
+  if (outOfMemory) png_error(png, "out of memory");
+}
+
+void onPngFlush(png_structp) {}
+
+int filterFlags(PngFilter filter) {
+  switch (filter) {
+    case PngFilter::None:
+      return PNG_FILTER_NONE;
+    case PngFilter::Sub:
+      return PNG_FILTER_SUB;
+    case PngFilter::Up:
+      return PNG_FILTER_UP;
+    case PngFilter::Average:
+      return PNG_FILTER_AVG;
+    case PngFilter::Paeth:
+      return PNG_FILTER_PAETH;
+    case PngFilter::Adaptive:
+      return PNG_ALL_FILTERS;
+  }
+  return PNG_FILTER_NONE;
+}
+
+bool runPngWriter(const std::uint8_t* pixels, int width, int height, const PngOptions& options,
+                  PngWriteState& state) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
+  if (png == nullptr) {
+    std::snprintf(state.message, sizeof state.message, "cannot create the PNG writer");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    std::snprintf(state.message, sizeof state.message, "cannot create the PNG header");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &state, onPngWrite, onPngFlush);
+  png_set_compression_level(png, options.level);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, filterFlags(options.filter));
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_write_info(png, info);
+  const std::size_t pitch = static_cast<std::size_t>(width) * 4;
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, pixels + pitch * static_cast<std::size_t>(y));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+// --- Image ---
+
+Image::Image(int width, int height, Rgba8 fill) {
+  if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide)
+    throw std::invalid_argument("image size " + std::to_string(width) + " x " + std::to_string(height) +
+                                " is outside 0 .. " + std::to_string(kMaxSide) + " per side");
+  width_ = width;
+  height_ = height;
+  bytes_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  if (fill != Rgba8{}) this->fill(fill);
+}
+
+std::size_t Image::offset(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_)
+    throw std::out_of_range(describePixel(x, y, width_, height_));
+  return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4;
+}
+
+Rgba8 Image::pixel(int x, int y) const {
+  const std::uint8_t* p = bytes_.data() + offset(x, y);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+void Image::setPixel(int x, int y, Rgba8 value) {
+  std::uint8_t* p = bytes_.data() + offset(x, y);
+  p[0] = value.r;
+  p[1] = value.g;
+  p[2] = value.b;
+  p[3] = value.a;
+}
+
+void Image::fill(Rgba8 value) {
+  if (bytes_.empty()) return;
+  const std::uint8_t first[4] = {value.r, value.g, value.b, value.a};
+  std::memcpy(bytes_.data(), first, 4);
+  // Doubling copies run at memcpy speed; a byte loop over a full frame is several times slower.
+  for (std::size_t done = 4; done < bytes_.size(); done *= 2)
+    std::memcpy(bytes_.data() + done, bytes_.data(), std::min(done, bytes_.size() - done));
+}
+
+// --- PNG ---
+
+Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
+  const std::string where = "PNG '" + std::string(name) + "'";
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
+    throw std::runtime_error(where + " is not a PNG file (bad signature)");
+
+  PngImageReader reader;
+  if (!png_image_begin_read_from_memory(&reader.image, bytes.data(), bytes.size()))
+    throw std::runtime_error(where + " has a bad header: " + reader.image.message);
+  const png_uint_32 width = reader.image.width, height = reader.image.height;
+  if (width > static_cast<png_uint_32>(Image::kMaxSide) || height > static_cast<png_uint_32>(Image::kMaxSide))
+    throw std::runtime_error(where + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                             " pixels, more than " + std::to_string(Image::kMaxSide) + " per side");
+
+  reader.image.format = PNG_FORMAT_RGBA;
+  Image image(static_cast<int>(width), static_cast<int>(height));
+  if (!png_image_finish_read(&reader.image, nullptr, image.bytes().data(), 0, nullptr))
+    throw std::runtime_error(where + " is damaged: " + reader.image.message);
+  return image;
+}
+
+Image loadPng(const std::filesystem::path& path) {
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw std::runtime_error("cannot open PNG " + quoted(path) + ": " + std::strerror(errno));
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  if (std::ferror(file.get()))
+    throw std::runtime_error("cannot read PNG " + quoted(path) + ": " + std::strerror(errno));
+  return decodePng(bytes, path.string());
+}
+
+std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& options) {
+  if (image.empty())
+    throw std::invalid_argument("cannot encode a " + std::to_string(image.width()) + " x " +
+                                std::to_string(image.height()) + " image as PNG: it has no pixels");
+  if (options.level < 0 || options.level > 9)
+    throw std::invalid_argument("PNG compression level " + std::to_string(options.level) +
+                                " is outside 0 .. 9");
+
+  std::vector<std::uint8_t> out;
+  // Game frames compress to about a twentieth of their raw size, so an eighth spares nearly all regrowth.
+  out.reserve(image.bytes().size() / 8);
+  PngWriteState state;
+  state.out = &out;
+  if (!runPngWriter(image.bytes().data(), image.width(), image.height(), options, state))
+    throw std::runtime_error(std::string("PNG encoding failed: ") + state.message);
+  return out;
+}
+
+void writePng(const Image& image, const std::filesystem::path& path, const PngOptions& options) {
+  const std::vector<std::uint8_t> bytes = encodePng(image, options);
+  FilePtr file(std::fopen(path.c_str(), "wb"));
+  if (!file) throw std::runtime_error("cannot create PNG " + quoted(path) + ": " + std::strerror(errno));
+  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  int error = wrote ? 0 : errno;
+  // Closing flushes, and a full disk often shows only here.
+  if (std::fclose(file.release()) != 0 && error == 0) error = errno;
+  if (!wrote || error != 0) {
+    // Only a regular file is ours to remove; the path may name a device.
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
+    throw std::runtime_error("cannot write PNG " + quoted(path) + ": " +
+                             (error != 0 ? std::strerror(error) : "short write"));
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+// RGBA8 pictures in memory and their PNG form.
+//
+//   engine::Image img(64, 32, {255, 0, 0, 255});   // opaque red, 64 wide, 32 high
+//   img.setPixel(3, 0, {0, 0, 0, 0});              // x right, y down from the top row
+//   engine::writePng(img, "shot.png");             // throws std::runtime_error naming the file
+//   engine::Image back = engine::loadPng("shot.png");
+//
+// Pixels hold straight (not premultiplied) alpha, row-major, top row first, 4 bytes per pixel in R, G, B, A
+// order. Encoding and decoding go through libpng; nothing here touches a display.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// One pixel: red, green, blue and straight alpha, 0..255 each.
+struct Rgba8 {
+  std::uint8_t r = 0, g = 0, b = 0, a = 0;
+  friend bool operator==(Rgba8 a, Rgba8 b) = default;
+};
+
+class Image {
+ public:
+  // Largest width or height accepted, in pixels (a 16384 x 16384 image is 1 GiB).
+  static constexpr int kMaxSide = 16384;
+
+  // An empty 0 x 0 image.
+  Image() = default;
+  // A width x height image (pixels) filled with `fill`; throws std::invalid_argument for a negative or too
+  // large size.
+  Image(int width, int height, Rgba8 fill = {});
+
+  // Width in pixels.
+  int width() const { return width_; }
+  // Height in pixels.
+  int height() const { return height_; }
+  // True for a 0-pixel image.
+  bool empty() const { return width_ == 0 || height_ == 0; }
+
+  // The pixel at column x, row y (row 0 on top); throws std::out_of_range naming the coordinates.
+  Rgba8 pixel(int x, int y) const;
+  // Sets the pixel at column x, row y; throws std::out_of_range naming the coordinates.
+  void setPixel(int x, int y, Rgba8 value);
+  // Sets every pixel.
+  void fill(Rgba8 value);
+
+  // All pixels as bytes, width * 4 per row, rows top first; owned by the image.
+  std::span<std::uint8_t> bytes() { return bytes_; }
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
+  // Bytes from one row to the next.
+  std::size_t pitch() const { return static_cast<std::size_t>(width_) * 4; }
+
+  friend bool operator==(const Image& a, const Image& b) = default;
+
+ private:
+  std::size_t offset(int x, int y) const;
+
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Row filters a PNG encoder may use; Adaptive tries all five per row and keeps the smallest.
+enum class PngFilter { None, Sub, Up, Average, Paeth, Adaptive };
+
+// How encodePng trades time for size. The default, zlib level 3 without row filters, writes a 1920 x 1080
+// salon frame in about a fifth of the time of level 6 with adaptive filters (what SDL_image writes) for a
+// file about 9% larger; on this flat-shaded art the Sub and Up filters cost time and make files larger, since
+// deflate's fast levels already collapse the long runs of equal pixels (bench/png_bench.cpp has the figures).
+struct PngOptions {
+  int level = 3;                       // zlib level 0 (store) .. 9 (smallest)
+  PngFilter filter = PngFilter::None;  // row filter
+};
+
+// Reads a PNG file into RGBA8 whatever its colour type or depth; throws std::runtime_error naming the file
+// and what is wrong with it (missing, unreadable, not a PNG, truncated, too large).
+Image loadPng(const std::filesystem::path& path);
+// Decodes PNG bytes; `name` says where they came from in error messages.
+Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name);
+
+// The image as an 8-bit RGBA PNG; throws std::invalid_argument for an empty image or bad options.
+std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& options = {});
+// Encodes and writes the image to `path`, replacing any file there; throws std::runtime_error naming the file
+// when it cannot be written in full (no partial file is left behind).
+void writePng(const Image& image, const std::filesystem::path& path, const PngOptions& options = {});
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+#include "platform/image.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// Every channel value, alpha 0 with colour included, so that nothing is premultiplied or dropped on the way.
+Image noiseImage(int width, int height, unsigned seed) {
+  std::mt19937 random(seed);
+  Image image(width, height);
+  for (auto& byte : image.bytes())
+    byte = static_cast<std::uint8_t>(random());
+  return image;
+}
+
+template <class Exception, class F>
+std::string messageOf(F&& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "nothing was thrown";
+  return {};
+}
+
+class PngFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("image_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST(Image, PixelAccessIsCheckedAndNamesTheCoordinates) {
+  Image image(5, 3, {1, 2, 3, 4});
+  image.setPixel(4, 2, {9, 8, 7, 6});
+  EXPECT_EQ(image.pixel(4, 2), (Rgba8{9, 8, 7, 6}));
+  EXPECT_EQ(image.pixel(0, 0), (Rgba8{1, 2, 3, 4}));
+  // Row-major, top row first, RGBA order.
+  EXPECT_EQ(image.bytes()[(2 * 5 + 4) * 4], 9);
+  EXPECT_EQ(image.bytes()[(2 * 5 + 4) * 4 + 3], 6);
+
+  for (auto [x, y] : std::vector<std::pair<int, int>>{{5, 0}, {0, 3}, {-1, 1}, {2, -7}}) {
+    const std::string message = messageOf<std::out_of_range>([&] { (void)image.pixel(x, y); });
+    EXPECT_NE(message.find("(" + std::to_string(x) + ", " + std::to_string(y) + ")"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("5 x 3"), std::string::npos) << message;
+    EXPECT_THROW(image.setPixel(x, y, {}), std::out_of_range);
+  }
+  EXPECT_THROW(Image(-1, 4), std::invalid_argument);
+  EXPECT_THROW(Image(4, Image::kMaxSide + 1), std::invalid_argument);
+}
+
+TEST_F(PngFiles, EncodeAndDecodeRoundTripPixelExactlyAtEverySetting) {
+  const Image original = noiseImage(37, 23, 7);
+  const std::vector<PngOptions> settings = {{},
+                                            {0, PngFilter::None},
+                                            {1, PngFilter::Sub},
+                                            {6, PngFilter::Adaptive},
+                                            {9, PngFilter::Paeth},
+                                            {3, PngFilter::Average}};
+  for (const PngOptions& options : settings) {
+    SCOPED_TRACE("level " + std::to_string(options.level) + ", filter " +
+                 std::to_string(static_cast<int>(options.filter)));
+    EXPECT_EQ(decodePng(encodePng(original, options), "memory"), original);
+  }
+
+  const std::filesystem::path path = dir_ / "noise.png";
+  writePng(original, path);
+  EXPECT_EQ(loadPng(path), original);
+  // Writing again replaces the file.
+  const Image other(2, 2, {10, 20, 30, 255});
+  writePng(other, path);
+  EXPECT_EQ(loadPng(path), other);
+}
+
+TEST_F(PngFiles, UnreadableFilesAreClearErrorsNamingTheFile) {
+  const std::vector<std::uint8_t> good = encodePng(noiseImage(64, 64, 3));
+  const std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+  std::vector<std::uint8_t> garbage(300, 0x5a);
+
+  struct Case {
+    std::filesystem::path path;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {dir_ / "missing.png", "No such file"},
+      {writeBytes("garbage.png", garbage), "not a PNG"},
+      {writeBytes("empty.png", {}), "not a PNG"},
+      {writeBytes("truncated.png", truncated), "damaged"},
+      {dir_, "read"},  // a folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    const std::string message = messageOf<std::runtime_error>([&] { loadPng(c.path); });
+    EXPECT_NE(message.find(c.path.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+  }
+}
+
+TEST_F(PngFiles, WritesThatFailAreClearErrorsAndLeaveNoFile) {
+  const Image image = noiseImage(16, 16, 5);
+  const std::filesystem::path noFolder = dir_ / "no-such-folder" / "shot.png";
+  std::string message = messageOf<std::runtime_error>([&] { writePng(image, noFolder); });
+  EXPECT_NE(message.find(noFolder.string()), std::string::npos) << message;
+  EXPECT_FALSE(std::filesystem::exists(noFolder));
+
+  // A full disk shows up when the file is flushed.
+  if (std::filesystem::exists("/dev/full")) {
+    message = messageOf<std::runtime_error>([&] { writePng(image, "/dev/full"); });
+    EXPECT_NE(message.find("No space left"), std::string::npos) << message;
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+  }
+
+  EXPECT_THROW(encodePng(Image()), std::invalid_argument);
+  EXPECT_THROW(encodePng(image, {.level = 10}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace engine
