@@ -6,52 +6,100 @@
 //   engine::Physics2D::overlapPoint({x, y}, hits);    // every enabled collider at a world point
 //   for (auto* c : hits) c->object().name();
 //
-// Colliders follow their object's world transform (position, rotation about z, scale). Queries see colliders of
-// active objects only and return them in the order they were added to the scene. Authored fields: box "size",
-// "offset"; circle "radius", "offset"; polygon "points" (convex, up to 8, in local units).
+// Each runtime has one collision world. A collider joins it when it becomes enabled on an active object and
+// leaves when it is disabled, its object deactivated or destroyed. Colliders follow their object's world
+// transform (position, rotation about z, lossy scale): every query first brings moved colliders (and changed
+// sizes) up to date, and so does the start of each frame. Queries return colliders in the order they joined
+// (re-enabling one puts it last); points on an outline and touching shapes count. Authored fields: box
+// "size", "offset"; circle "radius", "offset"; polygon "points" (convex, 3 to 8, in local units), "offset". A
+// shape that cannot be used (a concave polygon, a size of 0) is a content error when the collider is created,
+// and the collider stays out of the world.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/collision_world.hpp"
 #include "platform/math.hpp"
 #include "platform/scene.hpp"
 
 namespace engine {
 
+class ComponentRegistry;
+class PhysicsSystem;
+
 class Collider2D : public Component {
  public:
+  Collider2D() = default;
+  // A copy has the shape and no place in the world until it is enabled.
+  Collider2D(const Collider2D& other) : Component(other), offset(other.offset) {}
+
+  // Centre of the shape (box, circle) or shift of every point (polygon), in local units.
   Vec2 offset;
-  // Identifier in the collision world while registered (0 when not).
+  // Identifier in the collision world while it is there (0 when not).
   std::uint64_t collisionId() const { return id_; }
 
+  // The shape in local units.
+  virtual CollisionShapeDesc shape() const = 0;
+
  protected:
+  void onCreate() override;
   void onEnable() override;
   void onDisable() override;
-  friend class Physics2D;
+
+ private:
+  friend class PhysicsSystem;
+  // Whether `desc` is this collider's current shape (the world syncs a changed size without copying).
+  virtual bool hasShape(const CollisionShapeDesc& desc) const = 0;
+  // Throws ContentError naming the collider when its shape is unusable; a problem already reported once is
+  // only remembered (returns false then).
+  bool checkUsable();
   std::uint64_t id_ = 0;
+  std::string rejected_;  // the last shape problem reported
 };
 
 class BoxCollider2D : public Collider2D {
  public:
+  // Full width and height, in local units.
   Vec2 size{1, 1};
+  CollisionShapeDesc shape() const override;
+
+ private:
+  bool hasShape(const CollisionShapeDesc& desc) const override;
 };
 
 class CircleCollider2D : public Collider2D {
  public:
+  // In local units; under unequal scales the larger factor applies.
   float radius = 0.5f;
+  CollisionShapeDesc shape() const override;
+
+ private:
+  bool hasShape(const CollisionShapeDesc& desc) const override;
 };
 
 class PolygonCollider2D : public Collider2D {
  public:
+  // A convex outline of 3 to 8 points in either winding, in local units.
   std::vector<Vec2> points;
+  CollisionShapeDesc shape() const override;
+
+ private:
+  bool hasShape(const CollisionShapeDesc& desc) const override;
 };
 
 class Physics2D {
  public:
-  // Every collider containing the world point `p` (a ray of zero length); `out` is cleared first.
+  // Every collider of the current runtime containing the world point `p`; `out` is cleared first. The
+  // pointers are valid for this frame.
   static void overlapPoint(Vec2 p, std::vector<Collider2D*>& out);
-  // Every other collider overlapping `collider`; `out` is cleared first.
+  // Every other collider overlapping or touching `collider`; `out` is cleared first (empty when `collider` is
+  // not in the world).
   static void overlapCollider(const Collider2D& collider, std::vector<Collider2D*>& out);
 };
+
+// Registers BoxCollider2D, CircleCollider2D and PolygonCollider2D with their authored fields.
+void registerColliders2D(ComponentRegistry& registry);
 
 }  // namespace engine

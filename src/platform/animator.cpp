@@ -1,0 +1,431 @@
+#include "platform/animator.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/errors.hpp"
+#include "platform/log.hpp"
+#include "platform/registry.hpp"
+#include "platform/resources.hpp"
+#include "platform/runtime.hpp"
+#include "platform/scene_file.hpp"
+#include "platform/sprite.hpp"
+#include "platform/ui.hpp"
+
+namespace engine {
+
+namespace {
+
+// A controller with the clip each of its states plays, in state order.
+struct LoadedController {
+  AnimatorControllerData data;
+  std::vector<std::shared_ptr<const AnimationClip>> clips;
+};
+
+// Controllers and clips of one content folder, loaded once and shared by every animator drawing on it.
+class AnimationCache {
+ public:
+  explicit AnimationCache(std::string contentDir)
+      : contentDir_(std::move(contentDir)), library_(std::filesystem::path(contentDir_) / "animations") {}
+
+  // The controller named by an authored value ("FILE#NAME" or "FILE"). Throws ContentError saying what is
+  // wrong.
+  std::shared_ptr<const LoadedController> controller(const std::string& value) {
+    if (auto it = controllers_.find(value); it != controllers_.end()) return it->second;
+    if (value.empty()) throw ContentError("no controller is set");
+    const std::size_t hash = value.find('#');
+    const std::string file = value.substr(0, hash);
+    const std::string name = hash == std::string::npos ? std::string() : value.substr(hash + 1);
+    const std::filesystem::path path(file);
+    if (file.empty() || path.is_absolute() ||
+        std::find(path.begin(), path.end(), std::filesystem::path("..")) != path.end())
+      throw ContentError("'" + file + "' must name a file under the content folder (relative, without '..')");
+    if (hash != std::string::npos && name.empty()) throw ContentError("no controller name after '#'");
+
+    const Json& doc = fileJson(file);
+    const Json* body = &doc;
+    std::string where = file;
+    if (hash != std::string::npos) {
+      if (!doc.is_object()) throw ContentError(file + ": expected a JSON object of named controllers");
+      auto it = doc.find(name);
+      if (it == doc.end()) {
+        std::string known;
+        for (const auto& item : doc.items())
+          known += (known.empty() ? "" : ", ") + item.key();
+        throw ContentError(file + ": no controller '" + name + "' (it has: " + known + ")");
+      }
+      body = &*it;
+      where += ": controller '" + name + "'";
+    }
+    auto loaded = std::make_shared<LoadedController>();
+    loaded->data = parseAnimatorController(*body, where);
+    loaded->clips = library_.resolve(loaded->data, where);
+    controllers_.emplace(value, loaded);
+    return loaded;
+  }
+
+ private:
+  const Json& fileJson(const std::string& file) {
+    if (auto it = files_.find(file); it != files_.end()) return it->second;
+    Json doc = readJsonFile((std::filesystem::path(contentDir_) / file).string());
+    return files_.emplace(file, std::move(doc)).first->second;
+  }
+
+  std::string contentDir_;
+  AnimationLibrary library_;
+  std::unordered_map<std::string, Json> files_;
+  std::unordered_map<std::string, std::shared_ptr<const LoadedController>> controllers_;
+};
+
+// The cache of `contentDir`, shared by every runtime on that folder while one of them uses it.
+std::shared_ptr<AnimationCache> cacheFor(const std::string& contentDir) {
+  static std::vector<std::pair<std::string, std::weak_ptr<AnimationCache>>> caches;
+  std::erase_if(caches, [](const auto& entry) { return entry.second.expired(); });
+  for (const auto& [dir, cache] : caches)
+    if (dir == contentDir) return cache.lock();
+  auto cache = std::make_shared<AnimationCache>(contentDir);
+  caches.emplace_back(contentDir, cache);
+  return cache;
+}
+
+std::string formatTime(float seconds) {
+  std::ostringstream text;
+  text << seconds;
+  return text.str();
+}
+
+Color* colorOf(SceneObject& target) {
+  if (auto* sprite = target.getComponent<SpriteRenderer>()) return &sprite->color;
+  if (auto* image = target.getComponent<UIImage>()) return &image->color;
+  return nullptr;
+}
+
+PictureRef* pictureOf(SceneObject& target) {
+  if (auto* sprite = target.getComponent<SpriteRenderer>()) return &sprite->sprite;
+  if (auto* image = target.getComponent<UIImage>()) return &image->sprite;
+  return nullptr;
+}
+
+}  // namespace
+
+struct Animator::State {
+  std::weak_ptr<AnimatorSystem> system;
+  std::shared_ptr<const LoadedController> controller;
+  int current = -1;                // index of the current state; -1 before the first play
+  double time = 0;                 // playback seconds since the state was entered, speeds applied
+  bool playing = false;            // still advancing
+  bool firstAdvance = false;       // entered and not yet advanced: the advance includes the start
+  std::uint64_t serial = 0;        // counts plays and stops, so an advance sees a handler changing the state
+  std::uint64_t deferredPass = 0;  // played during this animation pass: first advance in the next one
+  bool advancing = false;
+  std::vector<std::size_t> fired;
+  std::unordered_set<std::string> reported;  // problems already logged
+};
+
+// The animation phase of one runtime: advances its animators in creation order. The runtime owns it through
+// the system function, so it lives exactly as long as the runtime.
+class AnimatorSystem {
+ public:
+  explicit AnimatorSystem(Runtime& rt) : runtime(rt), cache(cacheFor(rt.contentDir())) {}
+
+  // The system of `rt`, added to it on first use.
+  static std::shared_ptr<AnimatorSystem> of(Runtime& rt) {
+    static std::vector<std::pair<const Runtime*, std::weak_ptr<AnimatorSystem>>> live;
+    std::erase_if(live, [](const auto& entry) { return entry.second.expired(); });
+    for (const auto& [owner, system] : live)
+      if (owner == &rt) return system.lock();
+    auto system = std::make_shared<AnimatorSystem>(rt);
+    rt.addSystem(Phase::Animate, "animation", [system] { system->run(); });
+    live.emplace_back(&rt, system);
+    return system;
+  }
+
+  void run() {
+    const float dt = runtime.clock().deltaTime();
+    ++pass;
+    inPass = true;
+    // Animators created by this pass's events (clones, activations) join from the next pass.
+    const std::size_t count = animators.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      std::shared_ptr<Animator> animator = animators[i].lock();
+      if (!animator || !animator->isActiveAndEnabled() || animator->state_->deferredPass == pass) continue;
+      try {
+        animator->advance(dt);
+      } catch (const std::exception& e) {
+        runtime.reportError(animator->where(), e.what());
+      }
+    }
+    inPass = false;
+    std::erase_if(animators, [](const Handle<Animator>& h) { return !h; });
+  }
+
+  Runtime& runtime;
+  std::shared_ptr<AnimationCache> cache;
+  std::vector<Handle<Animator>> animators;
+  std::uint64_t pass = 0;
+  bool inPass = false;
+};
+
+Animator::Animator() : state_(std::make_shared<State>()) {}
+
+Animator::Animator(const Animator& other)
+    : Component(other),
+      controller(other.controller),
+      speed(other.speed),
+      playOnStart(other.playOnStart),
+      state_(std::make_shared<State>()) {}
+
+Animator::~Animator() = default;
+
+std::string Animator::where() const {
+  return hasObject() ? "Animator on '" + object().name() + "'" : std::string("Animator");
+}
+
+void Animator::reportOnce(const std::string& key, const std::string& message) const {
+  if (!state_->reported.insert(key).second) return;
+  if (Runtime* rt = Runtime::currentOrNull())
+    rt->reportError(where(), message);
+  else
+    logError(where(), message);
+}
+
+void Animator::warnOnce(const std::string& key, const std::string& message) const {
+  if (state_->reported.insert(key).second) logWarning(where(), message);
+}
+
+void Animator::onCreate() {
+  State& s = *state_;
+  std::shared_ptr<AnimatorSystem> system = AnimatorSystem::of(runtime());
+  try {
+    s.controller = system->cache->controller(controller);
+  } catch (const ContentError& e) {
+    throw ContentError(where() + ": controller \"" + controller + "\": " + e.what());
+  }
+  s.system = system;
+  system->animators.push_back(handleOf(this));
+  if (!playOnStart.empty() && !s.controller->data.findState(playOnStart))
+    throw ContentError(where() + ": playOnStart '" + playOnStart + "' is no state of controller \"" +
+                       controller + "\"");
+}
+
+void Animator::onStart() {
+  const State& s = *state_;
+  if (!s.controller || s.current >= 0) return;
+  const std::string& start = playOnStart.empty() ? s.controller->data.defaultState : playOnStart;
+  // A bad playOnStart was reported when the animator was created.
+  if (!start.empty() && hasState(start)) play(start);
+}
+
+void Animator::play(const std::string& state) {
+  const State& s = *state_;
+  const AnimatorStateData* found = s.controller ? s.controller->data.findState(state) : nullptr;
+  if (!found) {
+    if (!s.controller)
+      reportOnce("play:" + state, "cannot play '" + state +
+                                      "': no controller is loaded (the animator was not created, or its "
+                                      "controller failed to load)");
+    else
+      reportOnce("play:" + state, "no state '" + state + "' in controller \"" + controller + "\"");
+    return;
+  }
+  enter(static_cast<int>(found - s.controller->data.states.data()));
+}
+
+void Animator::playIfNotPlaying(const std::string& state) {
+  const State& s = *state_;
+  if (s.playing && currentState() == state) return;
+  play(state);
+}
+
+void Animator::enter(int index) {
+  State& s = *state_;
+  s.current = index;
+  s.time = 0;
+  s.playing = true;
+  s.firstAdvance = true;
+  ++s.serial;
+  if (auto system = s.system.lock(); system && system->inPass) s.deferredPass = system->pass;
+  if (Runtime* rt = Runtime::currentOrNull())
+    rt->trace().anim(hasObject() ? object().name() : std::string(), s.controller->data.states[index].name,
+                     speed);
+}
+
+void Animator::stopPlayback() {
+  state_->playing = false;
+  ++state_->serial;
+}
+
+bool Animator::hasState(const std::string& state) const {
+  return state_->controller && state_->controller->data.findState(state);
+}
+
+const std::string& Animator::currentState() const {
+  static const std::string none;
+  const State& s = *state_;
+  return s.current < 0 ? none : s.controller->data.states[s.current].name;
+}
+
+bool Animator::isPlaying() const {
+  return state_->playing;
+}
+
+double Animator::stateTime() const {
+  const State& s = *state_;
+  return s.current < 0 ? 0.0 : s.controller->clips[s.current]->localTime(s.time);
+}
+
+const AnimatorControllerData* Animator::controllerData() const {
+  return state_->controller ? &state_->controller->data : nullptr;
+}
+
+void Animator::advance(float dt) {
+  std::shared_ptr<State> keep = state_;  // handlers run inside; the state must outlive them
+  State& s = *keep;
+  if (!s.controller || s.current < 0 || !s.playing) return;
+  if (s.advancing) throw AccessError(where() + ": advance called from one of its own animation events");
+  s.advancing = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{s.advancing};
+
+  const std::shared_ptr<const AnimationClip> clip = s.controller->clips[s.current];
+  const double rate =
+      (std::isfinite(speed) && speed > 0 ? speed : 0.0) * s.controller->data.states[s.current].speed;
+  const double from = s.time;
+  double to = from + (std::isfinite(dt) && dt > 0 ? dt : 0.0) * rate;
+  if (!clip->loop) to = std::min(to, static_cast<double>(clip->length));
+  const bool first = s.firstAdvance;
+  s.time = to;
+  s.firstAdvance = false;
+  if (!clip->loop && to >= clip->length) s.playing = false;  // the last pose stays
+
+  sample(*clip, clip->localTime(to));
+
+  if (first)
+    clip->eventsOnFirstAdvance(from, to, s.fired);
+  else
+    clip->eventsInRange(from, to, s.fired);
+  const std::uint64_t serial = s.serial;
+  for (std::size_t index : s.fired) {
+    // A handler may have played another state, hidden or destroyed the object: this clip's step ends there.
+    if (s.serial != serial || !isActiveAndEnabled() || object().isDestroyPending()) break;
+    fire(*clip, index);
+  }
+}
+
+void Animator::sample(const AnimationClip& clip, float time) {
+  SceneObject& root = object();
+  for (const AnimationTrack& track : clip.tracks) {
+    SceneObject* target = track.pathNames.empty() ? &root : root.findPath(track.path);
+    if (!target || target->isDestroyed()) {
+      warnOnce("path:" + track.path,
+               "clip '" + clip.name + "' animates '" + track.path + "', which does not exist; skipped");
+      continue;
+    }
+    const AnimationSample value = track.sample(time);
+    switch (track.property) {
+      case AnimatedProperty::Position:
+        target->setLocalPosition(value.asVec3());
+        break;
+      case AnimatedProperty::PositionX:
+      case AnimatedProperty::PositionY: {
+        Vec3 p = target->localPosition();
+        (track.property == AnimatedProperty::PositionX ? p.x : p.y) = value.asFloat();
+        target->setLocalPosition(p);
+        break;
+      }
+      case AnimatedProperty::Rotation:
+        target->setLocalRotation(Quat::fromEulerZ(value.asFloat()));
+        break;
+      case AnimatedProperty::Scale:
+      case AnimatedProperty::ScaleX:
+      case AnimatedProperty::ScaleY: {
+        Vec3 scale = target->localScale();
+        if (track.property == AnimatedProperty::Scale) {
+          scale.x = value.values[0];
+          scale.y = value.values[1];
+        } else {
+          (track.property == AnimatedProperty::ScaleX ? scale.x : scale.y) = value.asFloat();
+        }
+        target->setLocalScale(scale);
+        break;
+      }
+      case AnimatedProperty::Active:
+        target->setActiveUntraced(value.asBool());
+        break;
+      case AnimatedProperty::Color:
+      case AnimatedProperty::Alpha:
+        if (Color* color = colorOf(*target)) {
+          if (track.property == AnimatedProperty::Color)
+            *color = value.asColor();
+          else
+            color->a = value.asFloat();
+        } else {
+          warnOnce("renderer:" + track.path, "clip '" + clip.name + "' tints '" + track.path +
+                                                 "', which has no SpriteRenderer or UIImage; skipped");
+        }
+        break;
+      case AnimatedProperty::Picture:
+        if (PictureRef* picture = pictureOf(*target)) {
+          if (value.picture.empty()) {
+            picture->reset();
+          } else if (!*picture || (*picture)->path() != value.picture) {
+            Resources* store = Resources::currentOrNull();
+            if (!store) {
+              reportOnce("resources",
+                         "clip '" + clip.name + "' sets pictures, but no resource store is open");
+            } else {
+              try {
+                *picture = store->picture(std::string(value.picture));
+              } catch (const ContentError& e) {
+                reportOnce("picture:" + std::string(value.picture), e.what());
+              }
+            }
+          }
+        } else {
+          warnOnce("renderer:" + track.path, "clip '" + clip.name + "' sets the picture of '" + track.path +
+                                                 "', which has no SpriteRenderer or UIImage; skipped");
+        }
+        break;
+    }
+  }
+}
+
+void Animator::fire(const AnimationClip& clip, std::size_t index) {
+  const AnimationEvent& event = clip.events[index];
+  Runtime& rt = runtime();
+  SceneObject& obj = object();
+  const std::string label = clip.name + "@" + formatTime(event.time);
+  const OpArg arg{event.argument};
+  // Held, since a handler may add components to the object.
+  const std::vector<std::shared_ptr<Component>> components = obj.components();
+  int received = 0;
+  for (const auto& component : components) {
+    const ComponentType* type = rt.registry().find(std::type_index(typeid(*component)));
+    if (!type || !type->findOp(event.function)) continue;
+    ++received;
+    rt.guard(type->name + "." + event.function + " (animation event " + label + " on '" + obj.name() + "')",
+             [&] { rt.registry().invoke(*component, event.function, arg); });
+  }
+  if (received == 0)
+    reportOnce("event:" + clip.name + "#" + std::to_string(index),
+               "animation event " + label + " calls '" + event.function + "', which no component of '" +
+                   obj.name() + "' has");
+}
+
+void registerAnimator(ComponentRegistry& registry) {
+  registry.define<Animator>("Animator")
+      .field("controller", &Animator::controller)
+      .field("speed", &Animator::speed)
+      .field("playOnStart", &Animator::playOnStart);
+}
+
+}  // namespace engine

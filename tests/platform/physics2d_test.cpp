@@ -1,0 +1,165 @@
+// Colliders in a running scene, headless: queries follow the objects' transforms, see only active objects and
+// enabled colliders, in the order they joined; unusable shapes are errors when created.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/log.hpp"
+#include "platform/physics2d.hpp"
+#include "platform/runtime.hpp"
+#include "support/headless.hpp"
+
+using namespace engine;
+using testing_support::Headless;
+using testing_support::TempDir;
+
+namespace {
+
+struct PhysicsFixture : ::testing::Test {
+  TempDir dir;
+  std::unique_ptr<Headless> h;
+
+  void start(const std::string& objects) {
+    dir.write("scenes/A.json", "{\"objects\": [" + objects + "]}");
+    h.reset();
+    h = std::make_unique<Headless>(dir.path().string());
+    h->runtime.loadSceneNow("A");
+    h->frames(1);
+  }
+  SceneObject& obj(const std::string& name) {
+    SceneObject* o = h->runtime.find(name);
+    if (!o) throw std::runtime_error("no active object '" + name + "'");
+    return *o;
+  }
+  // Names of the objects whose colliders contain `p`, in result order.
+  std::vector<std::string> at(Vec2 p) {
+    std::vector<Collider2D*> hits;
+    Physics2D::overlapPoint(p, hits);
+    return names(hits);
+  }
+  std::vector<std::string> overlapping(const std::string& name) {
+    std::vector<Collider2D*> hits;
+    Physics2D::overlapCollider(*obj(name).getComponent<Collider2D>(), hits);
+    return names(hits);
+  }
+  static std::vector<std::string> names(const std::vector<Collider2D*>& hits) {
+    std::vector<std::string> out;
+    for (Collider2D* c : hits)
+      out.push_back(c->object().name());
+    return out;
+  }
+};
+
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(PhysicsFixture, PointHitsFollowMovedTurnedAndScaledObjects) {
+  start(R"({"name": "Parent", "position": [0, 100], "children": [
+             {"name": "Child", "position": [50, 0], "components": [{"type": "BoxCollider2D", "size": [20, 10]}]}]},
+           {"name": "Ring", "position": [-100, 0], "components": [{"type": "CircleCollider2D", "radius": 10,
+             "offset": [0, 5]}]},
+           {"name": "Tri", "position": [300, 0], "components": [{"type": "PolygonCollider2D",
+             "points": [[0, 0], [20, 0], [0, 20]]}]})");
+  struct Case {
+    const char* what;
+    Vec3 parentPosition;
+    float parentScale;
+    float childTurn;
+    Vec2 hit, miss;
+  } cases[] = {
+      {"as authored", {0, 100, 0}, 1, 0, {59, 104}, {61, 100}},
+      {"parent moved", {0, 200, 0}, 1, 0, {50, 200}, {50, 100}},
+      {"child turned", {0, 100, 0}, 1, 90, {50, 109}, {56, 100}},
+      {"parent scaled", {0, 100, 0}, 2, 0, {119, 109}, {50, 100}},
+      {"all three", {10, 0, 0}, 2, 90, {119, 19}, {121, 0}},
+  };
+  SceneObject& parent = obj("Parent");
+  SceneObject& child = obj("Child");
+  for (const Case& c : cases) {
+    parent.setLocalPosition(c.parentPosition);
+    parent.setLocalScale({c.parentScale, c.parentScale, 1});
+    child.setLocalRotation(Quat::fromEulerZ(c.childTurn));
+    EXPECT_EQ(at(c.hit), Names{"Child"}) << c.what;
+    EXPECT_EQ(at(c.miss), Names{}) << c.what;
+    h->frames(1);  // the frame's own sync changes nothing
+    EXPECT_EQ(at(c.hit), Names{"Child"}) << c.what;
+  }
+  EXPECT_EQ(at({-100, 14}), Names{"Ring"});  // the offset moves the circle up
+  EXPECT_EQ(at({-100, -6}), Names{});
+  EXPECT_EQ(at({305, 5}), Names{"Tri"});
+  EXPECT_EQ(at({315, 15}), Names{});  // beyond the long edge
+}
+
+TEST_F(PhysicsFixture, OnlyActiveEnabledCollidersAnswerInTheOrderTheyJoined) {
+  start(R"({"name": "A", "components": [{"type": "CircleCollider2D", "radius": 10}]},
+           {"name": "Holder", "children": [
+             {"name": "B", "components": [{"type": "BoxCollider2D", "size": [10, 10]}]}]},
+           {"name": "C", "components": [{"type": "CircleCollider2D", "radius": 5}]})");
+  EXPECT_EQ(at({0, 0}), (Names{"A", "B", "C"}));
+
+  SceneObject& holder = obj("Holder");
+  holder.setActive(false);  // an inactive parent hides the child's collider
+  EXPECT_EQ(at({0, 0}), (Names{"A", "C"}));
+  holder.setActive(true);
+  EXPECT_EQ(at({0, 0}), (Names{"A", "C", "B"}));  // back, and last
+
+  Collider2D* a = obj("A").getComponent<Collider2D>();
+  a->setEnabled(false);
+  EXPECT_EQ(at({0, 0}), (Names{"C", "B"}));
+  EXPECT_EQ(a->collisionId(), 0u);
+  a->setEnabled(true);
+  EXPECT_EQ(at({0, 0}), (Names{"C", "B", "A"}));
+
+  // A clone joins with a place of its own; a destroyed object answers until the end of the frame.
+  SceneObject& clone = h->runtime.instantiate(obj("C"), {0, 0, 0});
+  EXPECT_NE(clone.getComponent<Collider2D>()->collisionId(),
+            obj("C").getComponent<Collider2D>()->collisionId());
+  EXPECT_EQ(at({0, 0}), (Names{"C", "B", "A", "C"}));
+  h->runtime.destroy(obj("C"));
+  EXPECT_EQ(at({0, 0}).size(), 4u);
+  h->frames(1);
+  EXPECT_EQ(at({0, 0}), (Names{"B", "A", "C"}));
+}
+
+TEST_F(PhysicsFixture, OverlapFindsTheOthersAndFollowsMovesAndSizes) {
+  start(R"({"name": "Box", "position": [100, 0], "components": [{"type": "BoxCollider2D", "size": [20, 10]}]},
+           {"name": "Ball", "position": [115, 0], "components": [{"type": "CircleCollider2D", "radius": 6}]},
+           {"name": "Wedge", "position": [95, -20], "components": [{"type": "PolygonCollider2D",
+             "points": [[0, 0], [10, 0], [0, 16]]}]},
+           {"name": "Far", "position": [900, 0], "components": [{"type": "BoxCollider2D"}]})");
+  EXPECT_EQ(overlapping("Box"), (Names{"Ball", "Wedge"}));
+  EXPECT_EQ(overlapping("Ball"), Names{"Box"});
+  EXPECT_EQ(overlapping("Far"), Names{});
+
+  obj("Ball").setLocalPosition({130, 0, 0});
+  EXPECT_EQ(overlapping("Box"), Names{"Wedge"});
+  obj("Box").getComponent<BoxCollider2D>()->size = {60, 10};  // a size changed in code is taken up too
+  EXPECT_EQ(overlapping("Box"), (Names{"Ball", "Wedge"}));
+
+  obj("Wedge").getComponent<Collider2D>()->setEnabled(false);
+  EXPECT_EQ(overlapping("Wedge"), Names{});
+  EXPECT_EQ(overlapping("Box"), Names{"Ball"});
+}
+
+TEST_F(PhysicsFixture, UnusableShapesAreErrorsWhenCreated) {
+  struct Case {
+    const char* component;
+    const char* expected;
+  } cases[] = {
+      {R"("type": "PolygonCollider2D", "points": [[0, 0], [10, 0], [2, 2], [0, 10]])",
+       "PolygonCollider2D on 'Bad': polygon is concave at points[2]"},
+      {R"("type": "PolygonCollider2D", "points": [[0, 0], [10, 0]])",
+       "PolygonCollider2D on 'Bad': polygon needs 3 to 8 points, has 2"},
+      {R"("type": "BoxCollider2D", "size": [0, 5])", "BoxCollider2D on 'Bad': box size must be positive"},
+      {R"("type": "CircleCollider2D", "radius": -1)",
+       "CircleCollider2D on 'Bad': circle radius must be positive"},
+  };
+  for (const Case& c : cases) {
+    start(std::string(R"({"name": "Bad", "components": [{)") + c.component + "}]}");
+    EXPECT_EQ(Log::instance().count(LogLevel::Error, c.expected), 1) << c.component;
+    EXPECT_EQ(Log::instance().count(LogLevel::Error), 1) << c.component;  // not again when enabled
+    EXPECT_EQ(obj("Bad").getComponent<Collider2D>()->collisionId(), 0u);
+    EXPECT_EQ(at({1, 1}), Names{});
+  }
+}
