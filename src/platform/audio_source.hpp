@@ -1,30 +1,40 @@
 // Audio sources as components: an AudioChannel owned by a scene object.
 //
+//   engine::CurrentAudio current(audioSystem);            // the host keeps one for the run
 //   auto* src = obj.getComponent<engine::AudioSource>();
 //   src->channel().setPitch(3);
 //   src->channel().playOneShot(engine::audio().loadClip(path));
 //
 // The channel is created on the current AudioSystem when the component is created (silent when there is no
-// device). Authored fields: "volume", "pitch", "loop", "voices".
+// system or no device). Authored fields: "volume", "pitch", "loop" (the channel's settings at creation) and
+// "voices" (how many of its sounds may overlap). After creation the channel holds the settings in force.
 #pragma once
+
+#include <memory>
 
 #include "platform/audio.hpp"
 #include "platform/scene.hpp"
 
 namespace engine {
 
+class ComponentRegistry;
+
 class AudioSource : public Component {
  public:
   AudioSource() = default;
-  // A copy gets a channel of its own when created, with the same settings.
+  // A copy gets a channel of its own when created, with the same authored settings.
   AudioSource(const AudioSource& other);
 
+  // Linear volume at creation (0..1; not clamped).
   float volume = 1;
+  // Playback speed factor at creation (1 normal).
   float pitch = 1;
+  // Whether play() loops the set clip.
   bool loop = false;
+  // Voices the channel asks for, 1 to 64; the system's voicesPerChannel is what a channel gets.
   int voices = 16;
 
-  // The channel; created on first use if the component has not been created yet.
+  // The channel; created on first use if the component has not been created yet. Owned by the component.
   AudioChannel& channel();
 
  protected:
@@ -32,10 +42,29 @@ class AudioSource : public Component {
   void onDestroy() override;
 
  private:
+  void makeChannel();
   std::unique_ptr<AudioChannel> channel_;
 };
 
+// Makes `system` the one audio() returns while this object lives; the previous one is current again after.
+// `system` must outlive it.
+class CurrentAudio {
+ public:
+  explicit CurrentAudio(AudioSystem& system);
+  ~CurrentAudio();
+  CurrentAudio(const CurrentAudio&) = delete;
+  CurrentAudio& operator=(const CurrentAudio&) = delete;
+
+ private:
+  AudioSystem* previous_;
+};
+
+// The current audio system, or nullptr.
+AudioSystem* currentAudioOrNull();
 // The current audio system; throws AccessError when there is none.
 AudioSystem& audio();
+
+// Registers AudioSource with its authored fields.
+void registerAudioSource(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -15,10 +15,13 @@
 
 namespace engine {
 
-// Returns whether a live target counts as present (overloaded by the scene graph for its types).
+// A live target counts as present unless it says it was destroyed (scene objects and components do).
 template <class T>
-bool isPresent(const T&) {
-  return true;
+bool isPresent(const T& target) {
+  if constexpr (requires { target.isDestroyed(); })
+    return !target.isDestroyed();
+  else
+    return true;
 }
 
 template <class T>

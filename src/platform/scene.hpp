@@ -156,8 +156,6 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   Runtime* runtime_ = nullptr;
 };
 
-inline bool isPresent(const SceneObject& o) { return !o.isDestroyed(); }
-
 class Component : public std::enable_shared_from_this<Component> {
  public:
   Component() = default;
@@ -209,8 +207,6 @@ class Component : public std::enable_shared_from_this<Component> {
   bool enableCalled_ = false;  // onEnable ran and onDisable has not
   bool started_ = false;
 };
-
-inline bool isPresent(const Component& c) { return !c.isDestroyed(); }
 
 // A handle for a component found in this frame.
 template <class T>

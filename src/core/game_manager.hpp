@@ -1,0 +1,50 @@
+// The run's game state that outlives a scene (stage, per-finger flags, language index) and scene loads by
+// name.
+//
+//   auto& gm = Singleton<GameManager>::Instance();
+//   gm.GameStage = 2;
+//   gm.ChangeScene("MainGameScene");    // asynchronous; the new scene exists from a later frame on
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/singleton.hpp"
+#include "platform/routine.hpp"
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace nail {
+
+class GameManager : public Singleton<GameManager> {
+ public:
+  // Index of the current stage (guest), 0..4; resource names use GameStage + 1.
+  int GameStage = 0;
+  // Per finger (index 0..4 for fingers 1..5): its polish step has begun in the current stage.
+  std::array<bool, 5> bManicure{};
+  // Per finger: it has been decorated with beads in the current stage.
+  std::array<bool, 5> bBeads{};
+  // Index of the chosen locale, -1 until one is chosen.
+  int LanguageIdx = -1;
+
+  // Clears every entry of bManicure and bBeads.
+  void InitStage();
+  // Starts loading `SceneName` asynchronously as the single scene; returns at once.
+  void ChangeScene(const std::string& SceneName);
+  // Chooses the locale from the device language.
+  void initLangauge();
+
+ protected:
+  void onStart() override;
+
+ private:
+  // Waits for the localization system, then switches multi-touch off and clears the finger flags.
+  engine::TimedRoutine startUp();
+};
+
+// Registers GameManager with its authored fields and operations.
+void registerGameManager(engine::ComponentRegistry& registry);
+
+}  // namespace nail

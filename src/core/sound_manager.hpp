@@ -1,0 +1,70 @@
+// The sound service: every sound of the game by name, effects as overlapping one-shots on one source and
+// music looping on another, with volume setters that keep a muted flag per source.
+//
+//   auto& sound = Singleton<SoundManager>::Instance();
+//   sound.Play("button");                         // a one-shot at speed 1
+//   sound.Play("shopbgm", false);                 // music: replaces (or restarts) the current clip, loops
+//   sound.Play("snd_46", true, false, 0, [] { ... });   // the callback runs one second of game time later
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/ref.hpp"
+#include "core/singleton.hpp"
+#include "core/sound_container.hpp"
+#include "platform/audio_source.hpp"
+#include "platform/handle.hpp"
+#include "platform/routine.hpp"
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace nail {
+
+class SoundManager : public Singleton<SoundManager> {
+ public:
+  // Called with no argument once the `after` delay of a Play has passed.
+  using AfterCallback = std::function<void()>;
+
+  // The clip table (authored: the path of its content file).
+  SoundContainer soundContainer;
+  // Plays one-shots; several may sound at once (authored; none on a bare instance).
+  engine::Handle<engine::AudioSource> effectSource;
+  // Plays the current music clip, looping (authored; none on a bare instance).
+  engine::Handle<engine::AudioSource> bgmSource;
+  // True when the effect volume was last set to 0 or less. Belongs to the type, for the whole run.
+  static inline Ref<bool> effectMuted{false};
+  // True when the music volume was last set to 0 or less. Belongs to the type, for the whole run.
+  static inline Ref<bool> bgmMuted{false};
+  // The most recently started AfterPlay routine while it runs; cleared when any AfterPlay routine finishes.
+  engine::RoutineHandle AfterPlayCo;
+
+  // Plays `clipName`: a one-shot on the effect source when `oneShot`, else the looping music. `Loop` and
+  // `delay` are accepted and not used. `after`, when given, runs 1 s of game time later. `speed` is the
+  // source's pitch. A name missing from the table throws AccessError after the pitch change (and, for music,
+  // the stop).
+  void Play(const std::string& clipName, bool oneShot = true, bool Loop = false, std::uint64_t delay = 0,
+            AfterCallback after = nullptr, float speed = 1.0f);
+  // Waits until `delay` seconds of frame time have passed (at least one frame when positive), then calls
+  // `callBack` and clears AfterPlayCo.
+  engine::TimedRoutine AfterPlay(float delay, AfterCallback callBack);
+  // Cancels the most recent pending `after` callback if its handle is still held.
+  void StopAfter();
+  // Stops the music source.
+  void StopPlay();
+  // Stops the effect source, silencing every one-shot still sounding.
+  void StopEffectPlay();
+  // Sets the effect source's volume (linear, not clamped) and effectMuted = not (volume > 0), also written to
+  // the preference "EffectMuted" as 1 or 0.
+  void SetEffectVolume(float volume);
+  // The same for the music source, bgmMuted and "BGMMuted".
+  void SetBGMVolume(float volume);
+};
+
+// Registers SoundManager with its authored fields and the operations UI controls may call.
+void registerSoundManager(engine::ComponentRegistry& registry);
+
+}  // namespace nail

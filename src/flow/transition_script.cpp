@@ -1,0 +1,211 @@
+#include "flow/transition_script.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/game_manager.hpp"
+#include "core/utils_script.hpp"
+#include "core/wait_api.hpp"
+#include "platform/errors.hpp"
+#include "platform/log.hpp"
+#include "platform/registry.hpp"
+#include "platform/resources.hpp"
+#include "platform/runtime.hpp"
+
+namespace nail {
+
+namespace {
+
+// Beyond this a grid is a content mistake (a tile of almost no size), not a screenful of tiles.
+constexpr float kMaxTiles = 100000.0f;
+constexpr float kMaxExtent = 1.0e6f;
+
+bool usableExtent(float v) {
+  return std::isfinite(v) && std::fabs(v) <= kMaxExtent;
+}
+
+std::string sizeText(engine::Vec2 v) {
+  return std::to_string(v.x) + " x " + std::to_string(v.y);
+}
+
+}  // namespace
+
+void TransitionScript::SetCallback(Callback cal) {
+  callback = std::move(cal);
+}
+
+void TransitionScript::SetEndCallback(Callback cal) {
+  endcallback = std::move(cal);
+}
+
+void TransitionScript::startTransition(int kind, const std::string& sceneName) {
+  this->sceneName = sceneName;
+  switch (kind) {
+    case 0:
+      TransitionDirect = 0;
+      bTransition = true;
+      currentIdx = 0;
+      createPos();
+      break;
+    case 1:
+      bTransition = true;
+      TransitionDirect = 1;
+      currentIdx = maxCount - 1;
+      break;
+    case 2:
+      Singleton<GameManager>::Instance().ChangeScene(this->sceneName);
+      break;
+    default:
+      break;
+  }
+}
+
+void TransitionScript::startTransition2(int kind, engine::ObjectHandle mObject,
+                                        const std::string& ManagerScript) {
+  (void)mObject;
+  (void)ManagerScript;
+  sceneName.clear();
+  if (kind == 0 || kind == 1) startTransition(kind, "");
+}
+
+void TransitionScript::createPos() {
+  ImagePos.clear();
+  listShuffle.clear();
+  // Without an overlay or a template the fill completes at once rather than failing on every step.
+  maxCount = 0;
+  const engine::Canvas& overlay = *mCanvas;
+  const engine::Vec2 tile = tileObject->requireComponent<engine::UIRect>().size;
+  createPos(overlay.size(), tile, overlay.scale());
+}
+
+void TransitionScript::createPos(engine::Vec2 size, engine::Vec2 tile, engine::Vec2 scale) {
+  ImagePos.clear();
+  listShuffle.clear();
+  if (!usableExtent(size.x) || !usableExtent(size.y) || !usableExtent(tile.x) || !usableExtent(tile.y) ||
+      !(tile.x > 0) || !(tile.y > 0)) {
+    // The fill then completes on its first step instead of laying a grid left from before.
+    maxCount = 0;
+    throw engine::AccessError("transition grid: overlay " + sizeText(size) + " with tiles of " +
+                              sizeText(tile) + " cannot be tiled");
+  }
+  // Half a tile's spacing, neither count rounded: rows are not aligned.
+  const float columns = size.x / (tile.x * 0.5f) + 1;
+  const float rows = size.y / (tile.y * 0.5f) + 1;
+  if (!(columns * rows <= kMaxTiles)) {
+    maxCount = 0;
+    throw engine::AccessError("transition grid: overlay " + sizeText(size) + " with tiles of " +
+                              sizeText(tile) + " would need " + std::to_string(columns * rows) + " tiles");
+  }
+  maxCount = static_cast<int>(columns * rows);
+  const int a = static_cast<int>(tile.x * 0.5f);
+  const int b = static_cast<int>(tile.y * 0.5f);
+  engine::Random& random = engine::runtime().random();
+  // A whole number of world units from 5 to 29, added or subtracted on a fair coin.
+  auto jitter = [&random] {
+    const int d = random.range(5, 30);
+    return random.range(0, 2) == 0 ? static_cast<float>(d) : -static_cast<float>(d);
+  };
+  for (int i = 0; i < maxCount; ++i) {
+    const auto fi = static_cast<float>(i);
+    float x = scale.x * (static_cast<float>(a) * std::fmod(fi, columns));
+    float y = scale.y * (static_cast<float>(b) * (fi / columns));
+    x += jitter();
+    y += jitter();
+    ImagePos.push_back({x, y});
+    listShuffle.push_back(i);
+  }
+  UtilsScript::ShuffleList(listShuffle);
+}
+
+void TransitionScript::onUpdate() {
+  if (!bTransition) return;
+  createTime -= engine::runtime().clock().deltaTime();
+  if (createTime > 0) return;
+  if (TransitionDirect != 0 && TransitionDirect != 1) return;
+  const int batch = engine::runtime().random().range(4, 8);
+  if (TransitionDirect == 0) {
+    if (maxCount - currentIdx <= 0) {
+      bTransition = false;
+      if (!sceneName.empty()) {
+        startRoutine("changeScene", changeScene());
+      } else {
+        TransitionMode = 1;
+        // A copy: the callback may replace itself.
+        if (Callback fired = callback) fired();
+      }
+      return;
+    }
+    fillStep(batch);
+  } else {
+    if (currentIdx < 0) {
+      for (const engine::ObjectHandle& tile : listImg)
+        if (engine::SceneObject* t = tile.get()) engine::runtime().destroy(*t);
+      listImg.clear();
+      bTransition = false;
+      TransitionMode = 0;
+      if (Callback fired = endcallback) fired();
+      return;
+    }
+    revealStep(batch);
+  }
+  createTime = engine::runtime().random().range(0.01f, 0.05f);
+}
+
+void TransitionScript::fillStep(int batch) {
+  const int count = std::min(maxCount - currentIdx, batch);
+  engine::SceneObject& overlay = mCanvas->object();
+  engine::UIImage& picture = tileObject->requireComponent<engine::UIImage>();
+  for (int k = 0; k < count; ++k) {
+    if (currentIdx < 0 || currentIdx >= static_cast<int>(listShuffle.size()))
+      throw engine::AccessError("transition fill: position " + std::to_string(currentIdx) +
+                                " is outside the order of " + std::to_string(listShuffle.size()) + " tiles");
+    const int p = listShuffle[static_cast<std::size_t>(currentIdx)];
+    if (p < 0 || p >= static_cast<int>(ImagePos.size()))
+      throw engine::AccessError("transition fill: tile " + std::to_string(p) + " has no position (grid of " +
+                                std::to_string(ImagePos.size()) + ")");
+    const int digit = engine::runtime().random().range(1, 3);
+    // The template takes the picture's size, so the next grid is built for it.
+    picture.sprite = engine::resources().picture("Transition" + std::to_string(digit));
+    picture.setNativeSize();
+    const engine::Vec2 at = ImagePos[static_cast<std::size_t>(p)];
+    engine::SceneObject& tile = engine::runtime().instantiate(*tileObject, {at.x, at.y, 0}, &overlay);
+    listImg.push_back(tile.handle());
+    ++currentIdx;
+  }
+}
+
+void TransitionScript::revealStep(int batch) {
+  for (int k = 0; k < batch && currentIdx >= 0; ++k) {
+    const int count = static_cast<int>(listImg.size());
+    if (currentIdx >= count) {
+      engine::logError("TransitionScript", "no tile at index " + std::to_string(currentIdx) +
+                                               " (listImg holds " + std::to_string(count) +
+                                               "); revealing from the last tile");
+      currentIdx = count - 1;
+      return;
+    }
+    engine::SceneObject* tile = listImg[static_cast<std::size_t>(currentIdx)].get();
+    if (!tile) {
+      engine::logError("TransitionScript",
+                       "tile " + std::to_string(currentIdx) + " of listImg was destroyed");
+      --currentIdx;
+      return;
+    }
+    tile->setActive(false);
+    --currentIdx;
+  }
+}
+
+engine::TimedRoutine TransitionScript::changeScene() {
+  co_await WaitAPI::WaitForSeconds(0.1f);
+  TransitionMode = 1;
+  Singleton<GameManager>::Instance().ChangeScene(sceneName);
+}
+
+void registerTransitionScript(engine::ComponentRegistry& registry) {
+  registry.define<TransitionScript>("TransitionScript")
+      .field("mCanvas", &TransitionScript::mCanvas)
+      .field("tileObject", &TransitionScript::tileObject);
+}
+
+}  // namespace nail

@@ -1,0 +1,102 @@
+// The tiled transition: a fill covers the screen with picture tiles in shuffled order, a few at a time; then
+// a scene is loaded behind them or a callback rearranges the current one; a reveal hides them again in
+// exactly the reverse order and reports the end.
+//
+//   auto& t = Singleton<TransitionScript>::Instance();
+//   t.SetCallback(nullptr);
+//   t.SetEndCallback(nullptr);
+//   if (t.getTransitionMode() == 1) t.startTransition(1, "");     // a controller revealing its new scene
+//   t.startTransition(0, "MainMenu2Scene");                          // cover, wait 0.1 s, load
+//
+// The service, its overlay canvas and the tiles survive scene loads; tiles are clones of the `tileObject`
+// template under the overlay.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/singleton.hpp"
+#include "platform/handle.hpp"
+#include "platform/math.hpp"
+#include "platform/routine.hpp"
+#include "platform/scene.hpp"
+#include "platform/ui.hpp"
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace nail {
+
+class TransitionScript : public Singleton<TransitionScript> {
+ public:
+  // The service's own delegate: no argument, no result. Bind controller methods with methodCallback.
+  using Callback = std::function<void()>;
+
+  // Called when a fill without a scene name has covered the screen; none when empty.
+  Callback callback;
+  // Called when a reveal has removed every tile; none when empty.
+  Callback endcallback;
+  // The full-screen overlay drawn above the scenes, parent of every tile (authored).
+  engine::Handle<engine::Canvas> mCanvas;
+  // The tile template: a UI image whose size is one tile's (authored).
+  engine::TemplateRef tileObject;
+  // Position of every tile of the current grid in the overlay's world space, by tile number.
+  std::vector<engine::Vec2> ImagePos;
+  // Creation order: a permutation of the tile numbers 0 .. maxCount-1.
+  std::vector<int> listShuffle;
+  // The tiles created by the fills since the last completed reveal, in creation order (scene-owned).
+  std::vector<engine::ObjectHandle> listImg;
+  // A fill or a reveal is running.
+  bool bTransition = false;
+  // 1 while the screen is covered and waits for a reveal, else 0.
+  int TransitionMode = 0;
+  // Direction of the running effect: 0 fill, 1 reveal.
+  int TransitionDirect = 0;
+  // Seconds of game time left until the next step.
+  float createTime = 0;
+  // Number of tiles of the current grid; 60 until the first grid is built.
+  int maxCount = 60;
+  // Fill: next position in listShuffle. Reveal: index in listImg of the next tile to hide.
+  int currentIdx = 0;
+  // Scene to load when the fill completes; empty means none.
+  std::string sceneName;
+
+  // Stores the fill-complete callback (or none).
+  void SetCallback(Callback cal);
+  // Stores the reveal-complete callback (or none).
+  void SetEndCallback(Callback cal);
+  // Stores `sceneName`, then: kind 0 starts a fill on a new grid, kind 1 a reveal, kind 2 loads the scene at
+  // once without tiles; any other kind does nothing further.
+  void startTransition(int kind, const std::string& sceneName);
+  // Empties the scene name, then acts as startTransition for kinds 0 and 1; other kinds do nothing further.
+  // The object and the string are not read.
+  void startTransition2(int kind, engine::ObjectHandle mObject, const std::string& ManagerScript);
+  // Whether a fill or a reveal is running.
+  bool getTransition() const { return bTransition; }
+  // 1 while the screen is covered, else 0.
+  int getTransitionMode() const { return TransitionMode; }
+
+  // Builds the grid for the overlay's size and scale and the template's size: ImagePos, listShuffle,
+  // maxCount.
+  void createPos();
+  // The same for an overlay of `size` units with `scale` (units to world) and tiles of `tile` units. Throws
+  // AccessError (leaving an empty grid) for sizes that cannot be tiled: not finite, a tile of no size.
+  void createPos(engine::Vec2 size, engine::Vec2 tile, engine::Vec2 scale);
+
+ protected:
+  // One step of the running fill or reveal, when its time has come.
+  void onUpdate() override;
+
+ private:
+  void fillStep(int batch);
+  void revealStep(int batch);
+  // Waits 0.1 s with the screen covered, then requests the load of sceneName.
+  engine::TimedRoutine changeScene();
+};
+
+// Registers TransitionScript with its authored fields.
+void registerTransitionScript(engine::ComponentRegistry& registry);
+
+}  // namespace nail

@@ -1,0 +1,77 @@
+#include "platform/audio_source.hpp"
+
+#include <string>
+
+#include "platform/errors.hpp"
+#include "platform/log.hpp"
+#include "platform/registry.hpp"
+
+namespace engine {
+
+namespace {
+
+AudioSystem* g_current = nullptr;
+
+constexpr int kMaxVoices = 64;
+
+}  // namespace
+
+CurrentAudio::CurrentAudio(AudioSystem& system) : previous_(g_current) {
+  g_current = &system;
+}
+
+CurrentAudio::~CurrentAudio() {
+  g_current = previous_;
+}
+
+AudioSystem* currentAudioOrNull() {
+  return g_current;
+}
+
+AudioSystem& audio() {
+  if (!g_current) throw AccessError("no audio system is open");
+  return *g_current;
+}
+
+AudioSource::AudioSource(const AudioSource& other)
+    : Component(other), volume(other.volume), pitch(other.pitch), loop(other.loop), voices(other.voices) {}
+
+AudioChannel& AudioSource::channel() {
+  if (!channel_) makeChannel();
+  return *channel_;
+}
+
+void AudioSource::onCreate() {
+  if (!channel_) makeChannel();
+}
+
+void AudioSource::onDestroy() {
+  // Silence at once: the voices go back to the device with the channel.
+  channel_.reset();
+}
+
+void AudioSource::makeChannel() {
+  const std::string where = hasObject() ? " on '" + object().name() + "'" : std::string();
+  if (voices < 1 || voices > kMaxVoices)
+    throw AccessError("AudioSource" + where + ": voices " + std::to_string(voices) + " is outside 1.." +
+                      std::to_string(kMaxVoices));
+  AudioSystem* system = g_current;
+  channel_ = std::make_unique<AudioChannel>(system ? system->createChannel() : AudioChannel());
+  if (system && system->available() && voices != system->desc().voicesPerChannel)
+    logWarning("audio", "AudioSource" + where + " asks for " + std::to_string(voices) +
+                            " voices; channels of this audio system have " +
+                            std::to_string(system->desc().voicesPerChannel));
+  channel_->setVolume(volume);
+  channel_->setPitch(pitch);
+  channel_->setLoop(loop);
+}
+
+void registerAudioSource(ComponentRegistry& registry) {
+  registry.define<AudioSource>("AudioSource")
+      .field("volume", &AudioSource::volume)
+      .field("pitch", &AudioSource::pitch)
+      .field("loop", &AudioSource::loop)
+      .field("voices", &AudioSource::voices);
+}
+
+}  // namespace engine

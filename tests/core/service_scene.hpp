@@ -1,0 +1,122 @@
+// A headless run of scenes that include the shared services: the real _services scene file, sound table,
+// clips, art and locale list from the build, the audio loopback device mixed in step with the frames,
+// preferences in memory (or in a folder), localization and the resource store. Tests add their own scenes and
+// component types.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/game_manager.hpp"
+#include "core/sound_manager.hpp"
+#include "flow/transition_script.hpp"
+#include "game_registry.hpp"
+#include "platform/audio.hpp"
+#include "platform/audio_source.hpp"
+#include "platform/engine_types.hpp"
+#include "platform/localization.hpp"
+#include "platform/log.hpp"
+#include "platform/preferences.hpp"
+#include "platform/registry.hpp"
+#include "platform/resources.hpp"
+#include "platform/runtime.hpp"
+#include "support/headless.hpp"
+
+namespace service_scene {
+
+// A registry with the engine's and the game's types plus those `extra` adds; keep it for the whole test
+// binary (runtimes refer to it).
+inline std::unique_ptr<engine::ComponentRegistry> makeRegistry(
+    const std::function<void(engine::ComponentRegistry&)>& extra = nullptr) {
+  auto registry = std::make_unique<engine::ComponentRegistry>();
+  engine::registerEngineTypes(*registry);
+  nail::registerGameTypes(*registry);
+  if (extra) extra(*registry);
+  return registry;
+}
+
+// The content folder of a test: the build's sounds, art and locale list, the real _services scene and the
+// test's own scenes.
+class Content {
+ public:
+  Content() {
+    namespace fs = std::filesystem;
+    const fs::path assets = testing_support::assetsDir();
+    for (const char* folder : {"sounds", "art", "locale"})
+      fs::create_directory_symlink(assets / folder, dir_.path() / folder);
+    fs::create_directories(dir_.path() / "scenes");
+    fs::copy_file(assets / "scenes" / "_services.json", dir_.path() / "scenes" / "_services.json");
+  }
+  // Writes scene `name`.
+  void scene(const std::string& name, const std::string& json) const {
+    dir_.write("scenes/" + name + ".json", json);
+  }
+  // A scene that includes the services and holds `objects` (a JSON list body).
+  void serviceScene(const std::string& name, const std::string& objects = "") const {
+    scene(name, R"({"include": ["_services"], "objects": [)" + objects + "]}");
+  }
+  // Writes any content file at `relative`.
+  void write(const std::string& relative, const std::string& text) const { dir_.write(relative, text); }
+  std::string path() const { return dir_.path().string(); }
+
+ private:
+  testing_support::TempDir dir_;
+};
+
+// One run: the facilities the game reaches through engine::audio(), preferences(), localization(),
+// resources().
+class ServiceRun {
+ public:
+  ServiceRun(const Content& content, const engine::ComponentRegistry& registry,
+             const std::string& prefsFolder = "", std::uint64_t seed = 1)
+      : audio_(sharedAudio()),
+        current_(audio_),
+        prefs_(prefsFolder),
+        localization_(content.path()),
+        resources_(content.path()),
+        headless_(content.path(), registry, seed) {
+    audio_.clearCapture();
+    runtime().addSystem(engine::Phase::FrameEnd, "audio mix",
+                        [this] { audio_.advance(runtime().clock().unscaledDeltaTime()); });
+  }
+
+  engine::Runtime& runtime() { return headless_.runtime; }
+  engine::AudioSystem& audio() { return audio_; }
+  engine::Preferences& prefs() { return prefs_; }
+  void frames(int n) { headless_.frames(n); }
+  void load(const std::string& scene) { runtime().loadSceneNow(scene); }
+
+  nail::GameManager& gameManager() { return nail::Singleton<nail::GameManager>::Instance(); }
+  nail::SoundManager& sound() { return nail::Singleton<nail::SoundManager>::Instance(); }
+  nail::TransitionScript& transition() { return nail::Singleton<nail::TransitionScript>::Instance(); }
+
+  // Top-level objects named `name` that are not being destroyed.
+  int rootsNamed(const std::string& name) {
+    int n = 0;
+    for (const auto& r : runtime().roots())
+      if (r->name() == name && !r->isDestroyPending()) ++n;
+    return n;
+  }
+  // Error lines logged so far that contain `needle`.
+  static int errorsWith(const std::string& needle) {
+    return engine::Log::instance().count(engine::LogLevel::Error, needle);
+  }
+
+ private:
+  // One loopback device for the test binary: its clip cache decodes each sound file once.
+  static engine::AudioSystem& sharedAudio() {
+    static engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Loopback});
+    return audio;
+  }
+
+  engine::AudioSystem& audio_;
+  engine::CurrentAudio current_;
+  engine::Preferences prefs_;
+  engine::Localization localization_;
+  engine::Resources resources_;
+  testing_support::Headless headless_;
+};
+
+}  // namespace service_scene

@@ -1,0 +1,326 @@
+// The sound service on the loopback device, with the game's own clip table and clips.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/ref.hpp"
+#include "core/service_scene.hpp"
+#include "core/sound_manager.hpp"
+#include "platform/errors.hpp"
+
+using nail::SoundManager;
+using service_scene::Content;
+using service_scene::ServiceRun;
+
+namespace {
+
+// Plays one clip from its frame step, once, then notes that its step went on.
+class Caller : public engine::Component {
+ public:
+  std::string clip;
+  bool oneShot = true;
+  float speed = 1;
+  int afterCalls = 0;
+  bool played = false;
+  bool reachedEnd = false;
+
+ protected:
+  void onUpdate() override {
+    if (played) return;
+    played = true;
+    nail::Singleton<SoundManager>::Instance().Play(
+        clip, oneShot, false, 0, [this] { ++afterCalls; }, speed);
+    reachedEnd = true;
+  }
+};
+
+const engine::ComponentRegistry& registry() {
+  static auto r = service_scene::makeRegistry([](engine::ComponentRegistry& reg) {
+    reg.define<Caller>("Caller").field("clip", &Caller::clip).field("oneShot", &Caller::oneShot);
+  });
+  return *r;
+}
+
+float peak(const std::vector<float>& mix) {
+  float p = 0;
+  for (float s : mix)
+    p = std::max(p, std::fabs(s));
+  return p;
+}
+
+class SoundManagerTest : public ::testing::Test {
+ protected:
+  SoundManagerTest() {
+    content.serviceScene("A", R"({"name": "RoomA"})");
+    content.scene("Plain", R"({"objects": [{"name": "Floor"}]})");
+  }
+  // Frames until the effect source falls silent, at most `limit`.
+  static int framesUntilEffectsSilent(ServiceRun& run, int limit) {
+    engine::AudioChannel& effects = run.sound().effectSource->channel();
+    int n = 0;
+    while (effects.isPlaying() && n < limit) {
+      run.frames(1);
+      ++n;
+    }
+    return n;
+  }
+  Content content;
+};
+
+}  // namespace
+
+TEST_F(SoundManagerTest, TableHoldsEveryNameTheGamePlays) {
+  ServiceRun run(content, registry());
+  run.load("A");
+  const auto& table = run.sound().soundContainer.audios;
+  for (const char* name : {"button", "titlebgm", "shopbgm", "playbgm", "snd_46", "ending", "camera",
+                           "foam",   "bubble",   "towel",   "file",    "pusher", "cream",  "whoosh",
+                           "pop",    "sparkle",  "dryer",   "brush",   "bead",   "trash"}) {
+    ASSERT_TRUE(table.contains(name)) << name;
+    EXPECT_EQ(table.at(name)->name(), name);
+  }
+  EXPECT_EQ(run.sound().soundContainer.file, "sounds/clips.json");
+}
+
+TEST_F(SoundManagerTest, RepeatedMusicRequestRestartsTheClipAndLoopAndDelayAreIgnored) {
+  ServiceRun run(content, registry());
+  run.load("A");
+  SoundManager& sound = run.sound();
+  engine::AudioChannel& music = sound.bgmSource->channel();
+  run.audio().clearCapture();
+  sound.Play("shopbgm", false, true, 100);
+  EXPECT_TRUE(music.isPlaying());  // at once, whatever the delay
+  EXPECT_TRUE(music.loop());
+  run.frames(12);
+  const std::vector<float> start = run.audio().captured();
+  ASSERT_GT(peak(start), 0.01f);
+  run.frames(48);
+  run.audio().clearCapture();
+  sound.Play("shopbgm", false);
+  run.frames(12);
+  const std::vector<float> again = run.audio().captured();
+  ASSERT_EQ(again.size(), start.size());
+  float diff = 0;
+  for (std::size_t i = 0; i < start.size(); ++i)
+    diff = std::max(diff, std::fabs(again[i] - start[i]));
+  EXPECT_LT(diff, 1e-4f);  // heard from its first frame again
+  EXPECT_EQ(music.soundingVoices(), 1);
+  EXPECT_EQ(
+      run.runtime().trace().count({"\"event\":\"sound\"", "\"clip\":\"shopbgm\"", "\"kind\":\"music\""}), 2);
+}
+
+TEST_F(SoundManagerTest, ClicksOverlap) {
+  ServiceRun run(content, registry());
+  run.load("A");
+  SoundManager& sound = run.sound();
+  run.audio().clearCapture();
+  sound.Play("button");
+  run.frames(6);
+  const float single = peak(run.audio().captured());
+  run.frames(30);
+  run.audio().clearCapture();
+  sound.Play("button");
+  sound.Play("button");
+  EXPECT_EQ(sound.effectSource->channel().soundingVoices(), 2);
+  run.frames(6);
+  EXPECT_NEAR(peak(run.audio().captured()), 2 * single, 0.05f * single);
+  EXPECT_EQ(
+      run.runtime().trace().count({"\"event\":\"sound\"", "\"clip\":\"button\"", "\"kind\":\"effect\""}), 3);
+}
+
+TEST_F(SoundManagerTest, ASpeedChangeReachesTheOneShotStillSounding) {
+  ServiceRun run(content, registry());
+  run.load("A");
+  SoundManager& sound = run.sound();
+  const double length = sound.soundContainer.audios.at("snd_46")->duration();
+  sound.Play("snd_46", true, false, 0, nullptr, 3.0f);
+  run.frames(6);  // 0.1 s at triple speed: 0.3 s of the clip
+  sound.Play("button", true, false, 0, nullptr, 1.0f);
+  EXPECT_FLOAT_EQ(sound.effectSource->channel().pitch(), 1.0f);
+  const double heard = 0.1 + framesUntilEffectsSilent(run, 600) / 60.0;
+  EXPECT_NEAR(heard, 0.1 + (length - 0.3), 3 / 60.0);  // the rest at normal speed, not (length - 0.3) / 3
+  EXPECT_EQ(run.runtime().trace().count({"\"clip\":\"snd_46\"", "\"speed\":3.0"}), 1);
+}
+
+TEST_F(SoundManagerTest, AfterCallbackRunsOneSecondOfGameTimeLaterAndStopAfterCancelsIt) {
+  ServiceRun run(content, registry());
+  run.load("A");
+  SoundManager& sound = run.sound();
+  std::vector<std::string> calls;
+
+  sound.Play("button", true, false, 0, [&] { calls.push_back("c"); });
+  EXPECT_TRUE(sound.AfterPlayCo);
+  run.frames(59);
+  EXPECT_TRUE(calls.empty());
+  run.frames(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"c"}));
+  EXPECT_FALSE(sound.AfterPlayCo);
+
+  // A stopped clock holds the callback.
+  calls.clear();
+  sound.Play("button", true, false, 0, [&] { calls.push_back("paused"); });
+  run.runtime().clock().setTimeScale(0);
+  run.frames(300);
+  EXPECT_TRUE(calls.empty());
+  run.runtime().clock().setTimeScale(1);
+  run.frames(61);
+  EXPECT_EQ(calls, (std::vector<std::string>{"paused"}));
+
+  calls.clear();
+  sound.Play("button", true, false, 0, [&] { calls.push_back("stopped"); });
+  run.frames(30);
+  sound.StopAfter();
+  EXPECT_FALSE(sound.AfterPlayCo);
+  run.frames(120);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(SoundManagerTest, TwoPendingCallbacksBothRunAndTheFirstReleasesTheHandle) {
+  ServiceRun run(content, registry());
+  run.load("A");
+  SoundManager& sound = run.sound();
+  std::vector<std::string> calls;
+  sound.Play("button", true, false, 0, [&] { calls.push_back("c1"); });
+  run.frames(30);
+  sound.Play("pop", true, false, 0, [&] { calls.push_back("c2"); });
+  run.frames(31);
+  ASSERT_EQ(calls, (std::vector<std::string>{"c1"}));
+  EXPECT_FALSE(sound.AfterPlayCo);
+  sound.StopAfter();  // the handle of c2 was cleared when c1 finished
+  run.frames(31);
+  EXPECT_EQ(calls, (std::vector<std::string>{"c1", "c2"}));
+}
+
+TEST_F(SoundManagerTest, VolumeSettersKeepFlagPreferenceAndSourceVolume) {
+  ServiceRun run(content, registry());
+  run.load("A");
+  SoundManager& sound = run.sound();
+  struct Setter {
+    void (SoundManager::*set)(float);
+    nail::Ref<bool>* flag;
+    const char* key;
+    engine::AudioChannel* channel;
+  };
+  const Setter setters[] = {
+      {&SoundManager::SetEffectVolume, &SoundManager::effectMuted, "EffectMuted",
+       &sound.effectSource->channel()},
+      {&SoundManager::SetBGMVolume, &SoundManager::bgmMuted, "BGMMuted", &sound.bgmSource->channel()},
+  };
+  const struct {
+    float volume;
+    bool muted;
+  } cases[] = {{0.0f, true},
+               {0.5f, false},
+               {0.5f, false},
+               {-0.25f, true},
+               {std::numeric_limits<float>::quiet_NaN(), true},
+               {1.0f, false}};
+  for (const Setter& s : setters) {
+    std::vector<bool> seen;
+    s.flag->OnChange.push_back([&seen](const bool& v) { seen.push_back(v); });
+    std::vector<bool> expected;
+    for (const auto& c : cases) {
+      (sound.*s.set)(c.volume);
+      expected.push_back(c.muted);
+      EXPECT_EQ(s.flag->Value(), c.muted) << s.key << " " << c.volume;
+      EXPECT_EQ(run.prefs().getInt(s.key, -1), c.muted ? 1 : 0) << s.key << " " << c.volume;
+      if (std::isnan(c.volume))
+        EXPECT_TRUE(std::isnan(s.channel->volume()));
+      else
+        EXPECT_EQ(s.channel->volume(), c.volume);  // passed on unchanged
+    }
+    EXPECT_EQ(seen, expected) << s.key;  // every write notifies, also when the value stays
+    s.flag->OnChange.clear();
+  }
+  EXPECT_EQ(nail::Ref<bool>(true).ToString(), "True");
+  EXPECT_EQ(nail::Ref<bool>(false).ToString(), "False");
+}
+
+TEST_F(SoundManagerTest, MutedPreferenceIsNotReadBackByTheNextRun) {
+  testing_support::TempDir prefsDir;
+  {
+    ServiceRun run(content, registry(), prefsDir.path().string());
+    run.load("A");
+    run.sound().SetEffectVolume(0);
+    run.sound().SetBGMVolume(0);
+  }
+  ServiceRun next(content, registry(), prefsDir.path().string());
+  ASSERT_EQ(next.prefs().getInt("EffectMuted"), 1);
+  next.load("A");
+  EXPECT_EQ(next.sound().effectSource->channel().volume(), 1.0f);  // as authored
+  EXPECT_EQ(next.sound().bgmSource->channel().volume(), 0.8f);
+}
+
+TEST_F(SoundManagerTest, AMissingClipFailsAfterThePitchChangeAndAbandonsTheCallersStep) {
+  for (bool oneShot : {true, false}) {
+    content.serviceScene("Calls",
+                         R"({"name": "Caller", "components": [{"type": "Caller", "clip": "nope"}]})");
+    ServiceRun run(content, registry());
+    run.load("Calls");
+    SoundManager& sound = run.sound();
+    sound.Play("shopbgm", false);
+    Caller& caller = *run.runtime().find("Caller")->getComponent<Caller>();
+    caller.oneShot = oneShot;
+    caller.speed = 2.0f;
+    engine::AudioChannel& source = oneShot ? sound.effectSource->channel() : sound.bgmSource->channel();
+    run.frames(1);
+    EXPECT_TRUE(caller.played);
+    EXPECT_FALSE(caller.reachedEnd) << oneShot;
+    EXPECT_EQ(ServiceRun::errorsWith("no clip named 'nope' in the sound table"), 1);
+    EXPECT_EQ(run.runtime().trace().count({"\"event\":\"error\"", "Caller.onUpdate"}), 1);
+    EXPECT_EQ(source.pitch(), 2.0f);
+    EXPECT_EQ(sound.bgmSource->channel().isPlaying(), oneShot);  // music was stopped before the lookup
+    EXPECT_EQ(run.runtime().trace().count({"\"event\":\"sound\"", "\"clip\":\"nope\""}), 0);
+    run.frames(61);
+    EXPECT_EQ(caller.afterCalls, 1);  // the callback started before the lookup still runs
+  }
+}
+
+TEST_F(SoundManagerTest, ABareServiceFailsEveryPlayAfterStartingItsCallback) {
+  ServiceRun run(content, registry());
+  run.load("Plain");
+  SoundManager& bare = run.sound();
+  EXPECT_EQ(bare.object().name(), "SoundManager");
+  EXPECT_EQ(bare.soundContainer.audios.size(), 0u);
+  int calls = 0;
+  EXPECT_THROW(bare.Play("button", true, false, 0, [&] { ++calls; }), engine::AccessError);
+  EXPECT_THROW(bare.Play("shopbgm", false), engine::AccessError);
+  run.frames(61);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(SoundManagerTest, BadClipTablesNameTheFileAndEntry) {
+  const struct {
+    const char* table;
+    const char* expected;
+  } cases[] = {
+      {R"({"audios": [{"name": "a", "clip": "sounds/button.wav"}, {"name": "a", "clip": "sounds/pop.wav"}]})",
+       "bad.json: audios[1].name: duplicate clip name 'a'"},
+      {R"({"audios": [{"name": "a", "clip": "sounds/none.wav"}]})",
+       "bad.json: audios[0].clip: no sound file"},
+      {R"({"audios": [{"name": "a", "clip": "../sounds/button.wav"}]})",
+       "must stay inside the content folder"},
+      {R"({"audios": [{"name": "a", "file": "sounds/button.wav"}]})", "audios[0]: unknown key 'file'"},
+      {R"({"audio": []})", "unknown key 'audio'"},
+      {R"({"audios": [{"name": 3, "clip": "sounds/button.wav"}]})", "audios[0].name: expected a clip name"},
+  };
+  content.scene("T", R"({"objects": [{"name": "S", "components": [
+      {"type": "SoundManager", "soundContainer": "bad.json"}]}]})");
+  for (const auto& c : cases) {
+    content.write("bad.json", c.table);
+    ServiceRun run(content, registry());
+    try {
+      run.load("T");
+      ADD_FAILURE() << "no error for " << c.table;
+    } catch (const engine::ContentError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("scenes/T.json: objects[0].components[0](SoundManager).soundContainer"),
+                std::string::npos)
+          << what;
+      EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+    }
+  }
+}

@@ -1,0 +1,329 @@
+// The tiled transition in real scenes with the shared services: the grid, the fill and the reveal, scene
+// loads behind the tiles, and the callbacks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/method_callback.hpp"
+#include "core/service_scene.hpp"
+#include "flow/transition_script.hpp"
+#include "platform/random.hpp"
+#include "platform/ui.hpp"
+
+using nail::TransitionScript;
+using service_scene::Content;
+using service_scene::ServiceRun;
+
+namespace {
+
+// What a callback saw of the service when it ran.
+struct Seen {
+  int calls = 0;
+  bool transition = true;
+  int mode = -1;
+};
+
+Seen* g_revealEnd = nullptr;
+
+// A scene controller following the transition protocol: resets the callbacks and reveals a covered screen.
+class Revealer : public engine::Component {
+ public:
+  void ended() {
+    TransitionScript& t = nail::Singleton<TransitionScript>::Instance();
+    if (g_revealEnd) *g_revealEnd = {g_revealEnd->calls + 1, t.getTransition(), t.getTransitionMode()};
+  }
+
+ protected:
+  void onCreate() override {
+    TransitionScript& t = nail::Singleton<TransitionScript>::Instance();
+    t.SetCallback(nullptr);
+    t.SetEndCallback(nail::methodCallback(*this, &Revealer::ended));
+    if (t.getTransitionMode() == 1) t.startTransition(1, "");
+  }
+};
+
+const engine::ComponentRegistry& registry() {
+  static auto r =
+      service_scene::makeRegistry([](engine::ComponentRegistry& reg) { reg.define<Revealer>("Revealer"); });
+  return *r;
+}
+
+class TransitionTest : public ::testing::Test {
+ protected:
+  TransitionTest() {
+    content.serviceScene("A", R"({"name": "RoomA"})");
+    content.serviceScene("B", R"({"name": "RoomB", "components": [{"type": "Revealer"}]})");
+  }
+  ~TransitionTest() override { g_revealEnd = nullptr; }
+
+  // Runs frames until the service's effect has ended; returns the frames run.
+  static int untilIdle(ServiceRun& run, TransitionScript& t, int limit = 3000) {
+    int n = 0;
+    while (t.getTransition() && n < limit) {
+      run.frames(1);
+      ++n;
+    }
+    EXPECT_LT(n, limit) << "the effect did not end";
+    return n;
+  }
+  static std::size_t activeTiles(const TransitionScript& t) {
+    return static_cast<std::size_t>(std::count_if(t.listImg.begin(), t.listImg.end(),
+                                                  [](const auto& h) { return h && h->activeSelf(); }));
+  }
+  // Covers the current scene without leaving it.
+  static void cover(ServiceRun& run, TransitionScript& t) {
+    t.startTransition(0, "");
+    untilIdle(run, t);
+    ASSERT_EQ(t.getTransitionMode(), 1);
+  }
+
+  Content content;
+};
+
+}  // namespace
+
+TEST_F(TransitionTest, GridOfAPortraitOverlayWithHalfTileSpacingAndJitteredPositions) {
+  ServiceRun run(content, registry());
+  run.load("A");
+  TransitionScript& t = run.transition();
+  run.runtime().random().seed(5);
+  t.createPos({1080, 1920}, {200, 200}, {1, 1});
+  // C = 11.8 columns, R = 20.2 rows: 238 tiles.
+  ASSERT_EQ(t.maxCount, 238);
+  ASSERT_EQ(t.ImagePos.size(), 238u);
+  std::vector<int> numbers(238);
+  std::iota(numbers.begin(), numbers.end(), 0);
+  EXPECT_TRUE(
+      std::is_permutation(t.listShuffle.begin(), t.listShuffle.end(), numbers.begin(), numbers.end()));
+  EXPECT_NE(t.listShuffle, numbers);
+  // Four draws per tile (x offset, its sign, y offset, its sign), then two per tile for the shuffle.
+  EXPECT_EQ(run.runtime().random().draws(), 238u * 4 + 238u * 2);
+
+  engine::Random replay(5);
+  std::vector<engine::Vec2> offsets;
+  for (int i = 0; i < 238; ++i) {
+    float dx = static_cast<float>(replay.range(5, 30));
+    replay.range(0, 2);
+    float dy = static_cast<float>(replay.range(5, 30));
+    replay.range(0, 2);
+    offsets.push_back({dx, dy});
+  }
+  const struct {
+    int tile;
+    float x, y;
+  } grid[] = {
+      {0, 0, 0}, {1, 100, 8.4746f}, {11, 1100, 93.2203f}, {12, 20, 101.6949f}, {237, 100, 2008.4746f}};
+  std::set<bool> signs;
+  for (const auto& g : grid) {
+    const engine::Vec2 p = t.ImagePos[static_cast<std::size_t>(g.tile)];
+    const engine::Vec2 d = offsets[static_cast<std::size_t>(g.tile)];
+    EXPECT_NEAR(std::fabs(p.x - g.x), d.x, 0.01f) << "tile " << g.tile;
+    EXPECT_NEAR(std::fabs(p.y - g.y), d.y, 0.01f) << "tile " << g.tile;
+    signs.insert(p.x > g.x);
+  }
+  for (int i = 0; i < 238; ++i)
+    signs.insert(t.ImagePos[static_cast<std::size_t>(i)].y > 0);
+  EXPECT_EQ(signs.size(), 2u);  // offsets go both ways
+
+  const struct {
+    engine::Vec2 size, tile;
+  } bad[] = {{{1080, 1920}, {0, 200}}, {{NAN, 1920}, {200, 200}}, {{1e5f, 1e5f}, {1, 1}}};
+  for (const auto& b : bad) {
+    EXPECT_THROW(t.createPos(b.size, b.tile, {1, 1}), engine::AccessError);
+    EXPECT_EQ(t.maxCount, 0);
+    EXPECT_TRUE(t.ImagePos.empty());
+  }
+}
+
+TEST_F(TransitionTest, FillLaysShuffledTilesInBatchesAndTheRevealHidesThemInReverse) {
+  ServiceRun run(content, registry());
+  run.load("A");
+  run.frames(2);
+  TransitionScript& t = run.transition();
+  Seen filled;
+  t.SetCallback([&] { filled = {filled.calls + 1, t.getTransition(), t.getTransitionMode()}; });
+  Seen revealed;
+  t.SetEndCallback([&] { revealed = {revealed.calls + 1, t.getTransition(), t.getTransitionMode()}; });
+
+  t.startTransition(0, "");
+  // The full-screen overlay: 1920 x 1080 units at scale 1, C = 20.2 and R = 11.8.
+  ASSERT_EQ(t.maxCount, 238);
+  std::vector<std::size_t> batches;
+  while (t.getTransition()) {
+    std::size_t before = t.listImg.size();
+    run.frames(1);
+    if (t.listImg.size() != before) batches.push_back(t.listImg.size() - before);
+    ASSERT_LT(batches.size(), 100u);
+  }
+  EXPECT_EQ(filled.calls, 1);
+  EXPECT_FALSE(filled.transition);  // already Covered when it runs
+  EXPECT_EQ(filled.mode, 1);
+  ASSERT_EQ(t.listImg.size(), 238u);
+  for (std::size_t i = 0; i + 1 < batches.size(); ++i) {
+    EXPECT_GE(batches[i], 4u);
+    EXPECT_LE(batches[i], 7u);
+  }
+  EXPECT_EQ(std::accumulate(batches.begin(), batches.end(), std::size_t{0}), 238u);
+
+  engine::SceneObject& overlay = t.mCanvas->object();
+  std::set<std::string> pictures;
+  for (std::size_t k = 0; k < t.listImg.size(); ++k) {
+    engine::SceneObject& tile = *t.listImg[k];
+    EXPECT_EQ(tile.parent(), &overlay);
+    const engine::Vec2 want = t.ImagePos[static_cast<std::size_t>(t.listShuffle[k])];
+    EXPECT_NEAR(tile.position().x, want.x, 0.01f);
+    EXPECT_NEAR(tile.position().y, want.y, 0.01f);
+    const auto& image = tile.requireComponent<engine::UIImage>();
+    ASSERT_TRUE(image.sprite);
+    pictures.insert(image.sprite->path());
+    EXPECT_EQ(tile.requireComponent<engine::UIRect>().size, (engine::Vec2{200, 200}));
+  }
+  EXPECT_EQ(pictures, (std::set<std::string>{"Transition1", "Transition2"}));
+
+  // The reveal hides from the last tile created down to the first; hidden tiles stay until the end.
+  std::vector<engine::ObjectHandle> tiles = t.listImg;
+  t.startTransition(1, "");
+  EXPECT_EQ(t.currentIdx, 237);
+  std::size_t lastActive = tiles.size();
+  while (t.getTransition()) {
+    run.frames(1);
+    if (!t.getTransition()) break;
+    const std::size_t active = activeTiles(t);
+    ASSERT_LE(active, lastActive);
+    ASSERT_LE(lastActive - active, 7u);
+    for (std::size_t k = 0; k < tiles.size(); ++k)
+      ASSERT_EQ(tiles[k]->activeSelf(), k < active) << k;
+    lastActive = active;
+  }
+  EXPECT_EQ(revealed.calls, 1);
+  EXPECT_FALSE(revealed.transition);  // already Idle when it runs
+  EXPECT_EQ(revealed.mode, 0);
+  EXPECT_TRUE(t.listImg.empty());
+  run.frames(1);
+  EXPECT_TRUE(std::none_of(tiles.begin(), tiles.end(), [](const auto& h) { return bool(h); }));
+  EXPECT_EQ(filled.calls, 1);  // callbacks stay registered, and fire only for their own completion
+}
+
+TEST_F(TransitionTest, KindTwoLoadsAtOnceAndOtherKindsOnlyStoreTheName) {
+  ServiceRun run(content, registry());
+  run.load("A");
+  TransitionScript& t = run.transition();
+  cover(run, t);
+  const std::size_t tiles = t.listImg.size();
+
+  t.startTransition(7, "Elsewhere");
+  t.startTransition(-1, "Other");
+  EXPECT_EQ(t.sceneName, "Other");
+  EXPECT_FALSE(t.getTransition());
+  EXPECT_EQ(t.getTransitionMode(), 1);
+
+  t.startTransition2(2, {}, "MainGameScript");
+  EXPECT_EQ(t.sceneName, "");
+  run.frames(3);
+  EXPECT_EQ(run.runtime().sceneName(), "A");
+
+  t.startTransition(2, "B");
+  EXPECT_FALSE(t.getTransition());
+  EXPECT_EQ(t.getTransitionMode(), 1);
+  run.frames(2);
+  EXPECT_EQ(run.runtime().sceneName(), "B");
+  EXPECT_EQ(t.listImg.size(), tiles);  // no tiles of its own
+  EXPECT_EQ(&run.transition(), &t);
+
+  // The second form fills without a scene name.
+  t.sceneName = "B";
+  t.startTransition2(0, {}, "");
+  EXPECT_TRUE(t.getTransition());
+  EXPECT_EQ(t.sceneName, "");
+  EXPECT_EQ(t.TransitionDirect, 0);
+}
+
+TEST_F(TransitionTest, AFillTowardsASceneLoadsItBehindTheTilesAndTheNextSceneRevealsIt) {
+  ServiceRun run(content, registry());
+  run.load("A");
+  run.frames(2);
+  TransitionScript& t = run.transition();
+  Seen ended;
+  g_revealEnd = &ended;
+  t.startTransition(0, "B");
+  untilIdle(run, t);
+  const std::vector<engine::ObjectHandle> tiles = t.listImg;
+  ASSERT_EQ(tiles.size(), 238u);
+
+  // Loading: 0.1 s with the screen covered, not transitioning and not yet covered by the service's account.
+  int loading = 0;
+  while (t.getTransitionMode() == 0 && loading < 60) {
+    EXPECT_FALSE(t.getTransition());
+    EXPECT_EQ(activeTiles(t), 238u);
+    EXPECT_EQ(run.runtime().sceneName(), "A");
+    run.frames(1);
+    ++loading;
+  }
+  EXPECT_EQ(loading, 6);
+  EXPECT_EQ(run.runtime().sceneName(), "A");  // the load was requested in this frame
+  run.frames(1);
+  ASSERT_EQ(run.runtime().sceneName(), "B");
+  // The tiles came through the load, and the new scene's controller started the reveal when it was created.
+  EXPECT_TRUE(std::all_of(tiles.begin(), tiles.end(), [](const auto& h) { return bool(h); }));
+  EXPECT_TRUE(t.getTransition());
+  EXPECT_EQ(t.TransitionDirect, 1);
+  untilIdle(run, t);
+  EXPECT_EQ(ended.calls, 1);
+  EXPECT_FALSE(ended.transition);
+  EXPECT_EQ(ended.mode, 0);
+  run.frames(1);
+  EXPECT_TRUE(std::none_of(tiles.begin(), tiles.end(), [](const auto& h) { return bool(h); }));
+}
+
+TEST_F(TransitionTest, ASecondFillAppendsAndTheRevealEndsByDestroyingEveryTile) {
+  ServiceRun run(content, registry());
+  run.load("A");
+  TransitionScript& t = run.transition();
+  cover(run, t);
+  cover(run, t);
+  const std::vector<engine::ObjectHandle> tiles = t.listImg;
+  ASSERT_EQ(tiles.size(), 476u);
+  t.startTransition(1, "");
+  while (t.getTransition()) {
+    run.frames(1);
+    if (!t.getTransition()) break;
+    for (std::size_t k = 238; k < tiles.size(); ++k)
+      ASSERT_TRUE(tiles[k]->activeSelf()) << k;
+  }
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
+  run.frames(1);
+  EXPECT_TRUE(std::none_of(tiles.begin(), tiles.end(), [](const auto& h) { return bool(h); }));
+}
+
+TEST_F(TransitionTest, AMissingTileIsLoggedAndTheRevealStillEndsIdle) {
+  ServiceRun run(content, registry());
+  run.load("A");
+  TransitionScript& t = run.transition();
+  int ends = 0;
+  t.SetEndCallback([&] { ++ends; });
+
+  // Nothing laid yet: 60 tiles expected, none there.
+  t.startTransition(1, "");
+  untilIdle(run, t);
+  EXPECT_EQ(ServiceRun::errorsWith("no tile at index 59 (listImg holds 0)"), 1);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(t.getTransitionMode(), 0);
+
+  // One tile destroyed behind the service's back.
+  cover(run, t);
+  run.runtime().destroy(*t.listImg[100]);
+  run.frames(1);
+  t.startTransition(1, "");
+  untilIdle(run, t);
+  EXPECT_EQ(ServiceRun::errorsWith("tile 100 of listImg was destroyed"), 1);
+  // The service's own log lines: no handler failed.
+  EXPECT_EQ(run.runtime().trace().count({"\"event\":\"error\""}), 0);
+  EXPECT_EQ(ends, 2);
+  EXPECT_FALSE(t.getTransition());
+  EXPECT_TRUE(t.listImg.empty());
+}

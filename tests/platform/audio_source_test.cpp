@@ -1,0 +1,89 @@
+// The AudioSource component: its channel on the current audio system, authored settings, clones.
+#include "platform/audio_source.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/errors.hpp"
+#include "platform/log.hpp"
+#include "platform/scene_file.hpp"
+#include "support/headless.hpp"
+
+using testing_support::Headless;
+using testing_support::TempDir;
+
+namespace {
+
+float peak(const std::vector<float>& mix) {
+  float p = 0;
+  for (float v : mix)
+    p = std::max(p, std::fabs(v));
+  return p;
+}
+
+struct AudioSourceTest : ::testing::Test {
+  TempDir dir;
+  AudioSourceTest() {
+    dir.write("scenes/S.json", R"({"objects": [], "templates": {"Speaker": {"name": "Speaker", "components": [
+        {"type": "AudioSource", "volume": 0.25, "pitch": 1.5, "loop": true}]}}})");
+  }
+};
+
+}  // namespace
+
+TEST_F(AudioSourceTest, ChannelIsMadeOnTheCurrentSystemWithTheAuthoredSettings) {
+  engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Loopback});
+  {
+    engine::CurrentAudio current(audio);
+    EXPECT_EQ(&engine::audio(), &audio);
+    Headless h(dir.path().string());
+    h.runtime.loadSceneNow("S");
+    engine::SceneBuilder builder(h.runtime.registry(), dir.path().string());
+    engine::BuiltScene built = builder.build("S");
+    const engine::SceneObject& speaker = *built.templates.at("Speaker");
+    engine::SceneObject& a = h.runtime.instantiate(speaker, {});
+    engine::SceneObject& b = h.runtime.instantiate(speaker, {});
+    engine::AudioChannel& ca = a.requireComponent<engine::AudioSource>().channel();
+    engine::AudioChannel& cb = b.requireComponent<engine::AudioSource>().channel();
+    EXPECT_NE(&ca, &cb);  // each clone its own voices
+    EXPECT_EQ(ca.voiceCount(), audio.desc().voicesPerChannel);
+    EXPECT_FLOAT_EQ(ca.volume(), 0.25f);
+    EXPECT_FLOAT_EQ(cb.pitch(), 1.5f);
+    EXPECT_TRUE(cb.loop());
+
+    // A click played on one is heard; destroying its object silences it at once.
+    ca.playOneShot(audio.loadClip(testing_support::assetsDir() + "/sounds/button.wav"));
+    audio.clearCapture();
+    audio.advance(0.01);
+    EXPECT_GT(peak(audio.captured()), 0.01f);
+    h.runtime.destroy(a);
+    h.frames(1);
+    audio.clearCapture();
+    audio.advance(0.01);
+    EXPECT_EQ(peak(audio.captured()), 0.0f);
+  }
+  EXPECT_EQ(engine::currentAudioOrNull(), nullptr);
+  EXPECT_THROW(engine::audio(), engine::AccessError);
+}
+
+TEST_F(AudioSourceTest, WithoutAnAudioSystemTheChannelIsSilentButKeepsItsSettings) {
+  Headless h(dir.path().string());
+  auto& source = h.runtime.createObject("Quiet").addComponent<engine::AudioSource>();
+  EXPECT_EQ(source.channel().voiceCount(), 0);
+  source.channel().setVolume(0.5f);
+  EXPECT_FLOAT_EQ(source.channel().volume(), 0.5f);
+  EXPECT_FALSE(source.channel().isPlaying());
+}
+
+TEST_F(AudioSourceTest, AnImpossibleVoiceCountFailsItsCreationByName) {
+  dir.write("scenes/Bad.json",
+            R"({"objects": [{"name": "Loud", "components": [{"type": "AudioSource", "voices": 0}]}]})");
+  Headless h(dir.path().string());
+  h.runtime.loadSceneNow("Bad");
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error,
+                                          "AudioSource on 'Loud': voices 0 is outside 1..64"),
+            1);
+}
