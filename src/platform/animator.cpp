@@ -129,22 +129,19 @@ struct Animator::State {
   std::unordered_set<std::string> reported;  // problems already logged
 };
 
-// The animation phase of one runtime: advances its animators in creation order. The runtime owns it through
-// the system function, so it lives exactly as long as the runtime.
+// The animation phase of one runtime: advances its animators in creation order. A service of the runtime, so it
+// lives exactly as long as the runtime.
 class AnimatorSystem {
  public:
   explicit AnimatorSystem(Runtime& rt) : runtime(rt), cache(cacheFor(rt.contentDir())) {}
 
   // The system of `rt`, added to it on first use.
   static std::shared_ptr<AnimatorSystem> of(Runtime& rt) {
-    static std::vector<std::pair<const Runtime*, std::weak_ptr<AnimatorSystem>>> live;
-    std::erase_if(live, [](const auto& entry) { return entry.second.expired(); });
-    for (const auto& [owner, system] : live)
-      if (owner == &rt) return system.lock();
-    auto system = std::make_shared<AnimatorSystem>(rt);
-    rt.addSystem(Phase::Animate, "animation", [system] { system->run(); });
-    live.emplace_back(&rt, system);
-    return system;
+    return rt.service<AnimatorSystem>([&rt] {
+      auto system = std::make_shared<AnimatorSystem>(rt);
+      rt.addSystem(Phase::Animate, "animation", [raw = system.get()] { raw->run(); });
+      return system;
+    });
   }
 
   void run() {

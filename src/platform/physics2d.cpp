@@ -23,23 +23,20 @@ std::string where(const Collider2D& collider) {
 
 }  // namespace
 
-// The collision world of one runtime and the colliders in it. The runtime owns it through its frame-start
-// system, so it lives exactly as long as the runtime.
+// The collision world of one runtime and the colliders in it. A service of the runtime, so it lives exactly as
+// long as the runtime.
 class PhysicsSystem {
  public:
   explicit PhysicsSystem(Runtime& rt) : runtime_(rt) {}
 
   // The system of `rt`; added to it on first use when `create`, else nullptr until then.
   static std::shared_ptr<PhysicsSystem> of(Runtime& rt, bool create) {
-    static std::vector<std::pair<const Runtime*, std::weak_ptr<PhysicsSystem>>> live;
-    std::erase_if(live, [](const auto& entry) { return entry.second.expired(); });
-    for (const auto& [owner, system] : live)
-      if (owner == &rt) return system.lock();
-    if (!create) return nullptr;
-    auto system = std::make_shared<PhysicsSystem>(rt);
-    rt.addSystem(Phase::FrameStart, "physics2d", [system] { system->sync(); });
-    live.emplace_back(&rt, system);
-    return system;
+    if (!create) return rt.findService<PhysicsSystem>();
+    return rt.service<PhysicsSystem>([&rt] {
+      auto system = std::make_shared<PhysicsSystem>(rt);
+      rt.addSystem(Phase::FrameStart, "physics2d", [raw = system.get()] { raw->sync(); });
+      return system;
+    });
   }
 
   void join(Collider2D& collider) {

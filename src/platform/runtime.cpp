@@ -30,6 +30,8 @@ Runtime::~Runtime() {
   roots_.clear();
   for (std::size_t i = 0; i < routines_.size(); ++i)
     if (routines_[i].live && !routines_[i].running) endSlot(i);
+  systems_.clear();
+  for (std::size_t i = services_.size(); i-- > 0;) services_[i].second.reset();
   g_current = previous_;
 }
 

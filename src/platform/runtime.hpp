@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "platform/clock.hpp"
@@ -118,6 +119,24 @@ class Runtime {
   // boundary; returns an id for removeSystem.
   int addSystem(Phase phase, std::string name, std::function<void()> run);
   void removeSystem(int id);
+
+  // --- Services of engine facilities (the animation system, the collision world) ---
+  // The runtime's T, made by `make()` (returning shared_ptr<T>) on first use. Services live as long as the
+  // runtime and go after its scene, so components may still reach them in onDestroy.
+  template <class T, class Make>
+  std::shared_ptr<T> service(Make&& make) {
+    if (auto found = findService<T>()) return found;
+    std::shared_ptr<T> made = make();
+    services_.emplace_back(std::type_index(typeid(T)), made);
+    return made;
+  }
+  // The runtime's T if it has been made, else nullptr.
+  template <class T>
+  std::shared_ptr<T> findService() const {
+    for (const auto& [type, service] : services_)
+      if (type == std::type_index(typeid(T))) return std::static_pointer_cast<T>(service);
+    return nullptr;
+  }
 
   // --- Errors ---
   // Runs `fn` inside the handler boundary: an exception is logged with the handler's name, written to the trace,
@@ -229,6 +248,7 @@ class Runtime {
   std::uint32_t nextGeneration_ = 1;
 
   std::vector<std::shared_ptr<System>> systems_;
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
   int nextSystemId_ = 1;
 
   std::int64_t frame_ = -1;
