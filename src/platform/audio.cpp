@@ -302,9 +302,14 @@ std::shared_ptr<const AudioClip> AudioSystem::loadClip(const std::string& path) 
   return clip;
 }
 
-AudioChannel AudioSystem::createChannel() {
+AudioChannel AudioSystem::createChannel() { return createChannel(desc_.voicesPerChannel); }
+
+AudioChannel AudioSystem::createChannel(int voices) {
+  if (voices < 1 || voices > kMaxVoicesPerChannel)
+    throw std::invalid_argument("audio: a channel of " + std::to_string(voices) + " voices (1.." +
+                                std::to_string(kMaxVoicesPerChannel) + ")");
   if (!backend_) return AudioChannel();
-  return AudioChannel(backend_, desc_.voicesPerChannel);
+  return AudioChannel(backend_, voices);
 }
 
 void AudioSystem::advance(double seconds) {

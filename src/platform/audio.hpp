@@ -1,10 +1,11 @@
 // Audio: clips decoded from sound files, channels that play them, and the system that owns the sound device.
 //
-//   engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Device});  // silent (logged once) without a
-//   device auto click = audio.loadClip(assets + "/sounds/button.wav");          // decoded once, cached by
-//   path engine::AudioChannel effects = audio.createChannel(); effects.setPitch(3.0f);              //
-//   reaches every voice of the channel, also those still sounding effects.playOneShot(click);          //
-//   overlaps whatever the channel is playing engine::AudioChannel music = audio.createChannel();
+//   engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Device});  // silent (logged once) without one
+//   auto click = audio.loadClip(assets + "/sounds/button.wav");   // decoded once, cached by path
+//   engine::AudioChannel effects = audio.createChannel();
+//   effects.setPitch(3.0f);         // reaches every voice of the channel, also those still sounding
+//   effects.playOneShot(click);     // overlaps whatever the channel is playing
+//   engine::AudioChannel music = audio.createChannel();
 //   music.setClip(audio.loadClip(assets + "/sounds/titlebgm.wav"));
 //   music.setLoop(true);
 //   music.play();                        // restarts the set clip from its first frame
@@ -172,6 +173,8 @@ class AudioSystem {
   std::shared_ptr<const AudioClip> loadClip(const std::string& path);
   // A channel with desc().voicesPerChannel voices; silent (but keeping its settings) without a device.
   AudioChannel createChannel();
+  // A channel with `voices` voices (1 to 64; std::invalid_argument otherwise).
+  AudioChannel createChannel(int voices);
 
   // Loopback mode: mixes exactly `seconds` more audio (the fraction of a frame carries over to the next call)
   // and appends it to captured(). Does nothing in the other modes.

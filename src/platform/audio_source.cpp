@@ -56,11 +56,7 @@ void AudioSource::makeChannel() {
     throw AccessError("AudioSource" + where + ": voices " + std::to_string(voices) + " is outside 1.." +
                       std::to_string(kMaxVoices));
   AudioSystem* system = g_current;
-  channel_ = std::make_unique<AudioChannel>(system ? system->createChannel() : AudioChannel());
-  if (system && system->available() && voices != system->desc().voicesPerChannel)
-    logWarning("audio", "AudioSource" + where + " asks for " + std::to_string(voices) +
-                            " voices; channels of this audio system have " +
-                            std::to_string(system->desc().voicesPerChannel));
+  channel_ = std::make_unique<AudioChannel>(system ? system->createChannel(voices) : AudioChannel());
   channel_->setVolume(volume);
   channel_->setPitch(pitch);
   channel_->setLoop(loop);
