@@ -1,9 +1,22 @@
 #include "platform/engine_types.hpp"
 
+#include "platform/animator.hpp"
+#include "platform/audio_source.hpp"
+#include "platform/camera.hpp"
+#include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
+#include "platform/sprite.hpp"
+#include "platform/ui.hpp"
 
 namespace engine {
 
-void registerEngineTypes(ComponentRegistry& registry) { (void)registry; }
+void registerEngineTypes(ComponentRegistry& registry) {
+  registerAudioSource(registry);
+  registerAnimator(registry);
+  registerColliders2D(registry);
+  registerSpriteRenderer(registry);
+  registerCamera(registry);
+  registerUITypes(registry);
+}
 
 }  // namespace engine

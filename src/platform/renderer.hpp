@@ -1,11 +1,23 @@
 // The scene renderer: draws the cameras' worlds (sprites by sorting order) and then the canvases, through a
-// RenderDevice, once per frame in the runtime's render phase.
+// RenderDevice, once per frame in the runtime's render phase, and shows the frame at the end of the frame.
 //
-//   engine::Renderer renderer(runtime, device);   // registers its render system with the runtime
+//   engine::Renderer renderer(runtime, device);   // registers its systems with the runtime
 //   ...
-//   engine::Image frame = renderer.capture();     // the last drawn frame (call after the render phase)
+//   engine::Image frame = renderer.capture();     // the frame drawn last (after the render phase)
+//
+// Each frame: every active camera in ascending depth (equal depths in scene order) clears its viewport with
+// its background colour and draws the sprites of active objects in ascending sorting order (equal orders in
+// scene order, depth-first); then every canvas in ascending sorting order (equal orders in scene order) draws
+// its images in hierarchy order, parents before children. Screen pixels are mapped onto the device's output,
+// so a device of another size than the 1920 x 1080 screen shows the same picture scaled. Textures are made
+// from pictures on first draw, kept on the picture, and freed when the picture goes or the renderer does.
+// Fully opaque pictures at full alpha draw without blending, draws that cannot reach the viewport are skipped
+// before the device sees them, and UI images outside any canvas are not drawn. Drawing allocates nothing in a
+// scene that does not change.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/image.hpp"
@@ -14,32 +26,86 @@
 
 namespace engine {
 
+class Camera;
+class Canvas;
 class Picture;
+class SpriteRenderer;
+class UIImage;
 
 class Renderer {
  public:
-  // Draws into `device` every frame of `runtime`; both must outlive the renderer.
+  // Draws into `device` every frame of `runtime`; both must outlive the renderer. Becomes the current
+  // renderer until destroyed.
   Renderer(Runtime& runtime, RenderDevice& device);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
+  // The current renderer, or nullptr.
   static Renderer* currentOrNull();
 
-  // Draws the scene now (the render system calls this).
+  // Draws the scene now (the render system calls this); the frame is shown at the end of the frame.
   void draw();
-  // The frame drawn last, read back from the device.
+  // The frame drawn last, read back from the device: within a frame after the render phase (screenshot hooks,
+  // end-of-frame waits) the frame being finished; between frames, once it has been shown, the scene as it now
+  // stands, drawn again.
   Image capture();
+  // The same into `frame`, reusing its storage when it has the device's size.
+  void capture(Image& frame);
   // Draw calls of the last frame (benchmarks and tests).
   int lastDrawCount() const { return drawCount_; }
   RenderDevice& device() { return device_; }
 
  private:
+  struct SpriteItem {
+    int order;
+    std::uint32_t seq;
+    SpriteRenderer* sprite;
+  };
+  struct CameraItem {
+    int depth;
+    std::uint32_t seq;
+    Camera* camera;
+  };
+  struct CanvasItem {
+    int order;
+    std::uint32_t seq;
+    std::size_t firstImage, endImage;  // its range of images_
+  };
+  struct OwnedTexture {
+    std::weak_ptr<const Picture> picture;
+    TextureHandle texture;
+  };
+  enum class Walk { World, Canvas, HiddenCanvas };
+
+  void collect(SceneObject& object, Walk walk);
+  void drawCamera(const Camera& camera, bool cleared);
+  void drawImage(const UIImage& image);
+  // The picture's texture on this device, made on first use; none when the device refused it.
+  TextureHandle textureOf(const std::shared_ptr<const Picture>& picture);
+  TextureHandle whiteTexture();
+  void freeUnusedTextures();
+  Vec2 toDevice(Vec2 screen) const;
+
   Runtime& runtime_;
   RenderDevice& device_;
   int systemId_ = 0;
+  int presentSystemId_ = 0;
   int drawCount_ = 0;
   bool presentPending_ = false;
   Renderer* previous_;
+  // Screen pixels to device pixels, per axis.
+  float toDeviceX_ = 1, toDeviceY_ = 1;
+  PixelSize output_;
+
+  // Per-frame lists, kept between frames so that a steady scene allocates nothing.
+  std::vector<SpriteItem> sprites_;
+  std::vector<CameraItem> cameras_;
+  std::vector<CanvasItem> canvases_;
+  std::vector<UIImage*> images_;
+  std::uint32_t seq_ = 0;
+
+  std::vector<OwnedTexture> textures_;
+  TextureHandle white_;
 };
 
 }  // namespace engine

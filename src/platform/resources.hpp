@@ -1,10 +1,12 @@
 // The resource store: pictures by path, loaded once and cached.
 //
-//   engine::PictureRef bg = engine::resources().picture("MainGame/BG");   // art/MainGame/BG.png; none if absent
-//   if (bg) { int w = bg->width(); }
+//   engine::Resources store("build/assets");                            // current until destroyed
+//   engine::PictureRef bg = engine::resources().picture("MainGame/BG");   // art/MainGame/BG.png; none if
+//   absent if (bg) { int w = bg->width(); }
 //
-// A path names a picture under the content folder's art/ without the ".png". A missing picture is none, without
-// an error (the game shows an empty image); the content linter reports missing authored paths.
+// A path names a picture under the content folder's art/ without the ".png". A missing picture is none,
+// without an error (the game shows an empty image); the content linter reports missing authored paths. A file
+// that is there but is not a readable PNG is bad content and throws ContentError naming it.
 #pragma once
 
 #include <memory>
@@ -17,29 +19,40 @@
 
 namespace engine {
 
-// A loaded picture: its pixels and, once drawn, its texture on the render device.
+// A loaded picture: its pixels and, once drawn, its texture on the render device that drew it.
 class Picture {
  public:
-  Picture(std::string path, Image image) : path_(std::move(path)), image_(std::move(image)) {}
+  // `path`: where it came from, for messages ("" for pictures made in code, such as photos).
+  Picture(std::string path, Image image);
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
   const std::string& path() const { return path_; }
   // Natural size in pixels.
   int width() const { return image_.width(); }
   int height() const { return image_.height(); }
   const Image& image() const { return image_; }
+  // True when every pixel has full alpha, so drawing it untinted may overwrite what lies behind.
+  bool opaque() const { return opaque_; }
 
  private:
   friend class Resources;
   friend class Renderer;
   std::string path_;
   Image image_;
+  bool opaque_ = false;
+  // The texture made from the image on first draw, and the device it lives on (the renderer owns both).
   mutable TextureHandle texture_;
+  mutable const RenderDevice* textureDevice_ = nullptr;
+  // The device refused the texture (logged once); the picture is not drawn there.
+  mutable bool textureFailed_ = false;
 };
 
 using PictureRef = std::shared_ptr<const Picture>;
 
 class Resources {
  public:
-  // `contentDir`: the built content folder (pictures under art/).
+  // `contentDir`: the built content folder (pictures under art/). Becomes the current store until destroyed.
   explicit Resources(std::string contentDir);
   ~Resources();
   Resources(const Resources&) = delete;
@@ -47,15 +60,22 @@ class Resources {
   // The current store, or nullptr.
   static Resources* currentOrNull();
 
-  // The picture at `path` ("MainGame/BG"), loaded once; none when there is no such file. A path that leaves the
-  // content folder ("..", absolute) is none too.
+  // The picture at `path` ("MainGame/BG"), loaded once; none when there is no such file. A path that leaves
+  // the content folder ("..", absolute) is none too. Throws ContentError when the file exists but cannot be
+  // decoded.
   PictureRef picture(const std::string& path);
   // Whether a picture exists at `path` without loading it (the linter uses this).
   bool hasPicture(const std::string& path) const;
   const std::string& contentDir() const { return contentDir_; }
 
+  // Whether `path` is a well-formed picture path: "/"-separated names, none of them empty, "." or "..".
+  static bool isValidPath(const std::string& path);
+
  private:
+  std::string fileOf(const std::string& path) const;
+
   std::string contentDir_;
+  // Loaded pictures and known misses (none), by path.
   std::unordered_map<std::string, PictureRef> cache_;
   Resources* previous_;
 };
@@ -63,7 +83,8 @@ class Resources {
 // The current resource store; throws AccessError when there is none.
 Resources& resources();
 
-// Authored picture fields are written as the path string ("MainGame/BG"), or null for none.
+// Authored picture fields are written as the path string ("MainGame/BG"), or null (or "") for none. Without a
+// current store, or when the picture is missing, the field stays none.
 template <>
 struct FieldCodec<PictureRef> {
   static void read(const Json& j, PictureRef& out, LoadContext& ctx);

@@ -1,17 +1,22 @@
 // UI widgets on screen-space canvases, drawn above the world.
 //
-// A Canvas on a top-level object lays its subtree out in canvas units: the canvas is `referenceResolution`
-// units large and scaled to the screen (1920 x 1080 reference: one unit is one pixel). The engine places the
-// canvas object at the screen centre with that scale each frame, so a UI object's world position is its screen
-// position in pixels (origin bottom-left) and its local position is in canvas units relative to its parent.
+// A Canvas on an object lays its subtree out in canvas units and is scaled to the screen (1920 x 1080
+// reference: one unit is one pixel). The engine places the canvas object at the screen centre with that scale
+// when the canvas is created and each frame before drawing, so a UI object's world position is its screen
+// position in pixels (origin bottom-left) and its local position is in canvas units relative to its parent. A
+// Canvas under another canvas is part of the outer one: it is neither placed nor sorted on its own.
 //
-//   auto* img = obj.getComponent<engine::Image>();
+//   auto* img = obj.getComponent<engine::UIImage>();            // "Image" in scene files
 //   img->sprite = engine::resources().picture("Transition1");
 //   img->setNativeSize();                       // the UIRect becomes the picture's size
 //
-// A Button calls its bound operations when the primary pointer went down on it and goes up on it; its bindings
-// are authored ("onClick": [{"target": "MainGameManager", "component": "MainGameScript", "op": "btnNext",
-// "arg": 0}]) or added in code. Buttons do not consume the pointer: the game's own pointer reads see every press.
+// A Button calls its bound operations when the primary pointer went down on it and goes up on it. "On it"
+// means the pointer hits the button's object or one of its descendants first: the hit is the topmost active
+// raycast-target image (or image-less button) in drawing order, so a panel drawn over a button shields it.
+// Its bindings are authored ("onClick": [{"target": "MainGameManager", "component": "MainGameScript", "op":
+// "btnNext", "arg": 0}]; "target" is an object id or path of the file, "component" a registered type name
+// (omitted: the first component of the target that has the operation), "arg" an int, a number, a string or
+// absent) or added in code. Buttons do not consume the pointer: the game's own pointer reads see every press.
 #pragma once
 
 #include <functional>
@@ -27,15 +32,25 @@ namespace engine {
 
 class Canvas : public Component {
  public:
-  // The canvas size in its own units.
+  // The layout size the UI was authored for, in canvas units.
   Vec2 referenceResolution{1920, 1080};
-  // Canvases draw in ascending order, all above the world.
+  // For a screen of another shape: 0 scales by the width ratio, 1 by the height ratio, values between blend
+  // the two (geometrically). The scale is the same on both axes, so pictures keep their shape.
+  float matchWidthOrHeight = 0;
+  // Canvases draw in ascending order (equal orders in scene order), all above the world.
   int sortingOrder = 0;
 
-  // The canvas size in its own units (the reference resolution).
-  Vec2 size() const { return referenceResolution; }
-  // Factors from canvas units to screen pixels (x, y).
+  // The visible canvas size in its own units: the screen size over the scale (the reference resolution on a
+  // screen of its shape).
+  Vec2 size() const;
+  // Factors from canvas units to screen pixels (x, y; equal).
   Vec2 scale() const;
+  // Puts a top-level canvas's object at the screen centre with its scale, unrotated (nothing for a canvas
+  // under another canvas). The renderer calls this every frame.
+  void place();
+
+ protected:
+  void onCreate() override;
 };
 
 // The rectangle of a UI object: its size in canvas units and the pivot its position names.
@@ -45,20 +60,30 @@ class UIRect : public Component {
   // (0, 0) bottom-left .. (1, 1) top-right; the object's position is this point of the rectangle.
   Vec2 pivot{0.5f, 0.5f};
 
-  // The rectangle on the screen, in pixels (bottom-left origin).
+  // The rectangle on the screen before the object's rotation, in pixels (bottom-left origin, positive size):
+  // size times the object's world scale, placed so that the pivot lies at the object's world position.
   Rect screenRect() const;
+  // Whether `screen` (pixels) lies in the rectangle turned with the object's rotation about its pivot.
+  bool containsScreenPoint(Vec2 screen) const;
 };
 
-// A picture (or a plain colour without one) filling its object's UIRect.
-class Image : public Component {
+// A picture (or a plain colour without one) filling its object's UIRect; drawn only under a canvas.
+// Registered as "Image".
+class UIImage : public Component {
  public:
+  // The picture shown; none fills the rectangle with `color`.
   PictureRef sprite;
+  // Multiplies the picture's colour and alpha.
   Color color;
   // Whether pointer tests (buttons) see it.
   bool raycastTarget = true;
 
-  // Sets the object's UIRect to the picture's natural size (nothing without a picture).
+  // Sets the object's UIRect size to the picture's natural size in pixels, adding a UIRect when the object
+  // has none (nothing without a picture).
   void setNativeSize();
+  // The rectangle it fills before rotation, in screen pixels: its UIRect's, or without one the picture's
+  // natural size (times the world scale) centred on the object; empty without either.
+  Rect screenRect() const;
 };
 
 // A click target calling operations.
@@ -67,29 +92,43 @@ class Button : public Component {
   // One bound call: an operation of a component type on a target object, with an optional argument.
   struct Binding {
     ObjectHandle target;
+    // Registered type name of the component called; "" calls the first component that has `op`.
     std::string component;
     std::string op;
     OpArg arg;
   };
+  // A button that is not interactable ignores the pointer (it still shields what lies under it).
   bool interactable = true;
   std::vector<Binding> onClick;
   // Called after the bindings on each click (code-side listeners).
   std::vector<std::function<void()>> listeners;
 
-  // Runs the bindings and listeners as a click does.
+  // Runs the bindings and then the listeners as a click does, each inside the runtime's error boundary as
+  // "Button.onClick on '<object>'": a failing call is logged and the others still run.
   void click();
 
  protected:
+  void onEnable() override;
+  void onDisable() override;
   void onUpdate() override;
 
  private:
   bool pressed_ = false;
 };
 
+// The UI object the pointer hits at `screen` (pixels, bottom-left origin): the one drawn topmost among the
+// active raycast-target images and the image-less buttons (with a UIRect) of every canvas; nullptr when none.
+SceneObject* uiObjectAt(Vec2 screen);
+
 template <>
 struct FieldCodec<Button::Binding> {
   static void read(const Json& j, Button::Binding& out, LoadContext& ctx);
-  static void remap(Button::Binding& b, const CloneMap& map) { FieldCodec<ObjectHandle>::remap(b.target, map); }
+  static void remap(Button::Binding& b, const CloneMap& map) {
+    FieldCodec<ObjectHandle>::remap(b.target, map);
+  }
 };
+
+// Registers "Canvas", "UIRect", "Image" (UIImage) and "Button" with their authored fields.
+void registerUITypes(ComponentRegistry& registry);
 
 }  // namespace engine

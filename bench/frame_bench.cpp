@@ -1,0 +1,220 @@
+// What a whole frame costs with the scene renderer on the headless device: runtime.step() over a scene file
+// of an opaque full-screen background, N sprites of the game's art (mixed sorting orders, a tenth of them
+// moving every frame) and a canvas with two buttons and a bar. Layouts: "upright" sprites, "quarter turned"
+// (every fourth sprite rotated, which the software device draws several times slower) and "outside view"
+// (every sprite off screen, so only the engine's own per-sprite work remains: the walk, the sort and the
+// culling).
+//
+// It also counts heap allocations (global operator new, replaced below) during the steady frames: a frame of
+// a scene that does not change its objects must allocate nothing, and the benchmark fails when one does.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/backends/video.hpp"
+#include "platform/engine_types.hpp"
+#include "platform/log.hpp"
+#include "platform/registry.hpp"
+#include "platform/renderer.hpp"
+#include "platform/resources.hpp"
+#include "platform/runtime.hpp"
+
+// --- Counting allocations
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long long> g_allocations{0};
+
+void* allocate(std::size_t size, std::size_t alignment = 0) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (size == 0) size = 1;
+  void* p = alignment > alignof(std::max_align_t)
+                ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+                : std::malloc(size);
+  return p;
+}
+// Out of line, so the compiler does not pair the free with an operator new it can see.
+[[gnu::noinline]] void release(void* p) noexcept {
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* p = allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+  if (void* p = allocate(size, static_cast<std::size_t>(a))) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+  if (void* p = allocate(size, static_cast<std::size_t>(a))) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocate(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocate(size, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept {
+  release(p);
+}
+void operator delete[](void* p) noexcept {
+  release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  release(p);
+}
+
+namespace {
+
+// Moves its object back and forth, as the game's small motion effects do.
+class Drifter : public engine::Component {
+ public:
+  float phase = 0;
+
+ protected:
+  void onUpdate() override {
+    phase += engine::runtime().clock().deltaTime();
+    engine::Vec3 p = object().localPosition();
+    p.x += phase - static_cast<float>(static_cast<int>(phase)) < 0.5f ? 1.0f : -1.0f;
+    object().setLocalPosition(p);
+  }
+};
+
+const engine::ComponentRegistry& benchRegistry() {
+  static engine::ComponentRegistry registry;
+  static const bool filled = [] {
+    engine::registerEngineTypes(registry);
+    registry.define<Drifter>("Drifter");
+    return true;
+  }();
+  (void)filled;
+  return registry;
+}
+
+enum Layout { kUpright, kQuarterTurned, kOutsideView };
+
+// A scene file of `count` sprites in a fresh temporary folder, removed with it.
+struct SceneFolder {
+  std::filesystem::path path;
+  SceneFolder(int count, Layout layout) {
+    path = std::filesystem::temp_directory_path() /
+           ("nailsalon-frame-bench-" + std::to_string(::getpid()) + "-" + std::to_string(count));
+    std::filesystem::create_directories(path / "scenes");
+    const char* pictures[] = {"MainGame/Nail", "MainGame/FingerMark", "MainGame/GuideFinger",
+                              "MainGame/Tools/CreamBlob"};
+    std::string objects = R"({"name":"Camera","tag":"MainCamera","components":[{"type":"Camera"}]},
+      {"name":"BG","components":[{"type":"SpriteRenderer","sprite":"MainGame/BG","sortingOrder":-100}]})";
+    for (int i = 0; i < count; ++i) {
+      const int x = -880 + (i * 277) % 1760 + (layout == kOutsideView ? 5000 : 0), y = -460 + (i * 131) % 920;
+      const bool turned = layout == kQuarterTurned && i % 4 == 3;
+      objects += ",{\"name\":\"S" + std::to_string(i) + "\",\"position\":[" + std::to_string(x) + "," +
+                 std::to_string(y) + "]" + (turned ? ",\"rotation\":" + std::to_string(10 + i % 60) : "") +
+                 ",\"components\":[{\"type\":\"SpriteRenderer\",\"sprite\":\"" + pictures[i % 4] +
+                 "\",\"sortingOrder\":" + std::to_string(i % 7) + "}" +
+                 (i % 10 == 0 ? ",{\"type\":\"Drifter\"}" : "") + "]}";
+    }
+    objects += R"(,{"name":"UI","components":[{"type":"Canvas"}],"children":[
+      {"name":"Next","position":[760,-440],"components":[{"type":"UIRect","size":[300,120]},{"type":"Image","sprite":"UI/BtnNext"},{"type":"Button"}]},
+      {"name":"Skip","position":[-860,440],"components":[{"type":"UIRect","size":[150,150]},{"type":"Image","sprite":"UI/BtnSkip"},{"type":"Button"}]},
+      {"name":"Bar","position":[0,500],"components":[{"type":"UIRect","size":[1920,80]},{"type":"Image","color":[1,1,1,0.6]}]}]})";
+    std::ofstream(path / "scenes/Bench.json") << "{\"objects\":[" << objects << "]}";
+  }
+  ~SceneFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+void BM_Frame(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto layout = static_cast<Layout>(state.range(1));
+  static const char* const kLayoutNames[] = {"upright", "quarter turned", "outside view"};
+  state.SetLabel(kLayoutNames[layout]);
+  engine::Log::instance().setQuiet(true);
+  SceneFolder folder(count, layout);
+  engine::Resources store(NAILSALON_BENCH_ASSETS);
+  engine::Runtime runtime(benchRegistry(), {.contentDir = folder.path.string(), .frameTime = 1.0f / 60});
+  auto device = engine::createHeadlessRenderDevice(1920, 1080);
+  engine::Renderer renderer(runtime, *device);
+  runtime.loadSceneNow("Bench");
+  // Warm-up: textures are made on first draw and the frame's lists grow to their size.
+  for (int i = 0; i < 30; ++i)
+    runtime.step();
+
+  // The counter must see an allocation, or a zero below would mean nothing.
+  g_allocations = 0;
+  g_counting = true;
+  benchmark::DoNotOptimize(std::make_unique<int>(1).get());
+  g_counting = false;
+  if (g_allocations != 1) {
+    state.SkipWithError("the allocation counter does not see operator new");
+    return;
+  }
+
+  g_allocations = 0;
+  long long frames = 0;
+  for (auto _ : state) {
+    g_counting = true;
+    runtime.step();
+    g_counting = false;
+    ++frames;
+  }
+  const double perFrame = frames ? static_cast<double>(g_allocations) / static_cast<double>(frames) : 0;
+  state.counters["sprites"] = count;
+  state.counters["draws"] = renderer.lastDrawCount();
+  state.counters["allocs_per_frame"] = perFrame;
+  if (engine::Log::instance().count(engine::LogLevel::Error) > 0) state.SkipWithError("errors were logged");
+  if (g_allocations != 0) state.SkipWithError("a steady frame allocated on the heap");
+}
+
+}  // namespace
+
+BENCHMARK(BM_Frame)
+    ->ArgsProduct({{10, 100, 1000}, {kUpright, kQuarterTurned, kOutsideView}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,102 @@
+#include "platform/resources.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/errors.hpp"
+
+namespace engine {
+
+namespace {
+Resources* g_current = nullptr;
+
+bool allOpaque(const Image& image) {
+  const auto bytes = image.bytes();
+  for (std::size_t i = 3; i < bytes.size(); i += 4)
+    if (bytes[i] != 255) return false;
+  return !image.empty();
+}
+}  // namespace
+
+Picture::Picture(std::string path, Image image)
+    : path_(std::move(path)), image_(std::move(image)), opaque_(allOpaque(image_)) {}
+
+Resources::Resources(std::string contentDir) : contentDir_(std::move(contentDir)), previous_(g_current) {
+  g_current = this;
+}
+
+Resources::~Resources() {
+  if (g_current == this) g_current = previous_;
+}
+
+Resources* Resources::currentOrNull() {
+  return g_current;
+}
+
+Resources& resources() {
+  if (!g_current) throw AccessError("no resource store is open");
+  return *g_current;
+}
+
+bool Resources::isValidPath(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos)
+    return false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = path.find('/', start);
+    const std::string_view part =
+        std::string_view(path).substr(start, end == std::string::npos ? end : end - start);
+    // An empty first part is an absolute path; empty, "." and ".." parts anywhere could leave the folder or
+    // name one file twice.
+    if (part.empty() || part == "." || part == "..") return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+std::string Resources::fileOf(const std::string& path) const {
+  return contentDir_ + "/art/" + path + ".png";
+}
+
+bool Resources::hasPicture(const std::string& path) const {
+  if (!isValidPath(path)) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(fileOf(path), ec);
+}
+
+PictureRef Resources::picture(const std::string& path) {
+  if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+  if (!hasPicture(path)) {
+    // Misses are remembered too: game code may ask for the same absent picture every frame.
+    cache_.emplace(path, nullptr);
+    return nullptr;
+  }
+  const std::string file = fileOf(path);
+  Image image;
+  try {
+    image = loadPng(file);
+  } catch (const std::exception& e) {
+    throw ContentError("picture '" + path + "': " + e.what());
+  }
+  if (image.empty()) throw ContentError("picture '" + path + "': " + file + " has no pixels");
+  auto picture = std::make_shared<const Picture>(path, std::move(image));
+  cache_.emplace(path, picture);
+  return picture;
+}
+
+void FieldCodec<PictureRef>::read(const Json& j, PictureRef& out, LoadContext& ctx) {
+  out = nullptr;
+  if (j.is_null()) return;
+  if (!j.is_string()) ctx.fail("expected a picture path, got " + detail::jsonKind(j));
+  const std::string path = j.get<std::string>();
+  Resources* store = Resources::currentOrNull();
+  if (path.empty() || !store) return;
+  try {
+    out = store->picture(path);
+  } catch (const ContentError& e) {
+    ctx.fail(e.what());
+  }
+}
+
+}  // namespace engine

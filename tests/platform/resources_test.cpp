@@ -1,0 +1,137 @@
+// The resource store on real files: pictures load once, absent or escaping paths are none, broken files are
+// named, and authored picture fields read through the current store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/errors.hpp"
+#include "platform/resources.hpp"
+#include "platform/sprite.hpp"
+#include "support/headless.hpp"
+
+using namespace engine;
+using testing_support::TempDir;
+
+namespace {
+
+void writePicture(const std::filesystem::path& path, int w, int h, Rgba8 colour) {
+  std::filesystem::create_directories(path.parent_path());
+  writePng(Image(w, h, colour), path);
+}
+
+}  // namespace
+
+TEST(Resources, PicturesLoadOnceFromTheArtFolder) {
+  TempDir dir;
+  writePicture(dir.path() / "art/MainGame/Tile.png", 6, 4, {10, 20, 30, 255});
+  Resources store(dir.path().string());
+  EXPECT_EQ(&resources(), &store);
+  PictureRef tile = store.picture("MainGame/Tile");
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile->width(), 6);
+  EXPECT_EQ(tile->height(), 4);
+  EXPECT_EQ(tile->path(), "MainGame/Tile");
+  EXPECT_EQ(tile->image().pixel(5, 3), (Rgba8{10, 20, 30, 255}));
+  EXPECT_TRUE(tile->opaque());
+  std::filesystem::remove(dir.path() / "art/MainGame/Tile.png");
+  EXPECT_EQ(store.picture("MainGame/Tile"), tile);  // cached: the file is not read again
+  EXPECT_FALSE(store.hasPicture("MainGame/Tile"));
+}
+
+TEST(Resources, TheBuildsArtLoads) {
+  Resources store(testing_support::assetsDir());
+  PictureRef bg = store.picture("MainGame/BG");
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(bg->width(), 1920);
+  EXPECT_EQ(bg->height(), 1080);
+  EXPECT_TRUE(bg->opaque());
+  PictureRef nail = store.picture("MainGame/Nail");
+  ASSERT_NE(nail, nullptr);
+  EXPECT_FALSE(nail->opaque());
+}
+
+TEST(Resources, AbsentAndEscapingPathsAreNone) {
+  TempDir dir;
+  const auto content = dir.path() / "content";
+  writePicture(content / "art/Ok.png", 2, 2, {1, 2, 3, 255});
+  writePicture(content / "Outside.png", 2, 2, {1, 2, 3, 255});  // exists, but not under art/
+  writePicture(content / "art/Dir/Inner.png", 2, 2, {1, 2, 3, 255});
+  Resources store(content.string());
+  const char* none[] = {"Missing", "",           "../Outside", "Dir/../Ok", "/Ok", "Dir//Inner",
+                        "./Ok",    "Dir\\Inner", "Ok.png",     "Dir/",      "Dir"};
+  for (const char* path : none) {
+    EXPECT_EQ(store.picture(path), nullptr) << path;
+    EXPECT_FALSE(store.hasPicture(path)) << path;
+  }
+  EXPECT_NE(store.picture("Ok"), nullptr);
+  EXPECT_NE(store.picture("Dir/Inner"), nullptr);
+  EXPECT_TRUE(store.hasPicture("Dir/Inner"));
+}
+
+TEST(Resources, ABrokenPictureFileIsNamed) {
+  TempDir dir;
+  dir.write("art/Broken.png", "this is not a png");
+  Resources store(dir.path().string());
+  try {
+    store.picture("Broken");
+    ADD_FAILURE() << "no error";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("picture 'Broken'"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Broken.png"), std::string::npos) << e.what();
+  }
+}
+
+TEST(Resources, StoresNestAndRestoreTheOuterOne) {
+  TempDir a, b;
+  Resources outer(a.path().string());
+  {
+    Resources inner(b.path().string());
+    EXPECT_EQ(Resources::currentOrNull(), &inner);
+  }
+  EXPECT_EQ(Resources::currentOrNull(), &outer);
+}
+
+TEST(Resources, AuthoredPictureFieldsReadThroughTheCurrentStore) {
+  TempDir dir;
+  writePicture(dir.path() / "art/Hand.png", 3, 3, {200, 100, 50, 255});
+  dir.write("art/Bad.png", "garbage");
+  dir.write("scenes/S.json", R"({"objects":[
+    {"name":"Found","components":[{"type":"SpriteRenderer","sprite":"Hand"}]},
+    {"name":"Missing","components":[{"type":"SpriteRenderer","sprite":"NoSuchPicture"}]},
+    {"name":"Null","components":[{"type":"SpriteRenderer","sprite":null}]}]})");
+  {
+    // Without a store the fields stay none and the scene still loads.
+    EXPECT_EQ(Resources::currentOrNull(), nullptr);
+    testing_support::Headless h(dir.path().string());
+    h.runtime.loadSceneNow("S");
+    EXPECT_EQ(h.runtime.find("Found")->getComponent<SpriteRenderer>()->sprite, nullptr);
+  }
+  Resources store(dir.path().string());
+  testing_support::Headless h(dir.path().string());
+  h.runtime.loadSceneNow("S");
+  const PictureRef hand = h.runtime.find("Found")->getComponent<SpriteRenderer>()->sprite;
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(hand, store.picture("Hand"));
+  EXPECT_EQ(h.runtime.find("Missing")->getComponent<SpriteRenderer>()->sprite, nullptr);
+  EXPECT_EQ(h.runtime.find("Null")->getComponent<SpriteRenderer>()->sprite, nullptr);
+
+  struct Case {
+    const char* json;
+    const char* expected;
+  } cases[] = {
+      {R"({"objects":[{"name":"A","components":[{"type":"SpriteRenderer","sprite":5}]}]})",
+       "(SpriteRenderer).sprite: expected a picture path, got the number 5"},
+      {R"({"objects":[{"name":"A","components":[{"type":"SpriteRenderer","sprite":"Bad"}]}]})",
+       "(SpriteRenderer).sprite: picture 'Bad'"},
+  };
+  for (const auto& c : cases) {
+    dir.write("scenes/Bad.json", c.json);
+    try {
+      h.runtime.loadSceneNow("Bad");
+      ADD_FAILURE() << "no error for " << c.json;
+    } catch (const ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
+}
