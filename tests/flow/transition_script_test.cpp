@@ -292,8 +292,9 @@ TEST_F(TransitionTest, ASecondFillAppendsAndTheRevealEndsByDestroyingEveryTile) 
   while (t.getTransition()) {
     run.frames(1);
     if (!t.getTransition()) break;
-    for (std::size_t k = 238; k < tiles.size(); ++k)
+    for (std::size_t k = 238; k < tiles.size(); ++k) {
       ASSERT_TRUE(tiles[k]->activeSelf()) << k;
+    }
   }
   EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
   run.frames(1);
