@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-image-dev
+  libsdl2-dev
   libopenal-dev libsndfile1-dev
   libbox2d-dev
   nlohmann-json3-dev

@@ -1,11 +1,19 @@
 // Application services: quit, open a link, the device language, the cache folder, atomic file writes.
 //
 //   engine::app().openLink("https://example.org/");    // http and https only; spawned, never through a shell
-//   std::string lang = engine::app().deviceLanguage();    // "en", "ko", ... from the locale
+//   std::string lang = engine::app().deviceLanguage();    // "en", "ko", "pt-br", "zh-hant" ... from the
+//   locale engine::app().writeFileAtomic(engine::app().cacheDir() + "/NailTempImage.png", bytes);
+//
+// Device languages are lower-case ISO 639 codes. The region is kept only where it changes the written
+// language: "pt-br" for Brazilian Portuguese, and Chinese by script: "zh-hans" (zh_CN, zh_SG), "zh-hant"
+// (zh_TW, zh_HK, zh_MO), plain "zh" when the locale names no region. "C", "POSIX", unset and unreadable
+// locales read as "en".
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -14,9 +22,9 @@ class Runtime;
 
 // How links are opened: by spawning a program with the URL as its one argument, or only recorded (headless).
 struct AppDesc {
-  // Program spawned for links ("xdg-open"); empty records the link in the trace only.
+  // Program spawned for links, looked up on PATH ("xdg-open"); empty records the link in the trace only.
   std::string linkOpener = "xdg-open";
-  // Overrides the device language ("" reads LC_ALL / LC_MESSAGES / LANG).
+  // Overrides the device language ("" reads LC_ALL / LC_MESSAGES / LANG); "ko_KR.UTF-8" and "ko" both work.
   std::string language;
   // Cache folder; "" uses $XDG_CACHE_HOME/nailsalon or ~/.cache/nailsalon.
   std::string cacheDir;
@@ -24,32 +32,45 @@ struct AppDesc {
 
 class AppServices {
  public:
+  // `runtime` must outlive the services.
   AppServices(Runtime& runtime, AppDesc desc);
   ~AppServices();
   AppServices(const AppServices&) = delete;
   AppServices& operator=(const AppServices&) = delete;
+  // The services made last and still alive, or nullptr.
   static AppServices* currentOrNull();
 
-  // Ends the run after this frame.
+  // Ends the run after this frame (the runtime's requestQuit; traced as "quit").
   void quit();
-  // Opens `url` with the desktop's opener; returns false (and logs) for anything but an http(s) URL or when the
-  // opener cannot be started. Written to the trace as "link".
+  // Opens `url` with the desktop's opener; returns false (and logs) for anything but an http(s) URL or when
+  // the opener cannot be started. An accepted link is written to the trace as "link".
   bool openLink(const std::string& url);
-  // The device language as a lower-case code ("en", "pt-br"), "en" when unknown.
+  // The device language code (see the top of this file).
   std::string deviceLanguage() const;
-  // The per-user cache folder, created on demand.
+  // The per-user cache folder, created on demand (a folder that cannot be made is logged; the path is
+  // returned).
   std::string cacheDir() const;
-  // Writes all of `bytes` to `path` through a temporary file and a rename; on failure the old file stays, the
-  // error is logged and false returned. Written to the trace as "file".
+  // Writes all of `bytes` to `path` (its folder created when missing) through a temporary file and a rename;
+  // on failure the old file stays, the error is logged and false returned. A written file is traced as
+  // "file".
   bool writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
  private:
+  void reapOpeners();
+
   Runtime& runtime_;
   AppDesc desc_;
+  std::vector<pid_t> openers_;  // link openers started and not yet reaped
   AppServices* previous_;
 };
 
 // The current services; throws AccessError when there are none.
 AppServices& app();
+
+// The language code of a POSIX locale name ("ko_KR.UTF-8" -> "ko", "pt_BR" -> "pt-br", "C" -> "en").
+std::string languageFromLocale(std::string_view locale);
+// Whether `url` is a link openLink accepts: "http://" or "https://" (any case), a host, and only printable
+// ASCII without spaces, at most 2048 characters.
+bool isOpenableLink(std::string_view url);
 
 }  // namespace engine

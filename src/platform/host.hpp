@@ -4,13 +4,19 @@
 //   desc.runtime.contentDir = "build/assets";
 //   engine::Host host(registry, desc);
 //   host.runtime().loadSceneNow("StartScene");
+//   host.screenshotAfterFrame(60, "shot.png");
 //   host.runFrames(120);
 //
-// Headless: an off-screen 1920 x 1080 software surface, the audio loopback device (mixed in step with the game
-// clock), a fixed frame time and scripted input. Windowed: an SDL window, the default audio device (silent when
-// there is none), real frame time, mouse and touch.
+// Headless: an off-screen 1920 x 1080 surface, the audio loopback device (mixed in step with the frames),
+// a fixed frame time and scripted input (setInputSource). Windowed: a resizable window showing the 1920 x
+// 1080 logical frame letterboxed, the default audio device (silent when there is none), real frame time,
+// mouse and touch, frames paced to at most 60 a second.
+//
+// While a host lives, its parts are the current ones: engine::runtime(), resources(), audio(), preferences(),
+// app(), localization().
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,24 +32,27 @@ class Renderer;
 class Resources;
 class Preferences;
 class Localization;
-class Window;
 
 struct HostDesc {
   RuntimeOptions runtime;
   bool headless = true;
-  // Window size in pixels (windowed runs); the game always draws a 1920 x 1080 logical frame.
+  // Window size in window pixels (windowed runs); the game always draws a 1920 x 1080 logical frame.
   int windowWidth = 1280;
   int windowHeight = 720;
   bool fullscreen = false;
   // Audio: loopback when headless, the default device otherwise (override with Off for silent tests).
   std::optional<AudioDesc> audio;
-  // Preference folder; "" means the user's data folder (SDL's pref path); "-" keeps them in memory.
+  // Preference folder; "" means the user's data folder ($XDG_DATA_HOME/nailsalon or
+  // ~/.local/share/nailsalon);
+  // "-" keeps them in memory.
   std::string prefsDir;
   AppDesc app;
 };
 
 class Host {
  public:
+  // Opens every facility; throws std::runtime_error (or ContentError) when one cannot be opened, such as a
+  // window without a display. `registry` must outlive the host.
   Host(const ComponentRegistry& registry, HostDesc desc);
   ~Host();
   Host(const Host&) = delete;
@@ -59,15 +68,28 @@ class Host {
   Localization& localization();
   const HostDesc& desc() const { return desc_; }
 
+  // Where frame input comes from besides the window (a script; not owned; nullptr for none). Windowed runs
+  // read the window's events first, then this source's.
+  void setInputSource(InputSource* source);
+  // Writes the frame drawn in frame `frame` to `path` as PNG, after that frame's render.
+  void screenshotAfterFrame(std::int64_t frame, std::string path);
+  // Screenshots asked for that could not be written, and those whose frame has not come yet.
+  int screenshotsFailed() const;
+  int screenshotsPending() const;
+
   // Runs `frames` frames, or until quit.
   void runFrames(std::int64_t frames);
-  // Runs until the window closes or the game quits (windowed), pacing frames to the display.
-  void runUntilQuit();
+  // Runs until the window closes or the game quits (at most `maxFrames` frames when that is not negative),
+  // pacing frames to at most 60 a second.
+  void runUntilQuit(std::int64_t maxFrames = -1);
 
  private:
   HostDesc desc_;
   struct Parts;
   std::unique_ptr<Parts> parts_;
 };
+
+// The preference folder a HostDesc's prefsDir names ("" for in memory).
+std::string preferenceFolder(const std::string& prefsDir);
 
 }  // namespace engine

@@ -1,8 +1,11 @@
-// The preference store: ints by key, kept in the user's data folder and written atomically on every change.
+// The preference store: ints by key, kept in a folder as "prefs.json" and written atomically on every change.
 //
-//   engine::preferences().setInt("BGMMuted", 1);    // written to disk and to the trace
+//   engine::Preferences prefs("/home/me/.local/share/nailsalon", &runtime.trace());
+//   engine::preferences().setInt("BGMMuted", 1);    // written to disk and to the trace as "pref"
 //
-// The game only writes. A write that fails (disk full, read-only folder) is logged and the previous file stays.
+// The file is one JSON object of whole numbers ({"BGMMuted": 1, "LanguageIdx": 0}), read when the store is
+// made. The game only writes. A write that fails (disk full, read-only folder) is logged; the file keeps what
+// it held before and the new value stays in memory, so nothing already saved is lost.
 #pragma once
 
 #include <map>
@@ -14,11 +17,13 @@ class Trace;
 
 class Preferences {
  public:
-  // `folder`: where "prefs.json" lives (created on demand); "" keeps values in memory only.
+  // `folder`: where "prefs.json" lives (created on the first write); "" keeps values in memory only. `trace`
+  // (not owned, may be null) receives a "pref" event for every setInt.
   explicit Preferences(std::string folder, Trace* trace = nullptr);
   ~Preferences();
   Preferences(const Preferences&) = delete;
   Preferences& operator=(const Preferences&) = delete;
+  // The store made last and still alive, or nullptr.
   static Preferences* currentOrNull();
 
   // Stores `value` under `key` and writes the store. Throws AccessError for an empty key.
@@ -28,11 +33,17 @@ class Preferences {
   bool has(const std::string& key) const { return values_.count(key) != 0; }
   // The file the store is written to ("" when in memory only).
   std::string filePath() const;
+  // Whether the last write reached the disk (true when nothing was written yet or in memory only).
+  bool lastWriteSucceeded() const { return lastWriteOk_; }
 
  private:
+  void load();
+  void save();
+
   std::string folder_;
   Trace* trace_;
   std::map<std::string, int> values_;
+  bool lastWriteOk_ = true;
   Preferences* previous_;
 };
 

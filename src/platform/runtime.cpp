@@ -110,12 +110,16 @@ void Runtime::step() {
 }
 
 void Runtime::runSystems(Phase phase) {
+  ++runningSystems_;
   for (std::size_t i = 0; i < systems_.size(); ++i) {
-    if (systems_[i]->phase != phase) continue;
+    if (systems_[i]->phase != phase || systems_[i]->removed) continue;
     // Hold the system: it may add or remove systems while it runs.
     std::shared_ptr<System> system = systems_[i];
     guard(system->name, system->run);
   }
+  // Removals during the pass only marked their systems, so no index above shifted under the loop.
+  if (--runningSystems_ == 0)
+    std::erase_if(systems_, [](const auto& s) { return s->removed; });
 }
 
 int Runtime::addSystem(Phase phase, std::string name, std::function<void()> run) {
@@ -125,8 +129,9 @@ int Runtime::addSystem(Phase phase, std::string name, std::function<void()> run)
 }
 
 void Runtime::removeSystem(int id) {
-  systems_.erase(std::remove_if(systems_.begin(), systems_.end(), [id](const auto& s) { return s->id == id; }),
-                 systems_.end());
+  for (auto& s : systems_)
+    if (s->id == id) s->removed = true;
+  if (runningSystems_ == 0) std::erase_if(systems_, [](const auto& s) { return s->removed; });
 }
 
 void Runtime::snapshotComponents() {

@@ -190,6 +190,7 @@ class Runtime {
     Phase phase;
     std::string name;
     std::function<void()> run;
+    bool removed = false;
   };
   struct PendingLoad {
     std::string name;
@@ -250,6 +251,7 @@ class Runtime {
   std::vector<std::shared_ptr<System>> systems_;
   std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
   int nextSystemId_ = 1;
+  int runningSystems_ = 0;
 
   std::int64_t frame_ = -1;
   bool inFrame_ = false;

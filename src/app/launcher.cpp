@@ -1,0 +1,145 @@
+#include "app/launcher.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "game_registry.hpp"
+#include "platform/engine_types.hpp"
+#include "platform/errors.hpp"
+#include "platform/host.hpp"
+#include "platform/log.hpp"
+#include "platform/registry.hpp"
+#include "platform/scene_file.hpp"
+#include "platform/script_input.hpp"
+#include "salon/content_check.hpp"
+
+namespace nail {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game opens on the splash when its scene is there, on the start screen before that.
+constexpr const char* kFirstScenes[] = {"SplashScene", "StartScene"};
+
+constexpr int kCannotRun = 1;
+constexpr int kBadUsage = 2;
+
+// The built content: --assets, else the build's own folder, else "assets" beside the executable.
+std::string findAssets(const Options& options) {
+  if (!options.assetsDir.empty()) return options.assetsDir;
+#ifdef NAILSALON_DEFAULT_ASSETS
+  if (fs::is_directory(NAILSALON_DEFAULT_ASSETS)) return NAILSALON_DEFAULT_ASSETS;
+#endif
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("assets") : (exe.parent_path() / "assets").string();
+}
+
+std::string firstScene(const std::string& assets) {
+  for (const char* name : kFirstScenes)
+    if (fs::is_regular_file(fs::path(assets) / "scenes" / (std::string(name) + ".json"))) return name;
+  return kFirstScenes[std::size(kFirstScenes) - 1];
+}
+
+const engine::ComponentRegistry& registry() {
+  static const engine::ComponentRegistry& r = []() -> const engine::ComponentRegistry& {
+    static engine::ComponentRegistry types;
+    engine::registerEngineTypes(types);
+    registerGameTypes(types);
+    return types;
+  }();
+  return r;
+}
+
+engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
+  engine::HostDesc desc;
+  desc.headless = o.headless;
+  desc.runtime.contentDir = assets;
+  desc.runtime.seed = o.seed;
+  desc.runtime.frameTime = static_cast<float>(o.dt.value_or(o.headless ? 1.0 / 60.0 : 0.0));
+  desc.windowWidth = o.windowWidth;
+  desc.windowHeight = o.windowHeight;
+  desc.fullscreen = o.fullscreen;
+  // Headless runs leave the player's preferences alone unless told otherwise, and open no browser.
+  desc.prefsDir = !o.prefsDir.empty() ? o.prefsDir : (o.headless ? "-" : "");
+  desc.app.language = o.language;
+  if (o.headless) desc.app.linkOpener.clear();
+  return desc;
+}
+
+}  // namespace
+
+int launch(const Options& options, std::ostream& out, std::ostream& err) {
+  if (options.help) {
+    out << usage();
+    return 0;
+  }
+  const std::string assets = findAssets(options);
+  if (!fs::is_directory(assets)) {
+    err << "nailsalon: no content folder at '" << assets << "'"
+        << (options.assetsDir.empty() ? " (build the game, or pass --assets DIR)" : " (--assets)") << "\n";
+    return options.assetsDir.empty() ? kCannotRun : kBadUsage;
+  }
+  if (options.check) return runContentCheck(assets, out);
+
+  // Everything the command line names is checked before a window opens.
+  std::optional<engine::ScriptInput> script;
+  if (!options.inputFile.empty()) {
+    try {
+      script = engine::ScriptInput::load(options.inputFile);
+    } catch (const engine::ContentError& e) {
+      err << "nailsalon: --input: " << e.what() << "\n";
+      return kBadUsage;
+    }
+  }
+  const std::string scene = options.scene.empty() ? firstScene(assets) : options.scene;
+  if (!fs::is_regular_file(fs::path(assets) / "scenes" / (scene + ".json"))) {
+    err << "nailsalon: --scene: no scene '" << scene << "' in " << assets << "/scenes\n";
+    return options.scene.empty() ? kCannotRun : kBadUsage;
+  }
+  std::string error;
+  if (!options.logFile.empty() && !engine::Log::instance().openFile(options.logFile, error)) {
+    err << "nailsalon: --log: " << error << "\n";
+    return kBadUsage;
+  }
+
+  std::unique_ptr<engine::Host> host;
+  try {
+    host = std::make_unique<engine::Host>(registry(), hostDesc(options, assets));
+  } catch (const std::exception& e) {
+    err << "nailsalon: cannot start: " << e.what() << "\n";
+    return kCannotRun;
+  }
+  engine::Runtime& runtime = host->runtime();
+  if (!options.traceFile.empty() && !runtime.trace().openFile(options.traceFile, error)) {
+    err << "nailsalon: --trace: " << error << "\n";
+    return kBadUsage;
+  }
+  if (script) host->setInputSource(&*script);
+  for (const auto& shot : options.screenshots)
+    host->screenshotAfterFrame(shot.frame, shot.path);
+
+  try {
+    runtime.loadSceneNow(scene);
+  } catch (const std::exception& e) {
+    err << "nailsalon: cannot load the first scene: " << e.what() << "\n";
+    return kCannotRun;
+  }
+  if (options.headless) {
+    host->runFrames(options.frames.value_or(kDefaultHeadlessFrames));
+  } else {
+    host->runUntilQuit(options.frames.value_or(-1));
+  }
+
+  if (host->screenshotsFailed() > 0 || host->screenshotsPending() > 0) {
+    err << "nailsalon: " << host->screenshotsFailed() << " screenshot(s) could not be written and "
+        << host->screenshotsPending() << " were not reached (the run ended after frame " << runtime.frame()
+        << ")\n";
+    return kCannotRun;
+  }
+  return 0;
+}
+
+}  // namespace nail

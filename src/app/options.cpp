@@ -1,0 +1,176 @@
+#include "app/options.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "platform/backends/video.hpp"
+#include "platform/scene_file.hpp"
+
+namespace nail {
+
+namespace {
+
+// What went wrong with one option; caught once, in parseOptions.
+struct OptionError {
+  std::string message;
+};
+
+[[noreturn]] void fail(const std::string& option, const std::string& what) {
+  throw OptionError{option + ": " + what};
+}
+
+template <class Int>
+Int wholeNumber(const std::string& option, const std::string& text, Int min, Int max, const char* what) {
+  Int value{};
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < min || value > max)
+    fail(option, std::string("expected ") + what + ", got '" + text + "'");
+  return value;
+}
+
+double seconds(const std::string& option, const std::string& text) {
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+      value <= 0 || value > 1)
+    fail(option, "expected seconds per frame above 0 and at most 1 (such as 0.0166667), got '" + text + "'");
+  return value;
+}
+
+// A locale or language code: letters first, then letters, digits and _ - . @ only.
+bool looksLikeLanguage(std::string_view text) {
+  if (text == "C" || text == "POSIX") return true;
+  if (text.size() < 2 || text.size() > 32) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (i < 2 ? !letter : !(letter || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == '@'))
+      return false;
+  }
+  return true;
+}
+
+ScreenshotRequest screenshot(const std::string& option, const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos || colon + 1 == text.size())
+    fail(option, "expected FRAME:FILE (such as 60:shot.png), got '" + text + "'");
+  return {wholeNumber<std::int64_t>(option, text.substr(0, colon), 0, 1'000'000'000,
+                                    "a frame number in FRAME:FILE"),
+          text.substr(colon + 1)};
+}
+
+std::string nonEmpty(const std::string& option, const std::string& text, const char* what) {
+  if (text.empty()) fail(option, std::string("expected ") + what + ", got nothing");
+  return text;
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  Options& o = parsed.options;
+  try {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      std::string option = args[i];
+      std::optional<std::string> inlineValue;
+      if (option.rfind("--", 0) == 0) {
+        if (auto eq = option.find('='); eq != std::string::npos) {
+          inlineValue = option.substr(eq + 1);
+          option = option.substr(0, eq);
+        }
+      }
+      auto flag = [&] {
+        if (inlineValue) fail(option, "takes no value");
+      };
+      auto value = [&]() -> std::string {
+        if (inlineValue) return *inlineValue;
+        if (i + 1 >= args.size()) fail(option, "needs a value");
+        return args[++i];
+      };
+
+      if (option == "--help" || option == "-h") {
+        flag();
+        o.help = true;
+      } else if (option == "--headless") {
+        flag();
+        o.headless = true;
+      } else if (option == "--fullscreen") {
+        flag();
+        o.fullscreen = true;
+      } else if (option == "--check") {
+        flag();
+        o.check = true;
+      } else if (option == "--frames") {
+        o.frames = wholeNumber<std::int64_t>(option, value(), 0, 1'000'000'000, "a whole number of frames");
+      } else if (option == "--dt") {
+        o.dt = seconds(option, value());
+      } else if (option == "--seed") {
+        o.seed = wholeNumber<std::uint64_t>(option, value(), 0, std::numeric_limits<std::uint64_t>::max(),
+                                            "a whole number (0 or more)");
+      } else if (option == "--scene") {
+        o.scene = value();
+        if (!engine::SceneBuilder::isValidName(o.scene))
+          fail(option, "expected a scene name (letters, digits, '_' and '-'), got '" + o.scene + "'");
+      } else if (option == "--input") {
+        o.inputFile = nonEmpty(option, value(), "an input file");
+      } else if (option == "--trace") {
+        o.traceFile = nonEmpty(option, value(), "a trace file");
+      } else if (option == "--log") {
+        o.logFile = nonEmpty(option, value(), "a log file");
+      } else if (option == "--screenshot") {
+        o.screenshots.push_back(screenshot(option, value()));
+      } else if (option == "--lang") {
+        o.language = value();
+        if (!looksLikeLanguage(o.language))
+          fail(option, "expected a language code such as ko, en or pt_BR, got '" + o.language + "'");
+      } else if (option == "--window") {
+        const std::string text = value();
+        auto size = engine::parseWindowSize(text);
+        if (!size) fail(option, "expected WIDTHxHEIGHT in pixels (such as 1600x900), got '" + text + "'");
+        o.windowWidth = size->w;
+        o.windowHeight = size->h;
+      } else if (option == "--assets") {
+        o.assetsDir = nonEmpty(option, value(), "a folder");
+      } else if (option == "--prefs") {
+        o.prefsDir = nonEmpty(option, value(), "a folder or -");
+      } else {
+        fail(option, "unknown option");
+      }
+    }
+  } catch (const OptionError& e) {
+    parsed.error = "nailsalon: " + e.message + "\nTry 'nailsalon --help'.\n";
+  }
+  return parsed;
+}
+
+std::string usage() {
+  return "Usage: nailsalon [OPTION]...\n"
+         "Plays the nail salon game in a window, or runs it headless for tests and screenshots.\n"
+         "\n"
+         "  --headless             run without a window or sound device (fixed frame time)\n"
+         "  --frames N             stop after N frames (headless default: 600; windowed: until closed)\n"
+         "  --dt SECONDS           seconds per frame (headless default: 1/60; windowed: measured)\n"
+         "  --seed N               seed of the game's random numbers (default 1)\n"
+         "  --scene NAME           start in scene NAME (default: the game's first scene)\n"
+         "  --input FILE           play back the scripted input in FILE\n"
+         "  --trace FILE           write the effect trace to FILE, one JSON object a line\n"
+         "  --screenshot FRAME:FILE\n"
+         "                         write the frame drawn in frame FRAME to FILE as PNG (repeatable)\n"
+         "  --log FILE             append the log to FILE as well as to stderr\n"
+         "  --lang CODE            the device language (ko, en, ja, pt_BR ...; default: from LANG)\n"
+         "  --window WxH           window size in pixels (default 1280x720)\n"
+         "  --fullscreen           fill the screen\n"
+         "  --assets DIR           the built content folder (default: the build's assets)\n"
+         "  --prefs DIR            preference folder, or - to keep preferences in memory\n"
+         "                         (default: ~/.local/share/nailsalon windowed, in memory headless)\n"
+         "  --check                check the content in the assets folder and exit\n"
+         "  --help                 show this help and exit\n"
+         "\n"
+         "Exit status: 0 on success, 1 when the game cannot run or the content check finds problems, 2 for a "
+         "bad\n"
+         "option or input file.\n";
+}
+
+}  // namespace nail

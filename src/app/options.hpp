@@ -1,0 +1,68 @@
+// The nailsalon command line: what each option means, its checks, and the help text.
+//
+//   nail::ParsedOptions parsed = nail::parseOptions({"--headless", "--frames", "120"});
+//   if (!parsed.error.empty()) { std::cerr << parsed.error; return 2; }
+//
+// Values follow their option as the next argument or after "=" ("--frames=120"). Repeating an option keeps
+// the last value, except --screenshot, which adds one more.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nail {
+
+// One --screenshot FRAME:FILE.
+struct ScreenshotRequest {
+  std::int64_t frame = 0;
+  std::string path;
+};
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  // Frames to run; headless runs default to kDefaultHeadlessFrames, windowed runs to "until closed".
+  std::optional<std::int64_t> frames;
+  // Seconds per frame; headless runs default to 1/60, windowed runs measure real time.
+  std::optional<double> dt;
+  std::uint64_t seed = 1;
+  // Scene to start in; "" is the game's first scene.
+  std::string scene;
+  // Scripted input file (see platform/script_input.hpp); "" for none.
+  std::string inputFile;
+  // JSON-lines effect trace written here; "" for none.
+  std::string traceFile;
+  std::vector<ScreenshotRequest> screenshots;
+  // Log also appended to this file; "" for stderr only.
+  std::string logFile;
+  // Device language override ("ko", "pt_BR", "zh_TW.UTF-8"); "" reads the environment.
+  std::string language;
+  // Window size in window pixels.
+  int windowWidth = 1280;
+  int windowHeight = 720;
+  bool fullscreen = false;
+  // Built content folder; "" for the default.
+  std::string assetsDir;
+  // Preference folder; "" for the default of the mode (user folder windowed, in memory headless), "-" memory.
+  std::string prefsDir;
+  // Run the content linter instead of the game.
+  bool check = false;
+};
+
+// Frames a headless run lasts without --frames.
+inline constexpr std::int64_t kDefaultHeadlessFrames = 600;
+
+// The options, or an error message naming the option (exit code 2).
+struct ParsedOptions {
+  Options options;
+  std::string error;
+};
+
+// Parses the arguments after the program name.
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+// The --help text.
+std::string usage();
+
+}  // namespace nail

@@ -1,0 +1,220 @@
+#include "platform/host.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "platform/audio_source.hpp"
+#include "platform/backends/video.hpp"
+#include "platform/image.hpp"
+#include "platform/localization.hpp"
+#include "platform/log.hpp"
+#include "platform/preferences.hpp"
+#include "platform/render_device.hpp"
+#include "platform/renderer.hpp"
+#include "platform/resources.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr double kFramePeriod = 1.0 / 60.0;
+
+// The window's events first (closing it must always work), then a script's.
+class MergedInput : public InputSource {
+ public:
+  Window* window = nullptr;
+  InputSource* script = nullptr;
+  void poll(std::int64_t frame, std::vector<RawInputEvent>& out) override {
+    if (window) window->poll(frame, out);
+    if (script) script->poll(frame, out);
+  }
+};
+
+struct Screenshot {
+  std::int64_t frame;
+  std::string path;
+  bool done = false;
+  bool failed = false;
+};
+
+AudioDesc audioFor(const HostDesc& desc) {
+  if (desc.audio) return *desc.audio;
+  AudioDesc audio;
+  audio.mode = desc.headless ? AudioDesc::Mode::Loopback : AudioDesc::Mode::Device;
+  return audio;
+}
+
+}  // namespace
+
+std::string preferenceFolder(const std::string& prefsDir) {
+  if (prefsDir == "-") return "";
+  if (!prefsDir.empty()) return prefsDir;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+    return (std::filesystem::path(xdg) / "nailsalon").string();
+  if (const char* home = std::getenv("HOME"); home && home[0])
+    return (std::filesystem::path(home) / ".local" / "share" / "nailsalon").string();
+  return (std::filesystem::temp_directory_path() / "nailsalon-prefs").string();
+}
+
+// Members in the order they are made; ~Host takes them apart in its own order.
+struct Host::Parts {
+  std::unique_ptr<Runtime> runtime;
+  std::unique_ptr<Resources> resources;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<RenderDevice> device;
+  std::unique_ptr<AudioSystem> audio;
+  std::unique_ptr<CurrentAudio> currentAudio;
+  std::unique_ptr<Preferences> preferences;
+  std::unique_ptr<AppServices> app;
+  std::unique_ptr<Localization> localization;
+  std::unique_ptr<Renderer> renderer;
+  MergedInput input;
+  std::vector<Screenshot> screenshots;
+  int screenshotSystem = 0;
+};
+
+Host::Host(const ComponentRegistry& registry, HostDesc desc)
+    : desc_(std::move(desc)), parts_(std::make_unique<Parts>()) {
+  Parts& p = *parts_;
+  p.runtime = std::make_unique<Runtime>(registry, desc_.runtime);
+  p.resources = std::make_unique<Resources>(desc_.runtime.contentDir);
+  if (desc_.headless) {
+    p.device = createHeadlessRenderDevice(1920, 1080);
+  } else {
+    WindowDesc window;
+    window.width = desc_.windowWidth;
+    window.height = desc_.windowHeight;
+    window.fullscreen = desc_.fullscreen;
+    WindowedVideo video = createWindowedVideo(window);
+    p.window = std::move(video.window);
+    p.device = std::move(video.device);
+  }
+  p.audio = std::make_unique<AudioSystem>(audioFor(desc_));
+  p.currentAudio = std::make_unique<CurrentAudio>(*p.audio);
+  p.preferences = std::make_unique<Preferences>(preferenceFolder(desc_.prefsDir), &p.runtime->trace());
+  p.app = std::make_unique<AppServices>(*p.runtime, desc_.app);
+  p.localization = std::make_unique<Localization>(desc_.runtime.contentDir, p.app->deviceLanguage());
+  p.renderer = std::make_unique<Renderer>(*p.runtime, *p.device);
+
+  p.input.window = p.window.get();
+  p.runtime->setInputSource(&p.input);
+
+  if (p.audio->desc().mode == AudioDesc::Mode::Loopback) {
+    // Real frame seconds, not game seconds: music keeps playing while the game clock is stopped.
+    Runtime* rt = p.runtime.get();
+    AudioSystem* audio = p.audio.get();
+    p.runtime->addSystem(Phase::FrameEnd, "audio mix",
+                         [rt, audio] { audio->advance(rt->clock().unscaledDeltaTime()); });
+  }
+  p.screenshotSystem = p.runtime->addSystem(Phase::AfterRender, "screenshots", [this] {
+    Parts& parts = *parts_;
+    const std::int64_t frame = parts.runtime->frame();
+    for (Screenshot& shot : parts.screenshots) {
+      if (shot.done || shot.frame != frame) continue;
+      shot.done = true;
+      try {
+        writePng(parts.renderer->capture(), shot.path);
+        logInfo("host", "screenshot of frame " + std::to_string(frame) + " written to " + shot.path);
+      } catch (const std::exception& e) {
+        shot.failed = true;
+        logError("host", std::string("screenshot of frame ") + std::to_string(frame) + ": " + e.what());
+      }
+    }
+  });
+}
+
+Host::~Host() {
+  Parts& p = *parts_;
+  p.runtime->setInputSource(nullptr);
+  // The renderer and the localization system hold runtime systems; they go first. The scene is torn down with
+  // the runtime while the audio, preferences and app services its components may use in onDestroy still
+  // exist.
+  p.renderer.reset();
+  p.localization.reset();
+  p.runtime.reset();
+  p.app.reset();
+  p.preferences.reset();
+  p.currentAudio.reset();
+  p.audio.reset();
+  p.device.reset();
+  p.window.reset();
+  p.resources.reset();
+}
+
+Runtime& Host::runtime() {
+  return *parts_->runtime;
+}
+RenderDevice& Host::device() {
+  return *parts_->device;
+}
+Renderer& Host::renderer() {
+  return *parts_->renderer;
+}
+Resources& Host::resources() {
+  return *parts_->resources;
+}
+AudioSystem& Host::audio() {
+  return *parts_->audio;
+}
+Preferences& Host::preferences() {
+  return *parts_->preferences;
+}
+AppServices& Host::app() {
+  return *parts_->app;
+}
+Localization& Host::localization() {
+  return *parts_->localization;
+}
+
+void Host::setInputSource(InputSource* source) {
+  parts_->input.script = source;
+}
+
+void Host::screenshotAfterFrame(std::int64_t frame, std::string path) {
+  parts_->screenshots.push_back({frame, std::move(path)});
+}
+
+int Host::screenshotsFailed() const {
+  int n = 0;
+  for (const auto& s : parts_->screenshots)
+    n += s.failed ? 1 : 0;
+  return n;
+}
+
+int Host::screenshotsPending() const {
+  int n = 0;
+  for (const auto& s : parts_->screenshots)
+    n += s.done ? 0 : 1;
+  return n;
+}
+
+void Host::runFrames(std::int64_t frames) {
+  Runtime& rt = *parts_->runtime;
+  for (std::int64_t i = 0; i < frames && !rt.quitRequested(); ++i)
+    rt.step();
+}
+
+void Host::runUntilQuit(std::int64_t maxFrames) {
+  using Clock = std::chrono::steady_clock;
+  Runtime& rt = *parts_->runtime;
+  const auto period =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFramePeriod));
+  auto deadline = Clock::now();
+  for (std::int64_t i = 0; (maxFrames < 0 || i < maxFrames) && !rt.quitRequested(); ++i) {
+    rt.step();
+    // A display that waits for its refresh in present() already paces us; one that does not (software
+    // drawing, a virtual display) would spin, so sleep out the rest of the frame.
+    deadline += period;
+    const auto now = Clock::now();
+    if (now < deadline) {
+      std::this_thread::sleep_until(deadline);
+    } else if (now - deadline > period) {
+      deadline = now;  // after a stall, do not rush to catch up
+    }
+  }
+}
+
+}  // namespace engine

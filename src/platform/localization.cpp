@@ -1,0 +1,130 @@
+#include "platform/localization.hpp"
+
+#include <set>
+
+#include "platform/errors.hpp"
+#include "platform/runtime.hpp"
+#include "platform/scene_file.hpp"
+
+namespace engine {
+
+namespace {
+Localization* g_current = nullptr;
+constexpr const char* kLocaleFile = "locale/locales.json";
+
+const std::string& stringField(const Json& object, const char* key, const std::string& where) {
+  if (!object.contains(key) || !object[key].is_string() || object[key].get_ref<const std::string&>().empty())
+    throw ContentError(where + ": \"" + key + "\" must be a non-empty string");
+  return object[key].get_ref<const std::string&>();
+}
+
+std::string languagePart(const std::string& code) {
+  return code.substr(0, code.find('-'));
+}
+}  // namespace
+
+Localization* Localization::currentOrNull() {
+  return g_current;
+}
+
+Localization& localization() {
+  if (!g_current) throw AccessError("no localization system is running");
+  return *g_current;
+}
+
+Localization::Localization(std::string contentDir, std::string deviceLanguage)
+    : contentDir_(std::move(contentDir)), deviceLanguage_(std::move(deviceLanguage)), previous_(g_current) {
+  g_current = this;
+}
+
+Localization::~Localization() {
+  if (systemId_ && Runtime::currentOrNull() == runtime_) runtime_->removeSystem(systemId_);
+  if (g_current == this) g_current = previous_;
+}
+
+std::shared_ptr<AsyncOperation> Localization::initialization() {
+  if (init_) return init_;
+  init_ = std::make_shared<AsyncOperation>();
+  runtime_ = &runtime();
+  // Done even when the table fails to load (the error is logged): a routine waiting on it must go on.
+  systemId_ = runtime_->addSystem(Phase::FrameEnd, "localization init", [this] {
+    runtime_->removeSystem(systemId_);
+    systemId_ = 0;
+    if (init_->isDone()) return;
+    init_->markDone();
+    load();
+  });
+  return init_;
+}
+
+void Localization::initializeNow() {
+  if (!init_) init_ = std::make_shared<AsyncOperation>();
+  if (init_->isDone() && !locales_.empty()) return;
+  init_->markDone();
+  load();
+}
+
+void Localization::load() {
+  const std::string shown = "locale/locales.json";
+  Json doc = readJsonFile(contentDir_ + "/" + kLocaleFile);
+  if (!doc.is_object() || !doc.contains("locales") || !doc["locales"].is_array() || doc["locales"].empty())
+    throw ContentError(shown + ": expected an object with a non-empty \"locales\" list");
+  std::vector<std::string> codes, names;
+  std::set<std::string> seen;
+  const Json& list = doc["locales"];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string where = shown + ": locales[" + std::to_string(i) + "]";
+    if (!list[i].is_object()) throw ContentError(where + ": expected {\"code\": ..., \"name\": ...}");
+    const std::string& code = stringField(list[i], "code", where);
+    if (!seen.insert(code).second) throw ContentError(where + ": duplicate code '" + code + "'");
+    codes.push_back(code);
+    names.push_back(stringField(list[i], "name", where));
+  }
+  auto index = [&codes](const std::string& code) {
+    for (std::size_t i = 0; i < codes.size(); ++i)
+      if (codes[i] == code) return static_cast<int>(i);
+    return -1;
+  };
+  const std::string fallback = doc.contains("fallback") ? stringField(doc, "fallback", shown) : codes[0];
+  if (index(fallback) < 0) throw ContentError(shown + ": fallback '" + fallback + "' is not in the list");
+  const std::string start = doc.contains("startLocale") ? stringField(doc, "startLocale", shown) : "device";
+  int chosen = -1;
+  if (start == "device") {
+    chosen = index(deviceLanguage_);
+    for (std::size_t i = 0; chosen < 0 && i < codes.size(); ++i)
+      if (languagePart(codes[i]) == languagePart(deviceLanguage_)) chosen = static_cast<int>(i);
+    if (chosen < 0) chosen = index(fallback);
+  } else {
+    chosen = index(start);
+    if (chosen < 0) throw ContentError(shown + ": startLocale '" + start + "' is not in the list");
+  }
+  locales_ = std::move(codes);
+  names_ = std::move(names);
+  selected_ = chosen;
+}
+
+const std::string& Localization::displayName(int index) const {
+  if (index < 0 || index >= static_cast<int>(names_.size()))
+    throw AccessError("locale index " + std::to_string(index) + " outside the " +
+                      std::to_string(names_.size()) + " available locales");
+  return names_[static_cast<std::size_t>(index)];
+}
+
+int Localization::indexOf(const std::string& code) const {
+  for (std::size_t i = 0; i < locales_.size(); ++i)
+    if (locales_[i] == code) return static_cast<int>(i);
+  return -1;
+}
+
+std::string Localization::selectedCode() const {
+  return selected_ < 0 ? std::string() : locales_[static_cast<std::size_t>(selected_)];
+}
+
+void Localization::select(int index) {
+  if (index < 0 || index >= static_cast<int>(locales_.size()))
+    throw AccessError("cannot select locale " + std::to_string(index) + ": there are " +
+                      std::to_string(locales_.size()) + " available locales");
+  selected_ = index;
+}
+
+}  // namespace engine

@@ -1,0 +1,227 @@
+// The nailsalon executable as a player or a script runs it: refused command lines, a headless run with a
+// screenshot and a trace, and repeatable runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "app/run_program.hpp"
+#include "platform/image.hpp"
+#include "support/headless.hpp"
+
+using testing_support::ProgramResult;
+using testing_support::TempDir;
+
+namespace {
+
+ProgramResult nailsalon(const std::vector<std::string>& args, const TempDir& dir) {
+  return testing_support::runProgram(NAILSALON_EXE, args, dir.path());
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The trace's lines, each parsed; fails the test on a line that is not a JSON object with frame and event.
+std::vector<nlohmann::json> readTrace(const std::filesystem::path& path) {
+  std::vector<nlohmann::json> events;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    EXPECT_TRUE(j.is_object() && j.contains("frame") && j["frame"].is_number_integer() &&
+                j.contains("event") && j["event"].is_string())
+        << line;
+    events.push_back(j);
+  }
+  return events;
+}
+
+}  // namespace
+
+TEST(Cli, BadCommandLinesExitWith2AndSayWhy) {
+  TempDir dir;
+  dir.write("bad_input.txt", "# a session\n10 tap 100 100\n12 jump 5 5\n");
+  dir.write("backwards.txt", "10 tap 100 100\n4 back\n");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--bogus"}, "--bogus: unknown option"},
+      {{"--headless", "--frames", "ten"}, "--frames: expected a whole number of frames, got 'ten'"},
+      {{"--headless", "--frames", "-3"}, "--frames: expected a whole number of frames, got '-3'"},
+      {{"--headless", "--screenshot", "shot.png"}, "--screenshot: expected FRAME:FILE"},
+      {{"--headless", "--screenshot", "a:shot.png"}, "--screenshot: expected a frame number in FRAME:FILE"},
+      {{"--headless", "--window", "wide"}, "--window: expected WIDTHxHEIGHT"},
+      {{"--headless", "--input", "missing.txt"}, "--input: missing.txt: cannot open input file"},
+      {{"--headless", "--input", "bad_input.txt"}, "--input: bad_input.txt:3: unknown event 'jump'"},
+      {{"--headless", "--input", "backwards.txt"}, "--input: backwards.txt:2: frame 4 comes after frame 10"},
+      {{"--headless", "--scene", "NoSuchScene"}, "--scene: no scene 'NoSuchScene'"},
+      {{"--headless", "--trace", "no/such/folder/t.jsonl"}, "--trace: cannot open trace file"},
+      {{"--headless", "--assets", "no-such-assets"}, "no content folder at 'no-such-assets'"},
+  };
+  for (const auto& [args, expected] : cases) {
+    ProgramResult r = nailsalon(args, dir);
+    EXPECT_EQ(r.exitCode, 2) << args.back() << ": " << r.err;
+    EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+  }
+}
+
+TEST(Cli, HelpPrintsTheOptions) {
+  TempDir dir;
+  ProgramResult r = nailsalon({"--help"}, dir);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("--screenshot FRAME:FILE"), std::string::npos);
+  EXPECT_NE(r.out.find("--headless"), std::string::npos);
+}
+
+TEST(Cli, HeadlessRunWritesAScreenshotATraceAndALog) {
+  TempDir dir;
+  ProgramResult r = nailsalon({"--headless", "--frames", "120", "--screenshot", "60:shot.png", "--trace",
+                               "t.jsonl", "--log", "run.log"},
+                              dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Log lines carry their frame, on stderr and in the file alike.
+  const std::string logLine = "[frame 60] info host: screenshot of frame 60 written to shot.png";
+  EXPECT_NE(readFile(dir.path() / "run.log").find(logLine), std::string::npos);
+  EXPECT_NE(r.err.find(logLine), std::string::npos);
+
+  engine::Image shot = engine::loadPng(dir.path() / "shot.png");
+  EXPECT_EQ(shot.width(), 1920);
+  EXPECT_EQ(shot.height(), 1080);
+  // A drawn scene, not a cleared frame: many colours, and (within blending's rounding) opaque everywhere.
+  std::set<std::uint32_t> colours;
+  bool opaque = true;
+  for (int y = 0; y < shot.height(); y += 7)
+    for (int x = 0; x < shot.width(); x += 7) {
+      auto p = shot.pixel(x, y);
+      colours.insert(p.r << 16 | p.g << 8 | p.b);
+      opaque = opaque && p.a >= 250;
+    }
+  EXPECT_GT(colours.size(), 100u);
+  EXPECT_TRUE(opaque);
+
+  std::vector<nlohmann::json> trace = readTrace(dir.path() / "t.jsonl");
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace[0]["event"], "scene");
+  EXPECT_EQ(trace[0]["name"], "StartScene");
+  std::int64_t last = 0;
+  for (const auto& e : trace) {
+    EXPECT_GE(e["frame"].get<std::int64_t>(), last);  // in order of occurrence
+    EXPECT_LT(e["frame"].get<std::int64_t>(), 120);
+    last = e["frame"].get<std::int64_t>();
+  }
+}
+
+namespace {
+
+// A content folder with the build's content and one more scene: three buttons that mute the effects, turn the
+// music down and change scene, pressed by a script through tap-object.
+std::filesystem::path buttonsContent(const TempDir& dir) {
+  namespace fs = std::filesystem;
+  const fs::path built = testing_support::assetsDir();
+  const fs::path assets = dir.path() / "assets";
+  fs::create_directories(assets / "scenes");
+  for (const auto& entry : fs::directory_iterator(built))
+    if (entry.path().filename() != "scenes")
+      fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(built / "scenes"))
+    fs::copy_file(entry.path(), assets / "scenes" / entry.path().filename());
+  auto button = [](const char* name, int x, const std::string& binding) {
+    return std::string(R"({"name":")") + name + R"(","position":[)" + std::to_string(x) +
+           R"(,0],"components":[{"type":"UIRect","size":[200,120]},{"type":"Image","color":"#e9779f"},)" +
+           R"({"type":"Button","onClick":[)" + binding + "]}]}";
+  };
+  std::ofstream(assets / "scenes" / "Buttons.json")
+      << R"({"include":["_services"],"objects":[)"
+      << R"({"name":"Cam","tag":"MainCamera","components":[{"type":"Camera"}]},)"
+      << R"({"name":"Ui","components":[{"type":"Canvas"}],"children":[)"
+      << button("Mute", -500, R"({"target":"SoundManager","op":"SetEffectVolume","arg":0})") << ","
+      << button("Quiet", 0, R"({"target":"SoundManager","op":"SetBGMVolume","arg":0.5})") << ","
+      << button("Go", 500, R"({"target":"GameManager","op":"ChangeScene","arg":"StartScene"})") << "]}]}";
+  return assets;
+}
+
+}  // namespace
+
+TEST(Cli, TheSameSeedAndInputGiveTheSameTrace) {
+  TempDir dir;
+  const std::string assets = buttonsContent(dir).string();
+  dir.write("session.txt",
+            "# press the buttons one after the other, with a stray drag and the back key between\n"
+            "10 tap-object Mute\n20 down 100 100\n21 move 400 300\n25 up 400 300\n30 tap-object Quiet\n"
+            "40 back\n50 tap-object Go\n");
+  auto run = [&](const char* trace) {
+    return nailsalon({"--headless", "--frames", "90", "--seed", "7", "--assets", assets, "--scene", "Buttons",
+                      "--input", "session.txt", "--trace", trace},
+                     dir);
+  };
+  ProgramResult first = run("a.jsonl");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  ASSERT_EQ(run("b.jsonl").exitCode, 0);
+  const std::string a = readFile(dir.path() / "a.jsonl");
+  EXPECT_EQ(a, readFile(dir.path() / "b.jsonl"));
+
+  // The script really pressed the buttons: both preferences were written, then the scene changed.
+  std::vector<std::string> effects;
+  for (const auto& e : readTrace(dir.path() / "a.jsonl"))
+    if (e["event"] == "pref")
+      effects.push_back(e["key"].get<std::string>() + "=" + std::to_string(e["value"].get<int>()));
+    else if (e["event"] == "scene")
+      effects.push_back("scene " + e["name"].get<std::string>());
+  EXPECT_EQ(effects,
+            (std::vector<std::string>{"scene Buttons", "EffectMuted=1", "BGMMuted=0", "scene StartScene"}));
+}
+
+TEST(Cli, HeadlessRunsLast600FramesByDefault) {
+  TempDir dir;
+  ProgramResult r =
+      nailsalon({"--headless", "--screenshot", "599:last.png", "--screenshot", "600:beyond.png"}, dir);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("1 were not reached"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "last.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "beyond.png"));
+}
+
+TEST(Cli, AScreenshotThatCannotBeWrittenFailsTheRun) {
+  TempDir dir;
+  dir.write("plain", "a file, not a folder");
+  ProgramResult r = nailsalon({"--headless", "--frames", "3", "--screenshot", "1:plain/shot.png"}, dir);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("plain/shot.png"), std::string::npos) << r.err;
+}
+
+TEST(Cli, CheckRunsTheContentLinterOnTheAssetsFolder) {
+  TempDir dir;
+  const auto assets = buttonsContent(dir);
+  ProgramResult clean = nailsalon({"--check", "--assets", assets.string()}, dir);
+  EXPECT_EQ(clean.exitCode, 0) << clean.out;
+  EXPECT_NE(clean.out.find("content check:"), std::string::npos) << clean.out;
+
+  std::ofstream(assets / "scenes" / "Broken.json") << R"({"objects":[{"name":"A","wings":1}]})";
+  ProgramResult broken = nailsalon({"--check", "--assets", assets.string()}, dir);
+  EXPECT_EQ(broken.exitCode, 1);
+  EXPECT_NE(broken.out.find("scenes/Broken.json"), std::string::npos) << broken.out;
+}
+
+TEST(Cli, TheSalonRepeatsExactly) {
+  TempDir dir;
+  dir.write("salon.txt",
+            "# the first care step, then a stray tap\n60 tap-object FoamObject\n300 tap 200 900\n");
+  auto run = [&](const char* trace) {
+    return nailsalon({"--headless", "--scene", "MainGameScene", "--frames", "400", "--seed", "3", "--input",
+                      "salon.txt", "--trace", trace},
+                     dir);
+  };
+  ProgramResult first = run("a.jsonl");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  ASSERT_EQ(run("b.jsonl").exitCode, 0);
+  EXPECT_EQ(readFile(dir.path() / "a.jsonl"), readFile(dir.path() / "b.jsonl"));
+  std::set<std::string> kinds;
+  for (const auto& e : readTrace(dir.path() / "a.jsonl"))
+    kinds.insert(e["event"].get<std::string>());
+  EXPECT_TRUE(kinds.count("sound") && kinds.count("anim") && kinds.count("active"))
+      << readFile(dir.path() / "a.jsonl");
+}

@@ -1,0 +1,108 @@
+// The headless host running the game's start scene: its parts are the current ones, sound is mixed in step
+// with the frames, screenshots land after their frame's render, and scripted input can end the run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/app.hpp"
+#include "platform/audio_source.hpp"
+#include "platform/host.hpp"
+#include "platform/image.hpp"
+#include "platform/localization.hpp"
+#include "platform/log.hpp"
+#include "platform/preferences.hpp"
+#include "platform/render_device.hpp"
+#include "platform/renderer.hpp"
+#include "platform/resources.hpp"
+#include "platform/script_input.hpp"
+#include "support/headless.hpp"
+
+using testing_support::TempDir;
+
+namespace {
+
+engine::HostDesc headlessDesc(const std::string& prefsDir = "-") {
+  engine::HostDesc desc;
+  desc.runtime.contentDir = testing_support::assetsDir();
+  desc.prefsDir = prefsDir;
+  desc.app.linkOpener.clear();
+  desc.app.language = "ko_KR.UTF-8";
+  return desc;
+}
+
+struct HostTest : ::testing::Test {
+  void SetUp() override {
+    engine::Log::instance().setQuiet(true);
+    engine::Log::instance().clear();
+  }
+};
+
+}  // namespace
+
+TEST_F(HostTest, ItsPartsAreTheCurrentOnesAndSoundKeepsStepWithTheFrames) {
+  engine::Host host(testing_support::fullRegistry(), headlessDesc());
+  EXPECT_EQ(&engine::runtime(), &host.runtime());
+  EXPECT_EQ(&engine::resources(), &host.resources());
+  EXPECT_EQ(&engine::audio(), &host.audio());
+  EXPECT_EQ(&engine::preferences(), &host.preferences());
+  EXPECT_EQ(&engine::app(), &host.app());
+  EXPECT_EQ(&engine::localization(), &host.localization());
+  EXPECT_EQ(engine::Renderer::currentOrNull(), &host.renderer());
+  EXPECT_EQ(host.device().outputSize(), (engine::PixelSize{1920, 1080}));
+  EXPECT_EQ(host.audio().desc().mode, engine::AudioDesc::Mode::Loopback);
+
+  host.runtime().loadSceneNow("StartScene");
+  host.runFrames(30);
+  EXPECT_EQ(host.runtime().frame(), 29);
+  // Half a second of 1/60 s frames at the mix rate, whatever the game clock's speed.
+  EXPECT_EQ(host.audio().framesMixed(), host.audio().sampleRate() / 2);
+  host.runtime().clock().setTimeScale(0);
+  host.runFrames(30);
+  EXPECT_EQ(host.audio().framesMixed(), host.audio().sampleRate());
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(HostTest, ScreenshotsAreTheFrameAsDrawn) {
+  TempDir dir;
+  engine::Host host(testing_support::fullRegistry(), headlessDesc());
+  host.runtime().loadSceneNow("StartScene");
+  host.screenshotAfterFrame(3, (dir.path() / "three.png").string());
+  host.screenshotAfterFrame(50, (dir.path() / "later.png").string());
+  dir.write("plain", "x");
+  host.screenshotAfterFrame(4, (dir.path() / "plain" / "no.png").string());
+  host.runFrames(10);
+  engine::Image shot = engine::loadPng(dir.path() / "three.png");
+  EXPECT_EQ(shot, host.renderer().capture());  // a still scene draws the same frame again
+  EXPECT_EQ(shot.width(), 1920);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "later.png"));
+  EXPECT_EQ(host.screenshotsFailed(), 1);
+  EXPECT_EQ(host.screenshotsPending(), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "no.png"), 1);
+}
+
+TEST_F(HostTest, AScriptedQuitEndsTheRun) {
+  engine::Host host(testing_support::fullRegistry(), headlessDesc());
+  engine::ScriptInput script = engine::ScriptInput::parse("2 tap 960 540\n5 quit\n", "quit.txt");
+  host.setInputSource(&script);
+  host.runtime().loadSceneNow("StartScene");
+  host.runFrames(100);
+  EXPECT_EQ(host.runtime().frame(), 5);
+  EXPECT_TRUE(host.runtime().quitRequested());
+}
+
+TEST_F(HostTest, PreferencesAndLanguageFollowTheDescription) {
+  TempDir dir;
+  {
+    engine::Host host(testing_support::fullRegistry(), headlessDesc(dir.path().string()));
+    host.preferences().setInt("LanguageIdx", 0);
+    EXPECT_EQ(host.app().deviceLanguage(), "ko");
+    auto init = host.localization().initialization();
+    host.runFrames(1);
+    EXPECT_TRUE(init->isDone());
+    EXPECT_EQ(host.localization().selectedCode(), "ko");
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "prefs.json"));
+  engine::Host again(testing_support::fullRegistry(), headlessDesc(dir.path().string()));
+  EXPECT_EQ(again.preferences().getInt("LanguageIdx", -1), 0);
+  EXPECT_EQ(engine::preferenceFolder("-"), "");
+}

@@ -1,0 +1,133 @@
+// The localization system with the game's own locale list and with broken ones: what is available, which
+// locale starts, and when the initialisation a routine waits on completes.
+#include <gtest/gtest.h>
+
+#include "platform/errors.hpp"
+#include "platform/localization.hpp"
+#include "platform/log.hpp"
+#include "support/headless.hpp"
+
+using engine::Localization;
+using testing_support::Headless;
+using testing_support::TempDir;
+
+namespace {
+
+// Records the frame in which a routine waiting for the initialisation resumed.
+class InitWaiter : public engine::Component {
+ public:
+  std::int64_t resumedAt = -1;
+  engine::TimedRoutine wait() {
+    co_await engine::localization().initialization();
+    resumedAt = engine::runtime().frame();
+  }
+};
+
+const engine::ComponentRegistry& waiterRegistry() {
+  static const engine::ComponentRegistry& registry = []() -> const engine::ComponentRegistry& {
+    static engine::ComponentRegistry r;
+    r.define<InitWaiter>("InitWaiter");
+    return r;
+  }();
+  return registry;
+}
+
+}  // namespace
+
+TEST(Localization, TheGameListHasItsLanguagesInTheOrderTheLanguageTableUses) {
+  Localization loc(testing_support::assetsDir(), "en");
+  loc.initializeNow();
+  const std::vector<std::string> expected = {"ko", "en", "id", "vi", "th", "zh-hant", "zh-hans",
+                                             "es", "pt", "ja", "nl", "fr", "de"};
+  EXPECT_EQ(loc.availableLocales(), expected);
+  for (int i = 0; i < static_cast<int>(expected.size()); ++i)
+    EXPECT_FALSE(loc.displayName(i).empty());
+  EXPECT_EQ(loc.displayName(0), "한국어");
+  EXPECT_EQ(loc.selectedCode(), "en");
+}
+
+TEST(Localization, TheStartLocaleFollowsTheDeviceLanguage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ko", "ko"}, {"pt-br", "pt"}, {"zh-hant", "zh-hant"}, {"zh", "zh-hant"}, {"sv", "en"}, {"de", "de"},
+  };
+  for (const auto& [device, selected] : cases) {
+    Localization loc(testing_support::assetsDir(), device);
+    loc.initializeNow();
+    EXPECT_EQ(loc.selectedCode(), selected) << device;
+  }
+}
+
+TEST(Localization, InitialisationCompletesAtTheEndOfTheFrameAfterTheRequest) {
+  TempDir dir;
+  dir.write("locale/locales.json",
+            R"({"locales":[{"code":"en","name":"English"},{"code":"ko","name":"Korean"}]})");
+  dir.write("scenes/S.json", R"({"objects":[{"name":"W","components":[{"type":"InitWaiter"}]}]})");
+  Headless h(dir.path().string(), waiterRegistry());
+  h.runtime.loadSceneNow("S");
+  h.frames(2);
+  Localization loc(dir.path().string(), "ko");
+  auto* waiter = h.runtime.find("W")->getComponent<InitWaiter>();
+  waiter->startRoutine("wait", waiter->wait());
+  auto op = loc.initialization();
+  EXPECT_EQ(loc.initialization(), op);  // one operation however often it is asked for
+  EXPECT_FALSE(op->isDone());
+  EXPECT_TRUE(loc.availableLocales().empty());
+  EXPECT_EQ(loc.selectedIndex(), -1);
+  h.frames(1);  // frame 2: the list is read at its end
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(loc.availableLocales(), (std::vector<std::string>{"en", "ko"}));
+  EXPECT_EQ(loc.selectedIndex(), 1);
+  EXPECT_EQ(waiter->resumedAt, -1);
+  h.frames(1);
+  EXPECT_EQ(waiter->resumedAt, 3);
+}
+
+TEST(Localization, SelectingOutsideTheListFailsAndKeepsTheSelection) {
+  Localization loc(testing_support::assetsDir(), "ja");
+  loc.initializeNow();
+  loc.select(11);
+  EXPECT_EQ(loc.selectedCode(), "fr");
+  EXPECT_THROW(loc.select(13), engine::AccessError);
+  EXPECT_THROW(loc.select(-1), engine::AccessError);
+  EXPECT_EQ(loc.selectedIndex(), 11);
+  EXPECT_THROW(loc.displayName(40), engine::AccessError);
+}
+
+TEST(Localization, BadListsAreContentErrorsNamingTheFile) {
+  const std::pair<const char*, const char*> cases[] = {
+      {nullptr, "cannot open"},
+      {"{\"locales\": [", "locales.json:1:"},
+      {"{\"locales\": []}", "non-empty \"locales\" list"},
+      {"[]", "non-empty \"locales\" list"},
+      {"{\"locales\": [\"en\"]}", "locales[0]: expected"},
+      {"{\"locales\": [{\"code\": \"en\"}]}", "locales[0]: \"name\" must be"},
+      {"{\"locales\": [{\"code\": \"en\", \"name\": \"E\"}, {\"code\": \"en\", \"name\": \"F\"}]}",
+       "locales[1]: duplicate code 'en'"},
+      {"{\"fallback\": \"xx\", \"locales\": [{\"code\": \"en\", \"name\": \"E\"}]}", "fallback 'xx'"},
+      {"{\"startLocale\": \"ko\", \"locales\": [{\"code\": \"en\", \"name\": \"E\"}]}", "startLocale 'ko'"},
+  };
+  for (const auto& [text, expected] : cases) {
+    TempDir dir;
+    if (text) dir.write("locale/locales.json", text);
+    Localization loc(dir.path().string(), "en");
+    try {
+      loc.initializeNow();
+      ADD_FAILURE() << "no error for " << (text ? text : "a missing file");
+    } catch (const engine::ContentError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find("locales.json"), std::string::npos) << message;
+      EXPECT_NE(message.find(expected), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(Localization, ABadListFoundDuringAFrameIsLoggedAndTheWaitEnds) {
+  TempDir dir;
+  Headless h(dir.path().string(), waiterRegistry());
+  Localization loc(dir.path().string(), "en");
+  auto op = loc.initialization();
+  h.frames(1);
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(h.runtime.trace().count({"\"event\":\"error\"", "locales.json", "localization init"}), 1);
+  EXPECT_TRUE(loc.availableLocales().empty());
+}
