@@ -1,10 +1,24 @@
 // Registers every game component type with the engine's component registry.
 #include "game_registry.hpp"
 
+#include "core/game_manager.hpp"
+#include "core/sound_manager.hpp"
+#include "core/utils_script.hpp"
+#include "flow/transition_script.hpp"
+#include "salon/base_object_script.hpp"
+#include "salon/guide_finger_script.hpp"
+#include "salon/main_game_script.hpp"
+
 namespace nail {
 
 void registerGameTypes(engine::ComponentRegistry& registry) {
-  (void)registry;
+  registerGameManager(registry);
+  registerSoundManager(registry);
+  registerUtilsScript(registry);
+  registerTransitionScript(registry);
+  registerMainGameScript(registry);
+  registerBaseObjectScript(registry);
+  registerGuideFingerScript(registry);
 }
 
 }  // namespace nail

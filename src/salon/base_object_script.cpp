@@ -1,0 +1,101 @@
+#include "salon/base_object_script.hpp"
+
+#include <optional>
+
+#include "platform/animator.hpp"
+#include "platform/camera.hpp"
+#include "platform/errors.hpp"
+#include "platform/physics2d.hpp"
+#include "platform/registry.hpp"
+#include "platform/runtime.hpp"
+#include "salon/action_message.hpp"
+#include "salon/main_game_script.hpp"
+
+namespace nail {
+
+void BaseObjectScript::onStart() {
+  engine::SceneObject* manager = engine::runtime().find("MainGameManager");
+  mg = engine::handleOf(manager ? manager->getComponent<MainGameScript>() : nullptr);
+}
+
+void BaseObjectScript::setActionInfo(const std::string& msg) {
+  if (MainGameScript* controller = mg.get()) controller->setAniAction(msg);
+}
+
+void BaseObjectScript::setAniEnd(const std::string& msg) {
+  if (MainGameScript* controller = mg.get()) controller->setAniEnd(msg);
+}
+
+void BaseObjectScript::shakeObject() {
+  if (auto* animator = getComponent<engine::Animator>()) animator->playIfNotPlaying("anishake");
+}
+
+void BaseObjectScript::setPlayAni(const std::string& aniName) {
+  if (auto* animator = getComponent<engine::Animator>()) animator->play(aniName);
+}
+
+void BaseObjectScript::setPlayAni(const std::string& aniName, float sp) {
+  if (auto* animator = getComponent<engine::Animator>()) {
+    animator->speed = sp;
+    animator->play(aniName);
+  }
+}
+
+void BaseObjectScript::setStopAni() {
+  if (auto* animator = getComponent<engine::Animator>()) animator->stopPlayback();
+}
+
+std::vector<std::string> BaseObjectScript::getSplit(const std::string& msg, const std::string& identifier) {
+  return splitMessage(msg, identifier);
+}
+
+void BaseObjectScript::onUpdate() {
+  engine::Runtime& rt = engine::runtime();
+  if (!rt.input().pointerWentDown()) return;
+  MainGameScript* controller = mg.get();
+  if (!controller) return;
+  engine::Camera* camera = engine::Camera::main();
+  if (!camera) throw engine::AccessError("touch test: the scene has no main camera");
+
+  const engine::Vec2 screen = rt.input().pointerPosition();
+  const engine::Vec3 world = camera->screenToWorldPoint({screen.x, screen.y, 0});
+  std::vector<engine::Collider2D*> hits;
+  engine::Physics2D::overlapPoint(world.xy(), hits);
+
+  for (engine::Collider2D* hit : hits) {
+    // Read anew for every hit: the first match leaves STAY, so one tap completes one guide at most.
+    if (controller->gameState != GAME_STATE::STAY) continue;
+    const std::string& name = hit->object().name();
+    switch (controller->guideKind) {
+      case 0:
+      case 1:
+        if (name == controller->guideObjName) controller->setGuideEnd();
+        break;
+      case 2: {
+        const std::vector<std::string> pieces = splitMessage(name, "_");
+        if (pieces[0] != controller->guideObjName) break;
+        if (pieces[0] == "MPos") {
+          std::optional<int> finger = pieces.size() > 1 ? parseActionInt(pieces[1]) : std::nullopt;
+          if (!finger)
+            throw engine::ContentError("touch test: finger target '" + name + "' has no finger number");
+          controller->setManicure(*finger);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void registerBaseObjectScript(engine::ComponentRegistry& registry) {
+  registry.define<BaseObjectScript>("BaseObjectScript")
+      .op("setActionInfo", &BaseObjectScript::setActionInfo)
+      .op("setAniEnd", &BaseObjectScript::setAniEnd)
+      .op("shakeObject", &BaseObjectScript::shakeObject)
+      .op("setPlayAni",
+          static_cast<void (BaseObjectScript::*)(const std::string&)>(&BaseObjectScript::setPlayAni))
+      .op("setStopAni", &BaseObjectScript::setStopAni);
+}
+
+}  // namespace nail

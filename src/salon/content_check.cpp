@@ -1,0 +1,441 @@
+#include "salon/content_check.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+#include "core/sound_manager.hpp"
+#include "game_registry.hpp"
+#include "platform/animation_clip.hpp"
+#include "platform/animator.hpp"
+#include "platform/engine_types.hpp"
+#include "platform/errors.hpp"
+#include "platform/physics2d.hpp"
+#include "platform/registry.hpp"
+#include "platform/scene_file.hpp"
+#include "salon/action_message.hpp"
+#include "salon/base_object_script.hpp"
+#include "salon/main_game_script.hpp"
+
+namespace nail {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An animator controller as the linter reads it: its data, the clip of each state and the file of each clip.
+struct Controller {
+  engine::AnimatorControllerData data;
+  std::vector<std::shared_ptr<const engine::AnimationClip>> clips;
+  std::map<const engine::AnimationClip*, std::string> fileOf;
+};
+
+// Loads controllers named as Animator::controller names them ("FILE#NAME" or "FILE"), once each.
+class ControllerLoader {
+ public:
+  explicit ControllerLoader(const std::string& assetsDir)
+      : dir_(assetsDir), library_(fs::path(assetsDir) / "animations") {}
+
+  // The controller, or nullptr with `error` set.
+  const Controller* load(const std::string& value, std::string& error) {
+    auto it = cache_.find(value);
+    if (it == cache_.end()) it = cache_.emplace(value, read(value)).first;
+    if (const auto* text = std::get_if<std::string>(&it->second)) {
+      error = *text;
+      return nullptr;
+    }
+    return &std::get<Controller>(it->second);
+  }
+
+ private:
+  std::variant<Controller, std::string> read(const std::string& value) {
+    try {
+      const std::size_t hash = value.find('#');
+      const std::string file = value.substr(0, hash);
+      if (file.empty() || fs::path(file).is_absolute() || file.find("..") != std::string::npos)
+        return "'" + file + "' must name a file under the content folder";
+      const engine::Json doc = engine::readJsonFile((fs::path(dir_) / file).string());
+      const engine::Json* body = &doc;
+      std::string where = file;
+      if (hash != std::string::npos) {
+        const std::string name = value.substr(hash + 1);
+        if (!doc.is_object() || !doc.contains(name)) return file + ": no controller '" + name + "'";
+        body = &doc[name];
+        where += ": controller '" + name + "'";
+      }
+      Controller c;
+      c.data = engine::parseAnimatorController(*body, where);
+      c.clips = library_.resolve(c.data, where);
+      for (const std::string& name : c.data.animations)
+        for (const auto& clip : library_.file(name))
+          c.fileOf[clip.get()] = "animations/" + name + ".json";
+      for (const auto& clip : c.clips)
+        if (!c.fileOf.count(clip.get())) c.fileOf[clip.get()] = where;
+      return c;
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+  }
+
+  std::string dir_;
+  engine::AnimationLibrary library_;
+  std::map<std::string, std::variant<Controller, std::string>> cache_;
+};
+
+// Where a message comes from, for the finding's line.
+struct Place {
+  std::string file;
+  std::string clip;
+  float time = 0;
+  std::string object;
+  std::string scene;
+
+  std::string text() const {
+    std::ostringstream s;
+    s << file << ": clip '" << clip << "' at " << time << " s (object '" << object << "', " << scene << ")";
+    return s.str();
+  }
+};
+
+void walkAll(const std::vector<std::shared_ptr<engine::SceneObject>>& roots,
+             const std::function<void(engine::SceneObject&)>& visit) {
+  for (const auto& root : roots)
+    root->walk(visit);
+}
+
+class Checker {
+ public:
+  Checker(const std::string& assetsDir, const engine::ComponentRegistry& registry, std::ostream& out)
+      : dir_(assetsDir), registry_(registry), out_(out), controllers_(assetsDir) {}
+
+  void scene(const std::string& name) {
+    scene_ = "scenes/" + name + ".json";
+    try {
+      engine::SceneBuilder builder(registry_, dir_);
+      built_ = builder.build(name);
+    } catch (const std::exception& e) {
+      finding(e.what());
+      return;
+    }
+    mg_ = nullptr;
+    sound_ = nullptr;
+    missingControllerReported_ = false;
+    walkAll(built_.roots, [this](engine::SceneObject& o) {
+      if (!mg_ && o.name() == "MainGameManager" && o.activeSelf()) mg_ = o.getComponent<MainGameScript>();
+      if (!sound_) sound_ = o.getComponent<SoundManager>();
+    });
+    auto visit = [this](engine::SceneObject& o) {
+      std::vector<engine::Animator*> animators;
+      o.getComponents(animators);
+      for (engine::Animator* a : animators)
+        animator(o, *a);
+    };
+    walkAll(built_.roots, visit);
+    for (const auto& entry : built_.templates)
+      if (entry.second) entry.second->walk(visit);
+  }
+
+  int count() const { return static_cast<int>(seen_.size()); }
+  int messages() const { return messages_; }
+
+ private:
+  void finding(const std::string& line) {
+    if (seen_.insert(line).second) out_ << line << "\n";
+  }
+
+  void animator(engine::SceneObject& obj, const engine::Animator& anim) {
+    std::string error;
+    const Controller* c = controllers_.load(anim.controller, error);
+    if (!c) {
+      finding(scene_ + ": object '" + obj.name() + "': controller \"" + anim.controller + "\": " + error);
+      return;
+    }
+    std::set<const engine::AnimationClip*> done;
+    for (const auto& clip : c->clips) {
+      if (!done.insert(clip.get()).second) continue;
+      for (const engine::AnimationEvent& event : clip->events) {
+        Place place{c->fileOf.at(clip.get()), clip->name, event.time, obj.name(), scene_};
+        if (!received(obj, event.function))
+          finding(place.text() + ": calls '" + event.function + "', which no component of '" + obj.name() +
+                  "' has");
+        if (event.function == "setActionInfo") message(event.argument, place);
+      }
+    }
+  }
+
+  bool received(const engine::SceneObject& obj, const std::string& function) const {
+    for (const auto& component : obj.components()) {
+      const engine::ComponentType* type = registry_.find(std::type_index(typeid(*component)));
+      if (type && type->findOp(function)) return true;
+    }
+    return false;
+  }
+
+  // --- Messages ---
+
+  // One record under check: its fields and where its findings go.
+  struct Record {
+    const std::vector<std::string>& fields;
+    std::string text;
+    const Place& place;
+  };
+
+  void problem(const Record& r, const std::string& what) {
+    finding(r.place.text() + ": record '" + r.text + "': " + what);
+  }
+
+  bool has(const Record& r, std::size_t i) {
+    if (i < r.fields.size()) return true;
+    problem(r, "too few fields: '" + r.fields[0] + "' reads field " + std::to_string(i) +
+                   ", the record has " + std::to_string(r.fields.size()));
+    return false;
+  }
+
+  std::optional<int> integer(const Record& r, std::size_t i) {
+    if (!has(r, i)) return std::nullopt;
+    std::optional<int> v = parseActionInt(r.fields[i]);
+    if (!v) problem(r, "field " + std::to_string(i) + " '" + r.fields[i] + "' must be a whole number");
+    return v;
+  }
+
+  void message(const std::string& msg, const Place& place) {
+    ++messages_;
+    if (!mg_) {
+      if (!missingControllerReported_)
+        finding(place.text() +
+                ": the scene has no active 'MainGameManager' with a MainGameScript; its relays drop "
+                "every message");
+      missingControllerReported_ = true;
+      return;
+    }
+    for (const std::string& text : splitMessage(msg, "|")) {
+      if (text.empty()) continue;
+      const std::vector<std::string> fields = splitMessage(text, "/");
+      Record r{fields, text, place};
+      const ActionCommand* cmd = findActionCommand(fields[0]);
+      if (!cmd) {
+        problem(r, "unknown keyword '" + fields[0] + "'");
+        continue;
+      }
+      if (fields.size() < static_cast<std::size_t>(cmd->needs)) {
+        problem(r, "too few fields: '" + fields[0] + "' needs " + std::to_string(cmd->needs) +
+                       ", the record has " + std::to_string(fields.size()));
+        continue;
+      }
+      command(r);
+    }
+  }
+
+  void command(const Record& r) {
+    const std::string& kw = r.fields[0];
+    if (kw == "delay") {
+      deferred(r);
+    } else if (kw == "nextani" || kw == "exeani") {
+      std::optional<int> o = integer(r, 1);
+      if (!o) return;
+      // At run time a node without an animator plays nothing; here that is worth a line too.
+      engine::SceneObject* node = resolve(r, *o, r.fields[2]);
+      if (node && has(r, 3)) state(r, node, r.fields[3], false);
+    } else if (kw == "guide") {
+      guide(r);
+    } else if (kw == "show" && r.fields.size() == 7) {
+      std::optional<int> o = integer(r, 1);
+      if (!o) return;
+      if (engine::SceneObject* node = table(r, *o)) state(r, node, r.fields[6], false);
+    } else if (kw == "show" || kw == "hide") {
+      if (std::optional<int> o = integer(r, 1)) resolve(r, *o, r.fields[2]);
+    } else if (kw == "func") {
+      const auto funcs = funcOperations();
+      if (std::find(funcs.begin(), funcs.end(), r.fields[1]) == funcs.end())
+        problem(r, "unknown func operation '" + r.fields[1] + "'");
+      else if (r.fields[1] == "PopupAni")
+        has(r, 2);
+    } else if (kw == "changeBG") {
+      std::optional<int> n = integer(r, 1);
+      const char* path = !n ? nullptr : *n == 0 ? "MainGame/BG" : *n == 1 ? "MainGame/bg_zoom" : nullptr;
+      if (path && !fs::is_regular_file(fs::path(dir_) / "art" / (std::string(path) + ".png")))
+        problem(r, "background picture '" + std::string(path) + "' has no asset");
+    } else if (kw == "snd") {
+      bool ok = integer(r, 2).has_value();
+      ok = integer(r, 3).has_value() && ok;
+      ok = integer(r, 4).has_value() && ok;
+      if (ok && sound_ && !sound_->soundContainer.audios.contains(r.fields[1]))
+        problem(r, "sound '" + r.fields[1] + "' is not in the sound table");
+    }
+  }
+
+  void deferred(const Record& r) {
+    if (!parseActionNumber(r.fields[1])) problem(r, "delay time '" + r.fields[1] + "' must be a number");
+    if (r.fields.size() < 6) {
+      problem(r, "too few fields: the deferred action reads 6, the record has " +
+                     std::to_string(r.fields.size()));
+      return;
+    }
+    if (r.fields[2] != "nextani") {
+      problem(r, "the deferred action '" + r.fields[2] + "' does nothing (only \"nextani\" is deferred)");
+      return;
+    }
+    std::optional<int> o = integer(r, 3);
+    if (!o) return;
+    const std::string& child = r.fields[4];
+    if (child.empty()) {
+      problem(r, "a deferred action always looks its child name up: an empty one finds nothing");
+      return;
+    }
+    engine::SceneObject* node = nullptr;
+    if (*o == kSceneIndex) {
+      node = anywhere(child);
+      if (!node) problem(r, "no object in the scene is named '" + child + "'");
+    } else if (engine::SceneObject* base = table(r, *o)) {
+      node = mg_->findChildObject(base, child);
+      if (!node)
+        problem(r, "object " + std::to_string(*o) + " ('" + base->name() + "') has no node '" + child + "'");
+    }
+    if (node) state(r, node, r.fields[5], false);
+  }
+
+  void guide(const Record& r) {
+    std::optional<int> kind = integer(r, 2);
+    std::optional<int> step = integer(r, 1);
+    const std::string& target = r.fields[3];
+    const std::string& hint = r.fields[4];
+    engine::SceneObject* hints = step ? table(r, *step) : nullptr;
+    if (kind && (*kind == 0 || *kind == 1) && !anywhere(target, true))
+      problem(r, "no node named '" + target + "' with a 2D collider: the guide can never be completed");
+    if (kind && hints) {
+      if (*kind == 0) {
+        state(r, hints, hint, true);
+      } else if (*kind == 1) {
+        if (!mg_->findChildObject(hints, hint))
+          problem(r, "the hint anchor '" + hint + "' is not under object " + std::to_string(*step));
+      } else if (*kind == 2) {
+        std::optional<int> fingers = integer(r, 4);
+        if (fingers && (*fingers < 0 || *fingers > 5))
+          problem(r, "finger count " + hint + " is outside 0 to 5");
+        else if (fingers)
+          for (int i = 1; i <= *fingers; ++i)
+            if (!mg_->findChildObject(hints, target + "_" + std::to_string(i)))
+              problem(r, "the finger anchor '" + target + "_" + std::to_string(i) + "' is not under object " +
+                             std::to_string(*step));
+      } else {
+        problem(r, "guide kind " + r.fields[2] + " shows no hint and matches no touch");
+      }
+    }
+    if (r.fields[5] != "nextani") return;
+    if (!has(r, 8)) return;
+    if (std::optional<int> o = integer(r, 6))
+      if (engine::SceneObject* node = table(r, *o)) state(r, node, r.fields[8], true);
+  }
+
+  // --- Lookups, as the interpreter makes them, on the scene as built ---
+
+  engine::SceneObject* table(const Record& r, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= mg_->mainObjects.size()) {
+      problem(r, "object index " + std::to_string(index) + " is outside mainObjects (" +
+                     std::to_string(mg_->mainObjects.size()) + " entries)");
+      return nullptr;
+    }
+    engine::SceneObject* o = mg_->mainObjects[static_cast<std::size_t>(index)].get();
+    if (!o) problem(r, "object index " + std::to_string(index) + " is an empty entry of mainObjects");
+    return o;
+  }
+
+  engine::SceneObject* resolve(const Record& r, int index, const std::string& child) {
+    if (child.empty()) return table(r, index);
+    engine::SceneObject* node = nullptr;
+    std::string under;
+    if (index == kCanvasIndex) {
+      engine::Canvas* canvas = mg_->mainCanvas.get();
+      node = mg_->findChildObject(canvas ? &canvas->object() : nullptr, child);
+      under = "under the main canvas";
+    } else if (index == kSceneIndex) {
+      node = anywhere(child);
+      under = "in the scene";
+    } else if (engine::SceneObject* base = table(r, index)) {
+      node = mg_->findChildObject(base, child);
+      under = "under object " + std::to_string(index) + " ('" + base->name() + "')";
+    } else {
+      return nullptr;
+    }
+    if (!node) problem(r, "no node named '" + child + "' " + under);
+    return node;
+  }
+
+  // A node of that name anywhere in the built scene (it may be shown before the record runs).
+  engine::SceneObject* anywhere(const std::string& name, bool withCollider = false) {
+    engine::SceneObject* found = nullptr;
+    walkAll(built_.roots, [&](engine::SceneObject& o) {
+      if (!found && o.name() == name && (!withCollider || o.getComponent<engine::Collider2D>())) found = &o;
+    });
+    return found;
+  }
+
+  void state(const Record& r, engine::SceneObject* node, const std::string& name, bool throughRelay) {
+    if (throughRelay && !node->getComponent<BaseObjectScript>()) {
+      problem(r, "'" + node->name() + "' has no BaseObjectScript, so '" + name + "' never plays on it");
+      return;
+    }
+    auto* anim = node->getComponent<engine::Animator>();
+    if (!anim) {
+      problem(r, "'" + node->name() + "' has no animator to play '" + name + "'");
+      return;
+    }
+    std::string error;
+    const Controller* c = controllers_.load(anim->controller, error);
+    if (c && !c->data.findState(name))
+      problem(r, "the animator of '" + node->name() + "' has no state '" + name + "'");
+  }
+
+  std::string dir_;
+  const engine::ComponentRegistry& registry_;
+  std::ostream& out_;
+  ControllerLoader controllers_;
+  std::set<std::string> seen_;
+  int messages_ = 0;
+
+  std::string scene_;
+  engine::BuiltScene built_;
+  MainGameScript* mg_ = nullptr;
+  SoundManager* sound_ = nullptr;
+  bool missingControllerReported_ = false;
+};
+
+}  // namespace
+
+int runContentCheck(const std::string& assetsDir, std::ostream& out) {
+  const fs::path folder = fs::path(assetsDir) / "scenes";
+  std::vector<std::string> scenes;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const fs::path& p = entry.path();
+    if (entry.is_regular_file() && p.extension() == ".json" && p.stem().string().rfind('_', 0) != 0)
+      scenes.push_back(p.stem().string());
+  }
+  if (ec || scenes.empty()) {
+    out << "content check: no scenes in '" << folder.string() << "'\n";
+    return 1;
+  }
+  std::sort(scenes.begin(), scenes.end());
+
+  engine::ComponentRegistry registry;
+  engine::registerEngineTypes(registry);
+  registerGameTypes(registry);
+  Checker checker(assetsDir, registry, out);
+  for (const std::string& name : scenes)
+    checker.scene(name);
+
+  out << "content check: " << scenes.size() << " scene" << (scenes.size() == 1 ? "" : "s") << ", "
+      << checker.messages() << " action message" << (checker.messages() == 1 ? "" : "s") << ", "
+      << checker.count() << " finding" << (checker.count() == 1 ? "" : "s") << "\n";
+  return checker.count() == 0 ? 0 : 1;
+}
+
+}  // namespace nail

@@ -1,0 +1,284 @@
+// The salon controller: one instance on the scene node "MainGameManager" of "MainGameScene". It owns the
+// salon's state machine, runs the guide that waits for the player's touches, and interprets the action
+// messages that the salon's animations send through their relays (BaseObjectScript).
+//
+//   auto* mg = engine::runtime().find("MainGameManager")->getComponent<MainGameScript>();
+//   mg->setAniAction("show/1/Bubbles|snd/bubble/1/1/0|guide/1/1/Bubbles/BubbleHint/nextani/1//ani2");
+//
+// The class is split by concern: main_game_interpreter.cpp (messages and lookups), main_game_loop.cpp
+// (set-up, frame step, guide, skip), main_game_painting.cpp, main_game_beads.cpp and main_game_popups.cpp
+// (the work trays and the result), main_game_fields.cpp (authored fields and operations).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/math.hpp"
+#include "platform/resources.hpp"
+#include "platform/routine.hpp"
+#include "platform/scene.hpp"
+#include "platform/ui.hpp"
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace nail {
+
+// The salon's states, with the values they are stored as.
+enum class GAME_STATE {
+  NONE = 0,          // before set-up
+  STAY = 1,          // waiting for the touch on the guide target; the hint timer runs
+  AUTOMOVING = 2,    // reserved; nothing enters it
+  ANIMATIONING = 3,  // an authored animation plays; touches on targets are ignored
+  PAINTING = 4,      // the polish tray is open
+  BEADSING = 5,      // the bead tray is open
+  POPUPEXIT = 6,     // the exit confirmation is open, game time stopped
+  RESULT = 7,        // the finished hand is shown
+};
+
+class MainGameScript : public engine::Component {
+ public:
+  // A polish catalogue entry per stage (Colors) or a brush tip picture (Brushes).
+  struct PaintItem {
+    // A UI image; for Brushes[0] its picture is the brush tip. Not read for Colors.
+    engine::Handle<engine::UIImage> Image;
+    // Polish colours, index = polish.
+    std::vector<engine::Color> colors;
+  };
+  // An authored paint surface entry, kept for the painting package; the salon does not read it.
+  struct PaintManagersData {
+    // The object carrying the paint surface.
+    engine::ObjectHandle PaintManager;
+    std::string Text;
+    bool RequiresOrthographicCamera = false;
+  };
+  // The beads of one finger: three parallel lists in stacking order (last drawn on top).
+  struct BeadsItem {
+    std::vector<engine::ObjectHandle> listBeads;
+    // Rotation of each bead in degrees (the rotation slider's value).
+    std::vector<float> listrotation;
+    // Colour of each bead, an index into BeadsColors.
+    std::vector<int> listColorIdx;
+  };
+
+  // --- Authored scene references ---
+  // The object table; action records and the guide name objects by index into it.
+  std::vector<engine::ObjectHandle> mainObjects;
+  // Entry 0 is the pointing-finger guide cloned by hints of kinds 1 and 2.
+  std::vector<engine::TemplateRef> guideTemplates;
+  // The salon's UI root; object index 30 looks children up under it.
+  engine::Handle<engine::Canvas> mainCanvas;
+  // The background: an object with a SpriteRenderer (ChangeBG).
+  engine::ObjectHandle ImageBG;
+  // The cushion under the hand, shown and hidden with the objects.
+  engine::ObjectHandle ImageCushion;
+  // The five nails, index = finger - 1; parents of the placed beads.
+  std::vector<engine::ObjectHandle> ImageNails;
+  // The bead tray's six shape buttons (UI images), index = shape.
+  std::vector<engine::ObjectHandle> ImageBeads;
+  // Ends the finger work (btnNext).
+  engine::Handle<engine::Button> BtnNext;
+  // Skips to the end of the current step (onBtnSkip 1).
+  engine::Handle<engine::Button> BtnSkip;
+  // Fast-forwards the current step (onBtnSkip 2).
+  engine::Handle<engine::Button> BtnFastSkip;
+  // Back (backButton).
+  engine::Handle<engine::Button> ButtonBack;
+  // The exit confirmation panel.
+  engine::ObjectHandle popupExit;
+
+  // --- Painting ---
+  // The brush cursor that follows the painting finger.
+  engine::ObjectHandle TouchManicure;
+  // Polish colours per stage: Colors[stage].colors[polish].
+  std::vector<PaintItem> Colors;
+  // Brush tip pictures: Brushes[0].Image's picture is the shared brush's tip.
+  std::vector<PaintItem> Brushes;
+  // The painting package's container object.
+  engine::ObjectHandle PaintContainer;
+  // Authored paint surfaces, not read by the salon.
+  std::vector<PaintManagersData> PaintManagers;
+  // The object of the paint surface whose tool is set when the coordinator does not share its settings.
+  engine::ObjectHandle PaintManager;
+
+  // --- Run state ---
+  // Current state; NONE until set-up.
+  GAME_STATE gameState = GAME_STATE::NONE;
+  // The state the exit confirmation returns to.
+  GAME_STATE pregameState = GAME_STATE::NONE;
+  // 1..5 care steps, 6 polish finger choice, 7 bead finger choice; the index of the object showing the hints.
+  int curStep = 0;
+  // The state played when the guide completes.
+  std::string nextAction;
+  // Index of the object nextAction plays on.
+  int nextActionMainObject = 0;
+  // A hint is showing; no new hint starts until it reports its end.
+  bool bGuideIng = false;
+  // 0 hint state on the step's object, 1 pointing finger at a child, 2 pointing fingers on the fingers not
+  // done.
+  int guideKind = 0;
+  // The target: a node name (kinds 0 and 1) or a name prefix (kind 2: "MPos" or "BPos").
+  std::string guideObjName;
+  // The hint: a state name (kind 0), a child name (kind 1) or the number of fingers as text (kind 2).
+  std::string guideAction;
+  // Idle game seconds counted towards the next hint.
+  float DelayTime = 0;
+  // Idle game seconds before a hint (authored).
+  float maxDelayTime = 3;
+  // The finger being worked on, 1..5.
+  int currentFingeridx = 0;
+  // The current finger's work tray: 1 polish, 2 beads, -1 none.
+  int curWork = -1;
+  // While true the frame step and the handlers that test it do nothing; only "aniend" clears it.
+  bool isPause = false;
+
+  // --- Painting choice ---
+  // The brush tip set at creation.
+  engine::PictureRef selectedTexture;
+  // -2 nothing chosen, -1 eraser, 0..9 polish.
+  int curcolorIdx = -2;
+  // The polish whose bottle was last opened: 0..9, -1 after the eraser, -2 none.
+  int precolorIdx = -2;
+  // True until the polish tray has opened once for the current finger.
+  bool firstManicure = true;
+  // The brush-size panel; its descendant "ImageBrush" previews size and colour.
+  engine::ObjectHandle BrushSizeObject;
+  // The brush-size slider's object.
+  engine::ObjectHandle BrushSizeSlider;
+  // The ten polish tray items, index = polish; descendants "ImgPolish" and "ImgBrush" are UI images.
+  std::vector<engine::ObjectHandle> ManicureObjects;
+
+  // --- Beads ---
+  // The beads per finger, index = finger - 1; five empty items after creation.
+  std::vector<BeadsItem> arrayBeads;
+  // The bead palette.
+  std::vector<engine::Color> BeadsColors;
+  // The bead template: a SpriteRenderer, a 2D collider and the tag "Beads".
+  engine::TemplateRef beadTemplate;
+  // The rotation slider's object (degrees).
+  engine::ObjectHandle BeadsRotationSlider;
+  // The size slider's object (local x and y scale).
+  engine::ObjectHandle BeadsSizeSlider;
+  // The rotation panel, shown while a bead is selected.
+  engine::ObjectHandle RotationObject;
+  // The size panel, shown while a bead is selected.
+  engine::ObjectHandle SizeObject;
+  // The delete control, shown while a bead is selected.
+  engine::ObjectHandle GarbageObject;
+  // The colour palette panel, shown while a bead is selected.
+  engine::ObjectHandle PopupColor;
+  // The message shown when a nail already holds ten beads; it hides itself.
+  engine::ObjectHandle PopupMessage;
+  // The result's celebration effect.
+  engine::ObjectHandle EffectObject;
+  // A bead (or the brush cursor) is being dragged.
+  bool bDrag = false;
+  // Screen position of the picked bead; its z is kept while dragging.
+  engine::Vec3 screeenPoint;
+  // The picked bead's position minus the pointer's world point at the pick.
+  engine::Vec3 offset;
+  // The selected bead, or none.
+  engine::ObjectHandle hitObject;
+
+  // --- Fast mode, exit, deferred actions ---
+  // 0 off, 2 on: completed guides play at speed 3 and a step's remaining guides run without touches.
+  int valFastMode = 0;
+  // What confirming the exit confirmation does: 0 leave to stage selection, 1 go to the guest.
+  int popupKind = 0;
+  // The fields of the last "delay" record; every pending deferred action reads it when its wait ends.
+  std::vector<std::string> listDelay;
+
+  // --- Interpreter (main_game_interpreter.cpp) ---
+  // Runs an action message at once. A record with too few fields, a bad number or an object index outside
+  // mainObjects throws ContentError; the records before it keep their effects.
+  void setAniAction(const std::string& msg);
+  // "shakeend": the running hint has ended, the next one falls due maxDelayTime seconds later. Other text:
+  // nothing.
+  void setAniEnd(const std::string& msg);
+  // Splits `msg` at every character of `identifier`, keeping empty pieces.
+  static std::vector<std::string> getSplit(const std::string& msg, const std::string& identifier);
+  // 30: `findObject` under the main canvas; -1: the first active node of that name in the scene; otherwise
+  // findChildObject(mainObjects[idx], findObject). Throws ContentError for an index outside the table.
+  engine::SceneObject* getObject(int idx, const std::string& findObject);
+  // `pgo` itself when it is named `ObjName`, else the first node of that name in its subtree (depth-first,
+  // inactive included), passing over nodes named like the controller's own node; nullptr when none.
+  engine::SceneObject* findChildObject(engine::SceneObject* pgo, const std::string& ObjName) const;
+  // The deferred action of a "delay" record: waits `t` game seconds, then plays what listDelay names.
+  engine::TimedRoutine delay(float t);
+
+  // --- Loop and guide (main_game_loop.cpp) ---
+  // The player did what the guide asked: plays nextAction on mainObjects[nextActionMainObject].
+  void setGuideEnd();
+  // Finger `idx` (1..5) was touched in the finger choice: opens it.
+  void setManicure(int idx);
+  // Closes finger `idx`.
+  void closeManicure(int idx);
+  // Do nothing; kept for the bead tray's controls bound to them.
+  void openBeads(int idx);
+  // Do nothing; kept for the bead tray's controls bound to them.
+  void closeBeads(int idx);
+  // The finger choice guide ("func/FingerEnd").
+  void FingerGuide();
+  // The Next button; `val` is not read.
+  void btnNext(int val);
+  // The skip buttons: 1 skip to the step's end, 2 fast-forward; other values only click.
+  void onBtnSkip(int val);
+  // Shows or hides both skip buttons.
+  void BtnSkipShow(bool show);
+  // Shows the cushion and every object of the table but the hand (index 0), in index order.
+  void showObject();
+  // Hides the same set.
+  void hideObject();
+  // Shows the cushion and every object of the table but the dryer (index 10).
+  void dryerShowObject();
+  // Hides the same set.
+  void dryerHideObject();
+  // Background: 0 "MainGame/BG", 1 "MainGame/bg_zoom", anything else no picture.
+  void ChangeBG(int val);
+  // Arms the stage's first guide and loads the trays' pictures (before the first frame).
+  void GameInit();
+
+  // --- Trays, result and exit (main_game_popups.cpp) ---
+  // Shows or hides the tray of curWork ("func/showPopup", "func/hidePopup").
+  void showPopup(bool bShow);
+  // Plays `ani` on the tray of curWork and, for "open", enters its state ("func/PopupAni").
+  void exePopup(const std::string& ani);
+  // The back key and ButtonBack.
+  void backButton();
+  // Lays out the result once the "result" fill has covered the screen.
+  void TransitionFillCallback();
+
+ protected:
+  void onCreate() override;
+  void onStart() override;
+  void onUpdate() override;
+
+ private:
+  // Interpreter parts.
+  void runRecord(const std::string& record, std::size_t recordIndex, const std::string& msg);
+  void runGuide(const std::vector<std::string>& fields, const std::string& where);
+  void runSound(const std::vector<std::string>& fields, const std::string& where);
+  void runFunc(const std::vector<std::string>& fields, const std::string& where);
+  // The node that (O, C) names in a record (the table in main_game_interpreter.cpp).
+  engine::SceneObject* resolveNode(int index, const std::string& child, const std::string& where);
+  // mainObjects[index], or ContentError naming `where` when the index is outside the table.
+  engine::SceneObject* tableObject(int index, const std::string& where) const;
+
+  // Loop parts.
+  void hintStep();
+  void showGuideFinger(engine::SceneObject& anchor);
+  void setVisibleExcept(std::size_t skipped, bool visible);
+  void loadTrayPictures();
+
+  // Painting (main_game_painting.cpp) and beads (main_game_beads.cpp).
+  void paintingSetUp();
+  void paintingStep();
+  void beadsStep();
+};
+
+// Registers MainGameScript with its authored fields and the operations controls and content may call.
+void registerMainGameScript(engine::ComponentRegistry& registry);
+
+}  // namespace nail

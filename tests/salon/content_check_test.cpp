@@ -1,0 +1,137 @@
+// The content linter: one bad action message at a time in a small salon, a clean message, broken scenes, and
+// the shipped content passing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "salon/content_check.hpp"
+#include "salon_fixture.hpp"
+#include "support/headless.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A content folder with the services, the sound table and the small salon, but no art: so the background
+// pictures are missing. The object "Actor" plays a clip "bad" whose one event at 0.5 s carries `message`.
+class LintContent {
+ public:
+  explicit LintContent(const std::string& message, const std::string& function = "setActionInfo") {
+    const fs::path assets = testing_support::assetsDir();
+    fs::create_directory_symlink(assets / "sounds", dir.path() / "sounds");
+    fs::create_directories(dir.path() / "scenes");
+    fs::copy_file(assets / "scenes" / "_services.json", dir.path() / "scenes" / "_services.json");
+
+    std::string controllers = salon_test::controllers();
+    // The fixture's own failing record would be a finding of every case.
+    controllers.replace(controllers.find("nextani/x//ani2"), 15, "nextani/2//ani2");
+    const std::string actor = salon_test::controller({salon_test::clip("bad", 0.5, function, message)});
+    controllers.replace(controllers.rfind('}'), 1, ",\n\"Actor\": " + actor + "\n}");
+    dir.write("animations/Fx.json", controllers);
+
+    std::string scene = salon_test::salonScene();
+    const std::string loose = R"({"name": "Loose"},)";
+    scene.replace(scene.find(loose), loose.size(),
+                  loose + R"({"name": "Actor", "components": )" + salon_test::relayed("Actor") + "},");
+    dir.write("scenes/Salon.json", scene);
+  }
+
+  // Runs the linter; returns its status and keeps its output.
+  int check() {
+    std::ostringstream out;
+    const int status = nail::runContentCheck(dir.path().string(), out);
+    output = out.str();
+    return status;
+  }
+
+  testing_support::TempDir dir;
+  std::string output;
+};
+
+}  // namespace
+
+TEST(ContentCheck, EachBadRecordIsOneFindingNamingFileClipTimeAndRecord) {
+  struct Case {
+    const char* message;
+    const char* problem;
+  } cases[] = {
+      {"nope/1", "unknown keyword 'nope'"},
+      {"nextani/1", "too few fields: 'nextani' needs 3, the record has 2"},
+      {"nextani/x//ani1", "field 1 'x' must be a whole number"},
+      {"nextani/12//ani1", "object index 12 is outside mainObjects (11 entries)"},
+      {"nextani/4//ani1", "object index 4 is an empty entry of mainObjects"},
+      {"nextani/1//missing", "the animator of 'StepA' has no state 'missing'"},
+      {"exeani/1/FoamObject/ani1", "'FoamObject' has no animator to play 'ani1'"},
+      {"hide/1/NoSuchChild", "no node named 'NoSuchChild' under object 1 ('StepA')"},
+      {"show/30/NoPanel", "no node named 'NoPanel' under the main canvas"},
+      {"show/-1/Nobody", "no node named 'Nobody' in the scene"},
+      {"show/2/0/0/0/0/missing", "the animator of 'StepB' has no state 'missing'"},
+      {"guide/1/0/FoamObject/NoHint/nextani/1//ani1", "the animator of 'StepA' has no state 'NoHint'"},
+      {"guide/1/0/Nothing/FoamShake/nextani/1//ani1", "no node named 'Nothing' with a 2D collider"},
+      {"guide/1/0/Anchor1/FoamShake/nextani/1//ani1", "no node named 'Anchor1' with a 2D collider"},
+      {"guide/2/1/T2/NoAnchor/nextani/2//ani1", "the hint anchor 'NoAnchor' is not under object 2"},
+      {"guide/6/2/MPos/6/nextani/6//close", "finger count 6 is outside 0 to 5"},
+      {"guide/7/2/XPos/1/nextani/6//close", "the finger anchor 'XPos_1' is not under object 7"},
+      {"guide/1/0/FoamObject/FoamShake/nextani/10//ani1", "'Dryer' has no BaseObjectScript"},
+      {"guide/1/0/FoamObject/FoamShake/nextani/2", "too few fields: 'guide' reads field 8, the record has 7"},
+      {"guide/1/3/FoamObject/FoamShake/none", "guide kind 3 shows no hint"},
+      {"func/Nope", "unknown func operation 'Nope'"},
+      {"func/PopupAni", "too few fields: 'func' reads field 2"},
+      {"changeBG/0", "background picture 'MainGame/BG' has no asset"},
+      {"snd/nosuch/1/1/0", "sound 'nosuch' is not in the sound table"},
+      {"snd/foam/1/on/0", "field 3 'on' must be a whole number"},
+      {"delay/x/nextani/1/StepA/ani1", "delay time 'x' must be a number"},
+      {"delay/5/exeani/1/StepA/ani1", "the deferred action 'exeani' does nothing"},
+      {"delay/5/nextani/1//ani1",
+       "a deferred action always looks its child name up: an empty one finds nothing"},
+      {"delay/5/nextani/1/StepA", "too few fields: the deferred action reads 6, the record has 5"},
+      {"delay/5/nextani/-1/StepC/missing", "the animator of 'StepC' has no state 'missing'"},
+  };
+  for (const Case& c : cases) {
+    LintContent content(std::string("nextani/1//ani1||") + c.message);
+    EXPECT_EQ(content.check(), 1) << c.message;
+    const std::string line =
+        std::string(
+            "animations/Fx.json: controller 'Actor': clip 'bad' at 0.5 s (object 'Actor', "
+            "scenes/Salon.json): "
+            "record '") +
+        c.message + "': " + c.problem;
+    EXPECT_NE(content.output.find(line), std::string::npos) << "expected: " << line << "\ngot:\n"
+                                                            << content.output;
+    EXPECT_NE(content.output.find(", 1 finding\n"), std::string::npos) << content.output;
+  }
+}
+
+TEST(ContentCheck, CleanMessagesAndOtherProblems) {
+  LintContent clean(
+      "nextani/1//ani1|show/30/Panel|changeBG/2|snd/foam/1/1/0|snd/playbgm/0/0/0|func/FingerEnd|aniend|paint|"
+      "guide/6/2/MPos/5/nextani/6//close|delay/5/nextani/-1/StepC/end|show/2/0/0/0/0/ani1|result");
+  EXPECT_EQ(clean.check(), 0) << clean.output;
+  EXPECT_NE(clean.output.find("content check: 1 scene, "), std::string::npos) << clean.output;
+  EXPECT_NE(clean.output.find(", 0 findings\n"), std::string::npos) << clean.output;
+
+  LintContent unreceived("", "noSuchOperation");
+  EXPECT_EQ(unreceived.check(), 1);
+  EXPECT_NE(unreceived.output.find("calls 'noSuchOperation', which no component of 'Actor' has"),
+            std::string::npos)
+      << unreceived.output;
+
+  // A scene that cannot be built is a finding naming its file; fragments alone are not scenes.
+  LintContent broken("aniend");
+  broken.dir.write("scenes/Broken.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+  EXPECT_EQ(broken.check(), 1);
+  EXPECT_NE(broken.output.find("scenes/Broken.json: objects[0].components[0]: unknown component type 'Nope'"),
+            std::string::npos)
+      << broken.output;
+  fs::remove(broken.dir.path() / "scenes" / "Salon.json");
+  fs::remove(broken.dir.path() / "scenes" / "Broken.json");
+  EXPECT_EQ(broken.check(), 1);
+  EXPECT_NE(broken.output.find("content check: no scenes in"), std::string::npos) << broken.output;
+}
+
+TEST(ContentCheck, TheShippedContentPasses) {
+  std::ostringstream out;
+  EXPECT_EQ(nail::runContentCheck(testing_support::assetsDir(), out), 0) << out.str();
+  EXPECT_NE(out.str().find(", 0 findings\n"), std::string::npos) << out.str();
+}
