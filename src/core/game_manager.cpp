@@ -12,7 +12,7 @@ void GameManager::InitStage() {
 }
 
 void GameManager::ChangeScene(const std::string& SceneName) {
-  engine::runtime().loadSceneAsync(SceneName);
+  engine::runtime().requestSceneLoad(SceneName);
 }
 
 void GameManager::initLangauge() {

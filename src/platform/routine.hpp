@@ -48,7 +48,7 @@ class AsyncOperation {
 
 // What a suspended routine is waiting for.
 struct RoutineWait {
-  enum class Kind { None, NextFrame, Seconds, EndOfFrame, FixedUpdate, Operation } kind = Kind::None;
+  enum class Kind { None, NextFrame, Seconds, EndOfFrame, PhysicsStep, Operation } kind = Kind::None;
   float seconds = 0;
   std::shared_ptr<const AsyncOperation> operation;
 };
@@ -70,7 +70,7 @@ class TimedRoutine {
 
     coro::suspend_always await_transform(const WaitForSeconds& w) { return set({RoutineWait::Kind::Seconds, w.seconds, {}}); }
     coro::suspend_always await_transform(WaitForEndOfFrame) { return set({RoutineWait::Kind::EndOfFrame, 0, {}}); }
-    coro::suspend_always await_transform(WaitForFixedUpdate) { return set({RoutineWait::Kind::FixedUpdate, 0, {}}); }
+    coro::suspend_always await_transform(WaitForFixedUpdate) { return set({RoutineWait::Kind::PhysicsStep, 0, {}}); }
     coro::suspend_always await_transform(NextFrame) { return set({RoutineWait::Kind::NextFrame, 0, {}}); }
     template <class Op>
     coro::suspend_always await_transform(const std::shared_ptr<Op>& op) {

@@ -69,7 +69,7 @@ void Runtime::step() {
     runSystems(Phase::PhysicsStep);
     for (Component* c : snapshot_)
       if (c->started_ && c->isActiveAndEnabled()) callHook(*c, "onFixedUpdate", [c] { c->onFixedUpdate(); });
-    resumeRoutines(RoutinePass::FixedUpdate);
+    resumeRoutines(RoutinePass::PhysicsStep);
   }
 
   // 4-5. Start, then frame steps. Components created during this phase start next frame.
@@ -92,7 +92,7 @@ void Runtime::step() {
   runSystems(Phase::Render);
   snapshotComponents();
   for (Component* c : snapshot_)
-    if (c->started_ && c->isActiveAndEnabled()) callHook(*c, "onPostRender", [c] { c->onPostRender(); });
+    if (c->started_ && c->isActiveAndEnabled()) callHook(*c, "onAfterRender", [c] { c->onAfterRender(); });
   runSystems(Phase::AfterRender);
 
   // 9. End-of-frame waits run after drawing, so they see the finished frame.
@@ -379,7 +379,7 @@ void Runtime::forEachActiveObject(const std::function<bool(SceneObject&)>& visit
 // ---------------------------------------------------------------------------------------------------------------
 // Scenes.
 
-std::shared_ptr<AsyncOperation> Runtime::loadSceneAsync(const std::string& name) {
+std::shared_ptr<AsyncOperation> Runtime::requestSceneLoad(const std::string& name) {
   auto op = std::make_shared<AsyncOperation>();
   // Between frames the request belongs to the coming frame.
   std::int64_t requestFrame = inFrame_ ? frame_ : frame_ + 1;
@@ -531,8 +531,8 @@ void Runtime::resumeRoutines(RoutinePass pass) {
       case RoutineWait::Kind::EndOfFrame:
         ready = pass == RoutinePass::EndOfFrame;
         break;
-      case RoutineWait::Kind::FixedUpdate:
-        ready = pass == RoutinePass::FixedUpdate;
+      case RoutineWait::Kind::PhysicsStep:
+        ready = pass == RoutinePass::PhysicsStep;
         break;
       case RoutineWait::Kind::None:
         ready = pass == RoutinePass::Frame;

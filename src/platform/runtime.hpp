@@ -13,7 +13,7 @@
 //  3. physics steps: systems, onFixedUpdate, routines waiting for a physics step
 //  4. onStart of components not yet started           5. onUpdate
 //  6. routines waiting for a frame, seconds or an operation
-//  7. animation systems                               8. rendering systems, then onPostRender, then screenshot hooks
+//  7. animation systems                               8. rendering systems, then onAfterRender, then screenshot hooks
 //  9. routines waiting for the end of the frame       10. deferred destroys
 // 11. scene-load completion (and the destroys it caused)  12. end-of-frame systems (audio mixing)
 #pragma once
@@ -101,7 +101,7 @@ class Runtime {
   // --- Scenes ---
   // Starts loading `name` as the single scene; it completes at the end of the next frame. Replaces any load
   // still pending.
-  std::shared_ptr<AsyncOperation> loadSceneAsync(const std::string& name);
+  std::shared_ptr<AsyncOperation> requestSceneLoad(const std::string& name);
   // Loads `name` at the end of this frame.
   void loadScene(const std::string& name);
   // Loads `name` at once (start-up, tools and tests; not from inside a frame). Throws ContentError.
@@ -197,7 +197,7 @@ class Runtime {
     std::int64_t dueFrame;
     std::shared_ptr<AsyncOperation> operation;
   };
-  enum class RoutinePass { Frame, EndOfFrame, FixedUpdate };
+  enum class RoutinePass { Frame, EndOfFrame, PhysicsStep };
 
   void runSystems(Phase phase);
   void snapshotComponents();

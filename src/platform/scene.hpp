@@ -15,7 +15,7 @@
 //              clone is built, or on the first activation of an inactive object)
 //   onEnable   each time it becomes enabled while its object is active in the scene (right after onCreate)
 //   onStart    once, before its first onUpdate
-//   onUpdate   every frame; onFixedUpdate every physics step; onPostRender after the cameras have drawn
+//   onUpdate   every frame; onFixedUpdate every physics step; onAfterRender after the cameras have drawn
 //   onDisable  each time it stops being enabled and active; onDestroy once, when it is destroyed
 #pragma once
 
@@ -193,7 +193,7 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void onStart() {}
   virtual void onUpdate() {}
   virtual void onFixedUpdate() {}
-  virtual void onPostRender() {}
+  virtual void onAfterRender() {}
   virtual void onDestroy() {}
 
  private:

@@ -348,7 +348,7 @@ class FrameGrabber : public Component {
   int grabs = 0;
 
  protected:
-  void onPostRender() override {
+  void onAfterRender() override {
     Renderer::currentOrNull()->capture(grabbed);
     ++grabs;
   }

@@ -109,7 +109,7 @@ TEST_F(SceneFixture, SurvivorsOutliveLoadsAndOthersGo) {
   h->runtime.loadSceneNow("A");
   h->runtime.keepAcrossLoads(*h->runtime.find("Keep"));
   ObjectHandle gone = h->runtime.find("Gone")->handle();
-  h->runtime.loadSceneAsync("B");
+  h->runtime.requestSceneLoad("B");
   h->frames(1);
   EXPECT_TRUE(gone);  // an asynchronous load finishes in a later frame
   h->frames(1);
