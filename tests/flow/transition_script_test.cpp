@@ -12,6 +12,9 @@
 #include "core/method_callback.hpp"
 #include "core/service_scene.hpp"
 #include "flow/transition_script.hpp"
+#include "platform/backends/video.hpp"
+#include "platform/image.hpp"
+#include "platform/renderer.hpp"
 #include "platform/random.hpp"
 #include "platform/ui.hpp"
 
@@ -71,6 +74,8 @@ class TransitionTest : public ::testing::Test {
     EXPECT_LT(n, limit) << "the effect did not end";
     return n;
   }
+  // Fills and reveals the "Green" scene, checking the drawn frames.
+  void coverAndReveal(std::uint64_t seed);
   static std::size_t activeTiles(const TransitionScript& t) {
     return static_cast<std::size_t>(std::count_if(t.listImg.begin(), t.listImg.end(),
                                                   [](const auto& h) { return h && h->activeSelf(); }));
@@ -327,4 +332,49 @@ TEST_F(TransitionTest, AMissingTileIsLoggedAndTheRevealStillEndsIdle) {
   EXPECT_EQ(ends, 2);
   EXPECT_FALSE(t.getTransition());
   EXPECT_TRUE(t.listImg.empty());
+}
+
+TEST_F(TransitionTest, TheDrawnFrameIsCoveredByTilesOnceTheFillEnds) {
+  // A scene that is pure green wherever nothing covers it.
+  content.serviceScene("Green", R"({"name": "Camera", "tag": "MainCamera",
+      "components": [{"type": "Camera", "backgroundColor": [0, 1, 0, 1]}]})");
+  // The tiles' jitter is random: the edges must be covered whatever it draws.
+  for (std::uint64_t seed : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    coverAndReveal(seed);
+  }
+}
+
+void TransitionTest::coverAndReveal(std::uint64_t seed) {
+  ServiceRun run(content, registry(), "", seed);
+  auto device = engine::createHeadlessRenderDevice(1920, 1080);
+  engine::Renderer renderer(run.runtime(), *device);
+  run.load("Green");
+  run.frames(1);
+  // Pure green pixels on a grid every 8 pixels (32400 samples).
+  auto greenSamples = [&] {
+    engine::Image frame = renderer.capture();
+    int n = 0;
+    for (int y = 0; y < frame.height(); y += 8)
+      for (int x = 0; x < frame.width(); x += 8) {
+        engine::Rgba8 p = frame.pixel(x, y);
+        if (p.r == 0 && p.g == 255 && p.b == 0) ++n;
+      }
+    return n;
+  };
+  ASSERT_EQ(greenSamples(), 240 * 135);
+
+  TransitionScript& t = run.transition();
+  t.startTransition(0, "");
+  run.frames(20);
+  const int halfway = greenSamples();
+  EXPECT_GT(halfway, 0);
+  EXPECT_LT(halfway, 240 * 135);
+  untilIdle(run, t);
+  EXPECT_EQ(greenSamples(), 0) << "the covered screen shows the scene somewhere";
+
+  t.startTransition(1, "");
+  untilIdle(run, t);
+  run.frames(1);
+  EXPECT_EQ(greenSamples(), 240 * 135);
 }
