@@ -21,7 +21,6 @@ extern char** environ;
 namespace engine {
 
 namespace {
-AppServices* g_current = nullptr;
 constexpr std::size_t kMaxLinkLength = 2048;
 
 std::string lower(std::string_view s) {
@@ -80,22 +79,19 @@ bool isOpenableLink(std::string_view url) {
 }
 
 AppServices* AppServices::currentOrNull() {
-  return g_current;
+  return CurrentRegistration<AppServices>::get();
 }
 
 AppServices& app() {
-  if (!g_current) throw AccessError("no application services are running");
-  return *g_current;
+  AppServices* current = CurrentRegistration<AppServices>::get();
+  if (!current) throw AccessError("no application services are running");
+  return *current;
 }
 
-AppServices::AppServices(Runtime& runtime, AppDesc desc)
-    : runtime_(runtime), desc_(std::move(desc)), previous_(g_current) {
-  g_current = this;
-}
+AppServices::AppServices(Runtime& runtime, AppDesc desc) : runtime_(runtime), desc_(std::move(desc)) {}
 
 AppServices::~AppServices() {
   reapOpeners();
-  if (g_current == this) g_current = previous_;
 }
 
 void AppServices::quit() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/current.hpp"
 
 namespace engine {
 
@@ -61,7 +62,8 @@ class AppServices {
   Runtime& runtime_;
   AppDesc desc_;
   std::vector<pid_t> openers_;  // link openers started and not yet reaped
-  AppServices* previous_;
+  // Last, so the instance becomes current once built and stops being current first.
+  CurrentRegistration<AppServices> current_{*this};
 };
 
 // The current services; throws AccessError when there are none.

@@ -10,27 +10,18 @@ namespace engine {
 
 namespace {
 
-AudioSystem* g_current = nullptr;
-
 constexpr int kMaxVoices = 64;
 
 }  // namespace
 
-CurrentAudio::CurrentAudio(AudioSystem& system) : previous_(g_current) {
-  g_current = &system;
-}
-
-CurrentAudio::~CurrentAudio() {
-  g_current = previous_;
-}
-
 AudioSystem* currentAudioOrNull() {
-  return g_current;
+  return CurrentRegistration<AudioSystem>::get();
 }
 
 AudioSystem& audio() {
-  if (!g_current) throw AccessError("no audio system is open");
-  return *g_current;
+  AudioSystem* current = currentAudioOrNull();
+  if (!current) throw AccessError("no audio system is open");
+  return *current;
 }
 
 AudioSource::AudioSource(const AudioSource& other)
@@ -55,7 +46,7 @@ void AudioSource::makeChannel() {
   if (voices < 1 || voices > kMaxVoices)
     throw AccessError("AudioSource" + where + ": voices " + std::to_string(voices) + " is outside 1.." +
                       std::to_string(kMaxVoices));
-  AudioSystem* system = g_current;
+  AudioSystem* system = currentAudioOrNull();
   channel_ = std::make_unique<AudioChannel>(system ? system->createChannel(voices) : AudioChannel());
   channel_->setVolume(volume);
   channel_->setPitch(pitch);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/audio.hpp"
+#include "platform/current.hpp"
 #include "platform/scene.hpp"
 
 namespace engine {
@@ -50,13 +51,10 @@ class AudioSource : public Component {
 // `system` must outlive it.
 class CurrentAudio {
  public:
-  explicit CurrentAudio(AudioSystem& system);
-  ~CurrentAudio();
-  CurrentAudio(const CurrentAudio&) = delete;
-  CurrentAudio& operator=(const CurrentAudio&) = delete;
+  explicit CurrentAudio(AudioSystem& system) : current_(system) {}
 
  private:
-  AudioSystem* previous_;
+  CurrentRegistration<AudioSystem> current_;
 };
 
 // The current audio system, or nullptr.

@@ -9,7 +9,6 @@
 namespace engine {
 
 namespace {
-Localization* g_current = nullptr;
 constexpr const char* kLocaleFile = "locale/locales.json";
 
 const std::string& stringField(const Json& object, const char* key, const std::string& where) {
@@ -24,22 +23,20 @@ std::string languagePart(const std::string& code) {
 }  // namespace
 
 Localization* Localization::currentOrNull() {
-  return g_current;
+  return CurrentRegistration<Localization>::get();
 }
 
 Localization& localization() {
-  if (!g_current) throw AccessError("no localization system is running");
-  return *g_current;
+  Localization* current = CurrentRegistration<Localization>::get();
+  if (!current) throw AccessError("no localization system is running");
+  return *current;
 }
 
 Localization::Localization(std::string contentDir, std::string deviceLanguage)
-    : contentDir_(std::move(contentDir)), deviceLanguage_(std::move(deviceLanguage)), previous_(g_current) {
-  g_current = this;
-}
+    : contentDir_(std::move(contentDir)), deviceLanguage_(std::move(deviceLanguage)) {}
 
 Localization::~Localization() {
   if (systemId_ && Runtime::currentOrNull() == runtime_) runtime_->removeSystem(systemId_);
-  if (g_current == this) g_current = previous_;
 }
 
 std::shared_ptr<AsyncOperation> Localization::initialization() {

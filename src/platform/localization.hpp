@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "platform/current.hpp"
 
 #include "platform/routine.hpp"
 
@@ -64,7 +65,8 @@ class Localization {
   std::shared_ptr<AsyncOperation> init_;
   Runtime* runtime_ = nullptr;  // where the initialisation system runs
   int systemId_ = 0;
-  Localization* previous_;
+  // Last, so the instance becomes current once built and stops being current first.
+  CurrentRegistration<Localization> current_{*this};
 };
 
 // The current localization system; throws AccessError when there is none.

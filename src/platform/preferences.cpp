@@ -14,28 +14,24 @@
 namespace engine {
 
 namespace {
-Preferences* g_current = nullptr;
 constexpr const char* kFileName = "prefs.json";
 }  // namespace
 
 Preferences* Preferences::currentOrNull() {
-  return g_current;
+  return CurrentRegistration<Preferences>::get();
 }
 
 Preferences& preferences() {
-  if (!g_current) throw AccessError("no preference store is open");
-  return *g_current;
+  Preferences* current = CurrentRegistration<Preferences>::get();
+  if (!current) throw AccessError("no preference store is open");
+  return *current;
 }
 
-Preferences::Preferences(std::string folder, Trace* trace)
-    : folder_(std::move(folder)), trace_(trace), previous_(g_current) {
+Preferences::Preferences(std::string folder, Trace* trace) : folder_(std::move(folder)), trace_(trace) {
   load();
-  g_current = this;
 }
 
-Preferences::~Preferences() {
-  if (g_current == this) g_current = previous_;
-}
+Preferences::~Preferences() {}
 
 std::string Preferences::filePath() const {
   return folder_.empty() ? std::string() : (std::filesystem::path(folder_) / kFileName).string();

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include "platform/current.hpp"
 
 namespace engine {
 
@@ -44,7 +45,8 @@ class Preferences {
   Trace* trace_;
   std::map<std::string, int> values_;
   bool lastWriteOk_ = true;
-  Preferences* previous_;
+  // Last, so the instance becomes current once built and stops being current first.
+  CurrentRegistration<Preferences> current_{*this};
 };
 
 // The current store; throws AccessError when there is none.

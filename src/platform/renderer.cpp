@@ -13,8 +13,6 @@ namespace engine {
 
 namespace {
 
-Renderer* g_current = nullptr;
-
 // Degrees in (-180, 180], with float noise around 0 taken as 0 so the device can use its unrotated draw.
 float normalizedDegrees(float degrees) {
   if (degrees > 180) degrees -= 360;
@@ -46,8 +44,7 @@ bool reaches(Vec2 centre, Vec2 size, float degrees, const PixelRect& area) {
 
 }  // namespace
 
-Renderer::Renderer(Runtime& runtime, RenderDevice& device)
-    : runtime_(runtime), device_(device), previous_(g_current) {
+Renderer::Renderer(Runtime& runtime, RenderDevice& device) : runtime_(runtime), device_(device) {
   systemId_ = runtime_.addSystem(Phase::Render, "Renderer", [this] { draw(); });
   // Shown last, so that screenshot hooks and end-of-frame waits still read the finished frame.
   presentSystemId_ = runtime_.addSystem(Phase::FrameEnd, "Renderer.present", [this] {
@@ -55,7 +52,6 @@ Renderer::Renderer(Runtime& runtime, RenderDevice& device)
     presentPending_ = false;
     device_.present();
   });
-  g_current = this;
 }
 
 Renderer::~Renderer() {
@@ -70,11 +66,10 @@ Renderer::~Renderer() {
     device_.destroyTexture(t.texture);
   }
   device_.destroyTexture(white_);
-  if (g_current == this) g_current = previous_;
 }
 
 Renderer* Renderer::currentOrNull() {
-  return g_current;
+  return CurrentRegistration<Renderer>::get();
 }
 
 Vec2 Renderer::toDevice(Vec2 screen) const {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "platform/current.hpp"
 
 #include "platform/image.hpp"
 #include "platform/render_device.hpp"
@@ -92,7 +93,6 @@ class Renderer {
   int presentSystemId_ = 0;
   int drawCount_ = 0;
   bool presentPending_ = false;
-  Renderer* previous_;
   // Screen pixels to device pixels, per axis.
   float toDeviceX_ = 1, toDeviceY_ = 1;
   PixelSize output_;
@@ -106,6 +106,8 @@ class Renderer {
 
   std::vector<OwnedTexture> textures_;
   TextureHandle white_;
+  // Last, so the instance becomes current once built and stops being current first.
+  CurrentRegistration<Renderer> current_{*this};
 };
 
 }  // namespace engine

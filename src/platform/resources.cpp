@@ -9,7 +9,6 @@
 namespace engine {
 
 namespace {
-Resources* g_current = nullptr;
 
 bool allOpaque(const Image& image) {
   const auto bytes = image.bytes();
@@ -22,21 +21,18 @@ bool allOpaque(const Image& image) {
 Picture::Picture(std::string path, Image image)
     : path_(std::move(path)), image_(std::move(image)), opaque_(allOpaque(image_)) {}
 
-Resources::Resources(std::string contentDir) : contentDir_(std::move(contentDir)), previous_(g_current) {
-  g_current = this;
-}
+Resources::Resources(std::string contentDir) : contentDir_(std::move(contentDir)) {}
 
-Resources::~Resources() {
-  if (g_current == this) g_current = previous_;
-}
+Resources::~Resources() {}
 
 Resources* Resources::currentOrNull() {
-  return g_current;
+  return CurrentRegistration<Resources>::get();
 }
 
 Resources& resources() {
-  if (!g_current) throw AccessError("no resource store is open");
-  return *g_current;
+  Resources* current = CurrentRegistration<Resources>::get();
+  if (!current) throw AccessError("no resource store is open");
+  return *current;
 }
 
 bool Resources::isValidPath(const std::string& path) {

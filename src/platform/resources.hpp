@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include "platform/current.hpp"
 
 #include "platform/image.hpp"
 #include "platform/registry.hpp"
@@ -77,7 +78,8 @@ class Resources {
   std::string contentDir_;
   // Loaded pictures and known misses (none), by path.
   std::unordered_map<std::string, PictureRef> cache_;
-  Resources* previous_;
+  // Last, so the instance becomes current once built and stops being current first.
+  CurrentRegistration<Resources> current_{*this};
 };
 
 // The current resource store; throws AccessError when there is none.

@@ -7,32 +7,30 @@
 
 namespace engine {
 
-namespace {
-Runtime* g_current = nullptr;
+Runtime* Runtime::currentOrNull() {
+  return CurrentRegistration<Runtime>::get();
 }
 
-Runtime* Runtime::currentOrNull() { return g_current; }
-
 Runtime& runtime() {
-  if (!g_current) throw AccessError("no engine runtime is running");
-  return *g_current;
+  Runtime* current = CurrentRegistration<Runtime>::get();
+  if (!current) throw AccessError("no engine runtime is running");
+  return *current;
 }
 
 Runtime::Runtime(const ComponentRegistry& registry, RuntimeOptions options)
-    : registry_(registry), options_(std::move(options)), previous_(g_current), random_(options_.seed) {
-  g_current = this;
-}
+    : registry_(registry), options_(std::move(options)), random_(options_.seed) {}
 
 Runtime::~Runtime() {
   // Tear the scene down with its hooks so components release what they hold while the runtime still exists.
   inFrame_ = true;
-  for (std::size_t i = roots_.size(); i-- > 0;) destroyNow(*roots_[i]);
+  for (std::size_t i = roots_.size(); i-- > 0;)
+    destroyNow(*roots_[i]);
   roots_.clear();
   for (std::size_t i = 0; i < routines_.size(); ++i)
     if (routines_[i].live && !routines_[i].running) endSlot(i);
   systems_.clear();
-  for (std::size_t i = services_.size(); i-- > 0;) services_[i].second.reset();
-  g_current = previous_;
+  for (std::size_t i = services_.size(); i-- > 0;)
+    services_[i].second.reset();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -48,7 +46,8 @@ void Runtime::step() {
   input_.beginFrame();
   events_.clear();
   if (inputSource_) inputSource_->poll(frame_, events_);
-  for (const auto& e : events_) input_.apply(e);
+  for (const auto& e : events_)
+    input_.apply(e);
   if (input_.quitRequested() && !quitRequested_) requestQuit();
 
   // 2. Clock.
@@ -118,8 +117,7 @@ void Runtime::runSystems(Phase phase) {
     guard(system->name, system->run);
   }
   // Removals during the pass only marked their systems, so no index above shifted under the loop.
-  if (--runningSystems_ == 0)
-    std::erase_if(systems_, [](const auto& s) { return s->removed; });
+  if (--runningSystems_ == 0) std::erase_if(systems_, [](const auto& s) { return s->removed; });
 }
 
 int Runtime::addSystem(Phase phase, std::string name, std::function<void()> run) {
@@ -181,7 +179,6 @@ SceneObject& Runtime::createObject(std::string name, SceneObject* parent) {
   return *obj;
 }
 
-
 SceneObject& Runtime::instantiate(const SceneObject& source, Vec3 worldPosition, SceneObject* parent) {
   if (source.isDestroyed()) throw AccessError("cannot clone destroyed object '" + source.name() + "'");
   if (parent && !parent->inScene()) throw AccessError("cannot clone under a template");
@@ -190,7 +187,8 @@ SceneObject& Runtime::instantiate(const SceneObject& source, Vec3 worldPosition,
   std::shared_ptr<SceneObject> clone = cloneTree(source, map, copies);
   for (Component* c : copies)
     if (c->type_)
-      for (const auto& f : c->type_->fields) f.remap(*c, map);
+      for (const auto& f : c->type_->fields)
+        f.remap(*c, map);
   clone->parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(clone);
   attachTree(*clone);
@@ -201,7 +199,7 @@ SceneObject& Runtime::instantiate(const SceneObject& source, Vec3 worldPosition,
 }
 
 std::shared_ptr<SceneObject> Runtime::cloneTree(const SceneObject& src, CloneMap& map,
-                                               std::vector<Component*>& copies) {
+                                                std::vector<Component*>& copies) {
   auto o = std::make_shared<SceneObject>(src.name_);
   o->tag_ = src.tag_;
   o->layer_ = src.layer_;
@@ -240,8 +238,10 @@ void Runtime::attachTree(SceneObject& root) {
 
 void Runtime::activateTree(SceneObject& object) {
   if (!object.activeInHierarchy()) return;
-  for (std::size_t i = 0; i < object.components_.size(); ++i) activateComponent(*object.components_[i]);
-  for (std::size_t i = 0; i < object.children_.size(); ++i) activateTree(*object.children_[i]);
+  for (std::size_t i = 0; i < object.components_.size(); ++i)
+    activateComponent(*object.components_[i]);
+  for (std::size_t i = 0; i < object.children_.size(); ++i)
+    activateTree(*object.children_[i]);
 }
 
 void Runtime::activateComponent(Component& c) {
@@ -326,12 +326,14 @@ void Runtime::destroyNow(SceneObject& object) {
       if (c.created_) callHook(c, "onDestroy", [&c] { c.onDestroy(); });
       stopRoutinesOf(c);
     }
-    for (std::size_t i = 0; i < o.children_.size(); ++i) hooks(*o.children_[i]);
+    for (std::size_t i = 0; i < o.children_.size(); ++i)
+      hooks(*o.children_[i]);
   };
   hooks(object);
   std::function<void(SceneObject&)> mark = [&](SceneObject& o) {
     o.destroyed_ = true;
-    for (auto& ch : o.children_) mark(*ch);
+    for (auto& ch : o.children_)
+      mark(*ch);
   };
   mark(object);
   detach(object);
@@ -344,14 +346,16 @@ void Runtime::detach(SceneObject& object) {
   object.parent_ = nullptr;
   std::function<void(SceneObject&)> unlink = [&](SceneObject& o) {
     o.runtime_ = nullptr;
-    for (auto& ch : o.children_) unlink(*ch);
+    for (auto& ch : o.children_)
+      unlink(*ch);
   };
   unlink(object);
 }
 
 void Runtime::keepAcrossLoads(SceneObject& object) {
   SceneObject* root = &object;
-  while (root->parent_) root = root->parent_;
+  while (root->parent_)
+    root = root->parent_;
   root->survivesLoads_ = true;
 }
 
@@ -414,7 +418,8 @@ void Runtime::performLoad(const std::string& name) {
   std::vector<std::shared_ptr<SceneObject>> old;
   for (auto& r : roots_)
     if (!r->survivesLoads_) old.push_back(r);
-  for (std::size_t i = old.size(); i-- > 0;) destroyNow(*old[i]);
+  for (std::size_t i = old.size(); i-- > 0;)
+    destroyNow(*old[i]);
 
   std::size_t first = roots_.size();
   for (auto& r : built.roots) {
@@ -422,7 +427,8 @@ void Runtime::performLoad(const std::string& name) {
     attachTree(*r);
   }
   sceneName_ = name;
-  for (std::size_t i = first; i < roots_.size(); ++i) activateTree(*roots_[i]);
+  for (std::size_t i = first; i < roots_.size(); ++i)
+    activateTree(*roots_[i]);
   trace_.scene(name);
 }
 
@@ -430,10 +436,11 @@ void Runtime::performLoad(const std::string& name) {
 // Routines.
 
 RoutineHandle Runtime::startRoutine(Component& owner, std::string_view name, TimedRoutine routine) {
-  if (owner.isDestroyed()) throw AccessError("cannot start routine '" + std::string(name) + "' on a destroyed component");
+  if (owner.isDestroyed())
+    throw AccessError("cannot start routine '" + std::string(name) + "' on a destroyed component");
   if (!owner.object().activeInHierarchy())
-    throw AccessError("cannot start routine '" + std::string(name) + "' on inactive object '" + owner.object().name() +
-                      "'");
+    throw AccessError("cannot start routine '" + std::string(name) + "' on inactive object '" +
+                      owner.object().name() + "'");
   std::size_t index;
   if (!freeRoutineSlots_.empty()) {
     index = freeRoutineSlots_.back();
@@ -467,8 +474,9 @@ void Runtime::resumeSlot(std::size_t index) {
   auto& promise = slot.coro.promise();
   if (promise.error) {
     std::exception_ptr error = promise.error;
-    std::string handler = (slot.ownerRaw && !slot.owner.expired() ? slot.ownerRaw->typeName() + "." : std::string()) +
-                          slot.name;
+    std::string handler =
+        (slot.ownerRaw && !slot.owner.expired() ? slot.ownerRaw->typeName() + "." : std::string()) +
+        slot.name;
     endSlot(index);
     try {
       std::rethrow_exception(error);
@@ -523,7 +531,8 @@ void Runtime::resumeRoutines(RoutinePass pass) {
         ready = pass == RoutinePass::Frame && frame_ > slot.waitFrame;
         break;
       case RoutineWait::Kind::Seconds:
-        ready = pass == RoutinePass::Frame && frame_ > slot.waitFrame && clock_.time() + 1e-6 >= slot.resumeAt;
+        ready =
+            pass == RoutinePass::Frame && frame_ > slot.waitFrame && clock_.time() + 1e-6 >= slot.resumeAt;
         break;
       case RoutineWait::Kind::Operation:
         ready = pass == RoutinePass::Frame && (!wait.operation || wait.operation->isDone());
@@ -554,8 +563,9 @@ void Runtime::stopRoutinesOf(const Component& owner) {
 }
 
 bool Runtime::isRunning(RoutineHandle routine) const {
-  return routine && routine.index < routines_.size() && routines_[routine.index].generation == routine.generation &&
-         routines_[routine.index].live && !routines_[routine.index].stopRequested;
+  return routine && routine.index < routines_.size() &&
+         routines_[routine.index].generation == routine.generation && routines_[routine.index].live &&
+         !routines_[routine.index].stopRequested;
 }
 
 std::size_t Runtime::routineCount() const {

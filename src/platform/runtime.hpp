@@ -13,7 +13,8 @@
 //  3. physics steps: systems, onFixedUpdate, routines waiting for a physics step
 //  4. onStart of components not yet started           5. onUpdate
 //  6. routines waiting for a frame, seconds or an operation
-//  7. animation systems                               8. rendering systems, then onAfterRender, then screenshot hooks
+//  7. animation systems                               8. rendering systems, then onAfterRender, then
+//  screenshot hooks
 //  9. routines waiting for the end of the frame       10. deferred destroys
 // 11. scene-load completion (and the destroys it caused)  12. end-of-frame systems (audio mixing)
 #pragma once
@@ -27,6 +28,7 @@
 #include <string_view>
 #include <typeindex>
 #include <vector>
+#include "platform/current.hpp"
 
 #include "platform/clock.hpp"
 #include "platform/input.hpp"
@@ -75,8 +77,8 @@ class Runtime {
   // --- Objects ---
   // A new empty, active object at the top level or under `parent`.
   SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
-  // Clones `source` (a template or a live object) with all its components at `worldPosition`, unrotated, at the
-  // top level or under `parent`. The clone keeps the source's name and active flag.
+  // Clones `source` (a template or a live object) with all its components at `worldPosition`, unrotated, at
+  // the top level or under `parent`. The clone keeps the source's name and active flag.
   SceneObject& instantiate(const SceneObject& source, Vec3 worldPosition, SceneObject* parent = nullptr);
   // Destroys the object with its children and components at the end of the frame.
   void destroy(SceneObject& object);
@@ -139,8 +141,8 @@ class Runtime {
   }
 
   // --- Errors ---
-  // Runs `fn` inside the handler boundary: an exception is logged with the handler's name, written to the trace,
-  // and the frame goes on. Returns false when it threw.
+  // Runs `fn` inside the handler boundary: an exception is logged with the handler's name, written to the
+  // trace, and the frame goes on. Returns false when it threw.
   template <class F>
   bool guard(std::string_view handler, F&& fn) {
     try {
@@ -207,7 +209,8 @@ class Runtime {
   void flushDestroys();
   void completeLoad();
   void performLoad(const std::string& name);
-  std::shared_ptr<SceneObject> cloneTree(const SceneObject& src, CloneMap& map, std::vector<Component*>& copies);
+  std::shared_ptr<SceneObject> cloneTree(const SceneObject& src, CloneMap& map,
+                                         std::vector<Component*>& copies);
   void attachTree(SceneObject& root);
   void activateTree(SceneObject& object);
   void activateComponent(Component& c);
@@ -228,7 +231,6 @@ class Runtime {
 
   const ComponentRegistry& registry_;
   RuntimeOptions options_;
-  Runtime* previous_;
   Trace trace_;
   Clock clock_{&trace_};
   Input input_;
@@ -258,6 +260,8 @@ class Runtime {
   bool quitRequested_ = false;
   std::chrono::steady_clock::time_point lastFrameStart_;
   bool haveLastFrame_ = false;
+  // Last, so the instance becomes current once built and stops being current first.
+  CurrentRegistration<Runtime> current_{*this};
 };
 
 // The current runtime; throws AccessError when there is none.
