@@ -129,8 +129,8 @@ struct Animator::State {
   std::unordered_set<std::string> reported;  // problems already logged
 };
 
-// The animation phase of one runtime: advances its animators in creation order. A service of the runtime, so it
-// lives exactly as long as the runtime.
+// The animation phase of one runtime: advances its animators in creation order. A service of the runtime, so
+// it lives exactly as long as the runtime.
 class AnimatorSystem {
  public:
   explicit AnimatorSystem(Runtime& rt) : runtime(rt), cache(cacheFor(rt.contentDir())) {}

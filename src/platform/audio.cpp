@@ -302,7 +302,9 @@ std::shared_ptr<const AudioClip> AudioSystem::loadClip(const std::string& path) 
   return clip;
 }
 
-AudioChannel AudioSystem::createChannel() { return createChannel(desc_.voicesPerChannel); }
+AudioChannel AudioSystem::createChannel() {
+  return createChannel(desc_.voicesPerChannel);
+}
 
 AudioChannel AudioSystem::createChannel(int voices) {
   if (voices < 1 || voices > kMaxVoicesPerChannel)

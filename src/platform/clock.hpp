@@ -1,7 +1,8 @@
 // The game clock: frame time scaled by the time scale, and fixed physics steps accumulated from game time.
 //
 //   float dt = engine::runtime().clock().deltaTime();     // game seconds of this frame; 0 while paused
-//   engine::runtime().clock().setTimeScale(0);            // stops frame time, timed waits, physics, animation
+//   engine::runtime().clock().setTimeScale(0);            // stops frame time, timed waits, physics,
+//   animation
 //
 // Frame steps and UI callbacks still run at time scale 0.
 #pragma once

@@ -9,9 +9,12 @@ constexpr std::size_t kKeptLines = 4096;
 
 const char* levelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "?";
 }
@@ -34,8 +37,8 @@ bool Log::openFile(const std::string& path, std::string& error) {
 void Log::write(LogLevel level, std::string_view source, std::string_view message) {
   if (lines_.size() >= kKeptLines) lines_.erase(lines_.begin(), lines_.begin() + kKeptLines / 2);
   lines_.push_back({frame_, level, std::string(source), std::string(message)});
-  std::string text = "[frame " + std::to_string(frame_) + "] " + levelName(level) + " " + std::string(source) +
-                     ": " + std::string(message) + "\n";
+  std::string text = "[frame " + std::to_string(frame_) + "] " + levelName(level) + " " +
+                     std::string(source) + ": " + std::string(message) + "\n";
   if (!quiet_) std::fputs(text.c_str(), stderr);
   if (file_) {
     file_ << text;

@@ -55,7 +55,8 @@ struct Quat {
   Vec3 rotate(Vec3 v) const {
     // v' = q v q^-1, written out.
     float tx = 2 * (y * v.z - z * v.y), ty = 2 * (z * v.x - x * v.z), tz = 2 * (x * v.y - y * v.x);
-    return {v.x + w * tx + (y * tz - z * ty), v.y + w * ty + (z * tx - x * tz), v.z + w * tz + (x * ty - y * tx)};
+    return {v.x + w * tx + (y * tz - z * ty), v.y + w * ty + (z * tx - x * tz),
+            v.z + w * tz + (x * ty - y * tx)};
   }
   friend bool operator==(Quat a, Quat b) = default;
 };

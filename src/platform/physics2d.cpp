@@ -23,8 +23,8 @@ std::string where(const Collider2D& collider) {
 
 }  // namespace
 
-// The collision world of one runtime and the colliders in it. A service of the runtime, so it lives exactly as
-// long as the runtime.
+// The collision world of one runtime and the colliders in it. A service of the runtime, so it lives exactly
+// as long as the runtime.
 class PhysicsSystem {
  public:
   explicit PhysicsSystem(Runtime& rt) : runtime_(rt) {}

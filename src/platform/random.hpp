@@ -1,4 +1,5 @@
-// The shared random source: one seedable generator for the whole run, so a seeded headless run repeats exactly.
+// The shared random source: one seedable generator for the whole run, so a seeded headless run repeats
+// exactly.
 //
 //   int d = engine::runtime().random().range(5, 30);        // 5..29
 //   float f = engine::runtime().random().range(0.01f, 0.05f);  // 0.01..0.05 inclusive
@@ -14,7 +15,10 @@ namespace engine {
 class Random {
  public:
   explicit Random(std::uint64_t seed = 1) : engine_(seed) {}
-  void seed(std::uint64_t seed) { engine_.seed(seed); draws_ = 0; }
+  void seed(std::uint64_t seed) {
+    engine_.seed(seed);
+    draws_ = 0;
+  }
 
   // A whole number in [min, max); min when max <= min.
   int range(int min, int max);

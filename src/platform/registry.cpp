@@ -8,12 +8,18 @@ namespace detail {
 
 std::string jsonKind(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::string: return "the string " + j.dump();
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: return "the number " + j.dump();
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
+    case Json::value_t::string:
+      return "the string " + j.dump();
+    case Json::value_t::array:
+      return "a list";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "the number " + j.dump();
   }
 }
 
@@ -32,8 +38,12 @@ std::array<float, 4> readFloats(const Json& j, LoadContext& ctx, std::size_t min
 
 }  // namespace detail
 
-PlaceGuard::PlaceGuard(LoadContext& ctx, std::string place) : ctx_(ctx) { ctx_.pushPlace(std::move(place)); }
-PlaceGuard::~PlaceGuard() { ctx_.popPlace(); }
+PlaceGuard::PlaceGuard(LoadContext& ctx, std::string place) : ctx_(ctx) {
+  ctx_.pushPlace(std::move(place));
+}
+PlaceGuard::~PlaceGuard() {
+  ctx_.popPlace();
+}
 
 void FieldCodec<Color>::read(const Json& j, Color& out, LoadContext& ctx) {
   if (j.is_string()) {
@@ -66,7 +76,8 @@ const OpInfo* ComponentType::findOp(std::string_view name) const {
 ComponentType& ComponentRegistry::add(std::unique_ptr<ComponentType> type) {
   if (byName_.count(type->name)) throw AccessError("component type '" + type->name + "' registered twice");
   if (byType_.count(type->type))
-    throw AccessError("C++ type of '" + type->name + "' already registered as '" + byType_[type->type]->name + "'");
+    throw AccessError("C++ type of '" + type->name + "' already registered as '" + byType_[type->type]->name +
+                      "'");
   ComponentType& ref = *type;
   byName_[ref.name] = &ref;
   byType_[ref.type] = &ref;
@@ -115,14 +126,20 @@ bool ComponentRegistry::invoke(Component& component, std::string_view opName, co
       }
       break;
     case OpInfo::Arg::Float:
-      if (const float* f = std::get_if<float>(&arg)) op->call(component, *f);
-      else if (const int* i = std::get_if<int>(&arg)) op->call(component, static_cast<float>(*i));
-      else throw mismatch("a number");
+      if (const float* f = std::get_if<float>(&arg))
+        op->call(component, *f);
+      else if (const int* i = std::get_if<int>(&arg))
+        op->call(component, static_cast<float>(*i));
+      else
+        throw mismatch("a number");
       break;
     case OpInfo::Arg::String:
-      if (const std::string* s = std::get_if<std::string>(&arg)) op->call(component, *s);
-      else if (std::holds_alternative<std::monostate>(arg)) op->call(component, std::string());
-      else throw mismatch("a string");
+      if (const std::string* s = std::get_if<std::string>(&arg))
+        op->call(component, *s);
+      else if (std::holds_alternative<std::monostate>(arg))
+        op->call(component, std::string());
+      else
+        throw mismatch("a string");
       break;
   }
   return true;

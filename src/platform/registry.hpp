@@ -163,7 +163,8 @@ struct FieldCodec<Handle<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> 
     });
   }
   static void remap(Handle<C>& h, const CloneMap& map) {
-    if (auto copy = map.find(static_cast<const Component*>(h.get()))) h = Handle<C>(std::static_pointer_cast<C>(copy));
+    if (auto copy = map.find(static_cast<const Component*>(h.get())))
+      h = Handle<C>(std::static_pointer_cast<C>(copy));
   }
 };
 template <>
@@ -183,14 +184,16 @@ template <class T>
 struct FieldCodec<std::vector<T>> {
   static void read(const Json& j, std::vector<T>& out, LoadContext& ctx);
   static void remap(std::vector<T>& v, const CloneMap& map) {
-    for (auto& e : v) FieldCodec<T>::remap(e, map);
+    for (auto& e : v)
+      FieldCodec<T>::remap(e, map);
   }
 };
 template <class T, std::size_t N>
 struct FieldCodec<std::array<T, N>> {
   static void read(const Json& j, std::array<T, N>& out, LoadContext& ctx);
   static void remap(std::array<T, N>& v, const CloneMap& map) {
-    for (auto& e : v) FieldCodec<T>::remap(e, map);
+    for (auto& e : v)
+      FieldCodec<T>::remap(e, map);
   }
 };
 
@@ -262,16 +265,18 @@ class TypeBuilder {
 
   template <class M>
   TypeBuilder& field(std::string name, M T::*member) {
-    type_.fields.push_back(
-        {std::move(name),
-         [member](Component& c, const Json& j, LoadContext& ctx) {
-           FieldCodec<M>::read(j, static_cast<T&>(c).*member, ctx);
-         },
-         [member](Component& c, const CloneMap& map) { FieldCodec<M>::remap(static_cast<T&>(c).*member, map); }});
+    type_.fields.push_back({std::move(name),
+                            [member](Component& c, const Json& j, LoadContext& ctx) {
+                              FieldCodec<M>::read(j, static_cast<T&>(c).*member, ctx);
+                            },
+                            [member](Component& c, const CloneMap& map) {
+                              FieldCodec<M>::remap(static_cast<T&>(c).*member, map);
+                            }});
     return *this;
   }
   TypeBuilder& op(std::string name, void (T::*fn)()) {
-    return add(std::move(name), OpInfo::Arg::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); });
+    return add(std::move(name), OpInfo::Arg::None,
+               [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); });
   }
   TypeBuilder& op(std::string name, void (T::*fn)(int)) {
     return add(std::move(name), OpInfo::Arg::Int,
@@ -318,9 +323,9 @@ class ComponentRegistry {
   // Every registered type, in registration order.
   const std::vector<std::unique_ptr<ComponentType>>& types() const { return types_; }
 
-  // Calls operation `op` on `component` when its type has it; returns false when it has not. Converts the argument
-  // where that is unambiguous (nothing -> the op's own default is not guessed: an op that takes an int needs one);
-  // a mismatch throws AccessError naming the operation.
+  // Calls operation `op` on `component` when its type has it; returns false when it has not. Converts the
+  // argument where that is unambiguous (nothing -> the op's own default is not guessed: an op that takes an
+  // int needs one); a mismatch throws AccessError naming the operation.
   bool invoke(Component& component, std::string_view op, const OpArg& arg) const;
 
  private:

@@ -10,10 +10,10 @@
 //   RoutineHandle h = startRoutine("Blink", Blink(obj));   // the first step runs at once
 //   stopRoutine(h);
 //
-// A routine may wait for: seconds of game time (WaitForSeconds, immutable and shareable), one frame (NextFrame),
-// the end of the frame (WaitForEndOfFrame), the next physics step (WaitForFixedUpdate), or an asynchronous
-// operation (co_await an AsyncOperation held by shared_ptr). It ends when its body returns, when stopped, or when
-// its component is destroyed or its object deactivated.
+// A routine may wait for: seconds of game time (WaitForSeconds, immutable and shareable), one frame
+// (NextFrame), the end of the frame (WaitForEndOfFrame), the next physics step (WaitForFixedUpdate), or an
+// asynchronous operation (co_await an AsyncOperation held by shared_ptr). It ends when its body returns, when
+// stopped, or when its component is destroyed or its object deactivated.
 #pragma once
 
 #include <cstdint>
@@ -68,9 +68,15 @@ class TimedRoutine {
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
 
-    coro::suspend_always await_transform(const WaitForSeconds& w) { return set({RoutineWait::Kind::Seconds, w.seconds, {}}); }
-    coro::suspend_always await_transform(WaitForEndOfFrame) { return set({RoutineWait::Kind::EndOfFrame, 0, {}}); }
-    coro::suspend_always await_transform(WaitForFixedUpdate) { return set({RoutineWait::Kind::PhysicsStep, 0, {}}); }
+    coro::suspend_always await_transform(const WaitForSeconds& w) {
+      return set({RoutineWait::Kind::Seconds, w.seconds, {}});
+    }
+    coro::suspend_always await_transform(WaitForEndOfFrame) {
+      return set({RoutineWait::Kind::EndOfFrame, 0, {}});
+    }
+    coro::suspend_always await_transform(WaitForFixedUpdate) {
+      return set({RoutineWait::Kind::PhysicsStep, 0, {}});
+    }
     coro::suspend_always await_transform(NextFrame) { return set({RoutineWait::Kind::NextFrame, 0, {}}); }
     template <class Op>
     coro::suspend_always await_transform(const std::shared_ptr<Op>& op) {

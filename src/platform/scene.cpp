@@ -15,8 +15,12 @@ bool SceneObject::activeInHierarchy() const {
   return true;
 }
 
-void SceneObject::setActive(bool active) { changeActive(active, true); }
-void SceneObject::setActiveUntraced(bool active) { changeActive(active, false); }
+void SceneObject::setActive(bool active) {
+  changeActive(active, true);
+}
+void SceneObject::setActiveUntraced(bool active) {
+  changeActive(active, false);
+}
 
 void SceneObject::changeActive(bool active, bool traced) {
   if (activeSelf_ == active) return;
@@ -38,13 +42,17 @@ Vec3 SceneObject::inverseTransformPoint(Vec3 world) const {
   return {safeDiv(r.x, localScale_.x), safeDiv(r.y, localScale_.y), safeDiv(r.z, localScale_.z)};
 }
 
-Vec3 SceneObject::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
+Vec3 SceneObject::position() const {
+  return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
 
 void SceneObject::setPosition(Vec3 world) {
   localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
 }
 
-Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat SceneObject::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
 
 void SceneObject::setRotation(Quat world) {
   localRotation_ = parent_ ? parent_->rotation().inverse() * world : world;
@@ -70,7 +78,8 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
   Vec3 worldPos = position();
   Quat worldRot = rotation();
   bool was = activeInHierarchy();
-  if (!runtime_ && !(parent_ && parent)) throw AccessError("cannot move template object '" + name_ + "' out of its tree");
+  if (!runtime_ && !(parent_ && parent))
+    throw AccessError("cannot move template object '" + name_ + "' out of its tree");
   std::shared_ptr<SceneObject> self = shared_from_this();
   auto& from = parent_ ? parent_->children_ : runtime_->rootList();
   from.erase(std::remove(from.begin(), from.end(), self), from.end());
@@ -86,7 +95,8 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
 
 void SceneObject::walk(const std::function<void(SceneObject&)>& visit) {
   visit(*this);
-  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->walk(visit);
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    children_[i]->walk(visit);
 }
 
 SceneObject* SceneObject::findInSubtree(std::string_view name) {
@@ -141,7 +151,9 @@ void Component::setEnabled(bool enabled) {
   if (owner_ && owner_->runtime_) owner_->runtime_->componentEnabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && owner_ && owner_->activeInHierarchy();
+}
 
 const std::string& Component::typeName() const {
   if (type_) return type_->name;

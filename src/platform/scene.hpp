@@ -6,9 +6,9 @@
 //   engine::ObjectHandle h = obj.handle();                           // reads as none once destroyed
 //   engine::runtime().destroy(obj);                                  // carried out at the end of the frame
 //
-// Objects and components belong to the scene graph. Code keeps Handles (or TemplateRefs for templates), never raw
-// pointers across frames; a raw pointer or reference obtained in a handler is valid until the end of that frame,
-// because destruction is deferred to the end of the frame.
+// Objects and components belong to the scene graph. Code keeps Handles (or TemplateRefs for templates), never
+// raw pointers across frames; a raw pointer or reference obtained in a handler is valid until the end of that
+// frame, because destruction is deferred to the end of the frame.
 //
 // Lifecycle of a component, as the engine calls it:
 //   onCreate   once, when its object is first active in the scene (inside addComponent, or when a scene or
@@ -61,7 +61,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   // The same without the trace entry, for the engine's own changes (animation tracks).
   void setActiveUntraced(bool active);
 
-  // Transform: local values are relative to the parent, world values to the scene. Units: world units, degrees.
+  // Transform: local values are relative to the parent, world values to the scene. Units: world units,
+  // degrees.
   Vec3 localPosition() const { return localPosition_; }
   void setLocalPosition(Vec3 p) { localPosition_ = p; }
   Quat localRotation() const { return localRotation_; }
@@ -83,13 +84,14 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   std::size_t childCount() const { return children_.size(); }
   // The child at `index`; throws AccessError when out of range.
   SceneObject& child(std::size_t index) const;
-  // Moves this object under `parent` (nullptr: the top level), last among its children. Keeps the world position
-  // and rotation when `keepWorld`.
+  // Moves this object under `parent` (nullptr: the top level), last among its children. Keeps the world
+  // position and rotation when `keepWorld`.
   void setParent(SceneObject* parent, bool keepWorld = true);
   // Depth-first walk of this object and its descendants in child order, inactive ones included.
   // `visit` must not change the hierarchy.
   void walk(const std::function<void(SceneObject&)>& visit);
-  // The first descendant (or this object) whose name is `name`, depth-first, inactive included; nullptr if none.
+  // The first descendant (or this object) whose name is `name`, depth-first, inactive included; nullptr if
+  // none.
   SceneObject* findInSubtree(std::string_view name);
   // The descendant named by a "/"-separated path of child names; "" is this object; nullptr if none.
   SceneObject* findPath(std::string_view path);

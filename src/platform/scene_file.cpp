@@ -54,9 +54,9 @@ struct Scope {
 };
 
 const std::set<std::string> kFileKeys = {"include", "objects", "templates", "comment"};
-const std::set<std::string> kObjectKeys = {"name",     "id",         "active",   "tag",     "layer",
-                                           "position", "rotation",   "scale",    "comment", "components",
-                                           "children"};
+const std::set<std::string> kObjectKeys = {"name",    "id",         "active",   "tag",
+                                           "layer",   "position",   "rotation", "scale",
+                                           "comment", "components", "children"};
 
 }  // namespace
 
@@ -237,7 +237,9 @@ bool SceneBuilder::isValidName(const std::string& name) {
   return true;
 }
 
-std::string SceneBuilder::pathOf(const std::string& name) const { return contentDir_ + "/scenes/" + name + ".json"; }
+std::string SceneBuilder::pathOf(const std::string& name) const {
+  return contentDir_ + "/scenes/" + name + ".json";
+}
 
 BuiltScene SceneBuilder::build(const std::string& name) {
   BuiltScene out;
@@ -248,8 +250,8 @@ BuiltScene SceneBuilder::build(const std::string& name) {
 
   std::function<void(const std::string&)> loadFile = [&](const std::string& scene) {
     if (!isValidName(scene))
-      throw ContentError((ctx.file.empty() ? std::string("scene name") : ctx.file) + ": invalid scene name '" +
-                         scene + "' (letters, digits, '_' and '-' only)");
+      throw ContentError((ctx.file.empty() ? std::string("scene name") : ctx.file) +
+                         ": invalid scene name '" + scene + "' (letters, digits, '_' and '-' only)");
     for (const auto& s : stack)
       if (s == scene) throw ContentError("scenes/" + scene + ".json: included by itself (include cycle)");
     Json doc = readJsonFile(pathOf(scene));

@@ -1,9 +1,10 @@
 // Scene files: content/scenes/NAME.json, built into detached object trees for the runtime to attach.
 //
 // A file holds "objects" (the scene's top-level objects with their children and components), optional
-// "templates" (named object trees that are cloned, never run) and optional "include" (names of other scene files
-// whose objects and templates come first, e.g. the shared services). docs/architecture.md describes the format.
-// Every error names the file and the place in it ("objects[2].children[0].components[1](Image).color").
+// "templates" (named object trees that are cloned, never run) and optional "include" (names of other scene
+// files whose objects and templates come first, e.g. the shared services). docs/architecture.md describes the
+// format. Every error names the file and the place in it
+// ("objects[2].children[0].components[1](Image).color").
 #pragma once
 
 #include <map>

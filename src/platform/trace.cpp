@@ -6,8 +6,12 @@ namespace engine {
 
 namespace {
 // JSON text of a string value, escaped.
-std::string str(std::string_view s) { return nlohmann::json(std::string(s)).dump(); }
-std::string num(float v) { return nlohmann::json(v).dump(); }
+std::string str(std::string_view s) {
+  return nlohmann::json(std::string(s)).dump();
+}
+std::string num(float v) {
+  return nlohmann::json(v).dump();
+}
 }  // namespace
 
 bool Trace::openFile(const std::string& path, std::string& error) {
@@ -31,21 +35,34 @@ void Trace::emit(const std::string& line) {
   }
 }
 
-void Trace::scene(std::string_view name) { emit(head("scene") + ",\"name\":" + str(name) + "}"); }
-void Trace::timescale(float value) { emit(head("timescale") + ",\"value\":" + num(value) + "}"); }
+void Trace::scene(std::string_view name) {
+  emit(head("scene") + ",\"name\":" + str(name) + "}");
+}
+void Trace::timescale(float value) {
+  emit(head("timescale") + ",\"value\":" + num(value) + "}");
+}
 void Trace::pref(std::string_view key, int value) {
   emit(head("pref") + ",\"key\":" + str(key) + ",\"value\":" + std::to_string(value) + "}");
 }
-void Trace::file(std::string_view path) { emit(head("file") + ",\"path\":" + str(path) + "}"); }
-void Trace::link(std::string_view url) { emit(head("link") + ",\"url\":" + str(url) + "}"); }
-void Trace::quit() { emit(head("quit") + "}"); }
+void Trace::file(std::string_view path) {
+  emit(head("file") + ",\"path\":" + str(path) + "}");
+}
+void Trace::link(std::string_view url) {
+  emit(head("link") + ",\"url\":" + str(url) + "}");
+}
+void Trace::quit() {
+  emit(head("quit") + "}");
+}
 void Trace::error(std::string_view message, std::string_view handler) {
   emit(head("error") + ",\"message\":" + str(message) + ",\"handler\":" + str(handler) + "}");
 }
 void Trace::sound(std::string_view clip, std::string_view kind, float speed) {
-  emit(head("sound") + ",\"clip\":" + str(clip) + ",\"kind\":" + str(kind) + ",\"speed\":" + num(speed) + "}");
+  emit(head("sound") + ",\"clip\":" + str(clip) + ",\"kind\":" + str(kind) + ",\"speed\":" + num(speed) +
+       "}");
 }
-void Trace::soundStop(std::string_view kind) { emit(head("sound-stop") + ",\"kind\":" + str(kind) + "}"); }
+void Trace::soundStop(std::string_view kind) {
+  emit(head("sound-stop") + ",\"kind\":" + str(kind) + "}");
+}
 void Trace::anim(std::string_view object, std::string_view state, float speed) {
   emit(head("anim") + ",\"object\":" + str(object) + ",\"state\":" + str(state) + ",\"speed\":" + num(speed) +
        "}");
@@ -58,7 +75,8 @@ int Trace::count(std::initializer_list<std::string_view> needles) const {
   int n = 0;
   for (const auto& line : lines_) {
     bool all = true;
-    for (auto needle : needles) all = all && line.find(needle) != std::string::npos;
+    for (auto needle : needles)
+      all = all && line.find(needle) != std::string::npos;
     if (all) ++n;
   }
   return n;

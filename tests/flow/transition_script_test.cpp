@@ -14,8 +14,8 @@
 #include "flow/transition_script.hpp"
 #include "platform/backends/video.hpp"
 #include "platform/image.hpp"
-#include "platform/renderer.hpp"
 #include "platform/random.hpp"
+#include "platform/renderer.hpp"
 #include "platform/ui.hpp"
 
 using nail::TransitionScript;

@@ -1,23 +1,25 @@
-// A headless runtime for tests: the engine's and the game's component types, a fixed 1/60 s frame, a seed, and
-// content from the build's assets folder (or a test's own folder of scene files).
+// A headless runtime for tests: the engine's and the game's component types, a fixed 1/60 s frame, a seed,
+// and content from the build's assets folder (or a test's own folder of scene files).
 #pragma once
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
+#include "game_registry.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/log.hpp"
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"
-#include "game_registry.hpp"
 
 namespace testing_support {
 
 // The build's content folder.
-inline std::string assetsDir() { return NAILSALON_TEST_ASSETS; }
+inline std::string assetsDir() {
+  return NAILSALON_TEST_ASSETS;
+}
 
 // A fresh temporary folder removed at the end of the test.
 class TempDir {
@@ -59,15 +61,16 @@ inline const engine::ComponentRegistry& fullRegistry() {
 
 // A headless runtime keeping its trace in memory and the log quiet.
 struct Headless {
-  explicit Headless(std::string contentDir = assetsDir(), const engine::ComponentRegistry& registry = fullRegistry(),
-                    std::uint64_t seed = 1)
+  explicit Headless(std::string contentDir = assetsDir(),
+                    const engine::ComponentRegistry& registry = fullRegistry(), std::uint64_t seed = 1)
       : runtime(registry, engine::RuntimeOptions{.contentDir = std::move(contentDir), .seed = seed}) {
     engine::Log::instance().setQuiet(true);
     engine::Log::instance().clear();
     runtime.trace().setKeepLines(true);
   }
   void frames(int n) {
-    for (int i = 0; i < n; ++i) runtime.step();
+    for (int i = 0; i < n; ++i)
+      runtime.step();
   }
   engine::Runtime runtime;
 };
