@@ -1,7 +1,7 @@
 // Audio: clips decoded from sound files, channels that play them, and the system that owns the sound device.
 //
-//   engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Device});  // silent (logged once) without
-//   one auto click = audio.loadClip(assets + "/sounds/button.wav");   // decoded once, cached by path
+//   engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Device});  // silent without a device
+//   auto click = audio.loadClip(assets + "/sounds/button.wav");   // decoded once, cached by path
 //   engine::AudioChannel effects = audio.createChannel();
 //   effects.setPitch(3.0f);         // reaches every voice of the channel, also those still sounding
 //   effects.playOneShot(click);     // overlaps whatever the channel is playing
