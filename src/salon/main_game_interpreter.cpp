@@ -232,20 +232,20 @@ engine::SceneObject* MainGameScript::findChildObject(engine::SceneObject* pgo,
 }
 
 engine::TimedRoutine MainGameScript::delay(float t) {
+  // The record is taken before the wait: read when the wait ends, overlapping delays would all act on the
+  // last record written and the earlier ones would be lost.
+  const std::vector<std::string> record = listDelay;
   co_await engine::WaitForSeconds{t};
-  // The buffer is read now, not when the wait began: the last "delay" record written wins.
-  const std::string where = "deferred action '" + [this] {
-    std::string joined;
-    for (std::size_t i = 0; i < listDelay.size(); ++i)
-      joined += (i ? "/" : "") + listDelay[i];
-    return joined;
-  }() + "'";
-  if (field(listDelay, 2, where) != "nextani") co_return;
-  const int index = intField(listDelay, 3, where);
-  const std::string& name = field(listDelay, 4, where);
+  std::string joined;
+  for (std::size_t i = 0; i < record.size(); ++i)
+    joined += (i ? "/" : "") + record[i];
+  const std::string where = "deferred action '" + joined + "'";
+  if (field(record, 2, where) != "nextani") co_return;
+  const int index = intField(record, 3, where);
+  const std::string& name = field(record, 4, where);
   engine::SceneObject* node =
       index == kSceneIndex ? engine::runtime().find(name) : findChildObject(tableObject(index, where), name);
-  playFromStart(node, listDelay, 5, where);
+  playFromStart(node, record, 5, where);
 }
 
 }  // namespace nail

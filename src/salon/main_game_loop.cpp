@@ -30,6 +30,16 @@ void setVisible(const engine::Handle<T>& component, bool visible) {
   if (T* c = component.get()) c->object().setActive(visible);
 }
 
+// Entry `i` of the authored list `field`; an empty or destroyed entry is an error that names it.
+engine::SceneObject& listEntry(const std::vector<engine::ObjectHandle>& list, std::size_t i,
+                               const char* field) {
+  engine::SceneObject* o = list[i].get();
+  if (!o)
+    throw engine::AccessError(std::string("MainGameScript.") + field + "[" + std::to_string(i) +
+                              "] is empty or destroyed");
+  return *o;
+}
+
 // The relay on `node`, or nullptr (no node, or a node without one).
 BaseObjectScript* relayOf(engine::SceneObject* node) {
   return node ? node->getComponent<BaseObjectScript>() : nullptr;
@@ -77,14 +87,14 @@ void MainGameScript::loadTrayPictures() {
   engine::Resources& store = engine::resources();
   // The trays list what the scene authors: six shapes and ten polishes in the full salon.
   for (std::size_t i = 0; i < ImageBeads.size() && i < 6; ++i) {
-    auto& image = ImageBeads[i]->requireComponent<engine::UIImage>();
+    auto& image = listEntry(ImageBeads, i, "ImageBeads").requireComponent<engine::UIImage>();
     image.sprite =
         store.picture("MainGame/Beads/Thema_Biz_" + std::to_string(stage) + "_" + std::to_string(i + 1));
     image.color = {1, 1, 1, 1};
   }
   for (std::size_t i = 0; i < ManicureObjects.size() && i < 10; ++i) {
     const std::string suffix = std::to_string(stage) + "_" + std::to_string(i + 1);
-    engine::SceneObject& item = *ManicureObjects[i];
+    engine::SceneObject& item = listEntry(ManicureObjects, i, "ManicureObjects");
     if (engine::SceneObject* bottle = item.findInSubtree("ImgPolish"))
       bottle->requireComponent<engine::UIImage>().sprite =
           store.picture("MainGame/Manicure/nailpolish_" + suffix);

@@ -187,7 +187,7 @@ class MainGameScript : public engine::Component {
   int valFastMode = 0;
   // What confirming the exit confirmation does: 0 leave to stage selection, 1 go to the guest.
   int popupKind = 0;
-  // The fields of the last "delay" record; every pending deferred action reads it when its wait ends.
+  // The fields of the last "delay" record; each deferred action keeps a copy of the one that started it.
   std::vector<std::string> listDelay;
 
   // --- Interpreter (main_game_interpreter.cpp) ---
@@ -205,7 +205,8 @@ class MainGameScript : public engine::Component {
   // `pgo` itself when it is named `ObjName`, else the first node of that name in its subtree (depth-first,
   // inactive included), passing over nodes named like the controller's own node; nullptr when none.
   engine::SceneObject* findChildObject(engine::SceneObject* pgo, const std::string& ObjName) const;
-  // The deferred action of a "delay" record: waits `t` game seconds, then plays what listDelay names.
+  // The deferred action of a "delay" record: takes listDelay as it is now, waits `t` game seconds, then plays
+  // what that record names.
   engine::TimedRoutine delay(float t);
 
   // --- Loop and guide (main_game_loop.cpp) ---

@@ -295,3 +295,19 @@ TEST_F(SalonTest, VisibilityOperationsAndTheBackground) {
   m.ChangeBG(0);
   EXPECT_EQ(bg.sprite->path(), "MainGame/BG");
 }
+
+TEST_F(SalonTest, AnEmptyTrayEntryIsNamedInTheErrorAndTheFirstGuideStaysArmed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"("ImageBeads": [null], )", "MainGameScript.ImageBeads[0] is empty or destroyed"},
+      {R"("ManicureObjects": [null], )", "MainGameScript.ManicureObjects[0] is empty or destroyed"},
+  };
+  for (const auto& [list, message] : cases) {
+    std::string scene = salon_test::salonScene();
+    scene.insert(scene.find(R"("maxDelayTime")"), list);
+    content.scene("Trays", scene);
+    start("Trays");
+    EXPECT_EQ(errors({"MainGameScript.onStart", message}), 1) << list;
+    EXPECT_EQ(mg().gameState, GAME_STATE::STAY);
+    EXPECT_TRUE(active("BtnSkip"));
+  }
+}

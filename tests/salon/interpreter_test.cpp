@@ -1,5 +1,5 @@
 // The action-message interpreter on a small salon: the grammar and its failures, the node lookups and the
-// deferred "delay" action with its shared buffer.
+// deferred "delay" action, each keeping its own record.
 #include <gtest/gtest.h>
 
 #include "platform/errors.hpp"
@@ -153,7 +153,7 @@ TEST_F(SalonTest, LookupsByIndexCanvasAndScene) {
   EXPECT_THROW(mg().setAniAction("show/30/"), engine::ContentError);
 }
 
-TEST_F(SalonTest, DelayPlaysLaterFromTheSharedBuffer) {
+TEST_F(SalonTest, DelayPlaysItsOwnRecordLater) {
   start();
   run->runtime().trace().clear();
   mg().setAniAction("delay/5/nextani/1/StepA/ani1|nextani/2//end");
@@ -163,14 +163,15 @@ TEST_F(SalonTest, DelayPlaysLaterFromTheSharedBuffer) {
   run->frames(1);  // 0.5 s of game time
   EXPECT_EQ(plays("StepA", "ani1"), 1);
 
-  // Two waits, one buffer: both act on the later record's fields.
+  // Two overlapping waits: the buffer holds the later record, yet each plays its own.
   mg().setAniAction("delay/5/nextani/1/StepA/ani2|delay/10/nextani/-1/StepC/end");
   EXPECT_EQ(mg().listDelay, (std::vector<std::string>{"delay", "10", "nextani", "-1", "StepC", "end"}));
   run->frames(30);
-  EXPECT_EQ(plays("StepC", "end"), 1);
+  EXPECT_EQ(plays("StepA", "ani2"), 1);
+  EXPECT_EQ(plays("StepC", "end"), 0);
   run->frames(30);
-  EXPECT_EQ(plays("StepC", "end"), 2);
-  EXPECT_EQ(plays("StepA", "ani2"), 0);
+  EXPECT_EQ(plays("StepC", "end"), 1);
+  EXPECT_EQ(plays("StepA", "ani2"), 1);
 
   // A deferred "exeani" and a deferred record without a child name play nothing.
   mg().setAniAction("delay/1/exeani/1/StepA/end");
