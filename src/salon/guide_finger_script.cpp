@@ -15,7 +15,8 @@ void GuideFingerScript::onStart() {
 void GuideFingerScript::onUpdate() {
   if (finished_) return;
   auto& animator = object().requireComponent<engine::Animator>();
-  // Started in onStart, so by now the state has advanced at least once; a held last pose means it is over.
+  // A state counts as playing from the moment it is played until its clip ends (its last pose then holds), so
+  // this first runs while the effect plays and finishes once it is over or another state took its place.
   if (animator.currentState() == effectState && animator.isPlaying()) return;
   finish();
 }
