@@ -32,12 +32,13 @@ class Ref {
   const T& Value() const { return value; }
   // Stores `next`, then calls every listener with it.
   void Value(T next) {
-    value = std::move(next);
+    value = next;
     if (OnChange.empty()) return;
-    // A listener may add or remove listeners; this write notifies the ones registered when it began.
+    // A listener may add or remove listeners; this write notifies the ones registered when it began. Each
+    // gets `next`, not the held value, which a listener that writes again has already replaced.
     const std::vector<Listener> listeners = OnChange;
     for (const auto& listener : listeners)
-      if (listener) listener(value);
+      if (listener) listener(next);
   }
 
   // The text form of the held value ("True" / "False" for bool).

@@ -39,10 +39,16 @@ void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
   if (!isContentPath(path)) ctx.fail("clip table path '" + path + "' must stay inside the content folder");
   const std::string& root = ctx.contentDir();
   if (!std::filesystem::is_regular_file(root + "/" + path)) ctx.fail("no clip table file '" + path + "'");
-  const engine::Json doc = engine::readJsonFile(root + "/" + path);
   auto fail = [&](const std::string& place, const std::string& what) {
     ctx.fail(path + (place.empty() ? "" : ": " + place) + ": " + what);
   };
+  engine::Json doc;
+  try {
+    doc = engine::readJsonFile(root + "/" + path);
+  } catch (const engine::ContentError& e) {
+    // Its message gives the line and column; the context adds which scene and field named the table.
+    ctx.fail(e.what());
+  }
   if (!doc.is_object()) fail("", "expected a JSON object at the top");
   for (auto it = doc.begin(); it != doc.end(); ++it)
     if (!kTableKeys.count(it.key())) fail("", "unknown key '" + it.key() + "'");
@@ -60,7 +66,7 @@ void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
       if (!kEntryKeys.count(it.key())) fail(place, "unknown key '" + it.key() + "'");
     if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
       fail(place + ".name", "expected a clip name");
-    if (!entry.contains("clip") || !entry["clip"].is_string())
+    if (!entry.contains("clip") || !entry["clip"].is_string() || entry["clip"].get<std::string>().empty())
       fail(place + ".clip", "expected a sound file path");
     const std::string name = entry["name"].get<std::string>();
     const std::string clipPath = entry["clip"].get<std::string>();
@@ -70,8 +76,14 @@ void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
     if (!std::filesystem::is_regular_file(full)) fail(place + ".clip", "no sound file '" + clipPath + "'");
     // The audio system decodes each file once and shares it (keyed by the file's real path, so every scene
     // load after the first finds it decoded); a file it cannot read fails with its reason.
-    AudioClipSCDictionary::Clip clip =
-        system ? system->loadClip(std::filesystem::weakly_canonical(full).string()) : nullptr;
+    AudioClipSCDictionary::Clip clip;
+    if (system) {
+      try {
+        clip = system->loadClip(std::filesystem::weakly_canonical(full).string());
+      } catch (const std::exception& e) {
+        fail(place + ".clip", e.what());
+      }
+    }
     if (!table.add(name, std::move(clip))) fail(place + ".name", "duplicate clip name '" + name + "'");
   }
   audios = std::move(table);

@@ -1,10 +1,23 @@
 #include "core/sound_manager.hpp"
 
+#include "platform/errors.hpp"
 #include "platform/preferences.hpp"
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"
 
 namespace nail {
+
+namespace {
+
+// The channel of an authored source; a bare service has none, and the message says which one is missing.
+engine::AudioChannel& channelOf(const SoundManager& owner, const engine::Handle<engine::AudioSource>& source,
+                                const char* field) {
+  engine::AudioSource* s = source.get();
+  if (!s) throw engine::AccessError("SoundManager on '" + owner.object().name() + "' has no " + field);
+  return s->channel();
+}
+
+}  // namespace
 
 void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, std::uint64_t delay,
                         AfterCallback after, float speed) {
@@ -13,7 +26,7 @@ void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, st
   (void)delay;
   if (after) AfterPlayCo = startRoutine("AfterPlay", AfterPlay(1.0f, std::move(after)));
   if (oneShot) {
-    engine::AudioChannel& effects = effectSource->channel();
+    engine::AudioChannel& effects = channelOf(*this, effectSource, "effectSource");
     // The pitch is the channel's: one-shots still sounding change speed with it.
     effects.setPitch(speed);
     const AudioClipSCDictionary::Clip& clip = soundContainer.audios.at(clipName);
@@ -21,10 +34,12 @@ void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, st
     engine::runtime().trace().sound(clipName, "effect", speed);
     return;
   }
-  engine::AudioChannel& music = bgmSource->channel();
+  engine::AudioChannel& music = channelOf(*this, bgmSource, "bgmSource");
   music.setPitch(speed);
   music.setLoop(true);
   music.stop();
+  // Traced at the stop itself, so the silence a failed lookup below leaves is in the trace too.
+  engine::runtime().trace().soundStop("music");
   const AudioClipSCDictionary::Clip& clip = soundContainer.audios.at(clipName);
   music.setClip(clip);
   music.play();
@@ -32,7 +47,8 @@ void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, st
 }
 
 engine::TimedRoutine SoundManager::AfterPlay(float delay, AfterCallback callBack) {
-  float d = delay;
+  // Counted down in double: in float, 60 frames of 1/60 s leave a remainder above 0 and cost a 61st frame.
+  double d = delay;
   if (d > 0) {
     co_await engine::NextFrame{};
     for (;;) {
@@ -50,12 +66,12 @@ void SoundManager::StopAfter() {
 }
 
 void SoundManager::StopPlay() {
-  bgmSource->channel().stop();
+  channelOf(*this, bgmSource, "bgmSource").stop();
   engine::runtime().trace().soundStop("music");
 }
 
 void SoundManager::StopEffectPlay() {
-  effectSource->channel().stop();
+  channelOf(*this, effectSource, "effectSource").stop();
   engine::runtime().trace().soundStop("effect");
 }
 
@@ -64,14 +80,14 @@ void SoundManager::SetEffectVolume(float volume) {
   const bool muted = !(volume > 0);
   effectMuted.Value(muted);
   engine::preferences().setInt("EffectMuted", muted ? 1 : 0);
-  effectSource->channel().setVolume(volume);
+  channelOf(*this, effectSource, "effectSource").setVolume(volume);
 }
 
 void SoundManager::SetBGMVolume(float volume) {
   const bool muted = !(volume > 0);
   bgmMuted.Value(muted);
   engine::preferences().setInt("BGMMuted", muted ? 1 : 0);
-  bgmSource->channel().setVolume(volume);
+  channelOf(*this, bgmSource, "bgmSource").setVolume(volume);
 }
 
 void registerSoundManager(engine::ComponentRegistry& registry) {

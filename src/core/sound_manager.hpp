@@ -43,9 +43,10 @@ class SoundManager : public Singleton<SoundManager> {
   engine::RoutineHandle AfterPlayCo;
 
   // Plays `clipName`: a one-shot on the effect source when `oneShot`, else the looping music. `Loop` and
-  // `delay` are accepted and not used. `after`, when given, runs 1 s of game time later. `speed` is the
-  // source's pitch. A name missing from the table throws AccessError after the pitch change (and, for music,
-  // the stop).
+  // `delay` are accepted and not used. `after`, when given, runs 1 s of game time later, also after a scene
+  // load (bind a component's method with methodCallback, so a destroyed component is skipped and logged).
+  // `speed` is the source's pitch. A name missing from the table throws AccessError after the pitch change
+  // (and, for music, the stop); a missing source throws AccessError naming it, before the pitch change.
   void Play(const std::string& clipName, bool oneShot = true, bool Loop = false, std::uint64_t delay = 0,
             AfterCallback after = nullptr, float speed = 1.0f);
   // Waits until `delay` seconds of frame time have passed (at least one frame when positive), then calls

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "core/ref.hpp"
@@ -155,7 +157,7 @@ TEST_F(SoundManagerTest, AfterCallbackRunsOneSecondOfGameTimeLaterAndStopAfterCa
   EXPECT_TRUE(sound.AfterPlayCo);
   run.frames(59);
   EXPECT_TRUE(calls.empty());
-  run.frames(2);
+  run.frames(1);  // the 60 frame times after the starting frame reach one second
   EXPECT_EQ(calls, (std::vector<std::string>{"c"}));
   EXPECT_FALSE(sound.AfterPlayCo);
 
@@ -166,7 +168,9 @@ TEST_F(SoundManagerTest, AfterCallbackRunsOneSecondOfGameTimeLaterAndStopAfterCa
   run.frames(300);
   EXPECT_TRUE(calls.empty());
   run.runtime().clock().setTimeScale(1);
-  run.frames(61);
+  run.frames(59);
+  EXPECT_TRUE(calls.empty());
+  run.frames(1);
   EXPECT_EQ(calls, (std::vector<std::string>{"paused"}));
 
   calls.clear();
@@ -262,6 +266,7 @@ TEST_F(SoundManagerTest, AMissingClipFailsAfterThePitchChangeAndAbandonsTheCalle
     run.load("Calls");
     SoundManager& sound = run.sound();
     sound.Play("shopbgm", false);
+    run.runtime().trace().clear();
     Caller& caller = *run.runtime().find("Caller")->getComponent<Caller>();
     caller.oneShot = oneShot;
     caller.speed = 2.0f;
@@ -274,9 +279,24 @@ TEST_F(SoundManagerTest, AMissingClipFailsAfterThePitchChangeAndAbandonsTheCalle
     EXPECT_EQ(source.pitch(), 2.0f);
     EXPECT_EQ(sound.bgmSource->channel().isPlaying(), oneShot);  // music was stopped before the lookup
     EXPECT_EQ(run.runtime().trace().count({"\"event\":\"sound\"", "\"clip\":\"nope\""}), 0);
+    // The silence the failed music request left is in the trace.
+    EXPECT_EQ(run.runtime().trace().count({"\"event\":\"sound-stop\"", "\"kind\":\"music\""}),
+              oneShot ? 0 : 1);
     run.frames(61);
     EXPECT_EQ(caller.afterCalls, 1);  // the callback started before the lookup still runs
   }
+}
+
+TEST(RefTest, EachListenerGetsTheValueOfTheWriteThatCalledIt) {
+  nail::Ref<int> ref(0);
+  std::vector<int> seen;
+  ref.OnChange.push_back([&ref](const int& v) {
+    if (v == 1) ref.Value(2);  // a listener that writes again
+  });
+  ref.OnChange.push_back([&seen](const int& v) { seen.push_back(v); });
+  ref.Value(1);
+  EXPECT_EQ(seen, (std::vector<int>{2, 1}));
+  EXPECT_EQ(ref.Value(), 2);
 }
 
 TEST_F(SoundManagerTest, ABareServiceFailsEveryPlayAfterStartingItsCallback) {
@@ -286,9 +306,18 @@ TEST_F(SoundManagerTest, ABareServiceFailsEveryPlayAfterStartingItsCallback) {
   EXPECT_EQ(bare.object().name(), "SoundManager");
   EXPECT_EQ(bare.soundContainer.audios.size(), 0u);
   int calls = 0;
-  EXPECT_THROW(bare.Play("button", true, false, 0, [&] { ++calls; }), engine::AccessError);
-  EXPECT_THROW(bare.Play("shopbgm", false), engine::AccessError);
-  run.frames(61);
+  auto failure = [](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const engine::AccessError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no AccessError");
+  };
+  EXPECT_EQ(failure([&] { bare.Play("button", true, false, 0, [&] { ++calls; }); }),
+            "SoundManager on 'SoundManager' has no effectSource");
+  EXPECT_EQ(failure([&] { bare.Play("shopbgm", false); }), "SoundManager on 'SoundManager' has no bgmSource");
+  run.frames(60);
   EXPECT_EQ(calls, 1);
 }
 
@@ -306,9 +335,13 @@ TEST_F(SoundManagerTest, BadClipTablesNameTheFileAndEntry) {
       {R"({"audios": [{"name": "a", "file": "sounds/button.wav"}]})", "audios[0]: unknown key 'file'"},
       {R"({"audio": []})", "unknown key 'audio'"},
       {R"({"audios": [{"name": 3, "clip": "sounds/button.wav"}]})", "audios[0].name: expected a clip name"},
+      {R"({"audios": [{"name": "a", "clip": ""}]})", "audios[0].clip: expected a sound file path"},
+      {R"({"audios": [{"name": "a", "clip": "notes.wav"}]})", "bad.json: audios[0].clip: "},
+      {R"({"audios": [{"name": "a",)", "bad.json:1:"},
   };
   content.scene("T", R"({"objects": [{"name": "S", "components": [
       {"type": "SoundManager", "soundContainer": "bad.json"}]}]})");
+  content.write("notes.wav", "not a sound file");
   for (const auto& c : cases) {
     content.write("bad.json", c.table);
     ServiceRun run(content, registry());
