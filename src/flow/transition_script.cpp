@@ -73,9 +73,17 @@ void TransitionScript::createPos() {
   listShuffle.clear();
   // Without an overlay or a template the fill completes at once rather than failing on every step.
   maxCount = 0;
-  const engine::Canvas& overlay = *mCanvas;
-  const engine::Vec2 tile = tileObject->requireComponent<engine::UIRect>().size;
-  createPos(overlay.size(), tile, overlay.scale());
+  const std::string where = "TransitionScript on '" + object().name() + "'";
+  const engine::Canvas* overlay = mCanvas.get();
+  if (!overlay)
+    throw engine::AccessError(where + ": mCanvas (the overlay canvas) is not set or was destroyed");
+  if (!tileObject) throw engine::AccessError(where + ": tileObject (the tile template) is not set");
+  // Checked here too: a tile step that fails leaves the fill running and failing on every frame.
+  const auto* rect = tileObject->getComponent<engine::UIRect>();
+  if (!rect || !tileObject->getComponent<engine::UIImage>())
+    throw engine::AccessError(where + ": the tile template '" + tileObject->name() +
+                              "' needs a UIRect and an Image");
+  createPos(overlay->size(), rect->size, overlay->scale());
 }
 
 void TransitionScript::createPos(engine::Vec2 size, engine::Vec2 tile, engine::Vec2 scale) {
@@ -165,7 +173,7 @@ void TransitionScript::fillStep(int batch) {
                                 std::to_string(ImagePos.size()) + ")");
     const int digit = engine::runtime().random().range(1, 3);
     // The template takes the picture's size, so the next grid is built for it.
-    picture.sprite = engine::resources().picture("Transition" + std::to_string(digit));
+    picture.sprite = tilePicture(digit);
     picture.setNativeSize();
     const engine::Vec2 at = ImagePos[static_cast<std::size_t>(p)];
     engine::SceneObject& tile = engine::runtime().instantiate(*tileObject, {at.x, at.y, 0}, &overlay);
@@ -193,6 +201,20 @@ void TransitionScript::revealStep(int batch) {
     }
     tile->setActive(false);
     --currentIdx;
+  }
+}
+
+engine::PictureRef TransitionScript::tilePicture(int digit) {
+  bool& unreadable = unreadablePicture_[digit == 1 ? 0 : 1];
+  if (unreadable) return nullptr;
+  const std::string name = "Transition" + std::to_string(digit);
+  try {
+    return engine::resources().picture(name);
+  } catch (const engine::ContentError& e) {
+    // Like a missing picture: the tile is still laid, without one. Said once, not for every tile.
+    unreadable = true;
+    engine::logError("TransitionScript", std::string(e.what()) + "; its tiles are laid without a picture");
+    return nullptr;
   }
 }
 

@@ -79,7 +79,8 @@ class TransitionScript : public Singleton<TransitionScript> {
   int getTransitionMode() const { return TransitionMode; }
 
   // Builds the grid for the overlay's size and scale and the template's size: ImagePos, listShuffle,
-  // maxCount.
+  // maxCount. Throws AccessError naming the field (leaving an empty grid) without an overlay or a template
+  // with a UIRect and an Image.
   void createPos();
   // The same for an overlay of `size` units with `scale` (units to world) and tiles of `tile` units. Throws
   // AccessError (leaving an empty grid) for sizes that cannot be tiled: not finite, a tile of no size.
@@ -92,8 +93,13 @@ class TransitionScript : public Singleton<TransitionScript> {
  private:
   void fillStep(int batch);
   void revealStep(int batch);
+  // The tile picture "Transition1" or "Transition2"; none when it is absent or cannot be read.
+  engine::PictureRef tilePicture(int digit);
   // Waits 0.1 s with the screen covered, then requests the load of sceneName.
   engine::TimedRoutine changeScene();
+
+  // Tile pictures found unreadable (reported once, then laid without a picture), for digits 1 and 2.
+  bool unreadablePicture_[2] = {false, false};
 };
 
 // Registers TransitionScript with its authored fields.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numeric>
 #include <set>
 #include <string>
@@ -377,4 +378,64 @@ void TransitionTest::coverAndReveal(std::uint64_t seed) {
   untilIdle(run, t);
   run.frames(1);
   EXPECT_EQ(greenSamples(), 240 * 135);
+}
+
+TEST_F(TransitionTest, AServiceWithoutAnOverlayOrAUsableTemplateSaysWhichAndCoversAtOnce) {
+  const struct {
+    const char* service;
+    const char* tile;
+    const char* message;
+  } cases[] = {
+      {R"("tileObject": "Tile")", R"([{"type": "UIRect"}, {"type": "Image"}])", "mCanvas"},
+      {R"("mCanvas": "fx")", R"([{"type": "UIRect"}, {"type": "Image"}])", "tileObject"},
+      {R"("mCanvas": "fx", "tileObject": "Tile")", R"([{"type": "UIRect"}])", "tile template 'Tile'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    content.scene("Bad", std::string(R"({"objects": [{"name": "Fx", "id": "fx", "components": [
+        {"type": "Canvas"}, {"type": "TransitionScript", )") +
+                             c.service + R"(}]}], "templates": {"Tile": {"name": "Tile", "components": )" +
+                             c.tile + "}}}");
+    ServiceRun run(content, registry());
+    run.load("Bad");
+    TransitionScript& t = run.transition();
+    int filled = 0;
+    t.SetCallback([&] { ++filled; });
+    try {
+      t.startTransition(0, "");
+      ADD_FAILURE() << "no error";
+    } catch (const engine::AccessError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("TransitionScript"), std::string::npos) << e.what();
+    }
+    const int errors = engine::Log::instance().count(engine::LogLevel::Error);
+    run.frames(3);
+    // Nothing to lay: the fill ends on its first step instead of failing on every frame.
+    EXPECT_FALSE(t.getTransition());
+    EXPECT_EQ(t.getTransitionMode(), 1);
+    EXPECT_EQ(filled, 1);
+    EXPECT_TRUE(t.listImg.empty());
+    EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), errors);
+  }
+}
+
+TEST_F(TransitionTest, AnUnreadableTilePictureIsReportedOnceAndItsTilesAreStillLaid) {
+  namespace fs = std::filesystem;
+  const fs::path art = fs::path(content.path()) / "art";
+  fs::remove(art);  // the link to the build's pictures
+  fs::create_directory(art);
+  fs::copy_file(fs::path(testing_support::assetsDir()) / "art" / "Transition1.png", art / "Transition1.png");
+  content.write("art/Transition2.png", "not a picture");
+  content.serviceScene("A2", R"({"name": "RoomA"})");
+  ServiceRun run(content, registry());
+  run.load("A2");
+  TransitionScript& t = run.transition();
+  cover(run, t);
+  ASSERT_EQ(t.listImg.size(), 238u);
+  const auto bare = std::count_if(t.listImg.begin(), t.listImg.end(), [](const auto& h) {
+    return !h->template requireComponent<engine::UIImage>().sprite;
+  });
+  EXPECT_GT(bare, 60);
+  EXPECT_LT(bare, 178);
+  EXPECT_EQ(ServiceRun::errorsWith("Transition2"), 1);
 }
