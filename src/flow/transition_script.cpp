@@ -205,17 +205,9 @@ void TransitionScript::revealStep(int batch) {
 }
 
 engine::PictureRef TransitionScript::tilePicture(int digit) {
-  bool& unreadable = unreadablePicture_[digit == 1 ? 0 : 1];
-  if (unreadable) return nullptr;
-  const std::string name = "Transition" + std::to_string(digit);
-  try {
-    return engine::resources().picture(name);
-  } catch (const engine::ContentError& e) {
-    // Like a missing picture: the tile is still laid, without one. Said once, not for every tile.
-    unreadable = true;
-    engine::logError("TransitionScript", std::string(e.what()) + "; its tiles are laid without a picture");
-    return nullptr;
-  }
+  // A missing or unreadable picture is none (the store reports an unreadable one once): the tile is still
+  // laid.
+  return engine::resources().picture("Transition" + std::to_string(digit));
 }
 
 engine::TimedRoutine TransitionScript::changeScene() {

@@ -97,9 +97,6 @@ class TransitionScript : public Singleton<TransitionScript> {
   engine::PictureRef tilePicture(int digit);
   // Waits 0.1 s with the screen covered, then requests the load of sceneName.
   engine::TimedRoutine changeScene();
-
-  // Tile pictures found unreadable (reported once, then laid without a picture), for digits 1 and 2.
-  bool unreadablePicture_[2] = {false, false};
 };
 
 // Registers TransitionScript with its authored fields.

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/errors.hpp"
+#include "platform/log.hpp"
 
 namespace engine {
 
@@ -62,6 +63,18 @@ bool Resources::hasPicture(const std::string& path) const {
 }
 
 PictureRef Resources::picture(const std::string& path) {
+  if (broken_.count(path)) return nullptr;
+  try {
+    return pictureOrError(path);
+  } catch (const ContentError& e) {
+    // Reported once: game code may ask for the same picture every frame.
+    logError("resources", std::string(e.what()) + "; shown as no picture");
+    return nullptr;
+  }
+}
+
+PictureRef Resources::pictureOrError(const std::string& path) {
+  if (auto broken = broken_.find(path); broken != broken_.end()) throw ContentError(broken->second);
   if (auto it = cache_.find(path); it != cache_.end()) return it->second;
   if (!hasPicture(path)) {
     // Misses are remembered too: game code may ask for the same absent picture every frame.
@@ -70,12 +83,18 @@ PictureRef Resources::picture(const std::string& path) {
   }
   const std::string file = fileOf(path);
   Image image;
+  std::string problem;
   try {
     image = loadPng(file);
+    if (image.empty()) problem = "picture '" + path + "': " + file + " has no pixels";
   } catch (const std::exception& e) {
-    throw ContentError("picture '" + path + "': " + e.what());
+    problem = "picture '" + path + "': " + e.what();
   }
-  if (image.empty()) throw ContentError("picture '" + path + "': " + file + " has no pixels");
+  if (!problem.empty()) {
+    cache_.emplace(path, nullptr);
+    broken_.emplace(path, problem);
+    throw ContentError(problem);
+  }
   auto picture = std::make_shared<const Picture>(path, std::move(image));
   cache_.emplace(path, picture);
   return picture;
@@ -89,7 +108,7 @@ void FieldCodec<PictureRef>::read(const Json& j, PictureRef& out, LoadContext& c
   Resources* store = Resources::currentOrNull();
   if (path.empty() || !store) return;
   try {
-    out = store->picture(path);
+    out = store->pictureOrError(path);
   } catch (const ContentError& e) {
     ctx.fail(e.what());
   }

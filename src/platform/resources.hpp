@@ -62,9 +62,12 @@ class Resources {
   static Resources* currentOrNull();
 
   // The picture at `path` ("MainGame/BG"), loaded once; none when there is no such file. A path that leaves
-  // the content folder ("..", absolute) is none too. Throws ContentError when the file exists but cannot be
-  // decoded.
+  // the content folder ("..", absolute) is none too, and so is a file that cannot be decoded: that one is
+  // logged the first time it is asked for.
   PictureRef picture(const std::string& path);
+  // The same, but a file that exists and cannot be decoded throws ContentError with the reason (authored
+  // fields use this, so a scene naming a broken picture fails to load with a clear message).
+  PictureRef pictureOrError(const std::string& path);
   // Whether a picture exists at `path` without loading it (the linter uses this).
   bool hasPicture(const std::string& path) const;
   const std::string& contentDir() const { return contentDir_; }
@@ -78,6 +81,8 @@ class Resources {
   std::string contentDir_;
   // Loaded pictures and known misses (none), by path.
   std::unordered_map<std::string, PictureRef> cache_;
+  // Why each unreadable picture could not be decoded, by path (they are none in cache_).
+  std::unordered_map<std::string, std::string> broken_;
   // Last, so the instance becomes current once built and stops being current first.
   CurrentRegistration<Resources> current_{*this};
 };

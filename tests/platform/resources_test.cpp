@@ -73,12 +73,15 @@ TEST(Resources, ABrokenPictureFileIsNamed) {
   TempDir dir;
   dir.write("art/Broken.png", "this is not a png");
   Resources store(dir.path().string());
-  try {
-    store.picture("Broken");
-    ADD_FAILURE() << "no error";
-  } catch (const ContentError& e) {
-    EXPECT_NE(std::string(e.what()).find("picture 'Broken'"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("Broken.png"), std::string::npos) << e.what();
+  // Asked for twice: the reason is kept, not decoded again.
+  for (int i = 0; i < 2; ++i) {
+    try {
+      store.pictureOrError("Broken");
+      ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find("picture 'Broken'"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Broken.png"), std::string::npos) << e.what();
+    }
   }
 }
 
@@ -125,6 +128,12 @@ TEST(Resources, AuthoredPictureFieldsReadThroughTheCurrentStore) {
       {R"({"objects":[{"name":"A","components":[{"type":"SpriteRenderer","sprite":"Bad"}]}]})",
        "(SpriteRenderer).sprite: picture 'Bad'"},
   };
+  // At run time the broken picture is none, reported once however often it is asked for.
+  engine::Log::instance().clear();
+  EXPECT_EQ(store.picture("Bad"), nullptr);
+  EXPECT_EQ(store.picture("Bad"), nullptr);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "picture 'Bad'"), 1);
+
   for (const auto& c : cases) {
     dir.write("scenes/Bad.json", c.json);
     try {
