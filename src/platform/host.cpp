@@ -1,12 +1,12 @@
 #include "platform/host.hpp"
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "platform/audio_source.hpp"
+#include "platform/backends/user_folders.hpp"
 #include "platform/backends/video.hpp"
 #include "platform/image.hpp"
 #include "platform/localization.hpp"
@@ -52,10 +52,8 @@ AudioDesc audioFor(const HostDesc& desc) {
 std::string preferenceFolder(const std::string& prefsDir) {
   if (prefsDir == "-") return "";
   if (!prefsDir.empty()) return prefsDir;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-    return (std::filesystem::path(xdg) / "nailsalon").string();
-  if (const char* home = std::getenv("HOME"); home && home[0])
-    return (std::filesystem::path(home) / ".local" / "share" / "nailsalon").string();
+  if (std::string folder = userDataFolder(); !folder.empty()) return folder;
+  // No user folder to be had (no home, read-only): keep them beside the other temporary files.
   return (std::filesystem::temp_directory_path() / "nailsalon-prefs").string();
 }
 

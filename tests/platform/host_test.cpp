@@ -2,6 +2,7 @@
 // with the frames, screenshots land after their frame's render, and scripted input can end the run.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/app.hpp"
@@ -105,4 +106,15 @@ TEST_F(HostTest, PreferencesAndLanguageFollowTheDescription) {
   engine::Host again(testing_support::fullRegistry(), headlessDesc(dir.path().string()));
   EXPECT_EQ(again.preferences().getInt("LanguageIdx", -1), 0);
   EXPECT_EQ(engine::preferenceFolder("-"), "");
+  EXPECT_EQ(engine::preferenceFolder(dir.path().string()), dir.path().string());
+  // The default is the user's data folder, under $XDG_DATA_HOME when that is set.
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string savedValue = saved ? saved : "";
+  setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
+  EXPECT_EQ(engine::preferenceFolder(""), (dir.path() / "data" / "nailsalon").string() + "/");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "data" / "nailsalon"));
+  if (saved)
+    setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
 }
