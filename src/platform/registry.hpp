@@ -48,6 +48,8 @@ class CloneMap {
   std::unordered_map<const void*, std::shared_ptr<void>> map_;
 };
 
+class ComponentRegistry;
+
 // What a field reader can ask of the scene being loaded.
 class LoadContext {
  public:
@@ -60,6 +62,8 @@ class LoadContext {
   virtual TemplateRef findTemplate(const std::string& name) const = 0;
   // The content folder (assets) the file was loaded from.
   virtual const std::string& contentDir() const = 0;
+  // The component types the file is read with.
+  virtual const ComponentRegistry& registry() const = 0;
   // The place being read, for messages: entered and left around nested values.
   virtual void pushPlace(std::string place) = 0;
   virtual void popPlace() = 0;

@@ -78,6 +78,7 @@ class SceneBuilder::Context : public LoadContext {
     return it->second;
   }
   const std::string& contentDir() const override { return contentDir_; }
+  const ComponentRegistry& registry() const override { return registry_; }
   void pushPlace(std::string place) override { places_.push_back(std::move(place)); }
   void popPlace() override { places_.pop_back(); }
 

@@ -218,9 +218,10 @@ void FieldCodec<Button::Binding>::read(const Json& j, Button::Binding& out, Load
       ctx.fail("unknown key '" + it.key() + "' in a binding (expected target, component, op, arg)");
   if (!j.contains("target") || j["target"].is_null()) ctx.fail("binding without a \"target\"");
   if (!j.contains("op")) ctx.fail("binding without an \"op\"");
+  std::string target;
   {
     PlaceGuard place(ctx, "target");
-    FieldCodec<ObjectHandle>::read(j["target"], out.target, ctx);
+    FieldCodec<std::string>::read(j["target"], target, ctx);
   }
   {
     PlaceGuard place(ctx, "op");
@@ -246,6 +247,24 @@ void FieldCodec<Button::Binding>::read(const Json& j, Button::Binding& out, Load
       ctx.fail("expected an int, a number, a string or null, got " + detail::jsonKind(a));
     }
   }
+  // Checked once the target exists: a binding nothing can answer is an authoring mistake, better found at
+  // load than at the first click.
+  PlaceGuard place(ctx, "target");
+  ctx.resolveObject(target, [&out, &ctx, target](SceneObject& o) {
+    out.target = o.handle();
+    for (const auto& c : o.components()) {
+      const ComponentType* type = ctx.registry().find(typeid(*c));
+      if (!type || (!out.component.empty() && type->name != out.component)) continue;
+      const OpInfo* op = type->findOp(out.op);
+      if (!op) continue;
+      const bool needsNumber = op->arg == OpInfo::Arg::Int || op->arg == OpInfo::Arg::Float;
+      if (needsNumber && std::holds_alternative<std::monostate>(out.arg))
+        ctx.fail(type->name + "." + out.op + " takes a number: give the binding an \"arg\"");
+      return;
+    }
+    ctx.fail("object '" + target + "' has no " + (out.component.empty() ? "component" : out.component) +
+             " with an operation '" + out.op + "'");
+  });
 }
 
 void registerUITypes(ComponentRegistry& registry) {

@@ -166,11 +166,14 @@ TEST_F(ButtonTest, BindingsPassTheirArgumentsAndCodeListenersRunAfter) {
 }
 
 TEST_F(ButtonTest, AFailingBindingIsLoggedAndTheRestStillRun) {
-  Runtime& rt = start(buttonScene("", R"([{"target":"receiver","component":"Counter","op":"hit"},
-                                          {"target":"receiver","op":"nothere"},
-                                          {"target":"receiver","component":"Ghost","op":"ping"},
-                                          {"target":"UI","op":"ping"},
-                                          {"target":"receiver","op":"ping"}])"));
+  Runtime& rt = start(buttonScene("", R"([{"target":"receiver","op":"ping"}])"));
+  // Bindings made in code are not checked at load: each failing one is logged and the others still run.
+  auto& button = rt.find("UI")->findInSubtree("Btn")->requireComponent<Button>();
+  const ObjectHandle receiver = rt.find("Receiver")->handle();
+  button.onClick.insert(button.onClick.begin(), {{receiver, "Counter", "hit", {}},
+                                                 {receiver, "", "nothere", {}},
+                                                 {receiver, "Ghost", "ping", {}},
+                                                 {rt.find("UI")->handle(), "", "ping", {}}});
   press({960, 540}, {960, 540});
   EXPECT_EQ(g_calls, (std::vector<std::string>{"ping"}));
   const auto& trace = rt.trace();
@@ -200,6 +203,13 @@ TEST_F(ButtonTest, BadBindingsNameTheirPlace) {
       {R"([{"target":"receiver","op":"hit","arg":[1]}])",
        "(Button).onClick[0].arg: expected an int, a number"},
       {R"([{"target":"receiver","op":""}])", "(Button).onClick[0].op: empty operation name"},
+      // Bindings nothing can answer are found at load.
+      {R"([{"target":"receiver","component":"Counter","op":"hit"}])",
+       "(Button).onClick[0].target: Counter.hit takes a number"},
+      {R"([{"target":"receiver","op":"nothere"}])",
+       "onClick[0].target: object 'receiver' has no component with an operation 'nothere'"},
+      {R"([{"target":"receiver","component":"Ghost","op":"ping"}])", "has no Ghost with an operation 'ping'"},
+      {R"([{"target":"UI","op":"ping"}])", "object 'UI' has no component with an operation 'ping'"},
       {R"({"target":"receiver","op":"ping"})", "(Button).onClick: expected a list"},
   };
   for (const auto& c : cases) {
