@@ -83,9 +83,7 @@ AppServices* AppServices::currentOrNull() {
 }
 
 AppServices& app() {
-  AppServices* current = CurrentRegistration<AppServices>::get();
-  if (!current) throw AccessError("no application services are running");
-  return *current;
+  return CurrentRegistration<AppServices>::require("application services are running");
 }
 
 AppServices::AppServices(Runtime& runtime, AppDesc desc) : runtime_(runtime), desc_(std::move(desc)) {}

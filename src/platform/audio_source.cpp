@@ -19,9 +19,7 @@ AudioSystem* currentAudioOrNull() {
 }
 
 AudioSystem& audio() {
-  AudioSystem* current = currentAudioOrNull();
-  if (!current) throw AccessError("no audio system is open");
-  return *current;
+  return CurrentRegistration<AudioSystem>::require("audio system is open");
 }
 
 AudioSource::AudioSource(const AudioSource& other)

@@ -10,7 +10,10 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <vector>
+
+#include "platform/errors.hpp"
 
 namespace engine {
 
@@ -24,6 +27,11 @@ class CurrentRegistration {
 
   // The newest live instance, or nullptr.
   static T* get() { return live().empty() ? nullptr : live().back(); }
+  // The newest live instance; throws AccessError("no " + `what`) when there is none.
+  static T& require(const char* what) {
+    if (T* current = get()) return *current;
+    throw AccessError(std::string("no ") + what);
+  }
 
  private:
   // Every live instance, oldest first.

@@ -27,9 +27,7 @@ Localization* Localization::currentOrNull() {
 }
 
 Localization& localization() {
-  Localization* current = CurrentRegistration<Localization>::get();
-  if (!current) throw AccessError("no localization system is running");
-  return *current;
+  return CurrentRegistration<Localization>::require("localization system is running");
 }
 
 Localization::Localization(std::string contentDir, std::string deviceLanguage)

@@ -22,9 +22,7 @@ Preferences* Preferences::currentOrNull() {
 }
 
 Preferences& preferences() {
-  Preferences* current = CurrentRegistration<Preferences>::get();
-  if (!current) throw AccessError("no preference store is open");
-  return *current;
+  return CurrentRegistration<Preferences>::require("preference store is open");
 }
 
 Preferences::Preferences(std::string folder, Trace* trace) : folder_(std::move(folder)), trace_(trace) {

@@ -31,9 +31,7 @@ Resources* Resources::currentOrNull() {
 }
 
 Resources& resources() {
-  Resources* current = CurrentRegistration<Resources>::get();
-  if (!current) throw AccessError("no resource store is open");
-  return *current;
+  return CurrentRegistration<Resources>::require("resource store is open");
 }
 
 bool Resources::isValidPath(const std::string& path) {

@@ -12,9 +12,7 @@ Runtime* Runtime::currentOrNull() {
 }
 
 Runtime& runtime() {
-  Runtime* current = CurrentRegistration<Runtime>::get();
-  if (!current) throw AccessError("no engine runtime is running");
-  return *current;
+  return CurrentRegistration<Runtime>::require("engine runtime is running");
 }
 
 Runtime::Runtime(const ComponentRegistry& registry, RuntimeOptions options)
