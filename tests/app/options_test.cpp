@@ -1,8 +1,7 @@
 // The command line of the nailsalon executable: what each option sets and how bad values are reported.
 #include <gtest/gtest.h>
 
-// The parser is part of the executable, not of a library the tests link, so it is compiled in here.
-#include "app/options.cpp"
+#include "app/options.hpp"
 
 using nail::parseOptions;
 
