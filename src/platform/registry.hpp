@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -232,6 +233,60 @@ void FieldCodec<std::array<T, N>>::read(const Json& j, std::array<T, N>& out, Lo
     FieldCodec<T>::read(j[i], out[i], ctx);
   }
 }
+
+// Reads a plain struct written as a JSON object of its fields (every key optional, unknown keys an error),
+// and remaps the references among them when a template is cloned. A struct's codec names its fields once:
+//
+//   template <>
+//   struct FieldCodec<PaintItem>
+//       : StructCodec<PaintItem, Handle<UIImage>, std::vector<Color>> {
+//     static inline const Fields fields{{"Image", &PaintItem::Image}, {"colors", &PaintItem::colors}};
+//   };
+template <class S, class... M>
+struct StructCodec {
+  template <class F>
+  struct Field {
+    const char* name;
+    F S::*member;
+  };
+  using Fields = std::tuple<Field<M>...>;
+
+  template <class Self = FieldCodec<S>>
+  static void read(const Json& j, S& out, LoadContext& ctx) {
+    if (!j.is_object()) ctx.fail("expected an object with " + names<Self>() + ", got " + detail::jsonKind(j));
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      PlaceGuard place(ctx, it.key());
+      bool found = false;
+      std::apply(
+          [&](const auto&... f) { ((found = found || readIf(f, it.key(), it.value(), out, ctx)), ...); },
+          Self::fields);
+      if (!found) ctx.fail("unknown key '" + it.key() + "' (expected " + names<Self>() + ")");
+    }
+  }
+  template <class Self = FieldCodec<S>>
+  static void remap(S& out, const CloneMap& map) {
+    std::apply(
+        [&](const auto&... f) {
+          (FieldCodec<std::remove_cvref_t<decltype(out.*(f.member))>>::remap(out.*(f.member), map), ...);
+        },
+        Self::fields);
+  }
+
+ private:
+  template <class F>
+  static bool readIf(const Field<F>& f, const std::string& key, const Json& value, S& out, LoadContext& ctx) {
+    if (key != f.name) return false;
+    FieldCodec<F>::read(value, out.*(f.member), ctx);
+    return true;
+  }
+  template <class Self>
+  static std::string names() {
+    std::string list;
+    std::apply([&](const auto&... f) { ((list += (list.empty() ? "" : ", ") + std::string(f.name)), ...); },
+               Self::fields);
+    return list;
+  }
+};
 
 // An authored field of a component type.
 struct FieldInfo {

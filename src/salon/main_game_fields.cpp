@@ -7,44 +7,20 @@ namespace engine {
 
 // {"Image": object id or null, "colors": [colour, ...]}; both keys optional.
 template <>
-struct FieldCodec<nail::MainGameScript::PaintItem> {
-  static void read(const Json& j, nail::MainGameScript::PaintItem& out, LoadContext& ctx) {
-    if (!j.is_object()) ctx.fail("expected {\"Image\": ..., \"colors\": [...]}, got " + detail::jsonKind(j));
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      PlaceGuard place(ctx, it.key());
-      if (it.key() == "Image")
-        FieldCodec<Handle<UIImage>>::read(it.value(), out.Image, ctx);
-      else if (it.key() == "colors")
-        FieldCodec<std::vector<Color>>::read(it.value(), out.colors, ctx);
-      else
-        ctx.fail("unknown key '" + it.key() + "' (expected Image, colors)");
-    }
-  }
-  static void remap(nail::MainGameScript::PaintItem& item, const CloneMap& map) {
-    FieldCodec<Handle<UIImage>>::remap(item.Image, map);
-  }
+struct FieldCodec<nail::MainGameScript::PaintItem>
+    : StructCodec<nail::MainGameScript::PaintItem, Handle<UIImage>, std::vector<Color>> {
+  static inline const Fields fields{{"Image", &nail::MainGameScript::PaintItem::Image},
+                                    {"colors", &nail::MainGameScript::PaintItem::colors}};
 };
 
 // {"PaintManager": object id or null, "Text": string, "RequiresOrthographicCamera": bool}; all keys optional.
 template <>
-struct FieldCodec<nail::MainGameScript::PaintManagersData> {
-  static void read(const Json& j, nail::MainGameScript::PaintManagersData& out, LoadContext& ctx) {
-    if (!j.is_object()) ctx.fail("expected a paint surface entry, got " + detail::jsonKind(j));
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      PlaceGuard place(ctx, it.key());
-      if (it.key() == "PaintManager")
-        FieldCodec<ObjectHandle>::read(it.value(), out.PaintManager, ctx);
-      else if (it.key() == "Text")
-        FieldCodec<std::string>::read(it.value(), out.Text, ctx);
-      else if (it.key() == "RequiresOrthographicCamera")
-        FieldCodec<bool>::read(it.value(), out.RequiresOrthographicCamera, ctx);
-      else
-        ctx.fail("unknown key '" + it.key() + "' (expected PaintManager, Text, RequiresOrthographicCamera)");
-    }
-  }
-  static void remap(nail::MainGameScript::PaintManagersData& entry, const CloneMap& map) {
-    FieldCodec<ObjectHandle>::remap(entry.PaintManager, map);
-  }
+struct FieldCodec<nail::MainGameScript::PaintManagersData>
+    : StructCodec<nail::MainGameScript::PaintManagersData, ObjectHandle, std::string, bool> {
+  using Entry = nail::MainGameScript::PaintManagersData;
+  static inline const Fields fields{{"PaintManager", &Entry::PaintManager},
+                                    {"Text", &Entry::Text},
+                                    {"RequiresOrthographicCamera", &Entry::RequiresOrthographicCamera}};
 };
 
 }  // namespace engine

@@ -12,6 +12,21 @@ using testing_support::TempDir;
 
 namespace {
 
+// A plain struct authored inside a component field.
+struct Link {
+  ObjectHandle target;
+  int weight = 0;
+};
+
+}  // namespace
+
+template <>
+struct engine::FieldCodec<Link> : engine::StructCodec<Link, engine::ObjectHandle, int> {
+  static inline const Fields fields{{"target", &Link::target}, {"weight", &Link::weight}};
+};
+
+namespace {
+
 std::vector<std::string> g_calls;
 
 // Records every lifecycle call with its object's name.
@@ -20,6 +35,7 @@ class Recorder : public Component {
   std::string label;
   int value = 0;
   ObjectHandle other;
+  std::vector<Link> links;
   void poke() { g_calls.push_back(label + ".poke"); }
   void pokeWith(int v) { g_calls.push_back(label + ".poke " + std::to_string(v)); }
 
@@ -44,6 +60,7 @@ const ComponentRegistry& testRegistry() {
         .field("label", &Recorder::label)
         .field("value", &Recorder::value)
         .field("other", &Recorder::other)
+        .field("links", &Recorder::links)
         .op("poke", &Recorder::poke)
         .op("pokeWith", &Recorder::pokeWith);
     r.define<Thrower>("Thrower");
@@ -151,6 +168,10 @@ TEST_F(SceneFixture, BadSceneFilesNameFileAndPlace) {
       {R"({"objects":[{"name":"A","components":[{"type":"Recorder","other":"ghost"}]}]})",
        "dangling reference 'ghost'"},
       {R"({"objects":[{"name":"A","wings":2}]})", "unknown key 'wings'"},
+      {R"({"objects":[{"name":"A","components":[{"type":"Recorder","links":[{"weight":1,"mass":2}]}]}]})",
+       "(Recorder).links[0].mass: unknown key 'mass' (expected target, weight)"},
+      {R"({"objects":[{"name":"A","components":[{"type":"Recorder","links":[3]}]}]})",
+       "(Recorder).links[0]: expected an object with target, weight"},
       {R"({"include":["Bad"]})", "include cycle"},
       {R"({"include":["../etc"]})", "invalid scene name"},
   };
@@ -248,7 +269,8 @@ TEST_F(SceneFixture, RoutinesStopByHandleAndEndWithTheirComponent) {
 
 TEST_F(SceneFixture, CloneCopiesComponentsAndRemapsInnerReferences) {
   scene("A", R"({"objects":[],"templates":{"T":{"name":"T","children":[{"name":"Inner"}],
-      "components":[{"type":"Recorder","label":"t","value":3,"other":"T/Inner"}]}}})");
+      "components":[{"type":"Recorder","label":"t","value":3,"other":"T/Inner",
+                     "links":[{"target":"T/Inner","weight":5}]}]}}})");
   auto h = start();
   SceneBuilder builder(testRegistry(), dir.path().string());
   BuiltScene built = builder.build("A");
@@ -263,5 +285,8 @@ TEST_F(SceneFixture, CloneCopiesComponentsAndRemapsInnerReferences) {
   auto* rec = clone.getComponent<Recorder>();
   EXPECT_EQ(rec->value, 3);
   EXPECT_EQ(rec->other.get(), clone.findInSubtree("Inner"));
+  ASSERT_EQ(rec->links.size(), 1u);
+  EXPECT_EQ(rec->links[0].weight, 5);
+  EXPECT_EQ(rec->links[0].target.get(), clone.findInSubtree("Inner"));
   EXPECT_EQ(g_calls, (std::vector<std::string>{"t.create", "t.enable"}));
 }
