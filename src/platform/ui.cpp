@@ -74,6 +74,21 @@ Button* buttonAt(Vec2 screen) {
   return nullptr;
 }
 
+// The button this frame's pointer event reaches: one raycast a frame, shared by every button.
+struct PointerTarget {
+  std::int64_t frame = -1;
+  Handle<Button> button;
+};
+
+Button* buttonUnderPointer(Runtime& rt) {
+  auto target = rt.service<PointerTarget>([] { return std::make_shared<PointerTarget>(); });
+  if (target->frame != rt.frame()) {
+    target->frame = rt.frame();
+    target->button = handleOf(buttonAt(rt.input().pointerPosition()));
+  }
+  return target->button.get();
+}
+
 void callBinding(const ComponentRegistry& registry, const Button::Binding& b) {
   SceneObject* target = b.target.get();
   if (!target) throw AccessError("the target of '" + b.op + "' is missing or destroyed");
@@ -186,13 +201,14 @@ void Button::onDisable() {
 }
 
 void Button::onUpdate() {
-  const Input& in = runtime().input();
+  Runtime& rt = runtime();
+  const Input& in = rt.input();
   if (!in.pointerWentDown() && !in.pointerWentUp()) return;
   if (!interactable) {
     pressed_ = false;
     return;
   }
-  const bool over = buttonAt(in.pointerPosition()) == this;
+  const bool over = buttonUnderPointer(rt) == this;
   if (in.pointerWentDown()) pressed_ = over;
   if (in.pointerWentUp()) {
     const bool clicked = pressed_ && over;
