@@ -75,19 +75,26 @@ void SoundManager::StopEffectPlay() {
   engine::runtime().trace().soundStop("effect");
 }
 
-void SoundManager::SetEffectVolume(float volume) {
+namespace {
+
+// In this order: the flag (notifying its listeners), the preference, the source's volume as given.
+void setVolume(const SoundManager& owner, Ref<bool>& flag, const char* preference,
+               const engine::Handle<engine::AudioSource>& source, const char* field, float volume) {
   // 0, negative values and not-a-number all count as muted.
   const bool muted = !(volume > 0);
-  effectMuted.Value(muted);
-  engine::preferences().setInt("EffectMuted", muted ? 1 : 0);
-  channelOf(*this, effectSource, "effectSource").setVolume(volume);
+  flag.Value(muted);
+  engine::preferences().setInt(preference, muted ? 1 : 0);
+  channelOf(owner, source, field).setVolume(volume);
+}
+
+}  // namespace
+
+void SoundManager::SetEffectVolume(float volume) {
+  setVolume(*this, effectMuted, "EffectMuted", effectSource, "effectSource", volume);
 }
 
 void SoundManager::SetBGMVolume(float volume) {
-  const bool muted = !(volume > 0);
-  bgmMuted.Value(muted);
-  engine::preferences().setInt("BGMMuted", muted ? 1 : 0);
-  channelOf(*this, bgmSource, "bgmSource").setVolume(volume);
+  setVolume(*this, bgmMuted, "BGMMuted", bgmSource, "bgmSource", volume);
 }
 
 void registerSoundManager(engine::ComponentRegistry& registry) {
