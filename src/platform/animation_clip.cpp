@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/errors.hpp"
+#include "platform/scene_file.hpp"
 
 namespace engine {
 
@@ -474,6 +475,50 @@ std::vector<std::shared_ptr<const AnimationClip>> AnimationLibrary::resolve(
     out.push_back(found->clip);
   }
   return out;
+}
+
+ControllerStore::ControllerStore(std::string contentDir)
+    : contentDir_(std::move(contentDir)), library_(std::filesystem::path(contentDir_) / "animations") {}
+
+std::shared_ptr<const ResolvedController> ControllerStore::controller(const std::string& value) {
+  if (auto it = controllers_.find(value); it != controllers_.end()) return it->second;
+  if (value.empty()) throw ContentError("no controller is set");
+  const std::size_t hash = value.find('#');
+  const std::string file = value.substr(0, hash);
+  const std::string name = hash == std::string::npos ? std::string() : value.substr(hash + 1);
+  const std::filesystem::path path(file);
+  if (file.empty() || path.is_absolute() ||
+      std::find(path.begin(), path.end(), std::filesystem::path("..")) != path.end())
+    throw ContentError("'" + file + "' must name a file under the content folder (relative, without '..')");
+  if (hash != std::string::npos && name.empty()) throw ContentError("no controller name after '#'");
+
+  const nlohmann::json& doc = fileJson(file);
+  const nlohmann::json* body = &doc;
+  std::string where = file;
+  if (hash != std::string::npos) {
+    if (!doc.is_object()) throw ContentError(file + ": expected a JSON object of named controllers");
+    auto it = doc.find(name);
+    if (it == doc.end()) {
+      std::string known;
+      for (const auto& item : doc.items())
+        known += (known.empty() ? "" : ", ") + item.key();
+      throw ContentError(file + ": no controller '" + name + "' (it has: " + known + ")");
+    }
+    body = &*it;
+    where += ": controller '" + name + "'";
+  }
+  auto resolved = std::make_shared<ResolvedController>();
+  resolved->data = parseAnimatorController(*body, where);
+  resolved->clips = library_.resolve(resolved->data, where);
+  controllers_.emplace(value, resolved);
+  return resolved;
+}
+
+const nlohmann::json& ControllerStore::fileJson(const std::string& file) {
+  if (auto it = files_.find(file); it != files_.end()) return *it->second;
+  auto doc = std::make_shared<const nlohmann::json>(
+      readJsonFile((std::filesystem::path(contentDir_) / file).string()));
+  return *files_.emplace(file, std::move(doc)).first->second;
 }
 
 }  // namespace engine

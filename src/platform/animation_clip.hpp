@@ -168,4 +168,31 @@ class AnimationLibrary {
   std::unordered_map<std::string, std::vector<std::shared_ptr<const AnimationClip>>> files_;
 };
 
+// A controller with the clip each of its states plays, in state order.
+struct ResolvedController {
+  AnimatorControllerData data;
+  std::vector<std::shared_ptr<const AnimationClip>> clips;
+};
+
+// Controllers as an Animator names them, loaded once from one content folder: "FILE#NAME" is controller NAME
+// of the JSON object of named controllers in FILE, "FILE" alone a file holding one controller (FILE relative
+// to the folder, without ".."). Animators and the content linter share this.
+class ControllerStore {
+ public:
+  explicit ControllerStore(std::string contentDir);
+
+  // The controller named by `value`; throws ContentError saying what is wrong.
+  std::shared_ptr<const ResolvedController> controller(const std::string& value);
+  // The animation files the controllers' clips come from.
+  AnimationLibrary& library() { return library_; }
+
+ private:
+  const nlohmann::json& fileJson(const std::string& file);
+
+  std::string contentDir_;
+  AnimationLibrary library_;
+  std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> files_;
+  std::unordered_map<std::string, std::shared_ptr<const ResolvedController>> controllers_;
+};
+
 }  // namespace engine

@@ -23,74 +23,13 @@ namespace engine {
 
 namespace {
 
-// A controller with the clip each of its states plays, in state order.
-struct LoadedController {
-  AnimatorControllerData data;
-  std::vector<std::shared_ptr<const AnimationClip>> clips;
-};
-
-// Controllers and clips of one content folder, loaded once and shared by every animator drawing on it.
-class AnimationCache {
- public:
-  explicit AnimationCache(std::string contentDir)
-      : contentDir_(std::move(contentDir)), library_(std::filesystem::path(contentDir_) / "animations") {}
-
-  // The controller named by an authored value ("FILE#NAME" or "FILE"). Throws ContentError saying what is
-  // wrong.
-  std::shared_ptr<const LoadedController> controller(const std::string& value) {
-    if (auto it = controllers_.find(value); it != controllers_.end()) return it->second;
-    if (value.empty()) throw ContentError("no controller is set");
-    const std::size_t hash = value.find('#');
-    const std::string file = value.substr(0, hash);
-    const std::string name = hash == std::string::npos ? std::string() : value.substr(hash + 1);
-    const std::filesystem::path path(file);
-    if (file.empty() || path.is_absolute() ||
-        std::find(path.begin(), path.end(), std::filesystem::path("..")) != path.end())
-      throw ContentError("'" + file + "' must name a file under the content folder (relative, without '..')");
-    if (hash != std::string::npos && name.empty()) throw ContentError("no controller name after '#'");
-
-    const Json& doc = fileJson(file);
-    const Json* body = &doc;
-    std::string where = file;
-    if (hash != std::string::npos) {
-      if (!doc.is_object()) throw ContentError(file + ": expected a JSON object of named controllers");
-      auto it = doc.find(name);
-      if (it == doc.end()) {
-        std::string known;
-        for (const auto& item : doc.items())
-          known += (known.empty() ? "" : ", ") + item.key();
-        throw ContentError(file + ": no controller '" + name + "' (it has: " + known + ")");
-      }
-      body = &*it;
-      where += ": controller '" + name + "'";
-    }
-    auto loaded = std::make_shared<LoadedController>();
-    loaded->data = parseAnimatorController(*body, where);
-    loaded->clips = library_.resolve(loaded->data, where);
-    controllers_.emplace(value, loaded);
-    return loaded;
-  }
-
- private:
-  const Json& fileJson(const std::string& file) {
-    if (auto it = files_.find(file); it != files_.end()) return it->second;
-    Json doc = readJsonFile((std::filesystem::path(contentDir_) / file).string());
-    return files_.emplace(file, std::move(doc)).first->second;
-  }
-
-  std::string contentDir_;
-  AnimationLibrary library_;
-  std::unordered_map<std::string, Json> files_;
-  std::unordered_map<std::string, std::shared_ptr<const LoadedController>> controllers_;
-};
-
 // The cache of `contentDir`, shared by every runtime on that folder while one of them uses it.
-std::shared_ptr<AnimationCache> cacheFor(const std::string& contentDir) {
-  static std::vector<std::pair<std::string, std::weak_ptr<AnimationCache>>> caches;
+std::shared_ptr<ControllerStore> cacheFor(const std::string& contentDir) {
+  static std::vector<std::pair<std::string, std::weak_ptr<ControllerStore>>> caches;
   std::erase_if(caches, [](const auto& entry) { return entry.second.expired(); });
   for (const auto& [dir, cache] : caches)
     if (dir == contentDir) return cache.lock();
-  auto cache = std::make_shared<AnimationCache>(contentDir);
+  auto cache = std::make_shared<ControllerStore>(contentDir);
   caches.emplace_back(contentDir, cache);
   return cache;
 }
@@ -117,7 +56,7 @@ PictureRef* pictureOf(SceneObject& target) {
 
 struct Animator::State {
   std::weak_ptr<AnimatorSystem> system;
-  std::shared_ptr<const LoadedController> controller;
+  std::shared_ptr<const ResolvedController> controller;
   int current = -1;                // index of the current state; -1 before the first play
   double time = 0;                 // playback seconds since the state was entered, speeds applied
   bool playing = false;            // still advancing
@@ -164,7 +103,7 @@ class AnimatorSystem {
   }
 
   Runtime& runtime;
-  std::shared_ptr<AnimationCache> cache;
+  std::shared_ptr<ControllerStore> cache;
   std::vector<Handle<Animator>> animators;
   std::uint64_t pass = 0;
   bool inPass = false;

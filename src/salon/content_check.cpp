@@ -33,16 +33,16 @@ namespace fs = std::filesystem;
 
 // An animator controller as the linter reads it: its data, the clip of each state and the file of each clip.
 struct Controller {
-  engine::AnimatorControllerData data;
-  std::vector<std::shared_ptr<const engine::AnimationClip>> clips;
+  std::shared_ptr<const engine::ResolvedController> resolved;
   std::map<const engine::AnimationClip*, std::string> fileOf;
+  const engine::AnimatorControllerData& data() const { return resolved->data; }
+  const std::vector<std::shared_ptr<const engine::AnimationClip>>& clips() const { return resolved->clips; }
 };
 
-// Loads controllers named as Animator::controller names them ("FILE#NAME" or "FILE"), once each.
+// Loads controllers as animators name them, once each, keeping the error of one that cannot be loaded.
 class ControllerLoader {
  public:
-  explicit ControllerLoader(const std::string& assetsDir)
-      : dir_(assetsDir), library_(fs::path(assetsDir) / "animations") {}
+  explicit ControllerLoader(const std::string& assetsDir) : store_(assetsDir) {}
 
   // The controller, or nullptr with `error` set.
   const Controller* load(const std::string& value, std::string& error) {
@@ -58,26 +58,15 @@ class ControllerLoader {
  private:
   std::variant<Controller, std::string> read(const std::string& value) {
     try {
-      const std::size_t hash = value.find('#');
-      const std::string file = value.substr(0, hash);
-      if (file.empty() || fs::path(file).is_absolute() || file.find("..") != std::string::npos)
-        return "'" + file + "' must name a file under the content folder";
-      const engine::Json doc = engine::readJsonFile((fs::path(dir_) / file).string());
-      const engine::Json* body = &doc;
-      std::string where = file;
-      if (hash != std::string::npos) {
-        const std::string name = value.substr(hash + 1);
-        if (!doc.is_object() || !doc.contains(name)) return file + ": no controller '" + name + "'";
-        body = &doc[name];
-        where += ": controller '" + name + "'";
-      }
-      Controller c;
-      c.data = engine::parseAnimatorController(*body, where);
-      c.clips = library_.resolve(c.data, where);
-      for (const std::string& name : c.data.animations)
-        for (const auto& clip : library_.file(name))
+      Controller c{store_.controller(value), {}};
+      // Clips name the file they came from in findings; inline clips name the controller.
+      for (const std::string& name : c.data().animations)
+        for (const auto& clip : store_.library().file(name))
           c.fileOf[clip.get()] = "animations/" + name + ".json";
-      for (const auto& clip : c.clips)
+      const std::size_t hash = value.find('#');
+      std::string where = value.substr(0, hash);
+      if (hash != std::string::npos) where += ": controller '" + value.substr(hash + 1) + "'";
+      for (const auto& clip : c.clips())
         if (!c.fileOf.count(clip.get())) c.fileOf[clip.get()] = where;
       return c;
     } catch (const std::exception& e) {
@@ -85,8 +74,7 @@ class ControllerLoader {
     }
   }
 
-  std::string dir_;
-  engine::AnimationLibrary library_;
+  engine::ControllerStore store_;
   std::map<std::string, std::variant<Controller, std::string>> cache_;
 };
 
@@ -159,7 +147,7 @@ class Checker {
       return;
     }
     std::set<const engine::AnimationClip*> done;
-    for (const auto& clip : c->clips) {
+    for (const auto& clip : c->clips()) {
       if (!done.insert(clip.get()).second) continue;
       for (const engine::AnimationEvent& event : clip->events) {
         Place place{c->fileOf.at(clip.get()), clip->name, event.time, obj.name(), scene_};
@@ -390,7 +378,7 @@ class Checker {
     }
     std::string error;
     const Controller* c = controllers_.load(anim->controller, error);
-    if (c && !c->data.findState(name))
+    if (c && !c->data().findState(name))
       problem(r, "the animator of '" + node->name() + "' has no state '" + name + "'");
   }
 
