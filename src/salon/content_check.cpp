@@ -20,6 +20,7 @@
 #include "platform/errors.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
+#include "platform/resources.hpp"
 #include "platform/scene_file.hpp"
 #include "salon/action_message.hpp"
 #include "salon/base_object_script.hpp"
@@ -102,7 +103,7 @@ void walkAll(const std::vector<std::shared_ptr<engine::SceneObject>>& roots,
 class Checker {
  public:
   Checker(const std::string& assetsDir, const engine::ComponentRegistry& registry, std::ostream& out)
-      : dir_(assetsDir), registry_(registry), out_(out), controllers_(assetsDir) {}
+      : dir_(assetsDir), registry_(registry), out_(out), controllers_(assetsDir), pictures_(assetsDir) {}
 
   void scene(const std::string& name) {
     scene_ = "scenes/" + name + ".json";
@@ -248,9 +249,9 @@ class Checker {
         has(r, 2);
     } else if (kw == "changeBG") {
       std::optional<int> n = integer(r, 1);
-      const char* path = !n ? nullptr : *n == 0 ? "MainGame/BG" : *n == 1 ? "MainGame/bg_zoom" : nullptr;
-      if (path && !fs::is_regular_file(fs::path(dir_) / "art" / (std::string(path) + ".png")))
-        problem(r, "background picture '" + std::string(path) + "' has no asset");
+      const std::string path = n ? MainGameScript::backgroundPath(*n) : std::string();
+      if (!path.empty() && !pictures_.hasPicture(path))
+        problem(r, "background picture '" + path + "' has no asset");
     } else if (kw == "snd") {
       bool ok = integer(r, 2).has_value();
       ok = integer(r, 3).has_value() && ok;
@@ -386,6 +387,9 @@ class Checker {
   const engine::ComponentRegistry& registry_;
   std::ostream& out_;
   ControllerLoader controllers_;
+  // The content's pictures: the scenes' authored pictures are read through it too, so an unreadable one is a
+  // finding.
+  engine::Resources pictures_;
   std::set<std::string> seen_;
   int messages_ = 0;
 

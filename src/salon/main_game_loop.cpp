@@ -294,12 +294,12 @@ void MainGameScript::dryerHideObject() {
 void MainGameScript::ChangeBG(int val) {
   if (!ImageBG) throw engine::AccessError("MainGameScript.ImageBG is not set");
   auto& renderer = ImageBG->requireComponent<engine::SpriteRenderer>();
-  if (val == 0)
-    renderer.sprite = engine::resources().picture("MainGame/BG");
-  else if (val == 1)
-    renderer.sprite = engine::resources().picture("MainGame/bg_zoom");
-  else
-    renderer.sprite = nullptr;
+  const std::string path = backgroundPath(val);
+  renderer.sprite = path.empty() ? nullptr : engine::resources().picture(path);
+}
+
+std::string MainGameScript::backgroundPath(int val) {
+  return val == 0 ? "MainGame/BG" : val == 1 ? "MainGame/bg_zoom" : "";
 }
 
 }  // namespace nail

@@ -238,6 +238,8 @@ class MainGameScript : public engine::Component {
   void dryerHideObject();
   // Background: 0 "MainGame/BG", 1 "MainGame/bg_zoom", anything else no picture.
   void ChangeBG(int val);
+  // The picture ChangeBG(val) shows: "MainGame/BG" for 0, "MainGame/bg_zoom" for 1, none ("") otherwise.
+  static std::string backgroundPath(int val);
   // Arms the stage's first guide and loads the trays' pictures (before the first frame).
   void GameInit();
 
