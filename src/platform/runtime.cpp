@@ -61,7 +61,7 @@ void Runtime::step() {
   runSystems(Phase::FrameStart);
 
   // 3. Physics steps, accumulated from game time (none while the clock is stopped).
-  snapshotComponents();
+  if (physicsSteps > 0) snapshotComponents();
   for (int s = 0; s < physicsSteps; ++s) {
     runSystems(Phase::PhysicsStep);
     for (Component* c : snapshot_)
