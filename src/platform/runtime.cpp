@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/app.hpp"
+#include "platform/audio_source.hpp"
+#include "platform/localization.hpp"
 #include "platform/log.hpp"
+#include "platform/preferences.hpp"
+#include "platform/renderer.hpp"
+#include "platform/resources.hpp"
 #include "platform/scene_file.hpp"
 
 namespace engine {
@@ -13,6 +19,26 @@ Runtime* Runtime::currentOrNull() {
 
 Runtime& runtime() {
   return CurrentRegistration<Runtime>::require("engine runtime is running");
+}
+
+// Interim: the services are still the process-wide current ones; the host will hand them to the runtime.
+Resources& Runtime::resources() {
+  return engine::resources();
+}
+AudioSystem& Runtime::audio() {
+  return engine::audio();
+}
+Preferences& Runtime::preferences() {
+  return engine::preferences();
+}
+AppServices& Runtime::app() {
+  return engine::app();
+}
+Localization& Runtime::localization() {
+  return engine::localization();
+}
+Renderer* Runtime::renderer() {
+  return Renderer::currentOrNull();
 }
 
 Runtime::Runtime(const ComponentRegistry& registry, RuntimeOptions options)

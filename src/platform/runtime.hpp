@@ -40,6 +40,13 @@
 
 namespace engine {
 
+class Resources;
+class AudioSystem;
+class Preferences;
+class AppServices;
+class Localization;
+class Renderer;
+
 // Settings fixed when the runtime is created.
 struct RuntimeOptions {
   // Folder of the built content (scenes/, art/, sounds/ ...).
@@ -71,6 +78,14 @@ class Runtime {
   const ComponentRegistry& registry() const { return registry_; }
   const RuntimeOptions& options() const { return options_; }
   const std::string& contentDir() const { return options_.contentDir; }
+  // The services of the run; each throws AccessError when the run has none (a bare runtime in a tool).
+  Resources& resources();
+  AudioSystem& audio();
+  Preferences& preferences();
+  AppServices& app();
+  Localization& localization();
+  // The renderer drawing this runtime, or nullptr (no drawing).
+  Renderer* renderer();
   // The source of input events (not owned; nullptr: none).
   void setInputSource(InputSource* source) { inputSource_ = source; }
 

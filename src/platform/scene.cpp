@@ -8,6 +8,11 @@
 
 namespace engine {
 
+Runtime& SceneObject::runtime() const {
+  if (!runtime_) throw AccessError("object '" + name_ + "' is not in a running scene");
+  return *runtime_;
+}
+
 bool SceneObject::activeInHierarchy() const {
   if (!runtime_ || destroyed_) return false;
   for (const SceneObject* o = this; o; o = o->parent_)

@@ -131,6 +131,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   bool isDestroyPending() const { return destroyPending_; }
   // Part of the running scene (false for templates and for objects not yet attached).
   bool inScene() const { return runtime_ != nullptr; }
+  // The runtime running this object; throws AccessError for a template or a detached object.
+  Runtime& runtime() const;
 
   // Adds an already-constructed component (used by the scene loader and cloning).
   void attachComponent(std::shared_ptr<Component> component);
@@ -176,6 +178,8 @@ class Component : public std::enable_shared_from_this<Component> {
   // The registered type name ("MainGameScript"), or the C++ name for unregistered types.
   const std::string& typeName() const;
   bool isDestroyed() const { return !owner_ || owner_->isDestroyed(); }
+  // The runtime running the owning object: the way a component reaches the clock, input, trace and services.
+  Runtime& runtime() const { return object().runtime(); }
 
   template <class T>
   T* getComponent() const {
