@@ -11,7 +11,10 @@ packages=(
   nlohmann-json3-dev
   libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  librsvg2-bin
+  librsvg2-bin python3 fontconfig
+  # Fonts of the pictures with text (the title logos): Korean, Chinese, Japanese, Latin and Vietnamese in Noto
+  # Sans CJK, Thai in Loma.
+  fonts-noto-cjk fonts-tlwg-loma-otf
   xvfb xauth
 )
 
