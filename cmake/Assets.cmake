@@ -1,9 +1,16 @@
 # Builds the game's content into ${NAILSALON_ASSET_DIR}:
 #  - every content/art/**/NAME.svg is rasterized to assets/art/**/NAME.png at its own size by rsvg-convert;
-#  - every data file under content/ (scenes, animations, sound tables, locale tables) is copied as it is.
+#  - the title logos Title/<code>/T_1 are set in each language's font from content/art/Title/T_1.svg.in and
+#    titles.json by tools/artgen/title_logos.py, which checks the fonts before and the pictures after rendering;
+#  - the 42 splash frames Sprites/Splash/00..41 are drawn as SVG by tools/artgen/splash_frames.py, then rasterized;
+#  - every data file under content/ (scenes, animations, sound tables, locale tables) is copied as it is; the JSON
+#    under content/art/ is input of the art generators and is not copied.
 # Sounds are synthesized by tools/sfxsynth (see tools/CMakeLists.txt) into assets/sounds/.
 
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(FC_LIST fc-list REQUIRED)
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+set(NAILSALON_ARTGEN_DIR ${CMAKE_SOURCE_DIR}/tools/artgen)
 
 file(GLOB_RECURSE NAILSALON_SVG_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/art/*.svg)
 set(NAILSALON_ART_OUTPUTS)
@@ -22,11 +29,70 @@ foreach(svg IN LISTS NAILSALON_SVG_SOURCES)
   list(APPEND NAILSALON_ART_OUTPUTS ${png})
 endforeach()
 
+# Title logos: one picture per entry of titles.json. Re-run CMake when an entry is added (the file is a configure
+# dependency, so the build does that by itself).
+set(NAILSALON_TITLES ${CMAKE_SOURCE_DIR}/content/art/Title/titles.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${NAILSALON_TITLES})
+file(READ ${NAILSALON_TITLES} titles_json)
+string(JSON title_count ERROR_VARIABLE titles_error LENGTH "${titles_json}" logos)
+if(titles_error)
+  message(FATAL_ERROR "${NAILSALON_TITLES}: ${titles_error}")
+endif()
+set(NAILSALON_TITLE_OUTPUTS)
+math(EXPR title_last "${title_count} - 1")
+foreach(i RANGE ${title_last})
+  string(JSON code ERROR_VARIABLE titles_error GET "${titles_json}" logos ${i} code)
+  if(titles_error)
+    message(FATAL_ERROR "${NAILSALON_TITLES}: logos[${i}].code: ${titles_error}")
+  endif()
+  list(APPEND NAILSALON_TITLE_OUTPUTS ${NAILSALON_ASSET_DIR}/art/Title/${code}/T_1.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${NAILSALON_TITLE_OUTPUTS}
+  COMMAND ${Python3_EXECUTABLE} ${NAILSALON_ARTGEN_DIR}/title_logos.py --rsvg ${RSVG_CONVERT}
+          --titles ${NAILSALON_TITLES} --template ${CMAKE_SOURCE_DIR}/content/art/Title/T_1.svg.in
+          --svg-dir ${CMAKE_BINARY_DIR}/artgen/Title --out-dir ${NAILSALON_ASSET_DIR}/art/Title
+  DEPENDS ${NAILSALON_TITLES} ${CMAKE_SOURCE_DIR}/content/art/Title/T_1.svg.in
+          ${NAILSALON_ARTGEN_DIR}/title_logos.py ${NAILSALON_ARTGEN_DIR}/pngcheck.py
+  COMMENT "Setting the title logos in every language"
+  VERBATIM)
+list(APPEND NAILSALON_ART_OUTPUTS ${NAILSALON_TITLE_OUTPUTS})
+
+# Splash frames: the generator writes all 42 SVGs at once; each is rasterized on its own.
+set(NAILSALON_SPLASH_SVG_DIR ${CMAKE_BINARY_DIR}/artgen/Splash)
+set(NAILSALON_SPLASH_SVGS)
+foreach(frame RANGE 41)
+  string(LENGTH "${frame}" digits)
+  if(digits EQUAL 1)
+    set(frame "0${frame}")
+  endif()
+  list(APPEND NAILSALON_SPLASH_SVGS ${NAILSALON_SPLASH_SVG_DIR}/${frame}.svg)
+endforeach()
+add_custom_command(
+  OUTPUT ${NAILSALON_SPLASH_SVGS}
+  COMMAND ${Python3_EXECUTABLE} ${NAILSALON_ARTGEN_DIR}/splash_frames.py --out-dir ${NAILSALON_SPLASH_SVG_DIR}
+  DEPENDS ${NAILSALON_ARTGEN_DIR}/splash_frames.py
+  COMMENT "Drawing the splash logo frames"
+  VERBATIM)
+foreach(svg IN LISTS NAILSALON_SPLASH_SVGS)
+  get_filename_component(frame ${svg} NAME_WE)
+  set(png ${NAILSALON_ASSET_DIR}/art/Sprites/Splash/${frame}.png)
+  add_custom_command(
+    OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${NAILSALON_ASSET_DIR}/art/Sprites/Splash
+    COMMAND ${RSVG_CONVERT} --format=png --output=${png} ${svg}
+    DEPENDS ${svg}
+    VERBATIM)
+  list(APPEND NAILSALON_ART_OUTPUTS ${png})
+endforeach()
+
 file(GLOB_RECURSE NAILSALON_DATA_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/content/*.json ${CMAKE_SOURCE_DIR}/content/*.jsonl ${CMAKE_SOURCE_DIR}/content/*.txt
   ${CMAKE_SOURCE_DIR}/content/*.input)
 # Sound recipes are inputs of the synthesizer, not content the game reads.
 list(FILTER NAILSALON_DATA_SOURCES EXCLUDE REGEX "/content/sounds/recipes/")
+# Neither are the art generators' tables.
+list(FILTER NAILSALON_DATA_SOURCES EXCLUDE REGEX "/content/art/")
 set(NAILSALON_DATA_OUTPUTS)
 foreach(src IN LISTS NAILSALON_DATA_SOURCES)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/content ${src})
