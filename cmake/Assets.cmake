@@ -4,7 +4,8 @@
 #    titles.json by tools/artgen/title_logos.py, which checks the fonts before and the pictures after rendering;
 #  - the 42 splash frames Sprites/Splash/00..41 are drawn as SVG by tools/artgen/splash_frames.py, then rasterized;
 #  - every data file under content/ (scenes, animations, sound tables, locale tables) is copied as it is; the JSON
-#    under content/art/ is input of the art generators and is not copied.
+#    under content/art/ is input of the art generators and is not copied;
+#  - content/locale/strings.json is checked against locales.json by tools/locale/check_strings.py.
 # Sounds are synthesized by tools/sfxsynth (see tools/CMakeLists.txt) into assets/sounds/.
 
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
@@ -104,6 +105,19 @@ foreach(src IN LISTS NAILSALON_DATA_SOURCES)
     VERBATIM)
   list(APPEND NAILSALON_DATA_OUTPUTS ${dst})
 endforeach()
+
+# The text table must give every language of the locale list every text of the fallback language.
+set(NAILSALON_STRINGS_STAMP ${CMAKE_BINARY_DIR}/strings.checked)
+add_custom_command(
+  OUTPUT ${NAILSALON_STRINGS_STAMP}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/locale/check_strings.py
+          --locales ${CMAKE_SOURCE_DIR}/content/locale/locales.json
+          --strings ${CMAKE_SOURCE_DIR}/content/locale/strings.json --stamp ${NAILSALON_STRINGS_STAMP}
+  DEPENDS ${CMAKE_SOURCE_DIR}/content/locale/locales.json ${CMAKE_SOURCE_DIR}/content/locale/strings.json
+          ${CMAKE_SOURCE_DIR}/tools/locale/check_strings.py
+  COMMENT "Checking the text table against the locale list"
+  VERBATIM)
+list(APPEND NAILSALON_DATA_OUTPUTS ${NAILSALON_STRINGS_STAMP})
 
 add_custom_target(nailsalon_art ALL DEPENDS ${NAILSALON_ART_OUTPUTS})
 add_custom_target(nailsalon_data ALL DEPENDS ${NAILSALON_DATA_OUTPUTS})
