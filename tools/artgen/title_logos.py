@@ -133,24 +133,35 @@ def render(args):
             f.write(fill(template, logo, text_only=False))
         with open(ink_svg, "w", encoding="utf-8") as f:
             f.write(fill(template, logo, text_only=True))
-        rasterize(args.rsvg, svg_path, png_path)
-        got = pngcheck.read_size(png_path)
-        if got != size:
-            raise LogoError(f"{png_path}: came out {got[0]}x{got[1]}, expected {size[0]}x{size[1]}")
-        rasterize(args.rsvg, ink_svg, ink_png, CHECK_ZOOM)
-        _, _, rows = pngcheck.read_alpha(ink_png)
-        box = pngcheck.ink_box(rows)
-        plaque = [v * CHECK_ZOOM for v in PLAQUE]
-        area = (plaque[2] - plaque[0]) * (plaque[3] - plaque[1])
-        if box is None or box[4] < MIN_INK_SHARE * area:
-            raise LogoError(f"{where}: the text \"{logo['text']}\" rendered almost nothing in \"{logo['font']}\"")
-        left, top, right, bottom = (v / CHECK_ZOOM for v in box[:4])
-        if left < PLAQUE[0] or right > PLAQUE[2] or top < PLAQUE[1] or bottom > PLAQUE[3]:
-            raise LogoError(
-                f"{where}: the text spans x {left:.0f}..{right:.0f}, y {top:.0f}..{bottom:.0f}, outside the plaque "
-                f"x {PLAQUE[0]}..{PLAQUE[2]}, y {PLAQUE[1]}..{PLAQUE[3]}: change size or baseline")
-        if args.verbose:
-            print(f"Title/{logo['code']}/T_1: text x {left:.0f}..{right:.0f}, y {top:.0f}..{bottom:.0f}")
+        try:
+            check_picture(args, logo, where, size, svg_path, png_path, ink_svg, ink_png)
+        except (LogoError, pngcheck.PngError):
+            # A picture that failed its check must not stay behind looking built.
+            if os.path.exists(png_path):
+                os.remove(png_path)
+            raise
+
+
+def check_picture(args, logo, where, size, svg_path, png_path, ink_svg, ink_png):
+    """Rasterizes one logo, then its text alone at low zoom, and checks size, ink and fit."""
+    rasterize(args.rsvg, svg_path, png_path)
+    got = pngcheck.read_size(png_path)
+    if got != size:
+        raise LogoError(f"{png_path}: came out {got[0]}x{got[1]}, expected {size[0]}x{size[1]}")
+    rasterize(args.rsvg, ink_svg, ink_png, CHECK_ZOOM)
+    _, _, rows = pngcheck.read_alpha(ink_png)
+    box = pngcheck.ink_box(rows)
+    plaque = [v * CHECK_ZOOM for v in PLAQUE]
+    area = (plaque[2] - plaque[0]) * (plaque[3] - plaque[1])
+    if box is None or box[4] < MIN_INK_SHARE * area:
+        raise LogoError(f"{where}: the text \"{logo['text']}\" rendered almost nothing in \"{logo['font']}\"")
+    left, top, right, bottom = (v / CHECK_ZOOM for v in box[:4])
+    if left < PLAQUE[0] or right > PLAQUE[2] or top < PLAQUE[1] or bottom > PLAQUE[3]:
+        raise LogoError(
+            f"{where}: the text spans x {left:.0f}..{right:.0f}, y {top:.0f}..{bottom:.0f}, outside the plaque "
+            f"x {PLAQUE[0]}..{PLAQUE[2]}, y {PLAQUE[1]}..{PLAQUE[3]}: change size or baseline")
+    if args.verbose:
+        print(f"Title/{logo['code']}/T_1: text x {left:.0f}..{right:.0f}, y {top:.0f}..{bottom:.0f}")
 
 
 def main():
