@@ -68,7 +68,7 @@ def drop(frame):
     if frame > 10:
         return ""
     t = frame / 11
-    y = -70 + (CENTRE[1] + 70) * t * t
+    y = -10 + (CENTRE[1] + 10) * t * t
     stretch = 1 + 0.35 * t
     return (f'<g transform="translate({CENTRE[0]},{y:.1f}) scale({1 / stretch ** 0.5:.3f},{stretch:.3f})">'
             f'<path d="M0,-34 C10,-16 24,0 24,14 C24,28 13,38 0,38 C-13,38 -24,28 -24,14 C-24,0 -10,-16 0,-34 Z" '
