@@ -280,8 +280,8 @@ def menu_buttons(w):
     w.write("Menu/BtnSettings", 150, 150, body, defs)
 
     defs, body = panel(900, 640, WHITE, LAV_LIGHT, border=LAV, gid="pg", radius=60)
-    body.append(path(rrect_d(250, -2, 400, 92, 18), fill=PINK, stroke=PLUM, stroke_width=6))
-    body.append(path("M280,16 H420", stroke=WHITE, stroke_width=7, stroke_linecap="round", opacity=0.85))
+    body.append(path(rrect_d(250, 6, 400, 92, 18), fill=PINK, stroke=PLUM, stroke_width=6))
+    body.append(path("M280,24 H420", stroke=WHITE, stroke_width=7, stroke_linecap="round", opacity=0.85))
     w.write("Menu/PanelSettings", 900, 640, body, defs)
 
     # Volume slider pieces, larger than the salon's brush slider.

@@ -138,7 +138,7 @@ def confetti(w):
 
 def exit_panel(w):
     defs, body = panel(900, 560, WHITE, CREAM, border=PINK, gid="pg", radius=60)
-    body += ribbon(450, -2, 420, 92)[2:]  # only the banner face: the panel's top is the ribbon's ground
+    body += ribbon(450, 6, 420, 92)[2:]  # only the banner face: the panel's top is the ribbon's ground
     body.append(path(heart_d(450, 470, 22), fill=PINK_DEEP, stroke=PLUM, stroke_width=4))
     for x in (380, 520):
         body.append(path(sparkle_d(x, 470, 12), fill=GOLD, stroke=PLUM, stroke_width=3))

@@ -29,18 +29,18 @@ def tray_panels(w):
     w.write("MainGame/UI/PopupColor", 460, 340, body, defs)
 
     # Slots: a soft tile behind each bottle and each bead shape, and the gold frame of the chosen one.
-    for name, sw, sh in (("SlotPolish", 140, 180), ("SlotBeads", 120, 120)):
+    for name, sw, sh in (("SlotPolish", 140, 172), ("SlotBeads", 120, 120)):
         defs = [lin("sg", [(0, WHITE), (1, CREAM)])]
         body = [path(rrect_d(5, 9, sw - 10, sh - 14, 26), fill=PLUM_SOFT, opacity=0.25),
                 path(rrect_d(5, 4, sw - 10, sh - 14, 26), fill="url(#sg)", stroke=PLUM_SOFT, stroke_width=4),
                 path("M%s,16 H%s" % (fmt(30), fmt(sw * 0.5)), stroke=WHITE, stroke_width=5, stroke_linecap="round")]
         w.write("MainGame/UI/" + name, sw, sh, body, defs)
-    body = [path(rrect_d(6, 6, 138, 178, 30), fill="none", stroke=PLUM, stroke_width=12),
-            path(rrect_d(6, 6, 138, 178, 30), fill="none", stroke=GOLD, stroke_width=6),
+    body = [path(rrect_d(6, 6, 138, 170, 30), fill="none", stroke=PLUM, stroke_width=12),
+            path(rrect_d(6, 6, 138, 170, 30), fill="none", stroke=GOLD, stroke_width=6),
             path("M30,8 H70", stroke="#FFF1C2", stroke_width=3, stroke_linecap="round")]
-    for x, y, r in ((136, 16, 13), (16, 172, 10)):
+    for x, y, r in ((136, 16, 13), (16, 164, 10)):
         body.append(path(sparkle_d(x, y, r), fill=WHITE, stroke=PLUM, stroke_width=2.5))
-    w.write("MainGame/UI/SlotSelect", 150, 190, body)
+    w.write("MainGame/UI/SlotSelect", 150, 182, body)
 
 
 def slider(w):
