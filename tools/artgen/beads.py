@@ -1,7 +1,9 @@
 """Bead shapes, six per stage, in white and greys: the game multiplies them with a palette colour, so white takes
 the colour as it is and the grey shading keeps the bead looking round after the tint."""
 
+import json
 import math
+import os
 
 from svgkit import (TINT_LINE, TINT_MID, TINT_SHADE, WHITE, circle, ellipse, fmt, heart_d, path, poly_d, rad,
                     regular, rrect_d, sparkle_d, star_d)
@@ -333,7 +335,31 @@ STAGES = [
 ]
 
 
+# A twelve-colour bead palette that reads well on these shapes (bright, since the tint only darkens), in the
+# order of the palette buttons Color1..Color12. Written as MainGame/Beads/colors.json for the scene to use.
+PALETTE = [
+    (255, 255, 255),  # pearl white
+    (255, 168, 196),  # pink
+    (240, 70, 96),    # red
+    (255, 150, 120),  # coral
+    (255, 196, 80),   # gold
+    (255, 236, 130),  # lemon
+    (150, 230, 190),  # mint
+    (70, 200, 190),   # teal
+    (140, 200, 250),  # sky
+    (90, 130, 240),   # blue
+    (200, 170, 250),  # lavender
+    (160, 100, 220),  # violet
+]
+
+
 def generate(w):
+    out = os.path.join(w.art_dir, "MainGame/Beads/colors.json")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    with open(out, "w", encoding="utf-8") as f:
+        f.write("{\n  \"colors\": [\n%s\n  ]\n}\n" % ",\n".join(
+            "    " + json.dumps([round(c / 255.0, 4) for c in rgb] + [1.0]) for rgb in PALETTE))
+    json.load(open(out, encoding="utf-8"))
     for s, shapes in enumerate(STAGES, start=1):
         assert len(shapes) == 6
         for i, shape in enumerate(shapes, start=1):
