@@ -96,6 +96,7 @@ void Localization::load() {
   locales_ = std::move(codes);
   names_ = std::move(names);
   selected_ = chosen;
+  fallback_ = fallback;
 }
 
 const std::string& Localization::displayName(int index) const {

@@ -51,6 +51,8 @@ class Localization {
   int selectedIndex() const { return selected_; }
   // The selected locale's code, "" before one is selected.
   std::string selectedCode() const;
+  // The code of the locale shown for a text the selected one lacks ("en"; "" before initialisation).
+  const std::string& fallbackCode() const { return fallback_; }
   // Selects the locale at `index`; throws AccessError outside the list (the selection stays as it was).
   void select(int index);
 
@@ -62,6 +64,7 @@ class Localization {
   std::vector<std::string> locales_;
   std::vector<std::string> names_;
   int selected_ = -1;
+  std::string fallback_;
   std::shared_ptr<AsyncOperation> init_;
   Runtime* runtime_ = nullptr;  // where the initialisation system runs
   int systemId_ = 0;

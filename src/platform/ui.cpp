@@ -161,6 +161,12 @@ bool UIRect::containsScreenPoint(Vec2 screen) const {
 
 // --- UIImage
 
+void UIImage::setSprite(PictureRef picture) {
+  sprite = std::move(picture);
+  if (hasObject() && object().inScene())
+    runtime().trace().picture(object().name(), sprite ? sprite->path() : std::string());
+}
+
 void UIImage::setNativeSize() {
   if (!sprite) return;
   UIRect* rect = getComponent<UIRect>();

@@ -78,6 +78,9 @@ class UIImage : public Component {
   // Whether pointer tests (buttons) see it.
   bool raycastTarget = true;
 
+  // Shows `picture` (none: the plain colour); game code's changes are written to the effect trace as
+  // "picture" with the picture's path.
+  void setSprite(PictureRef picture);
   // Sets the object's UIRect size to the picture's natural size in pixels, adding a UIRect when the object
   // has none (nothing without a picture).
   void setNativeSize();

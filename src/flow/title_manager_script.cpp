@@ -1,0 +1,151 @@
+#include "flow/title_manager_script.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "core/game_manager.hpp"
+#include "core/sound_manager.hpp"
+#include "flow/title_links.hpp"
+#include "platform/animator.hpp"
+#include "platform/app.hpp"
+#include "platform/localization.hpp"
+#include "platform/registry.hpp"
+#include "platform/resources.hpp"
+#include "platform/runtime.hpp"
+
+namespace nail {
+
+namespace {
+
+// The locales with a title picture of their own, by locale code; every other locale shows the English one.
+struct TitleLanguage {
+  std::string_view locale;
+  std::string_view code;
+};
+constexpr std::array<TitleLanguage, 6> kTitleLanguages{{{"ko", "ko"},
+                                                        {"vi", "vi"},
+                                                        {"th", "th"},
+                                                        {"zh-hans", "cn"},
+                                                        {"zh-hant", "tw"},
+                                                        {"ja", "ja"}}};
+constexpr std::string_view kOtherTitle = "en";
+constexpr const char* kTitleChild = "Image_1";
+
+}  // namespace
+
+std::string TitleManagerScript::titleCode(const std::string& locale) {
+  for (const TitleLanguage& entry : kTitleLanguages)
+    if (entry.locale == locale) return std::string(entry.code);
+  return std::string(kOtherTitle);
+}
+
+std::string TitleManagerScript::titlePicturePath(const std::string& locale) {
+  return "Title/" + titleCode(locale) + "/T_1";
+}
+
+void TitleManagerScript::onStart() {
+  Singleton<SoundManager>::Instance().Play("titlebgm", false, false, 0, nullptr, 1.0f);
+  // Opened straight on the title (no splash before it), the locale list may still be loading.
+  if (runtime().localization().initialized()) {
+    setTitlePicture();
+  } else {
+    startRoutine("setTitlePicture", titleWhenLocalized());
+  }
+}
+
+engine::TimedRoutine TitleManagerScript::titleWhenLocalized() {
+  co_await runtime().localization().initialization();
+  setTitlePicture();
+}
+
+void TitleManagerScript::setTitlePicture() {
+  engine::SceneObject* child = TitleObject->findPath(kTitleChild);
+  if (!child) return;
+  engine::UIImage& image = child->requireComponent<engine::UIImage>();
+  image.setSprite(runtime().resources().picture(titlePicturePath(runtime().localization().selectedCode())));
+  image.setNativeSize();
+}
+
+void TitleManagerScript::onUpdate() {
+  if (runtime().input().backWentDown()) openPopupExit();
+}
+
+void TitleManagerScript::playClick() {
+  Singleton<SoundManager>::Instance().Play("button", true, false, 0, nullptr, 1.0f);
+}
+
+void TitleManagerScript::playState(engine::SceneObject& object, const std::string& state) {
+  object.requireComponent<engine::Animator>().play(state);
+}
+
+void TitleManagerScript::OnStartBtn() {
+  if (isPause) return;
+  playClick();
+  playState(mainbg->object(), "TitleAni");
+}
+
+void TitleManagerScript::OnStartBtn2() {
+  if (isPause) return;
+  playClick();
+  playState(mainbg->object(), "StartAni");
+}
+
+void TitleManagerScript::StartAniEnd2() {
+  if (isPause) return;
+  playClick();
+  Singleton<GameManager>::Instance().ChangeScene(kNextScene);
+}
+
+void TitleManagerScript::BtnYoutube() {
+  if (isPause) return;
+  playClick();
+  runtime().app().openLink(title_links::kMaker);
+}
+
+void TitleManagerScript::OnAdScroll() {
+  engine::Animator* animator = AdScrollView->getComponent<engine::Animator>();
+  if (!animator) return;
+  if (scrollVal != 0) {
+    scrollVal = 0;
+    animator->play("ScrollClose");
+  } else {
+    animator->play("ScrollOpen");
+    scrollVal = 1;
+  }
+}
+
+void TitleManagerScript::onAdClick(int idx) {
+  if (idx < 0 || idx >= kPromotedCount) return;
+  runtime().app().openLink(title_links::kPromoted[static_cast<std::size_t>(idx)]);
+}
+
+void TitleManagerScript::openPopupExit() {
+  if (isPause) return;
+  playClick();
+  isPause = true;
+  runtime().clock().setTimeScale(0);
+  PopupExit->setActive(true);
+}
+
+void TitleManagerScript::callbackPopup(int reval) {
+  (void)reval;
+  isPause = false;
+}
+
+void registerTitleManagerScript(engine::ComponentRegistry& registry) {
+  registry.define<TitleManagerScript>("TitleManagerScript")
+      .field("mainbg", &TitleManagerScript::mainbg)
+      .field("PopupExit", &TitleManagerScript::PopupExit)
+      .field("TitleObject", &TitleManagerScript::TitleObject)
+      .field("AdScrollView", &TitleManagerScript::AdScrollView)
+      .op("OnStartBtn", &TitleManagerScript::OnStartBtn)
+      .op("OnStartBtn2", &TitleManagerScript::OnStartBtn2)
+      .op("StartAniEnd2", &TitleManagerScript::StartAniEnd2)
+      .op("BtnYoutube", &TitleManagerScript::BtnYoutube)
+      .op("OnAdScroll", &TitleManagerScript::OnAdScroll)
+      .op("onAdClick", &TitleManagerScript::onAdClick)
+      .op("openPopupExit", &TitleManagerScript::openPopupExit)
+      .op("callbackPopup", &TitleManagerScript::callbackPopup);
+}
+
+}  // namespace nail

@@ -1,0 +1,64 @@
+// Words on screen: a picture of one text of the game in the selected language.
+//
+//   {"type": "Image"}, {"type": "LocalizedImage", "textId": "menu.start"}          // in a scene file
+//   {"type": "LocalizedImage", "textId": "stage.label", "number": 3}                // "Stage 3"
+//   obj.getComponent<engine::LocalizedImage>()->setText("beads.limit", 10);       // from code
+//
+// The engine draws no text at run time: the build draws every text of content/locale/strings.json for every
+// locale as the picture "Text/<locale>/<id>" ("Text/<locale>/<id>.<n>" for a text with {n}, one per number the
+// build lists for it). A LocalizedImage gives the picture of its text in the selected locale to the Image (or
+// else the SpriteRenderer) of its object, sized to the picture when `nativeSize`, and switches it when the
+// selected locale changes. Before the locale list is loaded it shows nothing. A text the selected locale has no
+// picture for shows the fallback locale's picture; with neither, the image is emptied and the miss is logged as
+// an error once per text and locale.
+#pragma once
+
+#include <string>
+
+#include "platform/scene.hpp"
+
+namespace engine {
+
+class ComponentRegistry;
+
+class LocalizedImage : public Component {
+ public:
+  // `number` of a text without {n}.
+  static constexpr int kNoNumber = -1;
+
+  // The id of the text in strings.json ("menu.start").
+  std::string textId;
+  // The number put in for {n}, or kNoNumber.
+  int number = kNoNumber;
+  // Whether the object's UIRect takes the picture's size (an Image only).
+  bool nativeSize = true;
+
+  // Shows another text (and number) at once.
+  void setText(std::string id, int number = kNoNumber);
+  // Shows the current text again for the selected locale (also when it has not changed).
+  void refresh();
+  // The locale whose picture is shown ("" when none is).
+  const std::string& shownLocale() const { return shownLocale_; }
+
+  // The picture path of `textId` with `number` in `locale`: "Text/ko/menu.start", "Text/en/stage.label.3".
+  static std::string picturePath(const std::string& locale, const std::string& textId, int number = kNoNumber);
+
+ protected:
+  void onEnable() override;
+  void onUpdate() override;
+
+ private:
+  void show(const std::string& locale);
+
+  // The selected locale and text last shown, so a change is noticed.
+  std::string shownFor_;
+  std::string shownId_;
+  int shownNumber_ = kNoNumber;
+  std::string shownLocale_;
+  bool shownOnce_ = false;
+};
+
+// Registers "LocalizedImage" with its authored fields.
+void registerLocalizedImage(ComponentRegistry& registry);
+
+}  // namespace engine
