@@ -62,7 +62,7 @@ void TitleManagerScript::setTitlePicture() {
   engine::SceneObject* child = TitleObject->findPath(kTitleChild);
   if (!child) return;
   engine::UIImage& image = child->requireComponent<engine::UIImage>();
-  image.setSprite(runtime().resources().picture(titlePicturePath(runtime().localization().selectedCode())));
+  image.setPicture(titlePicturePath(runtime().localization().selectedCode()));
   image.setNativeSize();
 }
 

@@ -29,6 +29,7 @@ void LocalizedImage::setText(std::string id, int newNumber) {
 
 void LocalizedImage::refresh() {
   shownOnce_ = false;
+  shownPath_.clear();
   show(runtime().localization().selectedCode());
 }
 
@@ -52,34 +53,39 @@ void LocalizedImage::show(const std::string& locale) {
   shownId_ = textId;
   shownNumber_ = number;
 
-  PictureRef picture;
-  std::string from;
+  // The selected locale's picture, else the fallback's; the first that exists is the one shown.
+  std::string path, from;
   if (!locale.empty() && !textId.empty()) {
     Resources& store = runtime().resources();
     const std::string fallback = runtime().localization().fallbackCode();
+    path = picturePath(locale, textId, number);
     for (const std::string& code : {locale, fallback}) {
-      if (code.empty()) continue;
-      picture = store.picture(picturePath(code, textId, number));
-      if (picture) {
-        from = code;
-        break;
-      }
+      if (code.empty() || !store.picture(picturePath(code, textId, number))) continue;
+      path = picturePath(code, textId, number);
+      from = code;
+      break;
     }
-    if (!picture)
-      logError("LocalizedImage", "'" + object().name() + "': no picture " + picturePath(locale, textId, number) +
+    if (from.empty())
+      logError("LocalizedImage", "'" + object().name() + "': no picture " + path +
                                      (fallback.empty() || fallback == locale
                                           ? std::string()
                                           : " nor " + picturePath(fallback, textId, number)) +
                                      " (a text id missing from strings.json, or a number the build does not draw)");
   }
-  if (picture == (image ? image->sprite : sprite->sprite) && from == shownLocale_) return;
+  if (path == shownPath_) return;
+  shownPath_ = path;
   shownLocale_ = from;
+  if (path.empty()) {
+    // No text (or no locale yet): nothing of an earlier text stays.
+    (image ? image->sprite : sprite->sprite) = nullptr;
+    return;
+  }
   if (image) {
-    image->setSprite(picture);
+    image->setPicture(path);
     if (nativeSize) image->setNativeSize();
   } else {
-    sprite->sprite = picture;
-    runtime().trace().picture(object().name(), picture ? picture->path() : std::string());
+    sprite->sprite = runtime().resources().picture(path);
+    runtime().trace().picture(object().name(), path, sprite->sprite != nullptr);
   }
 }
 

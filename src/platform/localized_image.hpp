@@ -55,6 +55,7 @@ class LocalizedImage : public Component {
   std::string shownId_;
   int shownNumber_ = kNoNumber;
   std::string shownLocale_;
+  std::string shownPath_;
   bool shownOnce_ = false;
 };
 

@@ -32,8 +32,7 @@ class Trace {
   void soundStop(std::string_view kind);
   void anim(std::string_view object, std::string_view state, float speed);
   void active(std::string_view object, bool value);
-  // Game code gave `object`'s image the picture at `path` ("" for none).
-  void picture(std::string_view object, std::string_view path);
+  void picture(std::string_view object, std::string_view path, bool found);
 
   const std::vector<std::string>& lines() const { return lines_; }
   void clear() { lines_.clear(); }

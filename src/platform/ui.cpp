@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/camera.hpp"
+#include "platform/resources.hpp"
 #include "platform/runtime.hpp"
 
 namespace engine {
@@ -161,17 +162,17 @@ bool UIRect::containsScreenPoint(Vec2 screen) const {
 
 // --- UIImage
 
-void UIImage::setSprite(PictureRef picture) {
-  sprite = std::move(picture);
-  if (hasObject() && object().inScene())
-    runtime().trace().picture(object().name(), sprite ? sprite->path() : std::string());
-}
-
 void UIImage::setNativeSize() {
   if (!sprite) return;
   UIRect* rect = getComponent<UIRect>();
   if (!rect) rect = &object().addComponent<UIRect>();
   rect->size = {static_cast<float>(sprite->width()), static_cast<float>(sprite->height())};
+}
+
+void UIImage::setPicture(const std::string& path) {
+  Runtime& rt = runtime();
+  sprite = rt.resources().picture(path);
+  rt.trace().picture(object().name(), path, sprite != nullptr);
 }
 
 Rect UIImage::screenRect() const {
