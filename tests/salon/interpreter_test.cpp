@@ -118,7 +118,12 @@ TEST_F(SalonTest, AnAnimationEventsFailingMessageIsLoggedByTheEngineAndKeepsItsE
   run->frames(10);
   EXPECT_EQ(plays("StepA", "ani1"), 1);
   EXPECT_EQ(plays("StepB", "ani1"), 0);
-  EXPECT_EQ(errors({"BaseObjectScript.setActionInfo", "field 1 'x' is not a whole number"}), 1);
+  EXPECT_EQ(
+      errorEvents(),
+      (std::vector<std::pair<std::string, std::string>>{
+          {"BaseObjectScript.setActionInfo (animation event chain@0.1 on 'StepC')",
+           "action message 'nextani/1//ani1|nextani/x//ani2|nextani/2//ani1', record 1 'nextani/x//ani2': "
+           "field 1 'x' is not a whole number"}}));
 }
 
 TEST_F(SalonTest, ShowHideAndTheLongShowForm) {
@@ -126,7 +131,9 @@ TEST_F(SalonTest, ShowHideAndTheLongShowForm) {
   mg().setAniAction("show/1/Child|show/30/Panel|hide/-1/Loose");
   EXPECT_TRUE(node("Deep").activeInHierarchy());
   EXPECT_EQ(run->runtime().find("Loose"), nullptr);
-  EXPECT_EQ(run->runtime().trace().count({"\"event\":\"active\"", "\"object\":\"Child\"", "true"}), 1);
+  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(),
+                                    {{"event", "active"}, {"object", "Child"}, {"value", true}}),
+            1);
   mg().setAniAction("hide/2/");
   EXPECT_EQ(run->runtime().find("StepB"), nullptr);
 
@@ -185,10 +192,14 @@ TEST_F(SalonTest, DelayPlaysItsOwnRecordLater) {
   mg().setAniAction("delay/1/nextani/1//end");
   run->frames(10);
   EXPECT_EQ(plays("StepA", "end"), 0);
-  EXPECT_EQ(errors({}), 0);
+  EXPECT_TRUE(errorEvents().empty());
 
   // A deferred action's error ends that action only, and is logged with its routine's name.
   mg().setAniAction("delay/1/nextani/42/StepA/end");
   run->frames(10);
-  EXPECT_EQ(errors({"MainGameScript.delay", "object index 42 is outside mainObjects"}), 1);
+  EXPECT_EQ(errorEvents(),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"MainGameScript.delay",
+                 "deferred action 'delay/1/nextani/42/StepA/end': object index 42 is outside mainObjects (11 "
+                 "entries)"}}));
 }
