@@ -155,16 +155,23 @@ void parsePaint(FieldReader&, SalonRecord& out) {
   out = PaintRecord{};
 }
 
-constexpr std::array<FuncOp, 8> kFuncOps = {
-    FuncOp::showObject, FuncOp::hideObject, FuncOp::showPopup,       FuncOp::hidePopup,
-    FuncOp::PopupAni,   FuncOp::FingerEnd,  FuncOp::dryerHideObject, FuncOp::dryerShowObject,
+// Each func operation with its authored name.
+constexpr std::pair<FuncOp, std::string_view> kFuncOps[] = {
+    {FuncOp::showObject, "showObject"},
+    {FuncOp::hideObject, "hideObject"},
+    {FuncOp::showPopup, "showPopup"},
+    {FuncOp::hidePopup, "hidePopup"},
+    {FuncOp::PopupAni, "PopupAni"},
+    {FuncOp::FingerEnd, "FingerEnd"},
+    {FuncOp::dryerHideObject, "dryerHideObject"},
+    {FuncOp::dryerShowObject, "dryerShowObject"},
 };
 
 void parseFunc(FieldReader& in, SalonRecord& out) {
   FuncRecord f;
   f.name = in.text(1);
-  for (FuncOp op : kFuncOps)
-    if (funcName(op) == f.name) f.op = op;
+  for (const auto& [op, name] : kFuncOps)
+    if (name == f.name) f.op = op;
   if (f.op == FuncOp::PopupAni) {
     if (!in.has(2)) throw FieldReader::RecordError{tooFewFields("func", 3, in.count())};
     f.argument = in.text(2);
@@ -319,30 +326,6 @@ NodeScope nodeScope(int index, const std::string& child) {
 
 NodeScope deferredNodeScope(int index) {
   return index == kSceneIndex ? NodeScope::Scene : NodeScope::UnderEntry;
-}
-
-std::string_view funcName(FuncOp op) {
-  switch (op) {
-    case FuncOp::showObject:
-      return "showObject";
-    case FuncOp::hideObject:
-      return "hideObject";
-    case FuncOp::showPopup:
-      return "showPopup";
-    case FuncOp::hidePopup:
-      return "hidePopup";
-    case FuncOp::PopupAni:
-      return "PopupAni";
-    case FuncOp::FingerEnd:
-      return "FingerEnd";
-    case FuncOp::dryerHideObject:
-      return "dryerHideObject";
-    case FuncOp::dryerShowObject:
-      return "dryerShowObject";
-    case FuncOp::unknown:
-      break;
-  }
-  return "";
 }
 
 }  // namespace nail

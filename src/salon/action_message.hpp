@@ -216,7 +216,4 @@ ParsedRecord<std::optional<DeferredScenePlay>> parseDeferredScenePlay(const std:
 // The error of a record with `has` fields whose command needs `needs`.
 std::string tooFewFields(std::string_view keyword, int needs, int has);
 
-// The authored name of a func operation.
-std::string_view funcName(FuncOp op);
-
 }  // namespace nail

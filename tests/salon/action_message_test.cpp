@@ -26,10 +26,11 @@ void expectNeedsIsTrue(std::span<const nail::CommandSpec<Record>> table,
     ASSERT_EQ(static_cast<int>(nail::splitMessage(record, "/").size()), command.needs) << record;
     EXPECT_EQ(parse(record).error, "") << record;
     EXPECT_FALSE(std::holds_alternative<nail::UnknownRecord>(parse(record).record)) << record;
-    if (command.needs > 1)
+    if (command.needs > 1) {
       EXPECT_EQ(parse(shorter(record)).error,
                 nail::tooFewFields(command.keyword, command.needs, command.needs - 1))
           << record;
+    }
   }
 }
 
