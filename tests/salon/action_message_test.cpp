@@ -175,3 +175,53 @@ TEST(ActionParser, TheStageSelectionReadsDelayAniendAndASceneWideNextani) {
   EXPECT_EQ(nail::parseMenuRecord("delay/later/nextani/x/Intro/play").error,
             "delay time 'later' is not a number");
 }
+
+namespace {
+
+// Each number field that a command's table lists rejects text that is not a number, with the error naming the
+// field; a text field takes any text.
+template <class Record>
+void expectFieldKindsAreTrue(std::span<const nail::CommandSpec<Record>> table,
+                             const std::map<std::string, std::string>& full,
+                             nail::ParsedRecord<Record> (*parse)(std::string_view)) {
+  for (const auto& command : table) {
+    const std::string& record = full.at(std::string(command.keyword));
+    EXPECT_EQ(parse(record).error, "") << record;
+    for (const nail::FieldSpec& spec : command.fields) {
+      std::vector<std::string> fields = nail::splitMessage(record, "/");
+      ASSERT_LT(static_cast<std::size_t>(spec.index), fields.size()) << record << " field " << spec.name;
+      fields[static_cast<std::size_t>(spec.index)] = "x";
+      std::string changed = fields[0];
+      for (std::size_t i = 1; i < fields.size(); ++i)
+        changed += "/" + fields[i];
+      const std::string expected = spec.kind == nail::FieldKind::Integer
+                                       ? "field " + std::to_string(spec.index) + " 'x' is not a whole number"
+                                   : spec.kind == nail::FieldKind::Number ? "delay time 'x' is not a number"
+                                                                          : "";
+      EXPECT_EQ(parse(changed).error, expected) << changed;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(ActionParser, EachTablesFieldKindsAreTheOnesItsCommandsRead) {
+  expectFieldKindsAreTrue<nail::SalonRecord>(nail::salonCommands(),
+                                             {{"delay", "delay/5/nextani/1/A/s"},
+                                              {"aniend", "aniend"},
+                                              {"nextani", "nextani/1/C/S"},
+                                              {"exeani", "exeani/1/C/S"},
+                                              {"guide", "guide/1/0/T/H/nextani/2/u/S"},
+                                              {"show", "show/1/a/b/c/d/S"},
+                                              {"hide", "hide/1/C"},
+                                              {"paint", "paint"},
+                                              {"func", "func/PopupAni/open"},
+                                              {"changeBG", "changeBG/1"},
+                                              {"snd", "snd/c/1/1/0"},
+                                              {"result", "result"}},
+                                             nail::parseSalonRecord);
+  expectFieldKindsAreTrue<nail::MenuRecord>(
+      nail::menuCommands(),
+      {{"delay", "delay/15/nextani/u/N/S"}, {"aniend", "aniend"}, {"nextani", "nextani/u/N/S"}},
+      nail::parseMenuRecord);
+}
