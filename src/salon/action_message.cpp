@@ -131,8 +131,8 @@ void parseGuide(FieldReader& in, SalonRecord& out) {
   g.target = in.text(3);
   g.hint = in.text(4);
   if (in.text(5) == "nextani") {
-    const int object = in.integer(6);
-    g.next = GuideRecord::Next{object, in.text(8)};
+    g.nextObject = in.integer(6);
+    g.nextState = in.text(8);
   }
   g.step = in.integer(1);
 }

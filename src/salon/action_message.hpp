@@ -82,12 +82,9 @@ struct GuideRecord {
   std::optional<int> kind;
   std::optional<std::string> target;
   std::optional<std::string> hint;
-  // Field 5 was "nextani": the object and state played when the guide completes.
-  struct Next {
-    int object = 0;
-    std::string state;
-  };
-  std::optional<Next> next;
+  // Set when field 5 is "nextani": the object and state played when the guide completes.
+  std::optional<int> nextObject;
+  std::optional<std::string> nextState;
   std::optional<int> step;
 };
 // "show/O/C" and "hide/O/C": activates or deactivates the node (O, C).

@@ -291,8 +291,8 @@ class Checker {
         problem(r, "guide kind " + std::to_string(kind) + " shows no hint and matches no touch");
       }
     }
-    if (g.next)
-      if (engine::SceneObject* node = table(r, g.next->object)) state(r, node, g.next->state, true);
+    if (g.nextObject)
+      if (engine::SceneObject* node = table(r, *g.nextObject)) state(r, node, *g.nextState, true);
   }
 
   // --- Lookups, as the interpreter makes them, on the scene as built ---

@@ -81,10 +81,8 @@ void MainGameScript::run(const GuideRecord& r, const std::string&) {
   guideObjName = *r.target;
   if (!r.hint) return;
   guideAction = *r.hint;
-  if (r.next) {
-    nextActionMainObject = r.next->object;
-    nextAction = r.next->state;
-  }
+  if (r.nextObject) nextActionMainObject = *r.nextObject;
+  if (r.nextState) nextAction = *r.nextState;
   if (!r.step) return;
 
   const bool careStep = nextActionMainObject >= kFirstCareStep && nextActionMainObject <= kLastCareStep;

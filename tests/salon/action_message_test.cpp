@@ -67,11 +67,12 @@ TEST(ActionParser, SalonRecordsComeOutTypedWithTheirFields) {
   EXPECT_EQ(g.kind, 2);
   EXPECT_EQ(g.target, "MPos");
   EXPECT_EQ(g.hint, "5");
-  ASSERT_TRUE(g.next);
-  EXPECT_EQ(g.next->object, 6);
-  EXPECT_EQ(g.next->state, "close");
+  EXPECT_EQ(g.nextObject, 6);
+  EXPECT_EQ(g.nextState, "close");
   // Anything but "nextani" in field 5 leaves the next action alone, and fields 6 to 8 are not read.
-  EXPECT_FALSE(std::get<nail::GuideRecord>(nail::parseSalonRecord("guide/1/0/T/H/nope/x").record).next);
+  const auto other = std::get<nail::GuideRecord>(nail::parseSalonRecord("guide/1/0/T/H/nope/x").record);
+  EXPECT_FALSE(other.nextObject);
+  EXPECT_FALSE(other.nextState);
 
   // A guide that fails keeps what it read before, in reading order; the step comes last.
   auto failed = nail::parseSalonRecord("guide/4/2/Target");
@@ -81,6 +82,12 @@ TEST(ActionParser, SalonRecordsComeOutTypedWithTheirFields) {
   EXPECT_EQ(f.target, "Target");
   EXPECT_FALSE(f.hint);
   EXPECT_FALSE(f.step);
+  // The next action's object is taken before its state is read.
+  const auto guideNoState =
+      std::get<nail::GuideRecord>(nail::parseSalonRecord("guide/1/0/T/H/nextani/3").record);
+  EXPECT_EQ(guideNoState.nextObject, 3);
+  EXPECT_FALSE(guideNoState.nextState);
+  EXPECT_FALSE(guideNoState.step);
 
   const auto play = std::get<nail::PlayRecord>(nail::parseSalonRecord("exeani/-1/Loose/ani2").record);
   EXPECT_EQ(play.object, -1);

@@ -110,6 +110,13 @@ TEST_F(SalonTest, AGuideRecordKeepsTheFieldsItSetBeforeItFailed) {
   EXPECT_EQ(mg().guideObjName, "Target");
   EXPECT_EQ(mg().guideAction, "FoamShake");  // the failing read came before this field was set
   EXPECT_EQ(mg().curStep, 1);
+
+  // The next action's object is taken before its state is read; the step is read last.
+  EXPECT_THROW(mg().setAniAction("guide/4/0/T3/Hint3/nextani/3"), engine::ContentError);
+  EXPECT_EQ(mg().guideAction, "Hint3");
+  EXPECT_EQ(mg().nextActionMainObject, 3);
+  EXPECT_EQ(mg().nextAction, "ani1");
+  EXPECT_EQ(mg().curStep, 1);
 }
 
 TEST_F(SalonTest, AnAnimationEventsFailingMessageIsLoggedByTheEngineAndKeepsItsEarlierRecords) {
