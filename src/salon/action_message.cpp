@@ -246,7 +246,7 @@ constexpr std::array<CommandSpec<MenuRecord>, 3> kMenuCommands = {{
 template <class Record>
 ParsedRecord<Record> parseWith(std::string_view text, std::span<const CommandSpec<Record>> table) {
   const std::vector<std::string> fields = splitMessage(text, "/");
-  ParsedRecord<Record> parsed{UnknownRecord{}, ""};
+  ParsedRecord<Record> parsed{UnknownRecord{fields[0]}, ""};
   for (const CommandSpec<Record>& command : table) {
     if (command.keyword != fields[0]) continue;
     FieldReader in(fields, "'" + std::string(command.keyword) + "'", command.needs);

@@ -34,7 +34,9 @@ std::optional<float> parseActionNumber(std::string_view text);
 // --- Typed records shared by both command tables ---
 
 // Any keyword that its table does not have: it does nothing.
-struct UnknownRecord {};
+struct UnknownRecord {
+  std::string keyword;
+};
 // "delay/T/...": waits T tenths of a second, then runs the deferred action written in the same record.
 struct DelayRecord {
   // The whole record, field 0 included; kept as the controller's listDelay.
@@ -174,7 +176,8 @@ struct FieldSpec {
 };
 
 // What parsing one record gives: the typed record and, when it failed, why (without the place; the reader
-// adds it). A failed record holds what was read before the failure.
+// adds it). A failed "guide" or "delay" record holds what was read before the failure, which takes effect; any
+// other failed record is an UnknownRecord, which does nothing.
 template <class Record>
 struct ParsedRecord {
   Record record;

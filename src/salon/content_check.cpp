@@ -204,8 +204,8 @@ class Checker {
     }
   }
 
-  void check(const Record& r, const UnknownRecord&) {
-    problem(r, "unknown keyword '" + splitMessage(r.text, "/")[0] + "'");
+  void check(const Record& r, const UnknownRecord& unknown) {
+    problem(r, "unknown keyword '" + unknown.keyword + "'");
   }
   void check(const Record&, const AniEndRecord&) {}
   void check(const Record&, const PaintRecord&) {}

@@ -6,7 +6,9 @@
 //   table index  mainObjects[O] itself        the first node named C in mainObjects[O]'s subtree
 //   30           mainObjects[30]              the first node named C under the main canvas
 //   -1           error (not a table index)    the first active node named C in the scene
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/singleton.hpp"
