@@ -176,8 +176,8 @@ struct FieldSpec {
 };
 
 // What parsing one record gives: the typed record and, when it failed, why (without the place; the reader
-// adds it). A failed "guide" or "delay" record holds what was read before the failure, which takes effect; any
-// other failed record is an UnknownRecord, which does nothing.
+// adds it). A failed "guide" or "delay" record holds what was read before the failure, which takes effect;
+// any other failed record is an UnknownRecord, which does nothing.
 template <class Record>
 struct ParsedRecord {
   Record record;

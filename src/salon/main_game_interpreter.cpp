@@ -158,6 +158,7 @@ void MainGameScript::run(const ChangeBGRecord& r, const std::string&) {
 }
 
 void MainGameScript::run(const SoundRecord& r, const std::string&) {
+  // Channel 1 is the effects source, 0 the music.
   SoundManager& sound = Singleton<SoundManager>::Instance();
   if (r.channel == 1) {
     if (r.on == 1)

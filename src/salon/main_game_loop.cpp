@@ -310,11 +310,11 @@ void MainGameScript::btnNext(int) {
 void MainGameScript::onBtnSkip(int val) {
   if (isPause) return;
   Singleton<SoundManager>::Instance().Play("button");
-  if (val == 2) {
+  if (val == kSkipFastForward) {
     valFastMode = kFastModeOn;
     BtnSkipShow(false);
     setGuideEnd();
-  } else if (val == 1) {
+  } else if (val == kSkipToStepEnd) {
     // Step 3's skip goes through step 2's end, which leads into step 3 again from its first guide.
     if (curStep == 3) curStep = 2;
     setAniAction("nextani/" + std::to_string(curStep) + "//end");

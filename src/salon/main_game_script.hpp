@@ -58,6 +58,10 @@ inline constexpr int kFastModeOff = 0;
 inline constexpr int kFastModeOn = 2;
 inline constexpr float kFastSpeed = 3.0f;
 
+// The skip buttons' argument to onBtnSkip.
+inline constexpr int kSkipToStepEnd = 1;
+inline constexpr int kSkipFastForward = 2;
+
 // The entries of mainObjects that the controller names itself, and the steps (curStep) they stand for.
 inline constexpr int kHandIndex = 0;
 inline constexpr int kFirstCareStep = 1;
@@ -264,7 +268,7 @@ class MainGameScript : public engine::Component {
   void FingerGuide();
   // The Next button; `val` is not read.
   void btnNext(int val);
-  // The skip buttons: 1 skip to the step's end, 2 fast-forward; other values only click.
+  // The skip buttons: kSkipToStepEnd or kSkipFastForward; other values only click.
   void onBtnSkip(int val);
   // Shows or hides both skip buttons.
   void BtnSkipShow(bool show);
