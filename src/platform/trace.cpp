@@ -70,6 +70,9 @@ void Trace::anim(std::string_view object, std::string_view state, float speed) {
 void Trace::active(std::string_view object, bool value) {
   emit(head("active") + ",\"object\":" + str(object) + ",\"value\":" + (value ? "true" : "false") + "}");
 }
+void Trace::state(std::string_view object, std::string_view name) {
+  emit(head("state") + ",\"object\":" + str(object) + ",\"name\":" + str(name) + "}");
+}
 
 int Trace::count(std::initializer_list<std::string_view> needles) const {
   int n = 0;
