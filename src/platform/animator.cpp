@@ -126,7 +126,7 @@ std::string Animator::where() const {
 
 void Animator::reportOnce(const std::string& key, const std::string& message) const {
   if (!state_->reported.insert(key).second) return;
-  if (Runtime* rt = Runtime::currentOrNull())
+  if (Runtime* rt = runtimeOrNull())
     rt->reportError(where(), message);
   else
     logError(where(), message);
@@ -188,7 +188,7 @@ void Animator::enter(int index) {
   s.firstAdvance = true;
   ++s.serial;
   if (auto system = s.system.lock(); system && system->inPass) s.deferredPass = system->pass;
-  if (Runtime* rt = Runtime::currentOrNull())
+  if (Runtime* rt = runtimeOrNull())
     rt->trace().anim(hasObject() ? object().name() : std::string(), s.controller->data.states[index].name,
                      speed);
 }
@@ -314,7 +314,8 @@ void Animator::sample(const AnimationClip& clip, float time) {
           if (value.picture.empty()) {
             picture->reset();
           } else if (!*picture || (*picture)->path() != value.picture) {
-            Resources* store = Resources::currentOrNull();
+            Runtime* rt = runtimeOrNull();
+            Resources* store = rt ? rt->services().resources : nullptr;
             if (!store) {
               reportOnce("resources",
                          "clip '" + clip.name + "' sets pictures, but no resource store is open");

@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "platform/current.hpp"
 
 namespace engine {
 
@@ -38,8 +37,6 @@ class AppServices {
   ~AppServices();
   AppServices(const AppServices&) = delete;
   AppServices& operator=(const AppServices&) = delete;
-  // The services made last and still alive, or nullptr.
-  static AppServices* currentOrNull();
 
   // Ends the run after this frame (the runtime's requestQuit; traced as "quit").
   void quit();
@@ -62,12 +59,7 @@ class AppServices {
   Runtime& runtime_;
   AppDesc desc_;
   std::vector<pid_t> openers_;  // link openers started and not yet reaped
-  // Last, so the instance becomes current once built and stops being current first.
-  CurrentRegistration<AppServices> current_{*this};
 };
-
-// The current services; throws AccessError when there are none.
-AppServices& app();
 
 // The language code of a POSIX locale name ("ko_KR.UTF-8" -> "ko", "pt_BR" -> "pt-br", "C" -> "en").
 std::string languageFromLocale(std::string_view locale);

@@ -10,7 +10,6 @@
 
 #include <map>
 #include <string>
-#include "platform/current.hpp"
 
 namespace engine {
 
@@ -24,8 +23,6 @@ class Preferences {
   ~Preferences();
   Preferences(const Preferences&) = delete;
   Preferences& operator=(const Preferences&) = delete;
-  // The store made last and still alive, or nullptr.
-  static Preferences* currentOrNull();
 
   // Stores `value` under `key` and writes the store. Throws AccessError for an empty key.
   void setInt(const std::string& key, int value);
@@ -45,11 +42,6 @@ class Preferences {
   Trace* trace_;
   std::map<std::string, int> values_;
   bool lastWriteOk_ = true;
-  // Last, so the instance becomes current once built and stops being current first.
-  CurrentRegistration<Preferences> current_{*this};
 };
-
-// The current store; throws AccessError when there is none.
-Preferences& preferences();
 
 }  // namespace engine

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include "platform/current.hpp"
 
 #include "platform/image.hpp"
 #include "platform/registry.hpp"
@@ -53,13 +52,11 @@ using PictureRef = std::shared_ptr<const Picture>;
 
 class Resources {
  public:
-  // `contentDir`: the built content folder (pictures under art/). Becomes the current store until destroyed.
+  // `contentDir`: the built content folder (pictures under art/).
   explicit Resources(std::string contentDir);
   ~Resources();
   Resources(const Resources&) = delete;
   Resources& operator=(const Resources&) = delete;
-  // The current store, or nullptr.
-  static Resources* currentOrNull();
 
   // The picture at `path` ("MainGame/BG"), loaded once; none when there is no such file. A path that leaves
   // the content folder ("..", absolute) is none too, and so is a file that cannot be decoded: that one is
@@ -83,15 +80,10 @@ class Resources {
   std::unordered_map<std::string, PictureRef> cache_;
   // Why each unreadable picture could not be decoded, by path (they are none in cache_).
   std::unordered_map<std::string, std::string> broken_;
-  // Last, so the instance becomes current once built and stops being current first.
-  CurrentRegistration<Resources> current_{*this};
 };
 
-// The current resource store; throws AccessError when there is none.
-Resources& resources();
-
 // Authored picture fields are written as the path string ("MainGame/BG"), or null (or "") for none. Without a
-// current store, or when the picture is missing, the field stays none.
+// store to load from (the linter's builds), or when the picture is missing, the field stays none.
 template <>
 struct FieldCodec<PictureRef> {
   static void read(const Json& j, PictureRef& out, LoadContext& ctx);

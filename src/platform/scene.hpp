@@ -176,10 +176,12 @@ class Component : public std::enable_shared_from_this<Component> {
   // Enabled, and its object active in the running scene.
   bool isActiveAndEnabled() const;
   // The registered type name ("MainGameScript"), or the C++ name for unregistered types.
-  const std::string& typeName() const;
+  std::string typeName() const;
   bool isDestroyed() const { return !owner_ || owner_->isDestroyed(); }
   // The runtime running the owning object: the way a component reaches the clock, input, trace and services.
   Runtime& runtime() const { return object().runtime(); }
+  // The same, or nullptr when the component is on no object or its object is not in a running scene.
+  Runtime* runtimeOrNull() const { return owner_ ? owner_->runtime_ : nullptr; }
 
   template <class T>
   T* getComponent() const {

@@ -117,8 +117,9 @@ class Button : public Component {
 };
 
 // The UI object the pointer hits at `screen` (pixels, bottom-left origin): the one drawn topmost among the
-// active raycast-target images and the image-less buttons (with a UIRect) of every canvas; nullptr when none.
-SceneObject* uiObjectAt(Vec2 screen);
+// active raycast-target images and the image-less buttons (with a UIRect) of every canvas of `rt`; nullptr
+// when none.
+SceneObject* uiObjectAt(Runtime& rt, Vec2 screen);
 
 template <>
 struct FieldCodec<Button::Binding> {

@@ -14,7 +14,7 @@
 namespace nail {
 
 void BaseObjectScript::onStart() {
-  engine::SceneObject* manager = engine::runtime().find("MainGameManager");
+  engine::SceneObject* manager = runtime().find("MainGameManager");
   mg = engine::handleOf(manager ? manager->getComponent<MainGameScript>() : nullptr);
 }
 
@@ -50,17 +50,17 @@ std::vector<std::string> BaseObjectScript::getSplit(const std::string& msg, cons
 }
 
 void BaseObjectScript::onUpdate() {
-  engine::Runtime& rt = engine::runtime();
+  engine::Runtime& rt = runtime();
   if (!rt.input().pointerWentDown()) return;
   MainGameScript* controller = mg.get();
   if (!controller) return;
-  engine::Camera* camera = engine::Camera::main();
+  engine::Camera* camera = engine::Camera::main(runtime());
   if (!camera) throw engine::AccessError("touch test: the scene has no main camera");
 
   const engine::Vec2 screen = rt.input().pointerPosition();
   const engine::Vec3 world = camera->screenToWorldPoint({screen.x, screen.y, 0});
   std::vector<engine::Collider2D*> hits;
-  engine::Physics2D::overlapPoint(world.xy(), hits);
+  engine::Physics2D::overlapPoint(runtime(), world.xy(), hits);
 
   for (engine::Collider2D* hit : hits) {
     // Read anew for every hit: the first match leaves STAY, so one tap completes one guide at most.

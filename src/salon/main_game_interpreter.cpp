@@ -116,7 +116,7 @@ void MainGameScript::runRecord(const std::string& record, std::size_t recordInde
   } else if (keyword == "result") {
     gameState = GAME_STATE::RESULT;
     // Covers the screen without leaving; the fill-complete callback lays out the result.
-    Singleton<TransitionScript>::Instance().startTransition(0, "");
+    Singleton<TransitionScript>::Instance(runtime()).startTransition(0, "");
   }
 }
 
@@ -159,7 +159,7 @@ void MainGameScript::runSound(const std::vector<std::string>& fields, const std:
   // The loop field is read so that a bad one is reported, but music always loops and effects never do.
   (void)intField(fields, 4, where);
 
-  SoundManager& sound = Singleton<SoundManager>::Instance();
+  SoundManager& sound = Singleton<SoundManager>::Instance(runtime());
   if (channel == 1) {
     if (on == 1)
       sound.Play(clip, true, false, 0, nullptr, valFastMode == 2 ? 3.0f : 1.0f);
@@ -214,7 +214,7 @@ engine::SceneObject* MainGameScript::getObject(int idx, const std::string& findO
     engine::Canvas* canvas = mainCanvas.get();
     return findChildObject(canvas ? &canvas->object() : nullptr, findObject);
   }
-  if (idx == kSceneIndex) return engine::runtime().find(findObject);
+  if (idx == kSceneIndex) return runtime().find(findObject);
   return findChildObject(tableObject(idx, "object lookup '" + findObject + "'"), findObject);
 }
 
@@ -244,7 +244,7 @@ engine::TimedRoutine MainGameScript::delay(float t) {
   const int index = intField(record, 3, where);
   const std::string& name = field(record, 4, where);
   engine::SceneObject* node =
-      index == kSceneIndex ? engine::runtime().find(name) : findChildObject(tableObject(index, where), name);
+      index == kSceneIndex ? runtime().find(name) : findChildObject(tableObject(index, where), name);
   playFromStart(node, record, 5, where);
 }
 

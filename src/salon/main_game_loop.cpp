@@ -52,9 +52,9 @@ BaseObjectScript* relayOf(engine::SceneObject* node) {
 
 void MainGameScript::onCreate() {
   arrayBeads.assign(5, BeadsItem{});
-  Singleton<GameManager>::Instance().InitStage();
+  Singleton<GameManager>::Instance(runtime()).InitStage();
 
-  TransitionScript& transition = Singleton<TransitionScript>::Instance();
+  TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   transition.SetCallback(methodCallback(*this, &MainGameScript::TransitionFillCallback));
   transition.SetEndCallback(nullptr);
   if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
@@ -63,7 +63,7 @@ void MainGameScript::onCreate() {
 }
 
 void MainGameScript::onStart() {
-  Singleton<SoundManager>::Instance().Play("playbgm", false, false, 0, nullptr, 1.0f);
+  Singleton<SoundManager>::Instance(runtime()).Play("playbgm", false, false, 0, nullptr, 1.0f);
   GameInit();
 }
 
@@ -83,8 +83,8 @@ void MainGameScript::GameInit() {
 }
 
 void MainGameScript::loadTrayPictures() {
-  const int stage = Singleton<GameManager>::Instance().GameStage + 1;
-  engine::Resources& store = engine::resources();
+  const int stage = Singleton<GameManager>::Instance(runtime()).GameStage + 1;
+  engine::Resources& store = runtime().resources();
   // The trays list what the scene authors: six shapes and ten polishes in the full salon.
   for (std::size_t i = 0; i < ImageBeads.size() && i < 6; ++i) {
     auto& image = listEntry(ImageBeads, i, "ImageBeads").requireComponent<engine::UIImage>();
@@ -108,8 +108,8 @@ void MainGameScript::loadTrayPictures() {
 // The frame step.
 
 void MainGameScript::onUpdate() {
-  if (Singleton<TransitionScript>::Instance().getTransition() || isPause) return;
-  if (engine::runtime().input().backWentDown()) {
+  if (Singleton<TransitionScript>::Instance(runtime()).getTransition() || isPause) return;
+  if (runtime().input().backWentDown()) {
     backButton();
     return;
   }
@@ -130,7 +130,7 @@ void MainGameScript::onUpdate() {
 
 void MainGameScript::hintStep() {
   if (bGuideIng) return;
-  DelayTime += engine::runtime().clock().deltaTime();
+  DelayTime += runtime().clock().deltaTime();
   if (DelayTime <= maxDelayTime) return;
   const std::string where = "hint of step " + std::to_string(curStep);
   switch (guideKind) {
@@ -151,7 +151,7 @@ void MainGameScript::hintStep() {
       std::optional<int> count = parseActionInt(guideAction);
       if (!count)
         throw engine::ContentError(where + ": finger count '" + guideAction + "' is not a whole number");
-      GameManager& gm = Singleton<GameManager>::Instance();
+      GameManager& gm = Singleton<GameManager>::Instance(runtime());
       const auto& done = curStep == 7 ? gm.bBeads : gm.bManicure;
       for (int i = 0; i < *count; ++i) {
         if (static_cast<std::size_t>(i) >= done.size())
@@ -172,7 +172,7 @@ void MainGameScript::hintStep() {
 void MainGameScript::showGuideFinger(engine::SceneObject& anchor) {
   if (guideTemplates.empty() || !guideTemplates[0])
     throw engine::ContentError("MainGameScript.guideTemplates has no pointing-finger guide (entry 0)");
-  engine::runtime().instantiate(*guideTemplates[0], anchor.position());
+  runtime().instantiate(*guideTemplates[0], anchor.position());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -196,7 +196,7 @@ void MainGameScript::setManicure(int idx) {
   if (!relay) return;
   if (idx < 1 || idx > 5)
     throw engine::AccessError("setManicure: finger " + std::to_string(idx) + " is not 1 to 5");
-  Singleton<GameManager>::Instance().bManicure[static_cast<std::size_t>(idx - 1)] = true;
+  Singleton<GameManager>::Instance(runtime()).bManicure[static_cast<std::size_t>(idx - 1)] = true;
   currentFingeridx = idx;
   // Its events open the polish tray ("func/PopupAni/open").
   relay->setPlayAni("finger" + std::to_string(idx) + "Open");
@@ -229,7 +229,7 @@ void MainGameScript::FingerGuide() {
     guideAction = "5";
   }
   curWork = -1;
-  const auto& begun = Singleton<GameManager>::Instance().bManicure;
+  const auto& begun = Singleton<GameManager>::Instance(runtime()).bManicure;
   for (bool b : begun)
     if (b) {
       setVisible(BtnNext, true);
@@ -239,7 +239,7 @@ void MainGameScript::FingerGuide() {
 }
 
 void MainGameScript::btnNext(int) {
-  Singleton<SoundManager>::Instance().Play("button");
+  Singleton<SoundManager>::Instance(runtime()).Play("button");
   hitObject = {};
   setVisible(BtnNext, false);
   // The state does not change here: object 6's "close" carries the messages that follow.
@@ -248,7 +248,7 @@ void MainGameScript::btnNext(int) {
 
 void MainGameScript::onBtnSkip(int val) {
   if (isPause) return;
-  Singleton<SoundManager>::Instance().Play("button");
+  Singleton<SoundManager>::Instance(runtime()).Play("button");
   if (val == 2) {
     valFastMode = 2;
     BtnSkipShow(false);
@@ -295,7 +295,7 @@ void MainGameScript::ChangeBG(int val) {
   if (!ImageBG) throw engine::AccessError("MainGameScript.ImageBG is not set");
   auto& renderer = ImageBG->requireComponent<engine::SpriteRenderer>();
   const std::string path = backgroundPath(val);
-  renderer.sprite = path.empty() ? nullptr : engine::resources().picture(path);
+  renderer.sprite = path.empty() ? nullptr : runtime().resources().picture(path);
 }
 
 std::string MainGameScript::backgroundPath(int val) {

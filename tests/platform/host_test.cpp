@@ -40,15 +40,15 @@ struct HostTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(HostTest, ItsPartsAreTheCurrentOnesAndSoundKeepsStepWithTheFrames) {
+TEST_F(HostTest, ItsRuntimeHandsOutItsPartsAndSoundKeepsStepWithTheFrames) {
   engine::Host host(testing_support::fullRegistry(), headlessDesc());
-  EXPECT_EQ(&engine::runtime(), &host.runtime());
-  EXPECT_EQ(&engine::resources(), &host.resources());
-  EXPECT_EQ(&engine::audio(), &host.audio());
-  EXPECT_EQ(&engine::preferences(), &host.preferences());
-  EXPECT_EQ(&engine::app(), &host.app());
-  EXPECT_EQ(&engine::localization(), &host.localization());
-  EXPECT_EQ(engine::Renderer::currentOrNull(), &host.renderer());
+  engine::Runtime& rt = host.runtime();
+  EXPECT_EQ(&rt.resources(), &host.resources());
+  EXPECT_EQ(&rt.audio(), &host.audio());
+  EXPECT_EQ(&rt.preferences(), &host.preferences());
+  EXPECT_EQ(&rt.app(), &host.app());
+  EXPECT_EQ(&rt.localization(), &host.localization());
+  EXPECT_EQ(rt.renderer(), &host.renderer());
   EXPECT_EQ(host.device().outputSize(), (engine::PixelSize{1920, 1080}));
   EXPECT_EQ(host.audio().desc().mode, engine::AudioDesc::Mode::Loopback);
 

@@ -39,6 +39,7 @@ class ShippedSalon {
 
   const std::vector<std::string>& trace() { return run_->runtime().trace().lines(); }
   void frames(int n) { run_->frames(n); }
+  engine::Runtime& runtime() { return run_->runtime(); }
   nail::MainGameScript& mg() {
     return run_->runtime().find("MainGameManager")->requireComponent<nail::MainGameScript>();
   }
@@ -133,8 +134,8 @@ TEST(SalonDemo, SkippingEveryStepReachesTheFingerChoiceAndNextTheResult) {
   salon.frames(420);
   EXPECT_EQ(salon.missing({{"FingerChoice", "close"}, {"Dryer", "dry"}, {"Hand", "shine"}}), "");
   EXPECT_EQ(salon.mg().gameState, nail::GAME_STATE::RESULT);
-  EXPECT_TRUE(nail::Singleton<nail::TransitionScript>::Instance().getTransition() ||
-              nail::Singleton<nail::TransitionScript>::Instance().getTransitionMode() == 1);
+  EXPECT_TRUE(nail::Singleton<nail::TransitionScript>::Instance(salon.runtime()).getTransition() ||
+              nail::Singleton<nail::TransitionScript>::Instance(salon.runtime()).getTransitionMode() == 1);
   int dryer = 0;
   for (const std::string& line : salon.trace())
     dryer += line.find("\"clip\":\"dryer\"") != std::string::npos;
