@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "app/game_registry.hpp"
 #include "core/game_manager.hpp"
 #include "core/sound_manager.hpp"
 #include "flow/transition_script.hpp"
-#include "game_registry.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/localization.hpp"
@@ -30,8 +30,7 @@ namespace service_scene {
 inline std::unique_ptr<engine::ComponentRegistry> makeRegistry(
     const std::function<void(engine::ComponentRegistry&)>& extra = nullptr) {
   auto registry = std::make_unique<engine::ComponentRegistry>();
-  engine::registerEngineTypes(*registry);
-  nail::registerGameTypes(*registry);
+  nail::registerAllTypes(*registry);
   if (extra) extra(*registry);
   return registry;
 }

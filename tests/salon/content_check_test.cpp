@@ -40,7 +40,7 @@ class LintContent {
   // Runs the linter; returns its status and keeps its output.
   int check() {
     std::ostringstream out;
-    const int status = nail::runContentCheck(dir.path().string(), out);
+    const int status = nail::runContentCheck(testing_support::fullRegistry(), dir.path().string(), out);
     output = out.str();
     return status;
   }
@@ -132,6 +132,7 @@ TEST(ContentCheck, CleanMessagesAndOtherProblems) {
 
 TEST(ContentCheck, TheShippedContentPasses) {
   std::ostringstream out;
-  EXPECT_EQ(nail::runContentCheck(testing_support::assetsDir(), out), 0) << out.str();
+  EXPECT_EQ(nail::runContentCheck(testing_support::fullRegistry(), testing_support::assetsDir(), out), 0)
+      << out.str();
   EXPECT_NE(out.str().find(", 0 findings\n"), std::string::npos) << out.str();
 }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "game_registry.hpp"
+#include "app/game_registry.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/host.hpp"
@@ -52,15 +52,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// The registry with every engine and game type, built once.
+// The registry with every engine and game type: the executable's own.
 inline const engine::ComponentRegistry& fullRegistry() {
-  static const engine::ComponentRegistry& registry = []() -> const engine::ComponentRegistry& {
-    static engine::ComponentRegistry r;
-    engine::registerEngineTypes(r);
-    nail::registerGameTypes(r);
-    return r;
-  }();
-  return registry;
+  return nail::fullRegistry();
 }
 
 // The loopback device every test host shares (HostDesc::sharedAudio).

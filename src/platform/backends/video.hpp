@@ -61,8 +61,4 @@ std::unique_ptr<RenderDevice> createHeadlessRenderDevice(int width = 1920, int h
 // opened.
 WindowedVideo createWindowedVideo(const WindowDesc& desc = {});
 
-// Reads a window size written "WIDTHxHEIGHT" ("1600x900"); nothing when the text is not two positive numbers
-// up to 16384 joined by 'x'.
-std::optional<PixelSize> parseWindowSize(std::string_view text);
-
 }  // namespace engine
