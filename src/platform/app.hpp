@@ -1,8 +1,11 @@
 // Application services: quit, open a link, the device language, the cache folder, atomic file writes.
 //
-//   engine::app().openLink("https://example.org/");    // http and https only; spawned, never through a shell
-//   std::string lang = engine::app().deviceLanguage();    // "en", "ko", "pt-br", "zh-hant" ... from the
-//   locale engine::app().writeFileAtomic(engine::app().cacheDir() + "/NailTempImage.png", bytes);
+// clang-format off
+//   engine::AppServices& app = runtime().app();        // the host's, handed to its runtime
+//   app.openLink("https://example.org/");              // http and https only; spawned, never through a shell
+//   std::string lang = app.deviceLanguage();           // "en", "ko", "pt-br", "zh-hant" ... from the locale
+//   app.writeFileAtomic(app.cacheDir() + "/NailTempImage.png", bytes);
+// clang-format on
 //
 // Device languages are lower-case ISO 639 codes. The region is kept only where it changes the written
 // language: "pt-br" for Brazilian Portuguese, and Chinese by script: "zh-hans" (zh_CN, zh_SG), "zh-hant"

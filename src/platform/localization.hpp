@@ -1,8 +1,10 @@
 // Localization: the available locales, the selected one, and an initialisation that routines can wait on.
 //
-//   co_await engine::localization().initialization();    // a TimedRoutine waits until the list is loaded
-//   auto& locales = engine::localization().availableLocales();   // codes in list order: "ko", "en", ...
-//   engine::localization().select(1);                     // throws AccessError outside the list
+// clang-format off
+//   co_await runtime().localization().initialization();    // a TimedRoutine waits until the list is loaded
+//   auto& locales = runtime().localization().availableLocales();   // codes in list order: "ko", "en", ...
+//   runtime().localization().select(1);                     // throws AccessError outside the list
+// clang-format on
 //
 // The list is content: `contentDir`/locale/locales.json holds
 //   {"startLocale": "device", "fallback": "en", "locales": [{"code": "ko", "name": "한국어"}, ...]}

@@ -1,7 +1,9 @@
 // The preference store: ints by key, kept in a folder as "prefs.json" and written atomically on every change.
 //
-//   engine::Preferences prefs("/home/me/.local/share/nailsalon", &runtime.trace());
-//   engine::preferences().setInt("BGMMuted", 1);    // written to disk and to the trace as "pref"
+// clang-format off
+//   engine::Preferences prefs("/home/me/.local/share/nailsalon", &runtime.trace());   // the host's, one per run
+//   runtime().preferences().setInt("BGMMuted", 1);    // written to disk and to the trace as "pref"
+// clang-format on
 //
 // The file is one JSON object of whole numbers ({"BGMMuted": 1, "LanguageIdx": 0}), read when the store is
 // made. The game only writes. A write that fails (disk full, read-only folder) is logged; the file keeps what

@@ -1,8 +1,10 @@
 // The resource store: pictures by path, loaded once and cached.
 //
-//   engine::Resources store("build/assets");                            // current until destroyed
-//   engine::PictureRef bg = engine::resources().picture("MainGame/BG");   // art/MainGame/BG.png; none if
-//   absent if (bg) { int w = bg->width(); }
+// clang-format off
+//   engine::Resources store("build/assets");                            // the host makes one per run
+//   engine::PictureRef bg = runtime().resources().picture("MainGame/BG");   // art/MainGame/BG.png; none if absent
+//   if (bg) { int w = bg->width(); }
+// clang-format on
 //
 // A path names a picture under the content folder's art/ without the ".png". A missing picture is none,
 // without an error (the game shows an empty image); the content linter reports missing authored paths. A file

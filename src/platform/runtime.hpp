@@ -1,24 +1,28 @@
 // The runtime: owns the running scene, the clock, input, the random source and the trace, and runs frames.
 //
+// clang-format off
 //   engine::ComponentRegistry registry;
 //   engine::registerEngineTypes(registry);
 //   engine::Runtime rt(registry, {.contentDir = "build/assets", .frameTime = 1.0f / 60});
+//   rt.setServices({.resources = &store, .audio = &audio});   // what the host does with its parts
 //   rt.loadSceneNow("StartScene");
 //   for (int i = 0; i < 120; ++i) rt.step();
+// clang-format on
 //
 // A host hands the runtime its services (setServices); components reach the runtime through their object
 // (Component::runtime()) and the services through it: runtime().resources(), .audio(), .preferences() ...
 // Several runtimes may live side by side in one process; none of them is "the" runtime.
 //
 // The order of one frame (step()) is written once, in Runtime::step, and documented in docs/architecture.md:
+// clang-format off
 //  1. input: the frame's events are applied            2. clock: frame time, physics step count
 //  3. physics steps: systems, onFixedUpdate, routines waiting for a physics step
 //  4. onStart of components not yet started           5. onUpdate
 //  6. routines waiting for a frame, seconds or an operation
-//  7. animation systems                               8. rendering systems, then onAfterRender, then
-//  screenshot hooks
+//  7. animation systems                               8. rendering systems, then onAfterRender, then screenshot hooks
 //  9. routines waiting for the end of the frame       10. deferred destroys
 // 11. scene-load completion (and the destroys it caused)  12. end-of-frame systems (audio mixing)
+// clang-format on
 #pragma once
 
 #include <chrono>

@@ -1,10 +1,12 @@
 // The scene graph: named objects with a transform, ordered children and components.
 //
-//   SceneObject& obj = engine::runtime().createObject("Lamp");       // top level, active
-//   auto& sprite = obj.addComponent<SpriteRenderer>();               // onCreate runs inside the add
+// clang-format off
+//   SceneObject& obj = runtime().createObject("Lamp");       // top level, active (runtime(): a component's)
+//   auto& sprite = obj.addComponent<SpriteRenderer>();       // onCreate runs inside the add
 //   obj.setLocalPosition({100, 50, 0});
-//   engine::ObjectHandle h = obj.handle();                           // reads as none once destroyed
-//   engine::runtime().destroy(obj);                                  // carried out at the end of the frame
+//   engine::ObjectHandle h = obj.handle();                   // reads as none once destroyed
+//   runtime().destroy(obj);                                  // carried out at the end of the frame
+// clang-format on
 //
 // Objects and components belong to the scene graph. Code keeps Handles (or TemplateRefs for templates), never
 // raw pointers across frames; a raw pointer or reference obtained in a handler is valid until the end of that

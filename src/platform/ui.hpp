@@ -7,7 +7,7 @@
 // Canvas under another canvas is part of the outer one: it is neither placed nor sorted on its own.
 //
 //   auto* img = obj.getComponent<engine::UIImage>();            // "Image" in scene files
-//   img->sprite = engine::resources().picture("Transition1");
+//   img->sprite = runtime().resources().picture("Transition1");
 //   img->setNativeSize();                       // the UIRect becomes the picture's size
 //
 // A Button calls its bound operations when the primary pointer went down on it and goes up on it. "On it"

@@ -2,7 +2,7 @@
 // salon's state machine, runs the guide that waits for the player's touches, and interprets the action
 // messages that the salon's animations send through their relays (BaseObjectScript).
 //
-//   auto* mg = engine::runtime().find("MainGameManager")->getComponent<MainGameScript>();
+//   auto* mg = runtime().find("MainGameManager")->getComponent<MainGameScript>();
 //   mg->setAniAction("show/1/Bubbles|snd/bubble/1/1/0|guide/1/1/Bubbles/BubbleHint/nextani/1//ani2");
 //
 // The class is split by concern: main_game_interpreter.cpp (messages and lookups), main_game_loop.cpp

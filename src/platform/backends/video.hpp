@@ -1,11 +1,13 @@
 // Creating a drawing device: off screen for tests and tools, or in a window with its input events.
 //
+// clang-format off
 //   auto device = engine::createHeadlessRenderDevice(1920, 1080);   // no display needed
 //
 //   engine::WindowedVideo video = engine::createWindowedVideo({.width = 1600, .height = 900});
 //   std::vector<engine::RawInputEvent> events;
 //   video.window->pollEvents(events);                               // logical 1920 x 1080 pixels, y up
 //   video.device->beginFrame({0, 0, 0, 1});  ...  video.device->present();
+// clang-format on
 //
 // The window's device always draws a logical frame of `logicalSize` pixels, which present() scales into the
 // window with bars on the sides that do not fit. Window and device may be destroyed in either order.
