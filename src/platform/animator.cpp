@@ -23,17 +23,6 @@ namespace engine {
 
 namespace {
 
-// The cache of `contentDir`, shared by every runtime on that folder while one of them uses it.
-std::shared_ptr<ControllerStore> cacheFor(const std::string& contentDir) {
-  static std::vector<std::pair<std::string, std::weak_ptr<ControllerStore>>> caches;
-  std::erase_if(caches, [](const auto& entry) { return entry.second.expired(); });
-  for (const auto& [dir, cache] : caches)
-    if (dir == contentDir) return cache.lock();
-  auto cache = std::make_shared<ControllerStore>(contentDir);
-  caches.emplace_back(contentDir, cache);
-  return cache;
-}
-
 std::string formatTime(float seconds) {
   std::ostringstream text;
   text << seconds;
@@ -72,7 +61,9 @@ struct Animator::State {
 // it lives exactly as long as the runtime.
 class AnimatorSystem {
  public:
-  explicit AnimatorSystem(Runtime& rt) : runtime(rt), cache(cacheFor(rt.contentDir())) {}
+  // Each runtime reads its own controllers: runs side by side share no cache, and a new run starts clean.
+  explicit AnimatorSystem(Runtime& rt)
+      : runtime(rt), cache(std::make_shared<ControllerStore>(rt.contentDir())) {}
 
   // The system of `rt`, added to it on first use.
   static std::shared_ptr<AnimatorSystem> of(Runtime& rt) {
