@@ -61,14 +61,16 @@ struct HostDesc {
 
 class Host {
  public:
-  // Opens every facility; throws std::runtime_error (or ContentError) when one cannot be opened, such as a
-  // window without a display. `registry` must outlive the host.
+  // Checks `desc` (validateHostDesc: std::invalid_argument), then opens every facility and hands them to the
+  // runtime; throws std::runtime_error (or ContentError) when one cannot be opened, such as a window without
+  // a display. `registry` must outlive the host.
   Host(const ComponentRegistry& registry, HostDesc desc);
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
   Runtime& runtime();
+  // The drawing parts; both throw AccessError for a host made with noRenderer.
   RenderDevice& device();
   Renderer& renderer();
   Resources& resources();

@@ -1,4 +1,4 @@
-// The headless host running the game's start scene: its parts are the current ones, sound is mixed in step
+// The headless host running the game's start scene: its runtime hands out its parts, sound is mixed in step
 // with the frames, screenshots land after their frame's render, and scripted input can end the run.
 #include <gtest/gtest.h>
 
