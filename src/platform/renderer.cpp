@@ -68,10 +68,6 @@ Renderer::~Renderer() {
   device_.destroyTexture(white_);
 }
 
-Renderer* Renderer::currentOrNull() {
-  return CurrentRegistration<Renderer>::get();
-}
-
 Vec2 Renderer::toDevice(Vec2 screen) const {
   return {screen.x * toDeviceX_, (static_cast<float>(Screen::height()) - screen.y) * toDeviceY_};
 }

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include "platform/current.hpp"
 
 #include "platform/image.hpp"
 #include "platform/render_device.hpp"
@@ -35,14 +34,12 @@ class UIImage;
 
 class Renderer {
  public:
-  // Draws into `device` every frame of `runtime`; both must outlive the renderer. Becomes the current
-  // renderer until destroyed.
+  // Draws into `device` every frame of `runtime`; both must outlive the renderer. The host hands it to
+  // the runtime (RuntimeServices::renderer).
   Renderer(Runtime& runtime, RenderDevice& device);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
-  // The current renderer, or nullptr.
-  static Renderer* currentOrNull();
 
   // Draws the scene now (the render system calls this); the frame is shown at the end of the frame.
   void draw();
@@ -106,8 +103,6 @@ class Renderer {
 
   std::vector<OwnedTexture> textures_;
   TextureHandle white_;
-  // Last, so the instance becomes current once built and stops being current first.
-  CurrentRegistration<Renderer> current_{*this};
 };
 
 }  // namespace engine

@@ -13,10 +13,8 @@
 #include <vector>
 
 #include "core/sound_manager.hpp"
-#include "game_registry.hpp"
 #include "platform/animation_clip.hpp"
 #include "platform/animator.hpp"
-#include "platform/engine_types.hpp"
 #include "platform/errors.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
@@ -385,7 +383,8 @@ class Checker {
 
 }  // namespace
 
-int runContentCheck(const std::string& assetsDir, std::ostream& out) {
+int runContentCheck(const engine::ComponentRegistry& registry, const std::string& assetsDir,
+                    std::ostream& out) {
   const fs::path folder = fs::path(assetsDir) / "scenes";
   std::vector<std::string> scenes;
   std::error_code ec;
@@ -400,9 +399,6 @@ int runContentCheck(const std::string& assetsDir, std::ostream& out) {
   }
   std::sort(scenes.begin(), scenes.end());
 
-  engine::ComponentRegistry registry;
-  engine::registerEngineTypes(registry);
-  registerGameTypes(registry);
   Checker checker(assetsDir, registry, out);
   for (const std::string& name : scenes)
     checker.scene(name);

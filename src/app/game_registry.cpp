@@ -1,10 +1,12 @@
 // Registers every game component type with the engine's component registry.
-#include "game_registry.hpp"
+#include "app/game_registry.hpp"
 
 #include "core/game_manager.hpp"
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
 #include "flow/transition_script.hpp"
+#include "platform/engine_types.hpp"
+#include "platform/registry.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/guide_finger_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -19,6 +21,20 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerGuideFingerScript(registry);
+}
+
+void registerAllTypes(engine::ComponentRegistry& registry) {
+  engine::registerEngineTypes(registry);
+  registerGameTypes(registry);
+}
+
+const engine::ComponentRegistry& fullRegistry() {
+  static const engine::ComponentRegistry& registry = []() -> const engine::ComponentRegistry& {
+    static engine::ComponentRegistry types;
+    registerAllTypes(types);
+    return types;
+  }();
+  return registry;
 }
 
 }  // namespace nail
