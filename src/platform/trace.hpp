@@ -32,6 +32,8 @@ class Trace {
   void soundStop(std::string_view kind);
   void anim(std::string_view object, std::string_view state, float speed);
   void active(std::string_view object, bool value);
+  // A skeleton view's skin or animation was set: the view's state after the change.
+  void skeleton(std::string_view object, std::string_view skin, std::string_view animation, bool loop);
 
   const std::vector<std::string>& lines() const { return lines_; }
   void clear() { lines_.clear(); }

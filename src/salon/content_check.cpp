@@ -22,6 +22,7 @@
 #include "platform/registry.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene_file.hpp"
+#include "platform/skeleton_view.hpp"
 #include "salon/action_message.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -130,6 +131,12 @@ class Checker {
     walkAll(built_.roots, visit);
     for (const auto& entry : built_.templates)
       if (entry.second) entry.second->walk(visit);
+    engine::checkSkeletonViews(built_, scene_, skeletons_, [this](const std::string& line) { finding(line); });
+  }
+
+  // Every skeleton file loads and finds its pictures.
+  void skeletonFiles() {
+    engine::checkSkeletonFiles(dir_, [this](const std::string& line) { finding(line); });
   }
 
   int count() const { return static_cast<int>(seen_.size()); }
@@ -395,6 +402,7 @@ class Checker {
 
   std::string scene_;
   engine::BuiltScene built_;
+  engine::SkeletonStore skeletons_{dir_};
   MainGameScript* mg_ = nullptr;
   SoundManager* sound_ = nullptr;
   bool missingControllerReported_ = false;
@@ -421,6 +429,7 @@ int runContentCheck(const std::string& assetsDir, std::ostream& out) {
   engine::registerEngineTypes(registry);
   registerGameTypes(registry);
   Checker checker(assetsDir, registry, out);
+  checker.skeletonFiles();
   for (const std::string& name : scenes)
     checker.scene(name);
 
