@@ -12,6 +12,7 @@
 #include "platform/scene_file.hpp"
 #include "platform/skeleton.hpp"
 #include "platform/skeleton_view.hpp"
+#include "platform/sprite.hpp"
 #include "support/scene_render.hpp"
 
 using namespace engine;
@@ -472,4 +473,144 @@ TEST(SkeletonCheck, FilesAndScenesNameWhatIsWrong) {
           "skeletons/Arm.json: skins 'blue': slot 'hand': attachment 'hand': no picture art/Blue.png",
           "skeletons/Bad.json: bones[0] 'root': parent 'sky' is no bone listed before it",
       }));
+}
+
+TEST(SkeletonCheck, ScenesNameTheObjectAndTheMissingName) {
+  testing_support::TempDir dir;
+  dir.write("skeletons/Arm.json", kArm);
+  dir.write("scenes/S.json", R"({"objects":[
+    {"name":"Good","components":[{"type":"SkeletonView","skeleton":"Arm","skin":"blue","animation":"wave"}]},
+    {"name":"Guest","components":[{"type":"SkeletonView","skeleton":"Arm","skin":"guest3","animation":"idle"}]}],
+    "templates":{"Hint":{"name":"Hint","components":[{"type":"SkeletonView","skeleton":"Finger"}]}}})");
+  SceneBuilder builder(testing_support::fullRegistry(), dir.path().string());
+  const BuiltScene scene = builder.build("S");
+  SkeletonStore store(dir.path().string());
+  std::vector<std::string> found;
+  EXPECT_EQ(checkSkeletonViews(scene, "scenes/S.json", store,
+                               [&](const std::string& line) { found.push_back(line); }),
+            3);
+  EXPECT_EQ(found,
+            (std::vector<std::string>{
+                "scenes/S.json: object 'Guest': SkeletonView: skeleton \"Arm\" has no skin 'guest3' (it has: "
+                "default, blue)",
+                "scenes/S.json: object 'Guest': SkeletonView: skeleton \"Arm\" has no animation 'idle' (it "
+                "has: tap, wave)",
+                "scenes/S.json: object 'Hint': SkeletonView: skeleton \"Finger\": skeletons/Finger.json: no "
+                "such skeleton file",
+            }));
+}
+
+namespace {
+
+// The game's own skeletons, from the build's content.
+struct ShippedSkeletons : ::testing::Test {
+  SceneRender r;
+  void SetUp() override {
+    for (const char* skeleton : {"Guest", "GuideFinger"}) {
+      const std::string file = std::string("skeletons/") + skeleton + ".json";
+      std::filesystem::create_directories(r.dir.path() / "skeletons");
+      std::filesystem::copy_file(std::filesystem::path(testing_support::assetsDir()) / file,
+                                 r.dir.path() / file);
+    }
+    SkeletonStore store(testing_support::assetsDir());
+    for (const char* skeleton : {"Guest", "GuideFinger"})
+      for (const SkinData& skin : store.skeleton(skeleton)->skins)
+        for (const auto& attachments : skin.slots)
+          for (const auto& [name, attachment] : attachments)
+            if (!std::filesystem::exists(r.dir.path() / "art" / (attachment.picture + ".png")))
+              r.asset(attachment.picture);
+  }
+  Runtime& start(const std::string& skeleton, const std::string& fields) {
+    r.scene("S", R"({"objects":[
+      {"name":"Cam","tag":"MainCamera","position":[0,0,-10],"components":[{"type":"Camera","backgroundColor":[0,0,0,1]}]},
+      {"name":"guestChar","components":[{"type":"SkeletonView","skeleton":")" +
+                     skeleton + "\"" + fields + "}]}]}");
+    return r.start("S");
+  }
+  SkeletonView& view() { return *r.runtime().find("guestChar")->getComponent<SkeletonView>(); }
+};
+
+// How many pixels of the frame are not the black background.
+int drawnPixels(const Image& frame) {
+  int count = 0;
+  for (int y = 0; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x)
+      if (frame.pixel(x, y) != Rgba8{0, 0, 0, 255}) ++count;
+  return count;
+}
+
+}  // namespace
+
+TEST_F(ShippedSkeletons, TheGuestHasFiveSkinsAndItsTwoAnimations) {
+  start("Guest", "");
+  const SkeletonData& guest = view().data();
+  EXPECT_EQ(guest.skinNames(), "default, guest1, guest2, guest3, guest4, guest5");
+  EXPECT_EQ(guest.animationNames(), "ending, idle");
+  // Every guest looks different: no two skins draw the same pictures.
+  std::vector<std::vector<std::string>> looks;
+  for (int n = 1; n <= 5; ++n) {
+    view().setSkin("guest" + std::to_string(n));
+    std::vector<std::string> pictures;
+    for (const SkeletonView::Drawn& d : view().drawList())
+      pictures.push_back(d.picture->path());
+    EXPECT_EQ(pictures.size(), 9u) << n;  // every slot shows a picture (the blush at alpha 0)
+    for (const auto& other : looks)
+      EXPECT_NE(pictures, other) << n;
+    looks.push_back(pictures);
+  }
+}
+
+TEST_F(ShippedSkeletons, TheChosenGuestIdlesAndTheEndingMovesHer) {
+  start("Guest", "");
+  view().setSkin("guest3");
+  view().setSlotsToSetupPose();
+  view().refresh();
+  view().setAnimation(0, "idle", true);
+  EXPECT_TRUE(view().current().loop);
+  const Image still = r.frame();
+  // The happy reaction lifts her off the ground: at 0.3 s, the top of the jump, she is 40 higher.
+  r.runtime().clock().setTimeScale(0);
+  view().setAnimation(0, "ending", true);
+  view().update(0.3f);
+  const Image jump = r.frame();
+  // The rows of the frame the figure covers, bottom and top, in screen pixels (y up).
+  const auto rows = [](const Image& frame) {
+    int bottom = -1, top = -1;
+    for (int row = 0; row < frame.height(); ++row)
+      for (int x = 0; x < frame.width(); ++x)
+        if (frame.pixel(x, row) != Rgba8{0, 0, 0, 255}) {
+          const int y = frame.height() - 1 - row;
+          if (top < 0) top = y;
+          bottom = y;
+          break;
+        }
+    return std::pair{bottom, top};
+  };
+  // She stands on her object, at the screen centre; her bun's top is 492 above it (head 255, hair 80 + 160 -
+  // 3.5). In the jump the body is squashed by a third of 4 % as it rises, so the bun is 6 lower on the body.
+  EXPECT_EQ(rows(still), (std::pair{540, 1032}));
+  EXPECT_EQ(rows(jump), (std::pair{580, 1066}));
+}
+
+TEST_F(ShippedSkeletons, TheFingersEffectTapsOnceAndFadesOut) {
+  start("GuideFinger", R"(,"animation":"effect","loop":false)");
+  int completions = 0;
+  view().addCompleteListener([&](const SkeletonTrackEntry& e) {
+    EXPECT_EQ(e.animation, "effect");
+    ++completions;
+  });
+  // At its start the finger is exactly the finger's sprite, centred on the object.
+  r.runtime().clock().setTimeScale(0);
+  const Image start = r.frame();
+  SceneObject& object = *r.runtime().find("guestChar");
+  view().setEnabled(false);
+  object.addComponent<SpriteRenderer>().sprite = r.runtime().resources().picture("MainGame/GuideFinger");
+  EXPECT_TRUE(r.frame() == start);
+  object.getComponent<SpriteRenderer>()->setEnabled(false);
+  view().setEnabled(true);
+  r.runtime().clock().setTimeScale(1);
+  r.frames(60);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(drawnPixels(r.frame()), 0);  // faded out, and it stays so
+  EXPECT_EQ(completions, 1);
 }
