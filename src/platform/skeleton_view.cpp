@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeindex>
 
 #include "platform/errors.hpp"
 #include "platform/registry.hpp"
@@ -299,38 +300,103 @@ void SkeletonView::traceState() const {
   runtime().trace().skeleton(object().name(), currentSkin(), s.entry.animation, s.entry.loop);
 }
 
+namespace {
+
+bool carries(const SceneObject& o, const std::string& component, const ComponentRegistry* registry) {
+  if (component.empty()) return true;
+  if (!registry) return false;
+  for (const auto& c : o.components()) {
+    const ComponentType* type = registry->find(std::type_index(typeid(*c)));
+    if (type && type->name == component) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int checkSkeletonViews(const BuiltScene& scene, const std::string& sceneFile, SkeletonStore& store,
-                       const std::function<void(const std::string&)>& report) {
+                       const std::function<void(const std::string&)>& report,
+                       const std::vector<SkeletonNeeds>& needs, const ComponentRegistry* registry) {
   int findings = 0;
+  std::vector<const SkeletonView*> sceneViews;
+  const auto find = [&](const std::string& line) {
+    report(line);
+    ++findings;
+  };
   auto visit = [&](SceneObject& o) {
     std::vector<SkeletonView*> views;
     o.getComponents(views);
+    for (const SkeletonView* v : views)
+      sceneViews.push_back(v);
+    for (const SkeletonNeeds& need : needs) {
+      if (need.object.empty() && need.component.empty()) continue;
+      if (!need.sceneFile.empty() && need.sceneFile != sceneFile) continue;
+      if (!need.object.empty() && need.object != o.name()) continue;
+      if (!carries(o, need.component, registry)) continue;
+      const std::string at = sceneFile + ": object '" + o.name() + "': ";
+      if (views.empty()) {
+        find(at + "has no SkeletonView, which " + need.usedBy + " plays");
+        continue;
+      }
+      std::shared_ptr<const SkeletonData> data;
+      try {
+        data = store.skeleton(views.front()->skeleton);
+      } catch (const std::exception&) {
+        continue;  // reported below with the view
+      }
+      const std::string of = at + "SkeletonView: skeleton \"" + data->name + "\" has no ";
+      for (const std::string& skin : need.skins)
+        if (!data->findSkin(skin)) find(of + "skin '" + skin + "', which " + need.usedBy + " sets");
+      for (const std::string& animation : need.animations)
+        if (!data->findAnimation(animation))
+          find(of + "animation '" + animation + "', which " + need.usedBy + " plays");
+    }
     for (const SkeletonView* v : views) {
       const std::string at = sceneFile + ": object '" + o.name() + "': SkeletonView: ";
       std::shared_ptr<const SkeletonData> data;
       try {
         data = store.skeleton(v->skeleton);
       } catch (const std::exception& e) {
-        report(at + "skeleton \"" + v->skeleton + "\": " + e.what());
-        ++findings;
+        find(at + "skeleton \"" + v->skeleton + "\": " + e.what());
         continue;
       }
-      if (!v->skin.empty() && !data->findSkin(v->skin)) {
-        report(at + "skeleton \"" + v->skeleton + "\" has no skin '" + v->skin +
-               "' (it has: " + data->skinNames() + ")");
-        ++findings;
-      }
-      if (!v->animation.empty() && !data->findAnimation(v->animation)) {
-        report(at + "skeleton \"" + v->skeleton + "\" has no animation '" + v->animation +
-               "' (it has: " + data->animationNames() + ")");
-        ++findings;
-      }
+      if (!v->skin.empty() && !data->findSkin(v->skin))
+        find(at + "skeleton \"" + v->skeleton + "\" has no skin '" + v->skin +
+             "' (it has: " + data->skinNames() + ")");
+      if (!v->animation.empty() && !data->findAnimation(v->animation))
+        find(at + "skeleton \"" + v->skeleton + "\" has no animation '" + v->animation +
+             "' (it has: " + data->animationNames() + ")");
     }
   };
   for (const auto& root : scene.roots)
     root->walk(visit);
   for (const auto& entry : scene.templates)
     if (entry.second) entry.second->walk(visit);
+
+  for (const SkeletonNeeds& need : needs) {
+    if (!need.object.empty() || !need.component.empty() || need.sceneFile != sceneFile) continue;
+    const bool met = std::any_of(sceneViews.begin(), sceneViews.end(), [&](const SkeletonView* v) {
+      std::shared_ptr<const SkeletonData> data;
+      try {
+        data = store.skeleton(v->skeleton);
+      } catch (const std::exception&) {
+        return false;
+      }
+      return std::all_of(need.skins.begin(), need.skins.end(),
+                         [&](const std::string& n) { return data->findSkin(n) != nullptr; }) &&
+             std::all_of(need.animations.begin(), need.animations.end(),
+                         [&](const std::string& n) { return data->findAnimation(n) != nullptr; });
+    });
+    if (met) continue;
+    const auto list = [](const std::vector<std::string>& names) {
+      std::string text;
+      for (const std::string& n : names)
+        text += (text.empty() ? "" : ", ") + n;
+      return text;
+    };
+    find(sceneFile + ": no SkeletonView has the skins (" + list(need.skins) + ") and animations (" +
+         list(need.animations) + ") that " + need.usedBy + " uses");
+  }
   return findings;
 }
 

@@ -135,11 +135,27 @@ class SkeletonView : public Component {
   std::unique_ptr<State> state_;
 };
 
+// Skins and animations that code asks of the skeleton views on certain objects, for the linter: the views on
+// objects named `object` (any name when "") that carry a component registered as `component` (none needed
+// when "") in scene file `sceneFile` (any when "") must have them. With neither object nor component, some
+// view of that scene file must have them all.
+struct SkeletonNeeds {
+  std::string sceneFile;  // "scenes/GuestsatisfactionScene.json"
+  std::string object;
+  std::string component;
+  std::vector<std::string> skins;
+  std::vector<std::string> animations;
+  std::string usedBy;  // who asks, for messages: "the guest's finish"
+};
+
 // Lints the SkeletonViews of a built scene (its objects and templates): each must name a skeleton of `store`
-// that loads, and its authored skin and animation must exist in it. Calls `report` once per finding, naming
-// `sceneFile` and the object, and returns the number of findings.
+// that loads, its authored skin and animation must exist in it, and the objects `needs` names must carry a
+// view whose skeleton has what they need (`registry` names the components). Calls `report` once per finding,
+// naming `sceneFile` and the object, and returns the number of findings.
 int checkSkeletonViews(const BuiltScene& scene, const std::string& sceneFile, SkeletonStore& store,
-                       const std::function<void(const std::string&)>& report);
+                       const std::function<void(const std::string&)>& report,
+                       const std::vector<SkeletonNeeds>& needs = {},
+                       const ComponentRegistry* registry = nullptr);
 
 // Registers "SkeletonView" with its authored fields and operations ("setSkin", "setAnimation" (with the loop
 // field), "setToSetupPose", "setSlotsToSetupPose", "refresh", "clearAnimation").

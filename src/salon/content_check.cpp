@@ -101,6 +101,15 @@ void walkAll(const std::vector<std::shared_ptr<engine::SceneObject>>& roots,
     root->walk(visit);
 }
 
+// What the game's code asks of skeleton views: the guest of a stage ("guest" + stage number) and her
+// animation in the two scenes that show her, and the hint's tap.
+std::vector<engine::SkeletonNeeds> skeletonNeeds() {
+  const std::vector<std::string> guests{"guest1", "guest2", "guest3", "guest4", "guest5"};
+  return {{"scenes/MainMenu2Scene.json", "", "", guests, {"idle"}, "the stage selection"},
+          {"scenes/GuestsatisfactionScene.json", "", "", guests, {"ending"}, "the guest's visit"},
+          {"", "", "TouchEffect", {}, {"effect"}, "TouchEffect"}};
+}
+
 class Checker {
  public:
   Checker(const std::string& assetsDir, const engine::ComponentRegistry& registry, std::ostream& out)
@@ -131,7 +140,9 @@ class Checker {
     walkAll(built_.roots, visit);
     for (const auto& entry : built_.templates)
       if (entry.second) entry.second->walk(visit);
-    engine::checkSkeletonViews(built_, scene_, skeletons_, [this](const std::string& line) { finding(line); });
+    engine::checkSkeletonViews(
+        built_, scene_, skeletons_, [this](const std::string& line) { finding(line); }, skeletonNeeds(),
+        &registry_);
   }
 
   // Every skeleton file loads and finds its pictures.

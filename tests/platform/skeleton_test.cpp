@@ -614,3 +614,37 @@ TEST_F(ShippedSkeletons, TheFingersEffectTapsOnceAndFadesOut) {
   EXPECT_EQ(drawnPixels(r.frame()), 0);  // faded out, and it stays so
   EXPECT_EQ(completions, 1);
 }
+
+TEST(SkeletonCheck, WhatCodeAsksOfTheViewsIsChecked) {
+  testing_support::TempDir dir;
+  dir.write("skeletons/Arm.json", kArm);
+  dir.write("scenes/S.json", R"({"objects":[
+    {"name":"Plain","components":[{"type":"SpriteRenderer"}]},
+    {"name":"Hint","components":[{"type":"SpriteRenderer"},{"type":"SkeletonView","skeleton":"Arm"}]},
+    {"name":"guestChar","components":[{"type":"SkeletonView","skeleton":"Arm"}]}]})");
+  SceneBuilder builder(testing_support::fullRegistry(), dir.path().string());
+  const BuiltScene scene = builder.build("S");
+  SkeletonStore store(dir.path().string());
+  const std::vector<SkeletonNeeds> needs{
+      {"", "", "SpriteRenderer", {}, {"effect", "tap"}, "the hint"},
+      {"scenes/S.json", "guestChar", "", {"blue", "guest2"}, {"wave"}, "the menu"},
+      {"scenes/S.json", "", "", {"guest1"}, {"idle"}, "the visit"},
+      {"scenes/Other.json", "", "", {"guest1"}, {}, "another scene"},  // not this scene: nothing to say
+      {"scenes/S.json", "", "", {"blue"}, {"tap"}, "the menu"},        // met by some view
+  };
+  std::vector<std::string> found;
+  const int count = checkSkeletonViews(
+      scene, "scenes/S.json", store, [&](const std::string& line) { found.push_back(line); }, needs,
+      &testing_support::fullRegistry());
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(found,
+            (std::vector<std::string>{
+                "scenes/S.json: object 'Plain': has no SkeletonView, which the hint plays",
+                "scenes/S.json: object 'Hint': SkeletonView: skeleton \"Arm\" has no animation 'effect', "
+                "which the hint plays",
+                "scenes/S.json: object 'guestChar': SkeletonView: skeleton \"Arm\" has no skin 'guest2', "
+                "which the menu sets",
+                "scenes/S.json: no SkeletonView has the skins (guest1) and animations (idle) that the visit "
+                "uses",
+            }));
+}
