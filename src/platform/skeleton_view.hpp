@@ -19,7 +19,8 @@
 // the canvas under a canvas) times the object's scale, y up, turned with the object's rotation.
 //
 // Unknown skeletons, skins, animations and bones are content errors naming the object, the skeleton and the
-// name. setSkin and setAnimation are written to the trace ("skeleton" events). Authored fields: "skeleton",
+// name. setSkin and setAnimation are written to the trace ("skeleton" events), also those
+// that the authored skin and animation make when the view is created. Authored fields: "skeleton",
 // "skin" and "animation" (set when the view is created; "" for none), "loop", "timeScale", "color",
 // "sortingOrder".
 #pragma once
