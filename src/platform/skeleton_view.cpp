@@ -255,6 +255,10 @@ void SkeletonView::update(float dt) {
     ++s.entry.completions;
     const SkeletonTrackEntry entry = s.entry;
     for (const State::Listener& l : listeners) {
+      // One removed by an earlier listener of this round is not told any more.
+      if (std::none_of(s.listeners.begin(), s.listeners.end(),
+                       [&](const State::Listener& k) { return k.id == l.id; }))
+        continue;
       runtime().guard(where() + ".complete", [&] { l.fn(entry); });
       if (s.serial != serial || !hasObject() || object().isDestroyed()) return;
     }

@@ -389,6 +389,29 @@ TEST_F(SkeletonScene, AListenerMaySetTheNextAnimation) {
   EXPECT_EQ(told, (std::vector<std::string>{"tap", "wave"}));
 }
 
+TEST_F(SkeletonScene, ListenersComeAndGoAndAFailingOneIsLogged) {
+  start();
+  std::vector<std::string> told;
+  int second = 0;
+  view().addCompleteListener([&](const SkeletonTrackEntry&) {
+    told.push_back("first");
+    view().removeCompleteListener(second);
+    throw std::runtime_error("the listener broke");
+  });
+  second = view().addCompleteListener([&](const SkeletonTrackEntry&) { told.push_back("second"); });
+  const int third = view().addCompleteListener([&](const SkeletonTrackEntry&) { told.push_back("third"); });
+  view().setAnimation(0, "tap", true);
+  view().update(0.5f);
+  EXPECT_EQ(told, (std::vector<std::string>{"first", "third"}));
+  const std::vector<json> errors = events("error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]["handler"], "SkeletonView on 'Guest'.complete");
+  EXPECT_EQ(errors[0]["message"], "the listener broke");
+  view().removeCompleteListener(third);
+  view().update(0.5f);
+  EXPECT_EQ(told, (std::vector<std::string>{"first", "third", "first"}));
+}
+
 TEST_F(SkeletonScene, GameTimeDrivesItAndTimeScaleZeroFreezesIt) {
   start(R"(,"animation":"tap","loop":false)");
   int completions = 0;
