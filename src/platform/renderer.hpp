@@ -8,12 +8,13 @@
 // Each frame: every active camera in ascending depth (equal depths in scene order) clears its viewport with
 // its background colour and draws the sprites of active objects in ascending sorting order (equal orders in
 // scene order, depth-first); then every canvas in ascending sorting order (equal orders in scene order) draws
-// its images in hierarchy order, parents before children. Screen pixels are mapped onto the device's output,
-// so a device of another size than the 1920 x 1080 screen shows the same picture scaled. Textures are made
-// from pictures on first draw, kept on the picture, and freed when the picture goes or the renderer does.
-// Fully opaque pictures at full alpha draw without blending, draws that cannot reach the viewport are skipped
-// before the device sees them, and UI images outside any canvas are not drawn. Drawing allocates nothing in a
-// scene that does not change.
+// its images in hierarchy order, parents before children. Skeleton views draw their pictures with the sprites
+// (by their sorting order) or, under a canvas, with the images (in hierarchy order). Screen pixels are mapped
+// onto the device's output, so a device of another size than the 1920 x 1080 screen shows the same picture
+// scaled. Textures are made from pictures on first draw, kept on the picture, and freed when the picture goes
+// or the renderer does. Fully opaque pictures at full alpha draw without blending, draws that cannot reach
+// the viewport are skipped before the device sees them, and UI images outside any canvas are not drawn.
+// Drawing allocates nothing in a scene that does not change.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +30,10 @@ namespace engine {
 class Camera;
 class Canvas;
 class Picture;
+class SkeletonView;
 class SpriteRenderer;
 class UIImage;
+struct Affine2;
 
 class Renderer {
  public:
@@ -54,10 +57,17 @@ class Renderer {
   RenderDevice& device() { return device_; }
 
  private:
+  // A sprite or a skeleton view of the world (exactly one of the two is set).
   struct SpriteItem {
     int order;
     std::uint32_t seq;
     SpriteRenderer* sprite;
+    SkeletonView* skeleton;
+  };
+  // An image or a skeleton view under a canvas (exactly one of the two is set).
+  struct UIItem {
+    UIImage* image;
+    SkeletonView* skeleton;
   };
   struct CameraItem {
     int depth;
@@ -78,6 +88,8 @@ class Renderer {
   void collect(SceneObject& object, Walk walk);
   void drawCamera(const Camera& camera, bool cleared);
   void drawImage(const UIImage& image);
+  // Draws the view's pictures through `toScreen` (skeleton units to screen pixels), within `area`.
+  void drawSkeleton(SkeletonView& view, const Affine2& toScreen, const PixelRect& area);
   // The picture's texture on this device, made on first use; none when the device refused it.
   TextureHandle textureOf(const std::shared_ptr<const Picture>& picture);
   TextureHandle whiteTexture();
@@ -98,7 +110,7 @@ class Renderer {
   std::vector<SpriteItem> sprites_;
   std::vector<CameraItem> cameras_;
   std::vector<CanvasItem> canvases_;
-  std::vector<UIImage*> images_;
+  std::vector<UIItem> images_;
   std::uint32_t seq_ = 0;
 
   std::vector<OwnedTexture> textures_;

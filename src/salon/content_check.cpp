@@ -20,6 +20,7 @@
 #include "platform/registry.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene_file.hpp"
+#include "platform/skeleton_view.hpp"
 #include "salon/action_message.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -98,6 +99,15 @@ void walkAll(const std::vector<std::shared_ptr<engine::SceneObject>>& roots,
     root->walk(visit);
 }
 
+// What the game's code asks of skeleton views: the guest of a stage ("guest" + stage number) and her
+// animation in the two scenes that show her, and the hint's tap.
+std::vector<engine::SkeletonNeeds> skeletonNeeds() {
+  const std::vector<std::string> guests{"guest1", "guest2", "guest3", "guest4", "guest5"};
+  return {{"scenes/MainMenu2Scene.json", "", "", guests, {"idle"}, "the stage selection"},
+          {"scenes/GuestsatisfactionScene.json", "", "", guests, {"ending"}, "the guest's visit"},
+          {"", "", "TouchEffect", {}, {"effect"}, "TouchEffect"}};
+}
+
 class Checker {
  public:
   Checker(const std::string& assetsDir, const engine::ComponentRegistry& registry, std::ostream& out)
@@ -128,6 +138,14 @@ class Checker {
     walkAll(built_.roots, visit);
     for (const auto& entry : built_.templates)
       if (entry.second) entry.second->walk(visit);
+    engine::checkSkeletonViews(
+        built_, scene_, skeletons_, [this](const std::string& line) { finding(line); }, skeletonNeeds(),
+        &registry_);
+  }
+
+  // Every skeleton file loads and finds its pictures.
+  void skeletonFiles() {
+    engine::checkSkeletonFiles(dir_, [this](const std::string& line) { finding(line); });
   }
 
   int count() const { return static_cast<int>(seen_.size()); }
@@ -376,6 +394,7 @@ class Checker {
 
   std::string scene_;
   engine::BuiltScene built_;
+  engine::SkeletonStore skeletons_{dir_};
   MainGameScript* mg_ = nullptr;
   SoundManager* sound_ = nullptr;
   bool missingControllerReported_ = false;
@@ -400,6 +419,7 @@ int runContentCheck(const engine::ComponentRegistry& registry, const std::string
   std::sort(scenes.begin(), scenes.end());
 
   Checker checker(assetsDir, registry, out);
+  checker.skeletonFiles();
   for (const std::string& name : scenes)
     checker.scene(name);
 

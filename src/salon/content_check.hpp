@@ -11,7 +11,8 @@
 // outside the controller's table, child names that name no node, states that a "nextani", "exeani", "show",
 // "delay" or "guide" record plays but the animator lacks, guide targets and hint anchors that cannot be
 // found, unknown "func" operations, sounds missing from the sound table and background pictures with no
-// asset. Each finding is one line: the animation file, the clip, the event time, the object and scene, and
+// asset. It also loads every skeleton file (and finds its pictures) and checks the skeleton, skin and
+// animation that each SkeletonView names. Each finding is one line: the animation file, the clip, the event time, the object and scene, and
 // the problem.
 #pragma once
 
