@@ -3,8 +3,10 @@
 #include "platform/animator.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/camera.hpp"
+#include "platform/paint.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
+#include "platform/slider.hpp"
 #include "platform/sprite.hpp"
 #include "platform/ui.hpp"
 
@@ -17,6 +19,8 @@ void registerEngineTypes(ComponentRegistry& registry) {
   registerSpriteRenderer(registry);
   registerCamera(registry);
   registerUITypes(registry);
+  registerSliderTypes(registry);
+  registerPaintTypes(registry);
 }
 
 }  // namespace engine

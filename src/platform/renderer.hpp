@@ -54,6 +54,8 @@ class Renderer {
   void capture(Image& frame);
   // Draw calls of the last frame (benchmarks and tests).
   int lastDrawCount() const { return drawCount_; }
+  // Texture pixels sent for changed pictures (paint) in the last frame.
+  long long lastUploadedPixels() const { return uploadedPixels_; }
   RenderDevice& device() { return device_; }
 
  private:
@@ -92,6 +94,7 @@ class Renderer {
   int systemId_ = 0;
   int presentSystemId_ = 0;
   int drawCount_ = 0;
+  long long uploadedPixels_ = 0;
   bool presentPending_ = false;
   // Screen pixels to device pixels, per axis.
   float toDeviceX_ = 1, toDeviceY_ = 1;
