@@ -260,12 +260,7 @@ TextureHandle Renderer::textureOf(const std::shared_ptr<const Picture>& picture)
     if (p.textureFailed_) return {};
     if (device_.isValid(p.texture_)) {
       // A picture changed in code (paint) sends only its changed rectangle, once before it is drawn.
-      if (p.changed_.w > 0 && p.changed_.h > 0) {
-        const PixelRect area = p.changed_;
-        p.changed_ = {};
-        device_.updateTexture(p.texture_, p.image(), area);
-        uploadedPixels_ += static_cast<long long>(area.w) * area.h;
-      }
+      uploadChanges(p);
       return p.texture_;
     }
   }
@@ -282,6 +277,15 @@ TextureHandle Renderer::textureOf(const std::shared_ptr<const Picture>& picture)
   p.changed_ = {};
   textures_.push_back({picture, p.texture_});
   return p.texture_;
+}
+
+void Renderer::uploadChanges(const Picture& p) {
+  if (p.changed_.w <= 0 || p.changed_.h <= 0 || p.textureDevice_ != &device_ || !device_.isValid(p.texture_))
+    return;
+  const PixelRect area = p.changed_;
+  p.changed_ = {};
+  device_.updateTexture(p.texture_, p.image(), area);
+  uploadedPixels_ += static_cast<long long>(area.w) * area.h;
 }
 
 TextureHandle Renderer::whiteTexture() {

@@ -52,6 +52,9 @@ class Renderer {
   Image capture();
   // The same into `frame`, reusing its storage when it has the device's size.
   void capture(Image& frame);
+  // Sends the changed rectangle of a picture changed in code (paint) to its texture now, when it has one on
+  // this device; drawing does this itself, once a frame.
+  void uploadChanges(const Picture& picture);
   // Draw calls of the last frame (benchmarks and tests).
   int lastDrawCount() const { return drawCount_; }
   // Texture pixels sent for changed pictures (paint) in the last frame.
