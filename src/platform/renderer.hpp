@@ -12,8 +12,9 @@
 // so a device of another size than the 1920 x 1080 screen shows the same picture scaled. Textures are made
 // from pictures on first draw, kept on the picture, and freed when the picture goes or the renderer does.
 // Fully opaque pictures at full alpha draw without blending, draws that cannot reach the viewport are skipped
-// before the device sees them, and UI images outside any canvas are not drawn. Drawing allocates nothing in a
-// scene that does not change.
+// before the device sees them, and UI images outside any canvas are not drawn. A picture changed in code
+// (Picture::markChanged, as paint surfaces do) has only its changed rectangle sent to its texture, once a
+// frame. Drawing allocates nothing in a scene that does not change.
 #pragma once
 
 #include <cstdint>
