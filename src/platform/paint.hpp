@@ -43,6 +43,9 @@
 //   4. released this frame: release at P + (-60 X / 1920, 55 Y / 1080).
 // Disabling the relay ends a stroke in progress. events() lists the frame's reports.
 //
+// Trace: a stroke that laid stamps on a surface writes, when it ends, {"event":"paint","object":NAME,
+// "tool":"brush" or "erase","stamps":N} for that surface.
+//
 // Painting and dragging allocate nothing per frame once a surface and the tip's stamp size exist.
 #pragma once
 
@@ -145,8 +148,9 @@ class PaintSurface : public Component {
   void beginStroke();
   void strokeTo(Vec2 point, float pressure = 1);
   void endStroke();
-  // One stamp of the shared brush with this surface's tool at a surface point.
-  void stamp(Vec2 point, float pressure = 1);
+  // One stamp of the shared brush with this surface's tool at a surface point; false when it missed the
+  // picture's pixels.
+  bool stamp(Vec2 point, float pressure = 1);
 
  protected:
   void onEnable() override;
@@ -166,7 +170,8 @@ class PaintSurface : public Component {
   bool inStroke_ = false;
   bool hasLast_ = false;
   Vec2 last_;
-  float toNext_ = 0;  // distance along the stroke to the next stamp, in surface pixels
+  float toNext_ = 0;      // distance along the stroke to the next stamp, in surface pixels
+  int strokeStamps_ = 0;  // stamps of the stroke in progress that landed on the picture
 };
 
 // The painting package of one runtime: the shared brush, the shared tool and the registered surfaces.

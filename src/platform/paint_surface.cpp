@@ -136,13 +136,17 @@ std::optional<Vec2> PaintSurface::surfacePointAt(Vec2 screen) const {
 }
 
 void PaintSurface::beginStroke() {
+  endStroke();
   inStroke_ = true;
-  hasLast_ = false;
 }
 
 void PaintSurface::endStroke() {
+  const int stamps = strokeStamps_;
   inStroke_ = false;
   hasLast_ = false;
+  strokeStamps_ = 0;
+  if (stamps > 0 && hasObject() && object().inScene())
+    runtime().trace().paint(object().name(), tool == PaintTool::Erase ? "erase" : "brush", stamps);
 }
 
 void PaintSurface::strokeTo(Vec2 point, float pressure) {
@@ -150,7 +154,7 @@ void PaintSurface::strokeTo(Vec2 point, float pressure) {
   PaintCoordinator& c = coordinator();
   const float spacing = std::max(1.0f, c.brush().stampWidth() * c.settings().spacing);
   if (!hasLast_) {
-    stamp(point, pressure);
+    strokeStamps_ += stamp(point, pressure) ? 1 : 0;
     inStroke_ = hasLast_ = true;
     last_ = point;
     toNext_ = spacing;
@@ -170,7 +174,7 @@ void PaintSurface::strokeTo(Vec2 point, float pressure) {
       if (t0 * dist > along) along += std::ceil((t0 * dist - along) / spacing) * spacing;
       const float end = std::min(dist, t1 * dist);
       for (; along <= end; along += spacing)
-        stamp(last_ + d * (along / dist), pressure);
+        strokeStamps_ += stamp(last_ + d * (along / dist), pressure) ? 1 : 0;
     }
     toNext_ += (std::floor((dist - toNext_) / spacing) + 1) * spacing;
   }
@@ -178,8 +182,8 @@ void PaintSurface::strokeTo(Vec2 point, float pressure) {
   last_ = point;
 }
 
-void PaintSurface::stamp(Vec2 point, float pressure) {
-  if (!setUp() || !std::isfinite(point.x) || !std::isfinite(point.y)) return;
+bool PaintSurface::stamp(Vec2 point, float pressure) {
+  if (!setUp() || !std::isfinite(point.x) || !std::isfinite(point.y)) return false;
   const PaintBrush& brush = coordinator().brush();
   int n = 0;
   const std::vector<float>& mask = brush.mask(n);
@@ -187,7 +191,7 @@ void PaintSurface::stamp(Vec2 point, float pressure) {
   const int top = static_cast<int>(std::lround(point.y - static_cast<float>(n) / 2));
   const int x0 = std::max(left, 0), y0 = std::max(top, 0);
   const int x1 = std::min(left + n, paint_.width()), y1 = std::min(top + n, paint_.height());
-  if (x1 <= x0 || y1 <= y0) return;
+  if (x1 <= x0 || y1 <= y0) return false;
   const bool erase = tool == PaintTool::Erase;
   const Color colour = brush.color();
   const float strength = std::clamp(pressure, 0.0f, 1.0f) * (erase ? 1.0f : std::clamp(colour.a, 0.0f, 1.0f));
@@ -223,6 +227,7 @@ void PaintSurface::stamp(Vec2 point, float pressure) {
       p[3] = toByte(out);
     }
   composeArea(x0, y0, x1, y1);
+  return true;
 }
 
 void PaintSurface::composeArea(int x0, int y0, int x1, int y1) {

@@ -71,6 +71,11 @@ void Trace::active(std::string_view object, bool value) {
   emit(head("active") + ",\"object\":" + str(object) + ",\"value\":" + (value ? "true" : "false") + "}");
 }
 
+void Trace::paint(std::string_view object, std::string_view tool, int stamps) {
+  emit(head("paint") + ",\"object\":" + str(object) + ",\"tool\":" + str(tool) +
+       ",\"stamps\":" + std::to_string(stamps) + "}");
+}
+
 int Trace::count(std::initializer_list<std::string_view> needles) const {
   int n = 0;
   for (const auto& line : lines_) {

@@ -32,6 +32,8 @@ class Trace {
   void soundStop(std::string_view kind);
   void anim(std::string_view object, std::string_view state, float speed);
   void active(std::string_view object, bool value);
+  // A paint stroke ended on a surface it changed: `tool` "brush" or "erase", `stamps` that landed on it.
+  void paint(std::string_view object, std::string_view tool, int stamps);
 
   const std::vector<std::string>& lines() const { return lines_; }
   void clear() { lines_.clear(); }

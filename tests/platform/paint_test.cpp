@@ -2,6 +2,8 @@
 // erasing, what is sent to the texture, the shared brush, and the pointer relay's reports.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -268,6 +270,29 @@ TEST_F(PaintTest, ADragAcrossTheNailIsDrawnInTheFrame) {
   EXPECT_EQ(screenPixel(frame, 960, 524), kNail);   // below the brush
   EXPECT_EQ(screenPixel(frame, 960, 600), kBlue);   // off the nail: the background
   EXPECT_EQ(screenPixel(frame, 1005, 540), kNail);  // the stroke ends at 990 + 10
+  // The stroke is traced when it ends: one stamp at x 20, then every 5 pixels to 80.
+  std::vector<nlohmann::json> strokes;
+  for (const std::string& line : r.runtime().trace().lines())
+    if (auto j = nlohmann::json::parse(line); j["event"] == "paint") strokes.push_back(j);
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_EQ(strokes[0], nlohmann::json::parse(
+                            R"({"frame":3,"event":"paint","object":"Nail","tool":"brush","stamps":13})"));
+}
+
+TEST_F(PaintTest, AStrokeFromFarOutsideEntersOnTheSameSpacing) {
+  r.picture("Nail", Image(60, 40, kNail));
+  start();
+  paint().brush().setSize(0.2f);  // 4-pixel stamps, one every pixel
+  surface->beginStroke();
+  surface->strokeTo({-1000000, 20});
+  surface->strokeTo({40, 20});
+  surface->endStroke();
+  for (int x = 0; x <= 40; ++x)
+    ASSERT_GT(layer(x, 20).a, 0) << "gap at x " << x;
+  EXPECT_EQ(layer(43, 20).a, 0);
+  // Only the stamps touching the picture count: from x -1 (its 4 pixels reach column 0) to 40.
+  ASSERT_EQ(r.runtime().trace().lines().size(), 2u);  // the scene, then the stroke
+  EXPECT_EQ(nlohmann::json::parse(r.runtime().trace().lines()[1])["stamps"], 42);
 }
 
 TEST_F(PaintTest, ADisabledRelayPaintsNothing) {
