@@ -17,7 +17,8 @@
 // the paint's alpha, with the bare picture's own alpha. So paint never shows outside the picture, and the
 // paint layer itself stays empty where the picture is fully transparent. Surface pixels are the picture's
 // pixels: x right, y down from the top-left corner. A stamp changes only the pixels it covers; the renderer
-// sends the rectangle holding the frame's changes to the texture once, before it draws the sprite.
+// sends the rectangle holding the frame's changes to the texture once, before it draws the sprite. Game code
+// that gives the sprite another picture starts the surface afresh on that one (the paint is dropped).
 //
 // The brush. One per coordinator, shared by every surface: the tip picture (its alpha is the stamp's shape,
 // stretched over the stamp's square; none is a round tip with a soft rim), the colour (its alpha scales how

@@ -38,14 +38,28 @@ void callWithValue(const ComponentRegistry& registry, const Button::Binding& b, 
 }  // namespace
 
 void FieldCodec<SliderBinding>::read(const Json& j, SliderBinding& out, LoadContext& ctx) {
-  if (j.is_object() && !j.contains("arg")) {
-    // A stand-in number satisfies the load check of float operations; they are called with the value.
-    Json withArg = j;
-    withArg["arg"] = 0.0;
-    FieldCodec<Button::Binding>::read(withArg, out, ctx);
+  if (!j.is_object() || j.contains("arg") || !j.contains("target") || !j["target"].is_string()) {
+    FieldCodec<Button::Binding>::read(j, out, ctx);
     return;
   }
-  FieldCodec<Button::Binding>::read(j, out, ctx);
+  // A stand-in number lets a float operation through the button's load check (it hears the value instead);
+  // once the target is known the stand-in goes, and an int operation without its "arg" is an error.
+  Json withArg = j;
+  withArg["arg"] = 0.0;
+  FieldCodec<Button::Binding>::read(withArg, out, ctx);
+  PlaceGuard place(ctx, "target");
+  ctx.resolveObject(j["target"].get<std::string>(), [&out, &ctx](SceneObject& o) {
+    out.arg = std::monostate{};
+    for (const auto& c : o.components()) {
+      const ComponentType* type = ctx.registry().find(typeid(*c));
+      if (!type || (!out.component.empty() && type->name != out.component)) continue;
+      if (const OpInfo* op = type->findOp(out.op)) {
+        if (op->arg == OpInfo::Arg::Int)
+          ctx.fail(type->name + "." + out.op + " takes an int: give the binding an \"arg\"");
+        return;
+      }
+    }
+  });
 }
 
 float Slider::checked(float v, const char* what) {

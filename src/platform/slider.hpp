@@ -7,8 +7,8 @@
 //
 // Authored fields: "value", "minValue", "maxValue", "handleRect" (the object moved along the slider to show
 // the value), "onValueChanged" (bindings as on a Button: {"target", "component", "op", "arg"}; an operation
-// taking a float is called with the new value, others with their own "arg", which a float operation needs
-// not give).
+// taking a float is called with the new value and needs no "arg"; others get their own "arg", which an int
+// operation must give).
 //
 // The slider's own UIRect is its track, left (minimum) to right (maximum). The handle object's centre is kept
 // on the track at the value's place, each frame and whenever the value changes. A press on the track or on

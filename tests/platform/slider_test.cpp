@@ -23,13 +23,14 @@ std::vector<float> g_heard;
 class Listener : public Component {
  public:
   void OnValue(float v) { g_heard.push_back(v); }
+  void OnStep(int step) { g_heard.push_back(static_cast<float>(step) * 100); }
 };
 
 const ComponentRegistry& sliderRegistry() {
   static const ComponentRegistry& registry = []() -> const ComponentRegistry& {
     static ComponentRegistry r;
     registerEngineTypes(r);
-    r.define<Listener>("Listener").op("OnValue", &Listener::OnValue);
+    r.define<Listener>("Listener").op("OnValue", &Listener::OnValue).op("OnStep", &Listener::OnStep);
     return r;
   }();
   return registry;
@@ -41,14 +42,16 @@ struct SliderTest : ::testing::Test {
   SceneRender r;
   Slider* slider = nullptr;
   void SetUp() override { g_heard.clear(); }
-  void start(const std::string& sliderFields = R"("value":0.7,"minValue":0.2,"maxValue":1.2)") {
+  void start(const std::string& sliderFields = R"("value":0.7,"minValue":0.2,"maxValue":1.2)",
+             const std::string& bindings = R"([{"target":"receiver","op":"OnValue"}])") {
     r.scene("S", R"({"objects":[
       {"name":"Receiver","id":"receiver","components":[{"type":"Listener"}]},
       {"name":"UI","components":[{"type":"Canvas"}],"children":[
         {"name":"Track","components":[{"type":"UIRect","size":[400,20]},{"type":"Image"},
           {"type":"Slider",)" +
                      sliderFields + R"(,"handleRect":"Handle",
-           "onValueChanged":[{"target":"receiver","op":"OnValue"}]}],
+           "onValueChanged":)" +
+                     bindings + R"(}],
          "children":[{"name":"Handle","id":"Handle","components":[{"type":"UIRect","size":[30,30]},{"type":"Image"}]}]},
         {"name":"Area","position":[0,-240],"components":[{"type":"UIRect","size":[400,60]},{"type":"Image"},
           {"type":"SliderClicker","Slider":"UI/Track"}]}]}]})");
@@ -148,4 +151,24 @@ TEST_F(SliderTest, ASliderClickerHandsItsPressToTheSlider) {
   r.input.at(r.runtime().frame() + 2, {Kind::PointerDown, 300, 900});
   r.frames(3);
   EXPECT_FLOAT_EQ(slider->value(), 0.2f);
+}
+
+TEST_F(SliderTest, IntOperationsGetTheirOwnArgumentAndNeedOne) {
+  start(
+      R"("value":0.7,"minValue":0.2,"maxValue":1.2)",
+      R"([{"target":"receiver","op":"OnStep","arg":3},{"target":"receiver","component":"Listener","op":"OnValue"}])");
+  slider->setValue(1);
+  EXPECT_EQ(g_heard, (std::vector<float>{300, 1}));
+}
+
+TEST_F(SliderTest, AnIntOperationWithoutItsArgumentIsAContentError) {
+  try {
+    start(R"("value":0.7)", R"([{"target":"receiver","op":"OnStep"}])");
+    FAIL() << "loaded";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find(
+                  R"(onValueChanged[0].target: Listener.OnStep takes an int: give the binding an "arg")"),
+              std::string::npos)
+        << e.what();
+  }
 }
