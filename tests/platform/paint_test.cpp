@@ -319,3 +319,41 @@ TEST_F(PaintTest, BadToolNamesAreContentErrors) {
         << e.what();
   }
 }
+
+TEST_F(PaintTest, OneStrokePaintsEverySurfaceItCrosses) {
+  r.picture("Nail", Image(40, 40, kNail));
+  start();
+  // A second nail 100 pixels to the right (screen 1040..1080).
+  SceneObject& second = r.runtime().instantiate(*r.runtime().find("Nail"), {100, 0, 0});
+  second.setName("Nail2");
+  auto& other = second.requireComponent<PaintSurface>();
+  ASSERT_EQ(paint().surfaceCount(), 2u);
+  paint().handle({Report::Press, {930, 540}, 1});
+  paint().handle({Report::Drag, {930, 540}, 1});
+  paint().handle({Report::Drag, {1060, 540}, 1});
+  paint().handle({Report::Release, {1060, 540}, 0});
+  // The whole first nail lies on the stroke, and the second up to the last stamp (its x 20) and its radius.
+  EXPECT_EQ(layer(10, 20), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(layer(39, 20), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(other.paintLayer().pixel(0, 20), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(other.paintLayer().pixel(27, 20), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(other.paintLayer().pixel(31, 20).a, 0);
+  EXPECT_EQ(r.runtime().trace().count({"\"event\":\"paint\"", "\"object\":\"Nail\""}), 1);
+  EXPECT_EQ(r.runtime().trace().count({"\"event\":\"paint\"", "\"object\":\"Nail2\""}), 1);
+}
+
+TEST_F(PaintTest, AnotherPictureOnTheSpriteStartsTheSurfaceAfresh) {
+  r.picture("Nail", Image(40, 40, kNail));
+  r.picture("Wide", Image(80, 20, kBlue));
+  start();
+  surface->stamp({20, 20});
+  auto& sprite = r.runtime().find("Nail")->requireComponent<SpriteRenderer>();
+  EXPECT_EQ(sprite.sprite, surface->composite());
+  sprite.sprite = r.runtime().resources().picture("Wide");
+  surface->stamp({70, 10});
+  EXPECT_EQ(surface->bare(), r.runtime().resources().picture("Wide"));
+  EXPECT_EQ(sprite.sprite, surface->composite());
+  EXPECT_EQ(surface->paintLayer().width(), 80);
+  EXPECT_EQ(layer(20, 10).a, 0);
+  EXPECT_EQ(layer(70, 10), (Rgba8{255, 0, 0, 255}));
+}
