@@ -47,7 +47,8 @@
 // Trace: a stroke that laid stamps on a surface writes, when it ends, {"event":"paint","object":NAME,
 // "tool":"brush" or "erase","stamps":N} for that surface.
 //
-// Painting and dragging allocate nothing per frame once a surface and the tip's stamp size exist.
+// Painting and dragging allocate nothing per frame once a surface and the tip's stamp size exist (the trace
+// line of a stroke's end aside).
 #pragma once
 
 #include <cstdint>

@@ -357,3 +357,32 @@ TEST_F(PaintTest, AnotherPictureOnTheSpriteStartsTheSurfaceAfresh) {
   EXPECT_EQ(layer(20, 10).a, 0);
   EXPECT_EQ(layer(70, 10), (Rgba8{255, 0, 0, 255}));
 }
+
+TEST_F(PaintTest, ScreenPointsFollowTheSpritesTransformAndFlips) {
+  r.picture("Nail", Image(40, 40, kNail));
+  start();
+  SceneObject& nail = *r.runtime().find("Nail");
+  auto& sprite = nail.requireComponent<SpriteRenderer>();
+  struct Case {
+    const char* what;
+    Vec3 position;
+    float degrees, scale;
+    bool flipX;
+    Vec2 screen, want;
+  } cases[] = {
+      {"upright", {0, 0, 0}, 0, 1, false, {965, 530}, {25, 30}},
+      {"moved", {100, 50, 0}, 0, 1, false, {1065, 580}, {25, 30}},
+      {"turned a quarter and doubled", {0, 0, 0}, 90, 2, false, {980, 540}, {20, 30}},
+      {"mirrored", {0, 0, 0}, 0, 1, true, {965, 530}, {15, 30}},
+  };
+  for (const Case& c : cases) {
+    nail.setPosition(c.position);
+    nail.setRotation(Quat::fromEulerZ(c.degrees));
+    nail.setLocalScale({c.scale, c.scale, 1});
+    sprite.flipX = c.flipX;
+    const auto at = surface->surfacePointAt(c.screen);
+    ASSERT_TRUE(at) << c.what;
+    EXPECT_NEAR(at->x, c.want.x, 1e-3) << c.what;
+    EXPECT_NEAR(at->y, c.want.y, 1e-3) << c.what;
+  }
+}
