@@ -4,8 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "game_registry.hpp"
-#include "platform/engine_types.hpp"
+#include "app/game_registry.hpp"
 #include "platform/errors.hpp"
 #include "platform/host.hpp"
 #include "platform/log.hpp"
@@ -43,16 +42,6 @@ std::string firstScene(const std::string& assets) {
   return kFirstScenes[std::size(kFirstScenes) - 1];
 }
 
-const engine::ComponentRegistry& registry() {
-  static const engine::ComponentRegistry& r = []() -> const engine::ComponentRegistry& {
-    static engine::ComponentRegistry types;
-    engine::registerEngineTypes(types);
-    registerGameTypes(types);
-    return types;
-  }();
-  return r;
-}
-
 engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
   engine::HostDesc desc;
   desc.headless = o.headless;
@@ -82,7 +71,7 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
         << (options.assetsDir.empty() ? " (build the game, or pass --assets DIR)" : " (--assets)") << "\n";
     return options.assetsDir.empty() ? kCannotRun : kBadUsage;
   }
-  if (options.check) return runContentCheck(assets, out);
+  if (options.check) return runContentCheck(fullRegistry(), assets, out);
 
   // Everything the command line names is checked before a window opens.
   std::optional<engine::ScriptInput> script;
@@ -107,7 +96,7 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
 
   std::unique_ptr<engine::Host> host;
   try {
-    host = std::make_unique<engine::Host>(registry(), hostDesc(options, assets));
+    host = std::make_unique<engine::Host>(fullRegistry(), hostDesc(options, assets));
   } catch (const std::exception& e) {
     err << "nailsalon: cannot start: " << e.what() << "\n";
     return kCannotRun;

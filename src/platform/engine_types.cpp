@@ -4,8 +4,11 @@
 #include "platform/audio_source.hpp"
 #include "platform/camera.hpp"
 #include "platform/localized_image.hpp"
+#include "platform/paint.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
+#include "platform/skeleton_view.hpp"
+#include "platform/slider.hpp"
 #include "platform/sprite.hpp"
 #include "platform/ui.hpp"
 
@@ -19,6 +22,9 @@ void registerEngineTypes(ComponentRegistry& registry) {
   registerCamera(registry);
   registerUITypes(registry);
   registerLocalizedImage(registry);
+  registerSkeletonView(registry);
+  registerSliderTypes(registry);
+  registerPaintTypes(registry);
 }
 
 }  // namespace engine

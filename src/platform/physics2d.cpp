@@ -1,5 +1,7 @@
 #include "platform/physics2d.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -86,6 +88,12 @@ class PhysicsSystem {
     collect(out);
   }
 
+  void queryRay(Vec2 origin, Vec2 translation, std::vector<Collider2D*>& out) {
+    sync();
+    world_.queryRay(origin, translation, ids_);
+    collect(out);
+  }
+
   void queryOverlap(const Collider2D& collider, std::vector<Collider2D*>& out) {
     sync();
     if (!collider.id_) {
@@ -139,7 +147,7 @@ void Collider2D::onEnable() {
 
 void Collider2D::onDisable() {
   if (!id_) return;
-  if (Runtime* rt = Runtime::currentOrNull())
+  if (Runtime* rt = runtimeOrNull())
     if (auto system = PhysicsSystem::of(*rt, false)) {
       system->leave(*this);
       return;
@@ -168,14 +176,26 @@ bool PolygonCollider2D::hasShape(const CollisionShapeDesc& d) const {
   return d.kind == CollisionShapeKind::Polygon && d.points == points && d.offset == offset;
 }
 
-void Physics2D::overlapPoint(Vec2 p, std::vector<Collider2D*>& out) {
+void Physics2D::overlapPoint(Runtime& rt, Vec2 p, std::vector<Collider2D*>& out) {
   out.clear();
-  if (auto system = PhysicsSystem::of(runtime(), false)) system->queryPoint(p, out);
+  if (auto system = PhysicsSystem::of(rt, false)) system->queryPoint(p, out);
+}
+
+void Physics2D::raycastAll(Runtime& rt, Vec2 origin, Vec2 direction, std::vector<Collider2D*>& out,
+                           float distance) {
+  out.clear();
+  const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+  Vec2 translation{};
+  if (length > 0 && std::isfinite(length) && distance > 0)
+    translation = direction * (std::min(distance, kMaxRayDistance) / length);
+  if (auto system = PhysicsSystem::of(rt, false)) system->queryRay(origin, translation, out);
 }
 
 void Physics2D::overlapCollider(const Collider2D& collider, std::vector<Collider2D*>& out) {
   out.clear();
-  if (auto system = PhysicsSystem::of(runtime(), false)) system->queryOverlap(collider, out);
+  Runtime* rt = collider.runtimeOrNull();
+  if (!rt) return;
+  if (auto system = PhysicsSystem::of(*rt, false)) system->queryOverlap(collider, out);
 }
 
 void registerColliders2D(ComponentRegistry& registry) {

@@ -22,17 +22,22 @@ bool allOpaque(const Image& image) {
 Picture::Picture(std::string path, Image image)
     : path_(std::move(path)), image_(std::move(image)), opaque_(allOpaque(image_)) {}
 
+void Picture::markChanged(PixelRect area) {
+  const int x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
+  const int x1 = std::min(area.x + area.w, width()), y1 = std::min(area.y + area.h, height());
+  if (x1 <= x0 || y1 <= y0) return;
+  if (changed_.w <= 0 || changed_.h <= 0) {
+    changed_ = {x0, y0, x1 - x0, y1 - y0};
+    return;
+  }
+  const int cx0 = std::min(changed_.x, x0), cy0 = std::min(changed_.y, y0);
+  const int cx1 = std::max(changed_.x + changed_.w, x1), cy1 = std::max(changed_.y + changed_.h, y1);
+  changed_ = {cx0, cy0, cx1 - cx0, cy1 - cy0};
+}
+
 Resources::Resources(std::string contentDir) : contentDir_(std::move(contentDir)) {}
 
 Resources::~Resources() {}
-
-Resources* Resources::currentOrNull() {
-  return CurrentRegistration<Resources>::get();
-}
-
-Resources& resources() {
-  return CurrentRegistration<Resources>::require("resource store is open");
-}
 
 bool Resources::isValidPath(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos)
@@ -103,7 +108,7 @@ void FieldCodec<PictureRef>::read(const Json& j, PictureRef& out, LoadContext& c
   if (j.is_null()) return;
   if (!j.is_string()) ctx.fail("expected a picture path, got " + detail::jsonKind(j));
   const std::string path = j.get<std::string>();
-  Resources* store = Resources::currentOrNull();
+  Resources* store = ctx.resources();
   if (path.empty() || !store) return;
   try {
     out = store->pictureOrError(path);

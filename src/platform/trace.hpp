@@ -33,6 +33,12 @@ class Trace {
   void anim(std::string_view object, std::string_view state, float speed);
   void active(std::string_view object, bool value);
   void picture(std::string_view object, std::string_view path, bool found);
+  // A state machine on `object` entered the state `name`.
+  void state(std::string_view object, std::string_view name);
+  // A skeleton view's skin or animation was set: the view's state after the change.
+  void skeleton(std::string_view object, std::string_view skin, std::string_view animation, bool loop);
+  // A paint stroke ended on a surface it changed: `tool` "brush" or "erase", `stamps` that landed on it.
+  void paint(std::string_view object, std::string_view tool, int stamps);
 
   const std::vector<std::string>& lines() const { return lines_; }
   void clear() { lines_.clear(); }

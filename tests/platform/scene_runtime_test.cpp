@@ -245,7 +245,8 @@ TEST_F(SceneFixture, TimeScaleZeroHoldsTimedWaitsButNotFrames) {
   EXPECT_EQ(w.log.size(), 2u);  // first step and the one-frame wait, not the timed one
   h->runtime.clock().setTimeScale(1);
   h->frames(8);
-  EXPECT_GE(w.log.size(), 3u);
+  // The timed wait ends 0.1 s after time runs again (frame 30 + 6); the next fixed step after it falls in 37.
+  EXPECT_EQ(w.log, (std::vector<std::string>{"first@-1", "frame@0", "seconds@35", "eof@35", "fixed@37"}));
   EXPECT_EQ(h->runtime.trace().count({"\"event\":\"timescale\"", "\"value\":0"}), 1);
 }
 
@@ -289,4 +290,25 @@ TEST_F(SceneFixture, CloneCopiesComponentsAndRemapsInnerReferences) {
   EXPECT_EQ(rec->links[0].weight, 5);
   EXPECT_EQ(rec->links[0].target.get(), clone.findInSubtree("Inner"));
   EXPECT_EQ(g_calls, (std::vector<std::string>{"t.create", "t.enable"}));
+}
+
+namespace {
+class Unlisted : public Component {};
+class AlsoUnlisted : public Component {};
+}  // namespace
+
+TEST_F(SceneFixture, TypeNamesStayValidWhileOthersAreAskedFor) {
+  auto h = start();
+  SceneObject& o = h->runtime.createObject("Mixed");
+  const Component& recorder = o.addComponent<Recorder>();
+  const Component& unlisted = o.addComponent<Unlisted>();
+  const Component& also = o.addComponent<AlsoUnlisted>();
+  // Names asked for one after another (two of them not registered): each one keeps its own text.
+  const std::string& first = unlisted.typeName();
+  const std::string& second = also.typeName();
+  const std::string& third = recorder.typeName();
+  EXPECT_EQ(first, engine::readableTypeName(typeid(Unlisted)));
+  EXPECT_EQ(second, engine::readableTypeName(typeid(AlsoUnlisted)));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(third, "Recorder");
 }

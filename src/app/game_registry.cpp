@@ -1,5 +1,5 @@
 // Registers every game component type with the engine's component registry.
-#include "game_registry.hpp"
+#include "app/game_registry.hpp"
 
 #include "core/game_manager.hpp"
 #include "core/sound_manager.hpp"
@@ -7,6 +7,8 @@
 #include "flow/image_bg_script.hpp"
 #include "flow/title_manager_script.hpp"
 #include "flow/transition_script.hpp"
+#include "platform/engine_types.hpp"
+#include "platform/registry.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/guide_finger_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -23,6 +25,20 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerGuideFingerScript(registry);
+}
+
+void registerAllTypes(engine::ComponentRegistry& registry) {
+  engine::registerEngineTypes(registry);
+  registerGameTypes(registry);
+}
+
+const engine::ComponentRegistry& fullRegistry() {
+  static const engine::ComponentRegistry& registry = []() -> const engine::ComponentRegistry& {
+    static engine::ComponentRegistry types;
+    registerAllTypes(types);
+    return types;
+  }();
+  return registry;
 }
 
 }  // namespace nail
