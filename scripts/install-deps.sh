@@ -9,7 +9,8 @@ packages=(
   libopenal-dev libsndfile1-dev
   libbox2d-dev
   nlohmann-json3-dev
-  libpng-dev
+  libpng-dev zlib1g-dev
+  libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin
   xvfb xauth
