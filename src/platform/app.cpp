@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/atomic_file.hpp"
@@ -162,8 +164,23 @@ bool AppServices::writeFileAtomic(const std::string& path, const std::vector<std
     logError("file", error);
     return false;
   }
-  runtime_.trace().file(path);
+  runtime_.trace().file(path, bytes.size());
   return true;
+}
+
+LocalTime AppServices::localTime() const {
+  std::tm tm{};
+  if (desc_.fixedClock) {
+    // Whole seconds of fixed frames since the first; a date without a time zone, so no machine shifts it.
+    const double elapsed = static_cast<double>(std::max<std::int64_t>(0, runtime_.frame())) *
+                           static_cast<double>(runtime_.options().frameTime);
+    const std::time_t t = static_cast<std::time_t>(*desc_.fixedClock + static_cast<std::int64_t>(elapsed));
+    ::gmtime_r(&t, &tm);
+  } else {
+    const std::time_t t = std::time(nullptr);
+    ::localtime_r(&t, &tm);
+  }
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/atomic_file.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/backends/user_folders.hpp"
 #include "platform/backends/video.hpp"
@@ -96,6 +97,7 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
   p.app = std::make_unique<AppServices>(*p.runtime, desc_.app);
   p.localization = std::make_unique<Localization>(desc_.runtime.contentDir, p.app->deviceLanguage());
   p.renderer = std::make_unique<Renderer>(*p.runtime, *p.device);
+  installGallery(*p.runtime, desc_.gallery);
 
   p.input.window = p.window.get();
   p.runtime->setInputSource(&p.input);
@@ -114,7 +116,10 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
       if (shot.done || shot.frame != frame) continue;
       shot.done = true;
       try {
-        writePng(parts.renderer->capture(), shot.path);
+        const std::vector<std::uint8_t> bytes = encodePng(parts.renderer->capture(), kFramePng);
+        std::string error;
+        if (!writeFileAtomically(shot.path, bytes, error)) throw std::runtime_error(error);
+        parts.runtime->trace().file(shot.path, bytes.size());
         logInfo("host", "screenshot of frame " + std::to_string(frame) + " written to " + shot.path);
       } catch (const std::exception& e) {
         shot.failed = true;

@@ -23,6 +23,7 @@
 
 #include "platform/app.hpp"
 #include "platform/audio.hpp"
+#include "platform/gallery.hpp"
 #include "platform/runtime.hpp"
 
 namespace engine {
@@ -47,6 +48,8 @@ struct HostDesc {
   // "-" keeps them in memory.
   std::string prefsDir;
   AppDesc app;
+  // The gallery saver and share sheet (headless: an empty opener, so nothing is opened).
+  GalleryDesc gallery;
 };
 
 class Host {

@@ -1,0 +1,239 @@
+#include "platform/gallery.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/atomic_file.hpp"
+#include "platform/errors.hpp"
+#include "platform/log.hpp"
+#include "platform/runtime.hpp"
+
+extern char** environ;
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string envOrEmpty(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+// XDG_PICTURES_DIR from a user-dirs.dirs file: a line XDG_PICTURES_DIR="$HOME/Pictures" or "/abs/path";
+// "" when the file or the line is missing or the value is neither.
+std::string picturesFromUserDirs(const fs::path& file, const std::string& home) {
+  std::ifstream in(file);
+  std::string line, found;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_PICTURES_DIR=";
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+    std::string value = line.substr(start + key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0 && !home.empty()) {
+      value = home + value.substr(5);
+    } else if (value.empty() || value[0] != '/') {
+      continue;
+    }
+    found = value;  // the last line wins, as when the shell reads the file
+  }
+  // A pictures folder set to the home itself means "none" to the desktop tools.
+  if (!found.empty() && fs::path(found).lexically_normal() == fs::path(home).lexically_normal()) return "";
+  return found;
+}
+
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+// name(0) is the name itself; later ones put "-2", "-3" ... before the extension.
+std::string numberedName(const std::string& name, int attempt) {
+  if (attempt == 0) return name;
+  const std::size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+  return stem + "-" + std::to_string(attempt + 1) + ext;
+}
+
+}  // namespace
+
+PicturesLookup PicturesLookup::fromEnvironment() {
+  return {envOrEmpty("XDG_PICTURES_DIR"), envOrEmpty("XDG_CONFIG_HOME"), envOrEmpty("HOME")};
+}
+
+std::string findPicturesFolder(const PicturesLookup& lookup) {
+  if (!lookup.xdgPicturesDir.empty() && lookup.xdgPicturesDir[0] == '/') return lookup.xdgPicturesDir;
+  fs::path config;
+  if (!lookup.configHome.empty() && lookup.configHome[0] == '/') {
+    config = lookup.configHome;
+  } else if (!lookup.home.empty()) {
+    config = fs::path(lookup.home) / ".config";
+  }
+  if (!config.empty())
+    if (std::string found = picturesFromUserDirs(config / "user-dirs.dirs", lookup.home); !found.empty())
+      return found;
+  if (!lookup.home.empty()) return (fs::path(lookup.home) / "Pictures").string();
+  return "";
+}
+
+std::string fileUrl(const std::string& path) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url;
+}
+
+// --- Opener ---
+
+Opener::~Opener() {
+  reap();
+}
+
+void Opener::reap() {
+  // Openers hand the file to a program of the desktop and exit; collect those that did. Any still running
+  // are left to the system when the game exits.
+  std::erase_if(running_, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+bool Opener::available() const {
+  if (program_.empty()) return false;
+  if (program_.find('/') != std::string::npos) return ::access(program_.c_str(), X_OK) == 0;
+  const std::string path = envOrEmpty("PATH");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find(':', start), path.size());
+    const std::string folder = path.substr(start, end - start);
+    if (!folder.empty() && ::access((fs::path(folder) / program_).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool Opener::open(const std::string& argument, std::string& error) {
+  reap();
+  if (program_.empty()) return true;
+  // An argument vector, never a shell: the path reaches the program as one argument whatever it contains.
+  std::string program = program_;
+  std::string arg = argument;
+  char* argv[] = {program.data(), arg.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  pid_t pid = 0;
+  const int code = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (code != 0) {
+    error = "cannot start '" + program + "' to open '" + argument + "': " + std::strerror(code);
+    return false;
+  }
+  running_.push_back(pid);
+  return true;
+}
+
+// --- Gallery ---
+
+Gallery::Gallery(Runtime& runtime, GalleryDesc desc)
+    : runtime_(runtime),
+      pictures_(!desc.picturesDir.empty() ? desc.picturesDir
+                                          : findPicturesFolder(PicturesLookup::fromEnvironment())),
+      opener_(desc.opener) {}
+
+Gallery& Gallery::of(Runtime& runtime) {
+  auto gallery = runtime.findService<Gallery>();
+  if (!gallery) throw AccessError("this run has no gallery (the host installs it)");
+  return *gallery;
+}
+
+GalleryPermission Gallery::savePicture(const Image& picture, const std::string& album,
+                                       const std::string& fileName) {
+  if (!isPlainFileName(album) || !isPlainFileName(fileName)) {
+    logError("gallery",
+             "refusing to save '" + album + "/" + fileName + "': album and file must be plain names");
+    return GalleryPermission::Denied;
+  }
+  if (pictures_.empty()) {
+    logError("gallery", "cannot save '" + fileName + "': there is no pictures folder (no home folder)");
+    return GalleryPermission::ShouldAsk;
+  }
+  const std::vector<std::uint8_t> bytes = encodePng(picture, kFramePng);
+  const FileWriteResult result = writeNewFileAtomically(
+      fs::path(pictures_) / album, [&](int attempt) { return numberedName(fileName, attempt); }, bytes);
+  if (!result.ok) {
+    logError("gallery", result.error + "; the photo was not saved");
+    return GalleryPermission::Denied;
+  }
+  logInfo("gallery", "photo saved to " + result.path.string());
+  runtime_.trace().file(result.path.string(), bytes.size());
+  return GalleryPermission::Granted;
+}
+
+bool Gallery::canOpenSettings() const {
+  return opener_.recordsOnly() || opener_.available();
+}
+
+bool Gallery::openSettings() {
+  // The folder itself when it is there, else the nearest one above it: where the player can make it writable.
+  fs::path location = pictures_.empty() ? fs::path("/") : fs::path(pictures_);
+  std::error_code ec;
+  while (!fs::is_directory(location, ec) && location.has_parent_path() && location != location.parent_path())
+    location = location.parent_path();
+  std::string error;
+  if (!opener_.open(location.string(), error)) {
+    logError("gallery", error);
+    return false;
+  }
+  runtime_.trace().link(fileUrl(location.string()));
+  return true;
+}
+
+// --- Share sheet ---
+
+ShareSheet::ShareSheet(Runtime& runtime, GalleryDesc desc) : runtime_(runtime), opener_(desc.opener) {}
+
+ShareSheet& ShareSheet::of(Runtime& runtime) {
+  auto sheet = runtime.findService<ShareSheet>();
+  if (!sheet) throw AccessError("this run has no share sheet (the host installs it)");
+  return *sheet;
+}
+
+void ShareSheet::share(const ShareRequest& request) {
+  runtime_.trace().share(request.files, request.subject, request.text);
+  for (const std::string& file : request.files) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+      logError("share", "cannot share '" + file + "': no such file");
+      continue;
+    }
+    std::string error;
+    if (!opener_.open(file, error)) logError("share", error);
+  }
+}
+
+void installGallery(Runtime& runtime, const GalleryDesc& desc) {
+  runtime.service<Gallery>([&] { return std::make_shared<Gallery>(runtime, desc); });
+  runtime.service<ShareSheet>([&] { return std::make_shared<ShareSheet>(runtime, desc); });
+}
+
+}  // namespace engine
