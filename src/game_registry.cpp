@@ -5,6 +5,7 @@
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
 #include "flow/transition_script.hpp"
+#include "photo/screen_share.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/guide_finger_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -19,6 +20,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerGuideFingerScript(registry);
+  registerScreenShare(registry);
 }
 
 }  // namespace nail
