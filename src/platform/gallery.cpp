@@ -51,7 +51,13 @@ std::string picturesFromUserDirs(const fs::path& file, const std::string& home) 
     found = value;  // the last line wins, as when the shell reads the file
   }
   // A pictures folder set to the home itself means "none" to the desktop tools.
-  if (!found.empty() && fs::path(found).lexically_normal() == fs::path(home).lexically_normal()) return "";
+  auto normal = [](const std::string& path) {
+    std::string n = fs::path(path).lexically_normal().string();
+    while (n.size() > 1 && n.back() == '/')
+      n.pop_back();
+    return n;
+  };
+  if (!found.empty() && normal(found) == normal(home)) return "";
   return found;
 }
 
