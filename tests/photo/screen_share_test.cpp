@@ -285,3 +285,41 @@ TEST(ScreenShare, AReadOnlyOrFullPicturesFolderSavesNothingAndOpensTheFolder) {
     EXPECT_FALSE(run.object("PhotoPanel").activeSelf());
   }
 }
+
+TEST(ScreenShare, FindsThePanelsPartsWhileItIsHiddenAndIgnoresOtherButtons) {
+  PhotoRun run;
+  run.start();
+  nail::ScreenShare& share = run.share();
+  ASSERT_FALSE(run.object("PhotoPanel").activeSelf());
+  EXPECT_EQ(share.photoObject.get(), &run.object("Photo"));
+  EXPECT_EQ(share.photoImageObject.get(), &run.object("Image"));
+  EXPECT_EQ(share.popupGalleryObject.get(), &run.object("PopupGallery"));
+  EXPECT_EQ(share.flashObject.get(), &run.object("Flash"));
+  EXPECT_EQ(share.flashImage.get(), run.object("Flash").getComponent<engine::UIImage>());
+
+  const std::size_t lines = run.runtime().trace().lines().size();
+  const std::size_t routines = run.runtime().routineCount();
+  for (int param : {-1, 4, 100})
+    share.CameraButton(param);
+  run.frames(2);
+  EXPECT_EQ(run.runtime().trace().lines().size(), lines);
+  EXPECT_EQ(run.runtime().routineCount(), routines);
+  EXPECT_FALSE(share._willTakeScreenShot);
+  EXPECT_FALSE(fs::exists(run.cache() / "NailTempImage.png"));
+}
+
+TEST(ScreenShare, TheNextCaptureReplacesTheTemporaryPhoto) {
+  PhotoRun run;
+  run.start();
+  run.takePhoto();
+  const engine::Image first = engine::loadPng(run.cache() / "NailTempImage.png");
+  run.press("ButtonClose");
+  // Something else on screen this time: the hand moves.
+  run.object("Hand").setLocalPosition({200, 0, 0});
+  run.frames(1);
+  run.takePhoto();
+  const engine::Image second = engine::loadPng(run.cache() / "NailTempImage.png");
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second, run.share().texture2D->image());
+  EXPECT_EQ(run.events("file").size(), 2u);
+}
