@@ -196,12 +196,16 @@ GalleryPermission Gallery::savePicture(const Image& picture, const std::string& 
 }
 
 bool Gallery::canOpenSettings() const {
-  return opener_.recordsOnly() || opener_.available();
+  return !pictures_.empty() && (opener_.recordsOnly() || opener_.available());
 }
 
 bool Gallery::openSettings() {
   // The folder itself when it is there, else the nearest one above it: where the player can make it writable.
-  fs::path location = pictures_.empty() ? fs::path("/") : fs::path(pictures_);
+  if (pictures_.empty()) {
+    logError("gallery", "there is no pictures folder to show");
+    return false;
+  }
+  fs::path location = pictures_;
   std::error_code ec;
   while (!fs::is_directory(location, ec) && location.has_parent_path() && location != location.parent_path())
     location = location.parent_path();

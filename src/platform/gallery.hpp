@@ -83,8 +83,8 @@ class Gallery {
   // folder. Granted means the photo is saved (traced as "file"); otherwise nothing is saved and the reason is
   // logged.
   GalleryPermission savePicture(const Image& picture, const std::string& album, const std::string& fileName);
-  // Whether openSettings can show the player something: true headless (it is traced), else when the opener
-  // program is there.
+  // Whether openSettings can show the player something: there is a pictures folder, and the run is headless
+  // (it is traced) or the opener program is there.
   bool canOpenSettings() const;
   // Opens the pictures folder (or the nearest folder above it that exists) with the opener; traced as
   // "link" with its file: URL. False (logged) when the opener cannot start.

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/atomic_file.hpp"
 #include "platform/log.hpp"
@@ -88,6 +92,10 @@ TEST(Gallery, WithoutAnyPicturesFolderASaveShouldAsk) {
             engine::GalleryPermission::ShouldAsk);
   EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "no pictures folder"), 1);
   EXPECT_EQ(run.runtime.trace().count({"\"file\""}), 0);
+  // Nothing to show the player either.
+  EXPECT_FALSE(gallery.canOpenSettings());
+  EXPECT_FALSE(gallery.openSettings());
+  EXPECT_EQ(run.runtime.trace().count({"\"link\""}), 0);
 }
 
 TEST(Gallery, NamesThatAreNotPlainFileNamesAreRefused) {
@@ -124,4 +132,48 @@ TEST(NewFileWrites, ATakenNameIsNeverReplacedAndTheNextFreeOneIsUsed) {
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path()))
     ++files;
   EXPECT_EQ(files, 3);
+}
+
+TEST(Gallery, OnTheDesktopTheFolderAndSharedFilesReachTheOpenerAsOneArgumentWithoutAShell) {
+  testing_support::Headless run;
+  TempDir dir;
+  const fs::path opener = dir.write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" >> \"$0.out\"\n");
+  fs::permissions(opener, fs::perms::owner_all);
+  const fs::path marker = dir.path() / "pwned";
+  // A folder whose name a shell would run.
+  const fs::path pictures = dir.path() / ("Pics $(touch " + marker.string() + ");x");
+  fs::create_directories(pictures);
+  const fs::path photo = dir.write("a 'photo'.png", "png");
+  engine::installGallery(run.runtime, {.picturesDir = pictures.string(), .opener = opener.string()});
+
+  engine::Gallery& gallery = engine::Gallery::of(run.runtime);
+  ASSERT_TRUE(gallery.canOpenSettings());
+  ASSERT_TRUE(gallery.openSettings());
+  engine::ShareSheet::of(run.runtime).share({.files = {photo.string()}, .subject = "", .text = ""});
+
+  // Each run of the opener appends its argument count and its argument; the two run side by side, so the
+  // runs are compared as a sorted list.
+  const fs::path out = opener.string() + ".out";
+  auto runs = [&] {
+    std::vector<std::string> lines, pairs;
+    std::istringstream in(readFile(out));
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+      pairs.push_back(lines[i] + " " + lines[i + 1]);
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+  };
+  for (int i = 0; i < 500 && runs().size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::vector<std::string> expected = {"1 " + pictures.string(), "1 " + photo.string()};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(runs(), expected);
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_EQ(run.runtime.trace().count({"\"event\":\"link\"", engine::fileUrl(pictures.string())}), 1);
+  EXPECT_EQ(run.runtime.trace().count({"\"event\":\"share\""}), 1);
+
+  // A missing opener: nothing to open the settings with.
+  engine::Gallery missing(run.runtime, {.picturesDir = pictures.string(), .opener = "/nonexistent/opener"});
+  EXPECT_FALSE(missing.canOpenSettings());
 }
