@@ -10,13 +10,13 @@
 // locales read as "en".
 #pragma once
 
-#include <sys/types.h>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 #include "platform/current.hpp"
+#include "platform/opener.hpp"
 
 namespace engine {
 
@@ -70,11 +70,9 @@ class AppServices {
   LocalTime localTime() const;
 
  private:
-  void reapOpeners();
-
   Runtime& runtime_;
   AppDesc desc_;
-  std::vector<pid_t> openers_;  // link openers started and not yet reaped
+  Opener linkOpener_;
   // Last, so the instance becomes current once built and stops being current first.
   CurrentRegistration<AppServices> current_{*this};
 };

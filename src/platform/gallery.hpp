@@ -20,11 +20,11 @@
 // trace: "file" for a save, "link" for the settings, "share" for a share.
 #pragma once
 
-#include <sys/types.h>
 #include <string>
 #include <vector>
 
 #include "platform/image.hpp"
+#include "platform/opener.hpp"
 
 namespace engine {
 
@@ -51,26 +51,6 @@ std::string findPicturesFolder(const PicturesLookup& lookup);
 
 // What a save did; the values are those the game's code compares with.
 enum class GalleryPermission { Denied = 0, Granted = 1, ShouldAsk = 2 };
-
-// Starts programs with one argument, without a shell, and collects them when they end.
-class Opener {
- public:
-  // `program` looked up on PATH; "" starts nothing.
-  explicit Opener(std::string program) : program_(std::move(program)) {}
-  ~Opener();
-  Opener(const Opener&) = delete;
-  Opener& operator=(const Opener&) = delete;
-  // Whether there is a program and it can be found.
-  bool available() const;
-  // Starts the program with `argument`; false with `error` set when it cannot start (nothing for "").
-  bool open(const std::string& argument, std::string& error);
-  bool recordsOnly() const { return program_.empty(); }
-
- private:
-  void reap();
-  std::string program_;
-  std::vector<pid_t> running_;
-};
 
 class Gallery {
  public:
