@@ -53,12 +53,15 @@ TEST(PhotoCli, AScriptedPhotoIsTheFrameAsDrawnAndTwoSavesInOneSecondKeepBoth) {
             "40 tap-object ButtonShare\n"
             "50 tap-object ButtonClose\n"
             "60 tap-object ButtonClose\n");
-  const testing_support::ProgramResult r = testing_support::runProgram(
-      NAILSALON_EXE,
-      {"--headless", "--assets", content.string(), "--scene", "PhotoTestScene", "--frames", "70", "--input",
-       "session.txt", "--trace", "t.jsonl", "--screenshot", "6:shot.png", "--cache", "cache", "--pictures",
-       "pictures"},
-      dir.path());
+  auto run = [&](const std::string& trace) {
+    return testing_support::runProgram(
+        NAILSALON_EXE,
+        {"--headless", "--assets", content.string(), "--scene", "PhotoTestScene", "--frames", "70", "--input",
+         "session.txt", "--trace", trace, "--screenshot", "6:shot.png", "--cache", "cache", "--pictures",
+         "pictures"},
+        dir.path());
+  };
+  const testing_support::ProgramResult r = run("t.jsonl");
   ASSERT_EQ(r.exitCode, 0) << r.err;
 
   // The temporary photo is the frame the camera button's click drew, RGB, the whole screen.
@@ -101,4 +104,9 @@ TEST(PhotoCli, AScriptedPhotoIsTheFrameAsDrawnAndTwoSavesInOneSecondKeepBoth) {
                        "61 PhotoPanel hidden",
                        "61 ButtonCamera shown",
                    }));
+
+  // A second run in a fresh pictures folder writes the same trace, file sizes included.
+  fs::remove_all(dir.path() / "pictures");
+  ASSERT_EQ(run("again.jsonl").exitCode, 0);
+  EXPECT_EQ(readTrace(dir.path() / "again.jsonl"), readTrace(dir.path() / "t.jsonl"));
 }
