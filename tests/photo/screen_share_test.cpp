@@ -323,3 +323,25 @@ TEST(ScreenShare, TheNextCaptureReplacesTheTemporaryPhoto) {
   EXPECT_EQ(second, run.share().texture2D->image());
   EXPECT_EQ(run.events("file").size(), 2u);
 }
+
+TEST(ScreenShare, AFullCacheFolderKeepsThePhotoOnScreenAndLeavesNoPartialFile) {
+  PhotoRun run;
+  TmpfsMount mount(run.cache(), "rw,size=16k");
+  if (!mount.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  run.start();
+  run.takePhoto();
+  EXPECT_TRUE(fs::is_empty(run.cache()));
+  EXPECT_TRUE(run.events("file").empty());
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "No space left"), 1);
+  // The panel shows the picture all the same, and it can still be saved.
+  EXPECT_TRUE(run.object("PhotoPanel").activeSelf());
+  ASSERT_TRUE(run.share().texture2D);
+  run.press("ButtonSave");
+  run.frames(1);
+  EXPECT_EQ(run.albumFiles(), (std::vector<std::string>{"Screenshot_20240101-120000_Nail.png"}));
+  // Sharing the missing file hands it over and says it is not there.
+  run.press("ButtonShare");
+  run.frames(1);
+  EXPECT_EQ(run.events("share").size(), 1u);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "cannot share"), 1);
+}
