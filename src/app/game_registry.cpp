@@ -7,6 +7,7 @@
 #include "flow/transition_script.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/registry.hpp"
+#include "photo/screen_share.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/guide_finger_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -21,6 +22,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerGuideFingerScript(registry);
+  registerScreenShare(registry);
 }
 
 void registerAllTypes(engine::ComponentRegistry& registry) {
