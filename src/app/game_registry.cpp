@@ -9,6 +9,7 @@
 #include "flow/transition_script.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/registry.hpp"
+#include "photo/screen_share.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/guide_finger_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -25,6 +26,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerGuideFingerScript(registry);
+  registerScreenShare(registry);
 }
 
 void registerAllTypes(engine::ComponentRegistry& registry) {

@@ -1,5 +1,7 @@
 #include "app/launcher.hpp"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,6 +23,9 @@ namespace fs = std::filesystem;
 
 // The game opens on the splash when its scene is there, on the start screen before that.
 constexpr const char* kFirstScenes[] = {"SplashScene", "StartScene"};
+
+// The local time a headless run starts at: 2024-01-01 12:00:00.
+constexpr std::int64_t kHeadlessClock = 1704110400;
 
 constexpr int kCannotRun = 1;
 constexpr int kBadUsage = 2;
@@ -54,7 +59,19 @@ engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
   // Headless runs leave the player's preferences alone unless told otherwise, and open no browser.
   desc.prefsDir = !o.prefsDir.empty() ? o.prefsDir : (o.headless ? "-" : "");
   desc.app.language = o.language;
-  if (o.headless) desc.app.linkOpener.clear();
+  desc.app.cacheDir = o.cacheDir;
+  desc.gallery.picturesDir = o.picturesDir;
+  if (o.headless) {
+    desc.app.linkOpener.clear();
+    desc.gallery.opener.clear();
+    // A headless run keeps its photos out of the player's folders, and names them from a clock that repeats.
+    const std::string user = std::to_string(::getuid());
+    if (o.cacheDir.empty())
+      desc.app.cacheDir = (fs::temp_directory_path() / ("nailsalon-cache-" + user)).string();
+    if (o.picturesDir.empty())
+      desc.gallery.picturesDir = (fs::temp_directory_path() / ("nailsalon-pictures-" + user)).string();
+    desc.app.fixedClock = kHeadlessClock;
+  }
   return desc;
 }
 

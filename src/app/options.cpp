@@ -148,6 +148,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         o.windowHeight = size->h;
       } else if (option == "--assets") {
         o.assetsDir = nonEmpty(option, value(), "a folder");
+      } else if (option == "--cache") {
+        o.cacheDir = nonEmpty(option, value(), "a folder");
+      } else if (option == "--pictures") {
+        o.picturesDir = nonEmpty(option, value(), "a folder");
       } else if (option == "--prefs") {
         o.prefsDir = nonEmpty(option, value(), "a folder or -");
       } else {
@@ -180,6 +184,11 @@ std::string usage() {
          "  --assets DIR           the built content folder (default: the build's assets)\n"
          "  --prefs DIR            preference folder, or - to keep preferences in memory\n"
          "                         (default: ~/.local/share/nailsalon windowed, in memory headless)\n"
+         "  --cache DIR            cache folder for the temporary photo\n"
+         "                         (default: ~/.cache/nailsalon windowed, a temporary folder headless)\n"
+         "  --pictures DIR         pictures folder; saved photos go to its NailArtScreenshots album\n"
+         "                         (default: the user's pictures folder windowed, a temporary folder "
+         "headless)\n"
          "  --check                check the content in the assets folder and exit\n"
          "  --help                 show this help and exit\n"
          "\n"

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/atomic_file.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/backends/user_folders.hpp"
 #include "platform/backends/video.hpp"
@@ -131,6 +132,7 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
                           .app = p.app.get(),
                           .localization = p.localization.get(),
                           .renderer = p.renderer.get()});
+  installGallery(*p.runtime, desc_.gallery);
 
   p.input.window = p.window.get();
   p.runtime->setInputSource(&p.input);
@@ -150,7 +152,10 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
       shot.done = true;
       try {
         if (!parts.renderer) throw AccessError("this host draws nothing (no renderer)");
-        writePng(parts.renderer->capture(), shot.path);
+        const std::vector<std::uint8_t> bytes = encodePng(parts.renderer->capture(), kFramePng);
+        std::string error;
+        if (!writeFileAtomically(shot.path, bytes, error)) throw std::runtime_error(error);
+        parts.runtime->trace().file(shot.path, bytes.size());
         logInfo("host", "screenshot of frame " + std::to_string(frame) + " written to " + shot.path);
       } catch (const std::exception& e) {
         shot.failed = true;

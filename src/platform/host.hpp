@@ -25,6 +25,7 @@
 
 #include "platform/app.hpp"
 #include "platform/audio.hpp"
+#include "platform/gallery.hpp"
 #include "platform/runtime.hpp"
 
 namespace engine {
@@ -57,6 +58,8 @@ struct HostDesc {
   // "-" keeps them in memory.
   std::string prefsDir;
   AppDesc app;
+  // The gallery saver and share sheet (headless: an empty opener, so nothing is opened).
+  GalleryDesc gallery;
 };
 
 class Host {

@@ -167,6 +167,16 @@ class Runtime {
     facilityServices_.emplace_back(std::type_index(typeid(T)), made);
     return made;
   }
+  // Makes `made` the runtime's T, replacing any T made before (a test or a tool installing its own).
+  template <class T>
+  void replaceService(std::shared_ptr<T> made) {
+    for (auto& [type, service] : facilityServices_)
+      if (type == std::type_index(typeid(T))) {
+        service = std::move(made);
+        return;
+      }
+    facilityServices_.emplace_back(std::type_index(typeid(T)), std::move(made));
+  }
   // The runtime's T if it has been made, else nullptr.
   template <class T>
   std::shared_ptr<T> findService() const {
