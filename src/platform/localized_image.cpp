@@ -38,6 +38,8 @@ void LocalizedImage::onEnable() {
 }
 
 void LocalizedImage::onUpdate() {
+  // Without a picture holder the enable already reported the error; once is enough.
+  if (!getComponent<UIImage>() && !getComponent<SpriteRenderer>()) return;
   // The selection may change in any handler; the picture follows by the next frame's step.
   const std::string selected = runtime().localization().selectedCode();
   if (!shownOnce_ || selected != shownFor_ || textId != shownId_ || number != shownNumber_) show(selected);
