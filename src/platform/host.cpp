@@ -80,12 +80,13 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
   p.runtime = std::make_unique<Runtime>(registry, desc_.runtime);
   p.resources = std::make_unique<Resources>(desc_.runtime.contentDir);
   if (desc_.headless) {
-    p.device = createHeadlessRenderDevice(1920, 1080);
+    p.device = createHeadlessRenderDevice(desc_.headlessScreen.w, desc_.headlessScreen.h);
   } else {
     WindowDesc window;
     window.width = desc_.windowWidth;
     window.height = desc_.windowHeight;
     window.fullscreen = desc_.fullscreen;
+    window.logicalSize = {0, 0};  // the drawable area
     WindowedVideo video = createWindowedVideo(window);
     p.window = std::move(video.window);
     p.device = std::move(video.device);
@@ -96,6 +97,14 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
   p.app = std::make_unique<AppServices>(*p.runtime, desc_.app);
   p.localization = std::make_unique<Localization>(desc_.runtime.contentDir, p.app->deviceLanguage());
   p.renderer = std::make_unique<Renderer>(*p.runtime, *p.device);
+
+  p.runtime->screen().setSize(p.device->outputSize());
+  // Before anything of the frame draws: the frame takes the size the screen has now.
+  p.runtime->addSystem(Phase::FrameStart, "screen", [this] {
+    Parts& parts = *parts_;
+    const PixelSize size = parts.runtime->screen().size();
+    if (parts.device->outputSize() != size) parts.device->resizeOutput(size);
+  });
 
   p.input.window = p.window.get();
   p.runtime->setInputSource(&p.input);

@@ -7,10 +7,12 @@
 //   host.screenshotAfterFrame(60, "shot.png");
 //   host.runFrames(120);
 //
-// Headless: an off-screen 1920 x 1080 surface, the audio loopback device (mixed in step with the frames),
-// a fixed frame time and scripted input (setInputSource). Windowed: a resizable window showing the 1920 x
-// 1080 logical frame letterboxed, the default audio device (silent when there is none), real frame time,
-// mouse and touch, frames paced to at most 60 a second.
+// Headless: an off-screen frame of the screen's size (1920 x 1080 unless headlessScreen says otherwise), the
+// audio loopback device (mixed in step with the frames), a fixed frame time and scripted input
+// (setInputSource). Windowed: a resizable window whose drawable area is the screen, the default audio device
+// (silent when there is none), real frame time, mouse and touch, frames paced to at most 60 a second. Either
+// way the device's frame follows the runtime's screen at the start of each frame (a resolution request, a
+// resized window); a window shows a frame of another shape scaled to fit, with bars.
 //
 // While a host lives, its parts are the current ones: engine::runtime(), resources(), audio(), preferences(),
 // app(), localization().
@@ -23,6 +25,7 @@
 
 #include "platform/app.hpp"
 #include "platform/audio.hpp"
+#include "platform/render_device.hpp"
 #include "platform/runtime.hpp"
 
 namespace engine {
@@ -36,9 +39,11 @@ class Localization;
 struct HostDesc {
   RuntimeOptions runtime;
   bool headless = true;
-  // Window size in window pixels (windowed runs); the game always draws a 1920 x 1080 logical frame.
+  // Window size in window pixels (windowed runs). The screen is the window's drawable area.
   int windowWidth = 1280;
   int windowHeight = 720;
+  // The screen of a headless run, in pixels (`--window` given to a headless run): the off-screen frame.
+  PixelSize headlessScreen{1920, 1080};
   bool fullscreen = false;
   // Audio: loopback when headless, the default device otherwise (override with Off for silent tests).
   std::optional<AudioDesc> audio;

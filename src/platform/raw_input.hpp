@@ -20,6 +20,7 @@ struct RawInputEvent {
     PointerUp,    // primary pointer released at (x, y)
     Back,         // Escape or the device's back key went down
     Quit,         // the user closed the window
+    Resize,       // the window's drawable area became x by y pixels
   };
   Kind kind = Kind::PointerMove;
   float x = 0, y = 0;

@@ -82,4 +82,9 @@ int Trace::count(std::initializer_list<std::string_view> needles) const {
   return n;
 }
 
+void Trace::screen(int width, int height) {
+  emit(head("screen") + ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+       "}");
+}
+
 }  // namespace engine
