@@ -2,6 +2,7 @@
 #include "game_registry.hpp"
 
 #include "core/game_manager.hpp"
+#include "core/screen_fitting.hpp"
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
 #include "flow/transition_script.hpp"
@@ -15,6 +16,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerGameManager(registry);
   registerSoundManager(registry);
   registerUtilsScript(registry);
+  registerScreenFitting(registry);
   registerTransitionScript(registry);
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);

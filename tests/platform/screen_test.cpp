@@ -118,20 +118,28 @@ TEST(ScreenHost, TheHeadlessFrameIsTheScreenAndFollowsIt) {
   engine::Host host(testing_support::fullRegistry(), headless({2400, 1080}));
   EXPECT_EQ(host.runtime().screen().size(), (PixelSize{2400, 1080}));
   EXPECT_EQ(host.device().outputSize(), (PixelSize{2400, 1080}));
+  // The start scene's camera keeps to 16:9 (Fixed) and asks for a 1920-wide screen in its first frame.
   host.runtime().loadSceneNow("StartScene");
-  host.runFrames(2);
+  host.runFrames(1);
   const engine::Image wide = host.renderer().capture();
   ASSERT_EQ(wide.width(), 2400);
-  const engine::Rgba8 centre = wide.pixel(1200, 540);
+  const engine::Rgba8 black{0, 0, 0, 255};
+  EXPECT_EQ(wide.pixel(239, 540), black);
+  EXPECT_EQ(wide.pixel(2160, 540), black);
+  EXPECT_NE(wide.pixel(240, 540), black);
+  EXPECT_NE(wide.pixel(2159, 540), black);
 
-  host.runtime().screen().requestResolution(1200, 540);
   host.runFrames(1);
-  EXPECT_EQ(host.device().outputSize(), (PixelSize{1200, 540}));
-  const engine::Image small = host.renderer().capture();
-  ASSERT_EQ(small.width(), 1200);
-  ASSERT_EQ(small.height(), 540);
-  // The pictures are drawn again on the new frame (the off-screen device made its textures anew).
-  EXPECT_EQ(small.pixel(600, 270), centre);
+  EXPECT_EQ(host.device().outputSize(), (PixelSize{1920, 864}));
+  const engine::Image fitted = host.renderer().capture();
+  ASSERT_EQ(fitted.width(), 1920);
+  ASSERT_EQ(fitted.height(), 864);
+  // Bars of 192 pixels left and right; the pictures are drawn again on the new frame (the off-screen
+  // device made its textures anew).
+  EXPECT_EQ(fitted.pixel(191, 432), black);
+  EXPECT_EQ(fitted.pixel(1728, 432), black);
+  EXPECT_EQ(fitted.pixel(192, 0), wide.pixel(240, 0));
+  EXPECT_EQ(fitted.pixel(960, 432), wide.pixel(1200, 540));
   for (const auto& line : engine::Log::instance().lines())
     EXPECT_NE(line.level, engine::LogLevel::Error) << line.message;
 }
