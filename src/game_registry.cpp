@@ -2,6 +2,7 @@
 #include "game_registry.hpp"
 
 #include "core/game_manager.hpp"
+#include "core/locale_dropdown.hpp"
 #include "core/screen_fitting.hpp"
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
@@ -17,6 +18,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerSoundManager(registry);
   registerUtilsScript(registry);
   registerScreenFitting(registry);
+  registerLocaleDropdown(registry);
   registerTransitionScript(registry);
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);

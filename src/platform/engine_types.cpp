@@ -3,6 +3,7 @@
 #include "platform/animator.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/camera.hpp"
+#include "platform/dropdown.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
 #include "platform/sprite.hpp"
@@ -17,6 +18,7 @@ void registerEngineTypes(ComponentRegistry& registry) {
   registerSpriteRenderer(registry);
   registerCamera(registry);
   registerUITypes(registry);
+  registerDropdown(registry);
 }
 
 }  // namespace engine
