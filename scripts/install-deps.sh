@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin
   xvfb xauth
+  desktop-file-utils appstream
 )
 
 missing=()

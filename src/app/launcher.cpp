@@ -26,14 +26,20 @@ constexpr const char* kFirstScenes[] = {"SplashScene", "StartScene"};
 constexpr int kCannotRun = 1;
 constexpr int kBadUsage = 2;
 
-// The built content: --assets, else the build's own folder, else "assets" beside the executable.
+// The built content: --assets, else the installed content (../share/nailsalon from the executable), else the
+// build's own folder, else "assets" beside the executable. Found from the executable, so the installed game
+// starts from any directory.
 std::string findAssets(const Options& options) {
   if (!options.assetsDir.empty()) return options.assetsDir;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = exe.parent_path().parent_path() / "share" / "nailsalon";
+    if (fs::is_directory(installed / "scenes", ec)) return installed.string();
+  }
 #ifdef NAILSALON_DEFAULT_ASSETS
   if (fs::is_directory(NAILSALON_DEFAULT_ASSETS)) return NAILSALON_DEFAULT_ASSETS;
 #endif
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   return ec ? std::string("assets") : (exe.parent_path() / "assets").string();
 }
 
@@ -106,6 +112,7 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
     return kBadUsage;
   }
 
+  engine::logInfo("app", "content from " + assets);
   std::unique_ptr<engine::Host> host;
   try {
     host = std::make_unique<engine::Host>(registry(), hostDesc(options, assets));
