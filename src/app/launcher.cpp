@@ -67,7 +67,10 @@ engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
   desc.runtime.frameTime = static_cast<float>(o.dt.value_or(o.headless ? 1.0 / 60.0 : 0.0));
   desc.windowWidth = o.windowWidth;
   desc.windowHeight = o.windowHeight;
-  if (o.headless && o.windowSizeGiven) desc.headlessScreen = {o.windowWidth, o.windowHeight};
+  if (o.headless && o.windowSizeGiven) {
+    desc.frameWidth = o.windowWidth;
+    desc.frameHeight = o.windowHeight;
+  }
   desc.fullscreen = o.fullscreen;
   // Headless runs leave the player's preferences alone unless told otherwise, and open no browser.
   desc.prefsDir = !o.prefsDir.empty() ? o.prefsDir : (o.headless ? "-" : "");

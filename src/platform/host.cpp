@@ -80,7 +80,7 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
   p.runtime = std::make_unique<Runtime>(registry, desc_.runtime);
   p.resources = std::make_unique<Resources>(desc_.runtime.contentDir);
   if (desc_.headless) {
-    p.device = createHeadlessRenderDevice(desc_.headlessScreen.w, desc_.headlessScreen.h);
+    p.device = createHeadlessRenderDevice(desc_.frameWidth, desc_.frameHeight);
   } else {
     WindowDesc window;
     window.width = desc_.windowWidth;
@@ -103,7 +103,7 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
   p.runtime->addSystem(Phase::FrameStart, "screen", [this] {
     Parts& parts = *parts_;
     const PixelSize size = parts.runtime->screen().size();
-    if (parts.device->outputSize() != size) parts.device->resizeOutput(size);
+    if (parts.device && parts.device->outputSize() != size) parts.device->resizeOutput(size);
   });
 
   p.input.window = p.window.get();

@@ -7,7 +7,7 @@
 //   host.screenshotAfterFrame(60, "shot.png");
 //   host.runFrames(120);
 //
-// Headless: an off-screen frame of the screen's size (1920 x 1080 unless headlessScreen says otherwise), the
+// Headless: an off-screen frame of the screen's size (1920 x 1080 unless frameWidth and frameHeight say otherwise), the
 // audio loopback device (mixed in step with the frames), a fixed frame time and scripted input
 // (setInputSource). Windowed: a resizable window whose drawable area is the screen, the default audio device
 // (silent when there is none), real frame time, mouse and touch, frames paced to at most 60 a second. Either
@@ -25,7 +25,6 @@
 
 #include "platform/app.hpp"
 #include "platform/audio.hpp"
-#include "platform/render_device.hpp"
 #include "platform/runtime.hpp"
 
 namespace engine {
@@ -42,8 +41,9 @@ struct HostDesc {
   // Window size in window pixels (windowed runs). The screen is the window's drawable area.
   int windowWidth = 1280;
   int windowHeight = 720;
-  // The screen of a headless run, in pixels (`--window` given to a headless run): the off-screen frame.
-  PixelSize headlessScreen{1920, 1080};
+  // Size of the off-screen surface of a headless run, in pixels: its screen (`--window` given headless).
+  int frameWidth = 1920;
+  int frameHeight = 1080;
   bool fullscreen = false;
   // Audio: loopback when headless, the default device otherwise (override with Off for silent tests).
   std::optional<AudioDesc> audio;

@@ -46,7 +46,8 @@ engine::HostDesc headless(PixelSize screen) {
   desc.runtime.contentDir = testing_support::assetsDir();
   desc.prefsDir = "-";
   desc.app.linkOpener.clear();
-  desc.headlessScreen = screen;
+  desc.frameWidth = screen.w;
+  desc.frameHeight = screen.h;
   return desc;
 }
 
