@@ -14,12 +14,16 @@ StringTable StringTable::load(const std::string& contentDir, const std::vector<s
   if (!std::filesystem::exists(path)) return table;
   const std::string shown = kFile;
   const Json doc = readJsonFile(path);
-  if (!doc.is_object())
-    throw ContentError(shown + ": expected an object of locales, each an object of texts");
-  for (auto locale = doc.begin(); locale != doc.end(); ++locale) {
+  if (!doc.is_object() || !doc.contains("strings") || !doc["strings"].is_object())
+    throw ContentError(shown + ": expected an object with an object \"strings\" (locale code to texts)");
+  for (auto key = doc.begin(); key != doc.end(); ++key)
+    if (key.key() != "strings" && key.key() != "comment")
+      throw ContentError(shown + ": unknown key \"" + key.key() +
+                         "\" (expected \"strings\" and \"comment\")");
+  const Json& strings = doc["strings"];
+  for (auto locale = strings.begin(); locale != strings.end(); ++locale) {
     const std::string& code = locale.key();
-    if (code == "comment") continue;
-    const std::string where = shown + ": \"" + code + "\"";
+    const std::string where = shown + ": strings." + code;
     if (std::find(locales.begin(), locales.end(), code) == locales.end())
       throw ContentError(where + ": not a locale of locale/locales.json");
     if (!locale->is_object()) throw ContentError(where + ": expected an object of {\"id\": \"text\"}");

@@ -3,9 +3,11 @@
 //   engine::StringTable table = engine::StringTable::load(contentDir, {"ko", "en", ...});
 //   const std::string& text = table.find("ko", "popup.exit.title");    // nullptr when missing
 //
-// The file is content: `contentDir`/locale/strings.json holds {"<locale code>": {"<id>": "text", ...}, ...}
-// with codes from the locale list. A file that is not there is an empty table (a game without texts yet); a
-// malformed one, a code outside the list or a text that is not a string is a ContentError naming the place.
+// The file is content: `contentDir`/locale/strings.json holds
+//   {"comment": "...", "strings": {"<locale code>": {"<id>": "text", ...}, ...}}
+// with codes from the locale list (content/locale/README.md). A file that is not there is an empty table (a
+// game without texts yet); a malformed one, a code outside the list or a text that is not a string is a
+// ContentError naming the place.
 #pragma once
 
 #include <map>

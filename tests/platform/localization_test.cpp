@@ -150,8 +150,8 @@ TEST(LocalizationStrings, TextsComeFromTheSelectedLocaleThenTheFallbackThenTheId
   engine::Log::instance().setQuiet(true);
   engine::Log::instance().clear();
   TempDir dir;
-  auto loc = withStrings(dir, R"({"comment": "menus", "ko": {"menu.start": "시작"},
-      "en": {"menu.start": "Start", "menu.exit": "Exit"}})");
+  auto loc = withStrings(dir, R"({"comment": "menus", "strings": {"ko": {"menu.start": "시작"},
+      "en": {"menu.start": "Start", "menu.exit": "Exit"}}})");
   loc->initializeNow();
   EXPECT_EQ(loc->strings().size("ko"), 1u);
   EXPECT_EQ(loc->text("menu.start"), "시작");
@@ -171,12 +171,18 @@ TEST(LocalizationStrings, WithoutAFileEveryTextIsItsId) {
 }
 
 TEST(LocalizationStrings, ABadFileNamesThePlace) {
+  const std::string top =
+      "locale/strings.json: expected an object with an object \"strings\" (locale code to texts)";
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {R"([1])", "locale/strings.json: expected an object of locales, each an object of texts"},
-      {R"({"xx": {}})", "locale/strings.json: \"xx\": not a locale of locale/locales.json"},
-      {R"({"en": ["Start"]})", "locale/strings.json: \"en\": expected an object of {\"id\": \"text\"}"},
-      {R"({"en": {"menu.start": 3}})",
-       "locale/strings.json: \"en\".menu.start: expected a string, got the number 3"},
+      {R"([1])", top},
+      {R"({"en": {"menu.start": "Start"}})", top},
+      {R"({"strings": {}, "extra": 1})",
+       "locale/strings.json: unknown key \"extra\" (expected \"strings\" and \"comment\")"},
+      {R"({"strings": {"xx": {}}})", "locale/strings.json: strings.xx: not a locale of locale/locales.json"},
+      {R"({"strings": {"en": ["Start"]}})",
+       "locale/strings.json: strings.en: expected an object of {\"id\": \"text\"}"},
+      {R"({"strings": {"en": {"menu.start": 3}}})",
+       "locale/strings.json: strings.en.menu.start: expected a string, got the number 3"},
   };
   for (const auto& [text, message] : cases) {
     TempDir dir;
