@@ -96,6 +96,7 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
   p.preferences = std::make_unique<Preferences>(preferenceFolder(desc_.prefsDir), &p.runtime->trace());
   p.app = std::make_unique<AppServices>(*p.runtime, desc_.app);
   p.localization = std::make_unique<Localization>(desc_.runtime.contentDir, p.app->deviceLanguage());
+  p.localization->setTrace(&p.runtime->trace());
   p.renderer = std::make_unique<Renderer>(*p.runtime, *p.device);
 
   p.runtime->screen().setSize(p.device->outputSize());

@@ -6,6 +6,7 @@
 #include "platform/log.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene_file.hpp"
+#include "platform/trace.hpp"
 
 namespace engine {
 
@@ -127,6 +128,7 @@ void Localization::select(int index) {
                       std::to_string(locales_.size()) + " available locales");
   if (index == selected_) return;
   selected_ = index;
+  if (trace_) trace_->locale(locales_[static_cast<std::size_t>(index)]);
   // A copy: a listener may add or remove listeners.
   const auto listeners = listeners_;
   for (const auto& [id, listener] : listeners) {

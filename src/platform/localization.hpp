@@ -31,6 +31,7 @@
 namespace engine {
 
 class Runtime;
+class Trace;
 
 class Localization {
  public:
@@ -68,6 +69,8 @@ class Localization {
   // Calls `listener` with the new index after every change of the selection; returns an id for
   // removeSelectionListener. A listener that throws is logged and the others still run.
   int addSelectionListener(std::function<void(int)> listener);
+  // Where changes of the selection are traced as "locale" (not owned; nullptr: nowhere).
+  void setTrace(Trace* trace) { trace_ = trace; }
   void removeSelectionListener(int id);
 
   // The text `id` in the selected locale, else in the fallback locale, else `id` itself (logged once per id).
@@ -92,6 +95,7 @@ class Localization {
   std::set<std::string> missingLogged_;
   std::vector<std::pair<int, std::function<void(int)>>> listeners_;
   int nextListener_ = 1;
+  Trace* trace_ = nullptr;
   int selected_ = -1;
   std::shared_ptr<AsyncOperation> init_;
   Runtime* runtime_ = nullptr;  // where the initialisation system runs

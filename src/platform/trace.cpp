@@ -87,4 +87,8 @@ void Trace::screen(int width, int height) {
        "}");
 }
 
+void Trace::locale(std::string_view code) {
+  emit(head("locale") + ",\"code\":" + str(code) + "}");
+}
+
 }  // namespace engine

@@ -33,6 +33,7 @@ class Trace {
   void anim(std::string_view object, std::string_view state, float speed);
   void active(std::string_view object, bool value);
   void screen(int width, int height);
+  void locale(std::string_view code);
 
   const std::vector<std::string>& lines() const { return lines_; }
   void clear() { lines_.clear(); }

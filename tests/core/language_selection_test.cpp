@@ -107,6 +107,7 @@ TEST(LocaleDropdown, ListsTheLocalesShowsTheSelectedOneAndSelectsThePickedOne) {
       {"name": "List", "components": [{"type": "UIRect", "size": [360, 72]}, {"type": "Image"}, {"type": "Dropdown"}]},
       {"name": "Chooser", "components": [{"type": "LocaleDropdown", "dropdown": "UI/List"}]}]}]})");
   engine::Host host(testing_support::fullRegistry(), hostDesc(dir.path().string(), "ko"));
+  host.runtime().trace().setKeepLines(true);
   host.localization().initializeNow();
   std::vector<int> selections;
   host.localization().addSelectionListener([&](int index) { selections.push_back(index); });
@@ -119,4 +120,12 @@ TEST(LocaleDropdown, ListsTheLocalesShowsTheSelectedOneAndSelectsThePickedOne) {
   list->setValue(2);
   EXPECT_EQ(host.localization().selectedCode(), "th");
   EXPECT_EQ(selections, (std::vector<int>{2}));
+  int traced = 0;
+  for (const auto& line : host.runtime().trace().lines()) {
+    const auto j = nlohmann::json::parse(line);
+    if (j["event"] != "locale") continue;
+    ++traced;
+    EXPECT_EQ(j, (nlohmann::json{{"frame", 0}, {"event", "locale"}, {"code", "th"}}));
+  }
+  EXPECT_EQ(traced, 1);
 }
