@@ -4,7 +4,7 @@
 //
 //   engine::WindowedVideo video = engine::createWindowedVideo({.width = 1600, .height = 900});
 //   std::vector<engine::RawInputEvent> events;
-//   video.window->pollEvents(events);                               // logical 1920 x 1080 pixels, y up
+//   video.window->pollEvents(events);                               // logical frame pixels, y up
 //   video.device->beginFrame({0, 0, 0, 1});  ...  video.device->present();
 //
 // The window's device always draws a logical frame of `logicalSize` pixels, which present() scales into the
