@@ -17,6 +17,7 @@ packages=(
   # Sans CJK, Thai in Loma.
   fonts-noto-cjk fonts-tlwg-loma-otf
   xvfb xauth
+  desktop-file-utils appstream
 )
 
 missing=()

@@ -2,6 +2,8 @@
 #include "app/game_registry.hpp"
 
 #include "core/game_manager.hpp"
+#include "core/locale_dropdown.hpp"
+#include "core/screen_fitting.hpp"
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
 #include "flow/image_bg_script.hpp"
@@ -20,6 +22,8 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerGameManager(registry);
   registerSoundManager(registry);
   registerUtilsScript(registry);
+  registerScreenFitting(registry);
+  registerLocaleDropdown(registry);
   registerTransitionScript(registry);
   registerTitleManagerScript(registry);
   registerImageBGScript(registry);

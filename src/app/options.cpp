@@ -146,6 +146,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         if (!size) fail(option, "expected WIDTHxHEIGHT in pixels (such as 1600x900), got '" + text + "'");
         o.windowWidth = size->w;
         o.windowHeight = size->h;
+        o.windowSizeGiven = true;
       } else if (option == "--assets") {
         o.assetsDir = nonEmpty(option, value(), "a folder");
       } else if (option == "--cache") {
@@ -179,7 +180,8 @@ std::string usage() {
          "                         write the frame drawn in frame FRAME to FILE as PNG (repeatable)\n"
          "  --log FILE             append the log to FILE as well as to stderr\n"
          "  --lang CODE            the device language (ko, en, ja, pt_BR ...; default: from LANG)\n"
-         "  --window WxH           window size in pixels (default 1280x720)\n"
+         "  --window WxH           window size in pixels (default 1280x720); headless: the screen size\n"
+         "                         (default 1920x1080)\n"
          "  --fullscreen           fill the screen\n"
          "  --assets DIR           the built content folder (default: the build's assets)\n"
          "  --prefs DIR            preference folder, or - to keep preferences in memory\n"

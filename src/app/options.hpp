@@ -43,6 +43,8 @@ struct Options {
   // Window size in window pixels.
   int windowWidth = 1280;
   int windowHeight = 720;
+  // --window was given (a headless run then takes it as its screen size).
+  bool windowSizeGiven = false;
   bool fullscreen = false;
   // Built content folder; "" for the default.
   std::string assetsDir;

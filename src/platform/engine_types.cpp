@@ -5,6 +5,7 @@
 #include "platform/camera.hpp"
 #include "platform/localized_image.hpp"
 #include "platform/paint.hpp"
+#include "platform/dropdown.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
 #include "platform/skeleton_view.hpp"
@@ -25,6 +26,7 @@ void registerEngineTypes(ComponentRegistry& registry) {
   registerSkeletonView(registry);
   registerSliderTypes(registry);
   registerPaintTypes(registry);
+  registerDropdown(registry);
 }
 
 }  // namespace engine

@@ -110,6 +110,7 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
     window.width = desc_.windowWidth;
     window.height = desc_.windowHeight;
     window.fullscreen = desc_.fullscreen;
+    window.logicalSize = {0, 0};  // the drawable area
     WindowedVideo video = createWindowedVideo(window);
     p.window = std::move(video.window);
     p.device = std::move(video.device);
@@ -125,6 +126,7 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
   p.app = std::make_unique<AppServices>(*p.runtime, desc_.app);
   p.localization =
       std::make_unique<Localization>(*p.runtime, desc_.runtime.contentDir, p.app->deviceLanguage());
+  p.localization->setTrace(&p.runtime->trace());
   if (p.device) p.renderer = std::make_unique<Renderer>(*p.runtime, *p.device);
   p.runtime->setServices({.resources = p.resources.get(),
                           .audio = p.audio,
@@ -133,6 +135,14 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
                           .localization = p.localization.get(),
                           .renderer = p.renderer.get()});
   installGallery(*p.runtime, desc_.gallery);
+
+  if (p.device) p.runtime->screen().setSize(p.device->outputSize());
+  // Before anything of the frame draws: the frame takes the size the screen has now.
+  p.runtime->addSystem(Phase::FrameStart, "screen", [this] {
+    Parts& parts = *parts_;
+    const PixelSize size = parts.runtime->screen().size();
+    if (parts.device && parts.device->outputSize() != size) parts.device->resizeOutput(size);
+  });
 
   p.input.window = p.window.get();
   p.runtime->setInputSource(&p.input);

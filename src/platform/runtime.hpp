@@ -41,6 +41,7 @@
 #include "platform/registry.hpp"
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
+#include "platform/screen.hpp"
 #include "platform/trace.hpp"
 
 namespace engine {
@@ -92,6 +93,8 @@ class Runtime {
   Input& input() { return input_; }
   Random& random() { return random_; }
   Trace& trace() { return trace_; }
+  // The size of the frame the game draws, and resolution requests (carried out at the start of a frame).
+  Screen& screen() { return screen_; }
   const ComponentRegistry& registry() const { return registry_; }
   const RuntimeOptions& options() const { return options_; }
   const std::string& contentDir() const { return options_.contentDir; }
@@ -278,6 +281,7 @@ class Runtime {
   RuntimeOptions options_;
   Trace trace_;
   Clock clock_{&trace_};
+  Screen screen_{&trace_};
   Input input_;
   Random random_;
   InputSource* inputSource_ = nullptr;

@@ -104,4 +104,13 @@ int Trace::count(std::initializer_list<std::string_view> needles) const {
   return n;
 }
 
+void Trace::screen(int width, int height) {
+  emit(head("screen") + ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+       "}");
+}
+
+void Trace::locale(std::string_view code) {
+  emit(head("locale") + ",\"code\":" + str(code) + "}");
+}
+
 }  // namespace engine

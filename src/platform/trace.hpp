@@ -42,6 +42,8 @@ class Trace {
   void skeleton(std::string_view object, std::string_view skin, std::string_view animation, bool loop);
   // A paint stroke ended on a surface it changed: `tool` "brush" or "erase", `stamps` that landed on it.
   void paint(std::string_view object, std::string_view tool, int stamps);
+  void screen(int width, int height);
+  void locale(std::string_view code);
 
   const std::vector<std::string>& lines() const { return lines_; }
   void clear() { lines_.clear(); }
