@@ -1,11 +1,10 @@
 #include "flow/title_manager_script.hpp"
 
-#include <array>
 #include <string_view>
 
+#include "core/game_links.hpp"
 #include "core/game_manager.hpp"
 #include "core/sound_manager.hpp"
-#include "flow/title_links.hpp"
 #include "platform/animator.hpp"
 #include "platform/app.hpp"
 #include "platform/localization.hpp"
@@ -17,31 +16,14 @@ namespace nail {
 
 namespace {
 
-// The locales with a title picture of their own, by locale code; every other locale shows the English one.
-struct TitleLanguage {
-  std::string_view locale;
-  std::string_view code;
-};
-constexpr std::array<TitleLanguage, 6> kTitleLanguages{{{"ko", "ko"},
-                                                        {"vi", "vi"},
-                                                        {"th", "th"},
-                                                        {"zh-hans", "cn"},
-                                                        {"zh-hant", "tw"},
-                                                        {"ja", "ja"}}};
-constexpr std::string_view kOtherTitle = "en";
+// The title picture of a locale: the locale list names each locale's picture code ("tw" for Traditional
+// Chinese, "cn" for Simplified, "en" for the languages without a title of their own).
+constexpr std::string_view kTitlePicture = "Title/{code}/T_1";
+// The title shown while no locale is selected.
+constexpr const char* kOtherTitle = "Title/en/T_1";
 constexpr const char* kTitleChild = "Image_1";
 
 }  // namespace
-
-std::string TitleManagerScript::titleCode(const std::string& locale) {
-  for (const TitleLanguage& entry : kTitleLanguages)
-    if (entry.locale == locale) return std::string(entry.code);
-  return std::string(kOtherTitle);
-}
-
-std::string TitleManagerScript::titlePicturePath(const std::string& locale) {
-  return "Title/" + titleCode(locale) + "/T_1";
-}
 
 void TitleManagerScript::onStart() {
   Singleton<SoundManager>::Instance().Play("titlebgm", false, false, 0, nullptr, 1.0f);
@@ -62,7 +44,8 @@ void TitleManagerScript::setTitlePicture() {
   engine::SceneObject* child = TitleObject->findPath(kTitleChild);
   if (!child) return;
   engine::UIImage& image = child->requireComponent<engine::UIImage>();
-  image.setPicture(titlePicturePath(runtime().localization().selectedCode()));
+  const engine::Localization& locales = runtime().localization();
+  image.setPicture(locales.selectedIndex() < 0 ? std::string(kOtherTitle) : locales.localizedPath(kTitlePicture));
   image.setNativeSize();
 }
 
@@ -99,7 +82,7 @@ void TitleManagerScript::StartAniEnd2() {
 void TitleManagerScript::BtnYoutube() {
   if (isPause) return;
   playClick();
-  runtime().app().openLink(title_links::kMaker);
+  runtime().app().openLink(std::string(kStoreLink));
 }
 
 void TitleManagerScript::OnAdScroll() {
@@ -115,8 +98,8 @@ void TitleManagerScript::OnAdScroll() {
 }
 
 void TitleManagerScript::onAdClick(int idx) {
-  if (idx < 0 || idx >= kPromotedCount) return;
-  runtime().app().openLink(title_links::kPromoted[static_cast<std::size_t>(idx)]);
+  if (idx < 0 || idx >= static_cast<int>(kPromotedLinks.size())) return;
+  runtime().app().openLink(std::string(kPromotedLinks[static_cast<std::size_t>(idx)]));
 }
 
 void TitleManagerScript::openPopupExit() {

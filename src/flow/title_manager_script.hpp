@@ -1,6 +1,6 @@
-// The title screen's controller: the title music, the title picture in the selected language, the start
-// animations of the animated background, the promotion panel and its links, the maker's link, and the exit
-// confirmation on the back key.
+// The title screen's controller: the title music, the title picture of the selected locale ("Title/<code>/T_1",
+// the code the locale list gives the locale's pictures), the start animations of the animated background, the
+// promotion panel and its links, the maker's link, and the exit confirmation on the back key.
 //
 //   {"type": "TitleManagerScript", "mainbg": "title.bg", "PopupExit": "title.popupExit",
 //    "TitleObject": "title.logo", "AdScrollView": "title.ad"}
@@ -27,8 +27,6 @@ class TitleManagerScript : public engine::Component {
  public:
   // The scene the start animation leads to.
   static constexpr const char* kNextScene = "MainMenuScene";
-  // Number of promoted items (onAdClick's indexes 0 .. kPromotedCount-1).
-  static constexpr int kPromotedCount = 7;
 
   // The animated title background; its animator has the states "TitleAni" and "StartAni" (authored).
   engine::Handle<engine::UIImage> mainbg;
@@ -59,12 +57,6 @@ class TitleManagerScript : public engine::Component {
   void openPopupExit();
   // The exit confirmation was cancelled.
   void callbackPopup(int reval);
-
-  // The title picture's language code for a locale code: "ko", "vi", "th", "cn" (Simplified Chinese), "tw"
-  // (Traditional Chinese), "ja", and "en" for every other locale.
-  static std::string titleCode(const std::string& locale);
-  // The title picture's path for a locale code ("Title/tw/T_1").
-  static std::string titlePicturePath(const std::string& locale);
 
  protected:
   void onStart() override;

@@ -9,7 +9,8 @@
 // The list is content: `contentDir`/locale/locales.json holds
 //   {"startLocale": "device", "fallback": "en", "locales": [{"code": "ko", "name": "한국어"}, ...]}
 // "startLocale" is "device" (the locale whose code matches the device language, else the one whose language
-// part does, else "fallback") or a locale code. Codes are the device language codes of app.hpp. A locale may
+// part does, except that a locale of a script, "zh-hant", needs a device naming that script: plain "zh" gets
+// the fallback; else "fallback") or a locale code. Codes are the device language codes of app.hpp. A locale may
 // name the code its pictures use ("picture": "tw"; default: its own code).
 // A missing or malformed file is a ContentError naming it.
 //
@@ -99,7 +100,6 @@ class Localization {
   int nextListener_ = 1;
   Trace* trace_ = nullptr;
   int selected_ = -1;
-  std::string fallback_;
   std::shared_ptr<AsyncOperation> init_;
   Runtime* runtime_;  // where the initialisation system runs
   int systemId_ = 0;

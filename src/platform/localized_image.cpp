@@ -40,9 +40,11 @@ void LocalizedImage::onEnable() {
 void LocalizedImage::onUpdate() {
   // Without a picture holder the enable already reported the error; once is enough.
   if (!getComponent<UIImage>() && !getComponent<SpriteRenderer>()) return;
-  // The selection may change in any handler; the picture follows by the next frame's step.
-  const std::string selected = runtime().localization().selectedCode();
-  if (!shownOnce_ || selected != shownFor_ || textId != shownId_ || number != shownNumber_) show(selected);
+  // Asked every frame rather than told by the selection's listeners: nothing to unsubscribe, whichever of the
+  // component and the localization system goes first. An int and two compares, no allocation.
+  const Localization& locales = runtime().localization();
+  if (!shownOnce_ || locales.selectedIndex() != shownIndex_ || textId != shownId_ || number != shownNumber_)
+    show(locales.selectedCode());
 }
 
 void LocalizedImage::show(const std::string& locale) {
@@ -51,7 +53,7 @@ void LocalizedImage::show(const std::string& locale) {
   if (!image && !sprite)
     throw AccessError("LocalizedImage on '" + object().name() + "' needs an Image or a SpriteRenderer");
   shownOnce_ = true;
-  shownFor_ = locale;
+  shownIndex_ = runtime().localization().selectedIndex();
   shownId_ = textId;
   shownNumber_ = number;
 

@@ -50,8 +50,8 @@ class LocalizedImage : public Component {
  private:
   void show(const std::string& locale);
 
-  // The selected locale and text last shown, so a change is noticed.
-  std::string shownFor_;
+  // The selected locale's index and the text last shown, so a change is noticed.
+  int shownIndex_ = -1;
   std::string shownId_;
   int shownNumber_ = kNoNumber;
   std::string shownLocale_;

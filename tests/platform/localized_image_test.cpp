@@ -32,7 +32,11 @@ class LocalizedContent {
     fs::create_directory_symlink(assets / "art", dir_.path() / "art");
     dir_.write("locale/locales.json", R"({"startLocale": "ko", "fallback": "en", "locales": [
         {"code": "ko", "name": "한국어"}, {"code": "en", "name": "English"}, {"code": "xx", "name": "X"}]})");
-    fs::copy_file(assets / "locale" / "strings.json", dir_.path() / "locale" / "strings.json");
+    // The texts themselves are not read: the pictures are the build's.
+    const std::string texts = R"({"menu.start": "S", "stage.label": "{n}", "beads.limit": "{n}", "common.yes": "Y",
+        "stage.choose": "C"})";
+    dir_.write("locale/strings.json",
+               R"({"strings": {"ko": )" + texts + R"(, "en": )" + texts + R"(, "xx": )" + texts + "}}");
   }
   // A scene "S" with one canvas holding `label` (a JSON object).
   void scene(const std::string& label) const {
