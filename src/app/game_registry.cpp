@@ -7,6 +7,7 @@
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
 #include "flow/image_bg_script.hpp"
+#include "flow/splash.hpp"
 #include "flow/title_manager_script.hpp"
 #include "flow/transition_script.hpp"
 #include "platform/engine_types.hpp"
@@ -25,6 +26,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerScreenFitting(registry);
   registerLocaleDropdown(registry);
   registerTransitionScript(registry);
+  registerSplash(registry);
   registerTitleManagerScript(registry);
   registerImageBGScript(registry);
   registerMainGameScript(registry);

@@ -106,7 +106,7 @@ TEST(Cli, HeadlessRunWritesAScreenshotATraceAndALog) {
   std::vector<nlohmann::json> trace = readTrace(dir.path() / "t.jsonl");
   ASSERT_FALSE(trace.empty());
   EXPECT_EQ(trace[0]["event"], "scene");
-  EXPECT_EQ(trace[0]["name"], "StartScene");
+  EXPECT_EQ(trace[0]["name"], "SplashScene");  // the game's first scene
   std::int64_t last = 0;
   for (const auto& e : trace) {
     EXPECT_GE(e["frame"].get<std::int64_t>(), last);  // in order of occurrence
