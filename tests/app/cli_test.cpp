@@ -261,3 +261,39 @@ TEST(Cli, AHeadlessWindowSizeIsTheScreenAndTheGameFitsItsSceneToIt) {
         << size;
   }
 }
+
+TEST(Cli, TheGameOpensOnTheSplashAndReachesTheTitleInTheStartLanguageAtThreeSeconds) {
+  struct Case {
+    const char* dt;  // "" for the default 1/60 s
+    const char* lang;
+    int titleFrame;     // the frame the title scene is loaded in
+    const char* title;  // the title picture's code
+  };
+  const Case cases[] = {
+      {"", "ko", 179, "ko"}, {"", "zh_TW", 179, "tw"}, {"", "zh", 179, "en"}, {"0.05", "de", 72, "en"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    TempDir dir;
+    std::vector<std::string> args = {"--headless", "--lang", c.lang, "--frames", std::to_string(c.titleFrame + 2),
+                                      "--trace", "t.jsonl"};
+    if (*c.dt) args.insert(args.end(), {"--dt", c.dt});
+    ProgramResult r = nailsalon(args, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> scenes, frames;
+    std::string titlePicture;
+    int soundFrame = -1;
+    for (const auto& e : readTrace(dir.path() / "t.jsonl")) {
+      if (e["event"] == "scene") scenes.push_back(e["name"].get<std::string>() + "@" + e["frame"].dump());
+      if (e["event"] == "sound" && e["clip"] == "sounds/splash.wav") soundFrame = e["frame"];
+      if (e["event"] == "picture" && e["object"] == "SplashImage") frames.push_back(e["path"]);
+      if (e["event"] == "picture" && e["object"] == "Image_1") titlePicture = e["path"];
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"SplashScene@0", "TitleScene@" + std::to_string(c.titleFrame)}));
+    ASSERT_EQ(frames.size(), 42u);
+    EXPECT_EQ(frames.front(), "Sprites/Splash/00");
+    EXPECT_EQ(frames.back(), "Sprites/Splash/41");
+    EXPECT_EQ(soundFrame, *c.dt ? 1 : 5);  // with the first logo frame, after 0.1 s
+    EXPECT_EQ(titlePicture, std::string("Title/") + c.title + "/T_1");
+  }
+}
