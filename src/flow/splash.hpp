@@ -1,11 +1,11 @@
-// The splash: the studio logo's 42 frames on a UI image with their sound, a short hold, a fade to black of the
-// logo and the camera's background together, then the title scene.
+// The splash: the studio logo's 42 frames on a UI image with their sound, a short hold, a fade to black of
+// the logo and the camera's background together, then the title scene.
 //
 //   {"type": "Splash", "SplashImage": "splash.image", "SplashAudio": "splash.audio", "cam": "splash.camera"}
 //
 // The whole sequence is the routine RunSplash, started afresh every time the component is enabled. The logo
-// frames are the pictures "Sprites/Splash/00" .. "41"; a missing one shows as an empty frame and keeps its time.
-// Each frame shown is written to the trace as "picture" on the image's object.
+// frames are the pictures "Sprites/Splash/00" .. "41"; a missing one shows as an empty frame and keeps its
+// time. Each frame shown is written to the trace as "picture" on the image's object.
 #pragma once
 
 #include <string>

@@ -45,7 +45,8 @@ void TitleManagerScript::setTitlePicture() {
   if (!child) return;
   engine::UIImage& image = child->requireComponent<engine::UIImage>();
   const engine::Localization& locales = runtime().localization();
-  image.setPicture(locales.selectedIndex() < 0 ? std::string(kOtherTitle) : locales.localizedPath(kTitlePicture));
+  image.setPicture(locales.selectedIndex() < 0 ? std::string(kOtherTitle)
+                                               : locales.localizedPath(kTitlePicture));
   image.setNativeSize();
 }
 

@@ -1,13 +1,14 @@
-// The title screen's controller: the title music, the title picture of the selected locale ("Title/<code>/T_1",
-// the code the locale list gives the locale's pictures), the start animations of the animated background, the
-// promotion panel and its links, the maker's link, and the exit confirmation on the back key.
+// The title screen's controller: the title music, the title picture of the selected locale
+// ("Title/<code>/T_1", the code the locale list gives the locale's pictures), the start animations of the
+// animated background, the promotion panel and its links, the maker's link, and the exit confirmation on the
+// back key.
 //
 //   {"type": "TitleManagerScript", "mainbg": "title.bg", "PopupExit": "title.popupExit",
 //    "TitleObject": "title.logo", "AdScrollView": "title.ad"}
 //
 // The start animation's end event reaches StartAniEnd2 through an ImageBGScript on the animated object, which
-// loads "MainMenuScene". While the exit confirmation is open (isPause) the start controls, the maker's link and
-// the end event do nothing; the promotion panel still works.
+// loads "MainMenuScene". While the exit confirmation is open (isPause) the start controls, the maker's link
+// and the end event do nothing; the promotion panel still works.
 #pragma once
 
 #include <string>

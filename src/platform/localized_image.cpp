@@ -6,6 +6,7 @@
 #include "platform/registry.hpp"
 #include "platform/resources.hpp"
 #include "platform/runtime.hpp"
+#include "platform/scene_file.hpp"
 #include "platform/sprite.hpp"
 #include "platform/ui.hpp"
 
@@ -70,11 +71,12 @@ void LocalizedImage::show(const std::string& locale) {
       break;
     }
     if (from.empty())
-      logError("LocalizedImage", "'" + object().name() + "': no picture " + path +
-                                     (fallback.empty() || fallback == locale
-                                          ? std::string()
-                                          : " nor " + picturePath(fallback, textId, number)) +
-                                     " (a text id missing from strings.json, or a number the build does not draw)");
+      logError(
+          "LocalizedImage",
+          "'" + object().name() + "': no picture " + path +
+              (fallback.empty() || fallback == locale ? std::string()
+                                                      : " nor " + picturePath(fallback, textId, number)) +
+              " (a text id missing from strings.json, or a number the build does not draw)");
   }
   if (path == shownPath_) return;
   shownPath_ = path;
@@ -91,6 +93,37 @@ void LocalizedImage::show(const std::string& locale) {
     sprite->sprite = runtime().resources().picture(path);
     runtime().trace().picture(object().name(), path, sprite->sprite != nullptr);
   }
+}
+
+int checkLocalizedImages(const BuiltScene& scene, const std::string& sceneFile,
+                         const std::vector<std::string>& locales, const Resources& pictures,
+                         const std::function<void(const std::string&)>& report) {
+  int findings = 0;
+  auto visit = [&](SceneObject& o) {
+    const LocalizedImage* text = o.getComponent<LocalizedImage>();
+    if (!text) return;
+    const std::string where = sceneFile + ": object '" + o.name() + "': LocalizedImage";
+    if (!o.getComponent<UIImage>() && !o.getComponent<SpriteRenderer>()) {
+      report(where + ": needs an Image or a SpriteRenderer beside it");
+      ++findings;
+    }
+    if (text->textId.empty()) return;
+    for (const std::string& code : locales) {
+      const std::string path = LocalizedImage::picturePath(code, text->textId, text->number);
+      if (pictures.hasPicture(path)) continue;
+      report(where + ": text '" + text->textId + "'" +
+             (text->number == LocalizedImage::kNoNumber ? "" : " number " + std::to_string(text->number)) +
+             " has no picture " + path +
+             " (an id strings.json lacks, or a number content/art/Text/styles.json does not list)");
+      ++findings;
+      return;
+    }
+  };
+  for (const auto& root : scene.roots)
+    root->walk(visit);
+  for (const auto& entry : scene.templates)
+    if (entry.second) entry.second->walk(visit);
+  return findings;
 }
 
 void registerLocalizedImage(ComponentRegistry& registry) {

@@ -5,21 +5,25 @@
 //   obj.getComponent<engine::LocalizedImage>()->setText("beads.limit", 10);       // from code
 //
 // The engine draws no text at run time: the build draws every text of content/locale/strings.json for every
-// locale as the picture "Text/<locale>/<id>" ("Text/<locale>/<id>.<n>" for a text with {n}, one per number the
-// build lists for it). A LocalizedImage gives the picture of its text in the selected locale to the Image (or
-// else the SpriteRenderer) of its object, sized to the picture when `nativeSize`, and switches it when the
-// selected locale changes. Before the locale list is loaded it shows nothing. A text the selected locale has no
-// picture for shows the fallback locale's picture; with neither, the image is emptied and the miss is logged as
-// an error once per text and locale.
+// locale as the picture "Text/<locale>/<id>" ("Text/<locale>/<id>.<n>" for a text with {n}, one per number
+// the build lists for it). A LocalizedImage gives the picture of its text in the selected locale to the Image
+// (or else the SpriteRenderer) of its object, sized to the picture when `nativeSize`, and switches it when
+// the selected locale changes. Before the locale list is loaded it shows nothing. A text the selected locale
+// has no picture for shows the fallback locale's picture; with neither, the image is emptied and the miss is
+// logged as an error once per text and locale.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/scene.hpp"
 
 namespace engine {
 
 class ComponentRegistry;
+class Resources;
+struct BuiltScene;
 
 class LocalizedImage : public Component {
  public:
@@ -41,7 +45,8 @@ class LocalizedImage : public Component {
   const std::string& shownLocale() const { return shownLocale_; }
 
   // The picture path of `textId` with `number` in `locale`: "Text/ko/menu.start", "Text/en/stage.label.3".
-  static std::string picturePath(const std::string& locale, const std::string& textId, int number = kNoNumber);
+  static std::string picturePath(const std::string& locale, const std::string& textId,
+                                 int number = kNoNumber);
 
  protected:
   void onEnable() override;
@@ -58,6 +63,13 @@ class LocalizedImage : public Component {
   std::string shownPath_;
   bool shownOnce_ = false;
 };
+
+// The content linter's check: every LocalizedImage of `scene` (its objects and templates) has its picture in
+// each of `locales` (codes). Calls `report` once per text missing somewhere, naming `sceneFile`, the object,
+// the text and the first locale without it; returns the number of findings.
+int checkLocalizedImages(const BuiltScene& scene, const std::string& sceneFile,
+                         const std::vector<std::string>& locales, const Resources& pictures,
+                         const std::function<void(const std::string&)>& report);
 
 // Registers "LocalizedImage" with its authored fields.
 void registerLocalizedImage(ComponentRegistry& registry);

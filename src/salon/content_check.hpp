@@ -12,7 +12,8 @@
 // "delay" or "guide" record plays but the animator lacks, guide targets and hint anchors that cannot be
 // found, unknown "func" operations, sounds missing from the sound table and background pictures with no
 // asset. It also loads every skeleton file (and finds its pictures) and checks the skeleton, skin and
-// animation that each SkeletonView names. Each finding is one line: the animation file, the clip, the event time, the object and scene, and
+// animation that each SkeletonView names, and that every LocalizedImage's text has its picture in every locale of
+// the list. Each finding is one line: the animation file, the clip, the event time, the object and scene, and
 // the problem.
 #pragma once
 

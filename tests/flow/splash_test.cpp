@@ -1,5 +1,5 @@
-// The splash on the shipped scene: the 42 logo frames in order at 1/30 s with the sound on the first, the hold,
-// the fade by the frames' durations, the title after it, a restart on re-enabling, and missing frames.
+// The splash on the shipped scene: the 42 logo frames in order at 1/30 s with the sound on the first, the
+// hold, the fade by the frames' durations, the title after it, a restart on re-enabling, and missing frames.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -141,7 +141,8 @@ TEST(Splash, TheFadeTakesEachFramesDurationOffTheLogoAndTheBackgroundButNotTheBa
       lastFade = frame;
       last = splash->time;
       const engine::Color logo = run.runtime().find("SplashImage")->requireComponent<engine::UIImage>().color;
-      const engine::Color bg = run.runtime().find("Main Camera")->requireComponent<engine::Camera>().backgroundColor;
+      const engine::Color bg =
+          run.runtime().find("Main Camera")->requireComponent<engine::Camera>().backgroundColor;
       EXPECT_EQ(logo.r, splash->time);
       EXPECT_EQ(logo.g, splash->time);
       EXPECT_EQ(logo.b, splash->time);

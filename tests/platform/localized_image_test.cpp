@@ -1,5 +1,5 @@
-// Texts on screen as the build's pictures: the selected locale's, the fallback's, numbered texts, switching with
-// the selection, and what a missing text does.
+// Texts on screen as the build's pictures: the selected locale's, the fallback's, numbered texts, switching
+// with the selection, and what a missing text does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "platform/localized_image.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
+#include "platform/scene_file.hpp"
 #include "platform/sprite.hpp"
 #include "platform/ui.hpp"
 #include "support/headless.hpp"
@@ -33,7 +34,8 @@ class LocalizedContent {
     dir_.write("locale/locales.json", R"({"startLocale": "ko", "fallback": "en", "locales": [
         {"code": "ko", "name": "한국어"}, {"code": "en", "name": "English"}, {"code": "xx", "name": "X"}]})");
     // The texts themselves are not read: the pictures are the build's.
-    const std::string texts = R"({"menu.start": "S", "stage.label": "{n}", "beads.limit": "{n}", "common.yes": "Y",
+    const std::string texts =
+        R"({"menu.start": "S", "stage.label": "{n}", "beads.limit": "{n}", "common.yes": "Y",
         "stage.choose": "C"})";
     dir_.write("locale/strings.json",
                R"({"strings": {"ko": )" + texts + R"(, "en": )" + texts + R"(, "xx": )" + texts + "}}");
@@ -104,9 +106,9 @@ TEST(LocalizedImage, ShowsTheSelectedLocalesPictureAtItsSizeAndFollowsTheSelecti
 
   run.runtime.localization().select(0);
   run.frames(1);
-  const std::vector<PictureEvent> expected = {
-      {"Label", "Text/ko/menu.start", true}, {"Label", "Text/en/menu.start", true},
-      {"Label", "Text/ko/menu.start", true}};
+  const std::vector<PictureEvent> expected = {{"Label", "Text/ko/menu.start", true},
+                                              {"Label", "Text/en/menu.start", true},
+                                              {"Label", "Text/ko/menu.start", true}};
   EXPECT_EQ(pictureEvents(run.runtime), expected);
   EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "LocalizedImage"), 0);
 }
@@ -152,8 +154,8 @@ TEST(LocalizedImage, ATextWithNoPictureEmptiesTheImageAndNamesBothPaths) {
 
   run.runtime.find("Label")->requireComponent<LocalizedImage>().setText("menu.nothing");
   EXPECT_EQ(shownPath(run.runtime, "Label"), "");
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error,
-                                          "'Label': no picture Text/ko/menu.nothing nor Text/en/menu.nothing"),
+  EXPECT_EQ(engine::Log::instance().count(
+                engine::LogLevel::Error, "'Label': no picture Text/ko/menu.nothing nor Text/en/menu.nothing"),
             1);
   const std::vector<PictureEvent> expected = {{"Label", "Text/ko/menu.start", true},
                                               {"Label", "Text/ko/menu.nothing", false}};
@@ -178,4 +180,32 @@ TEST(LocalizedImage, OnASpriteItShowsTheTextInTheWorldAndWithoutEitherItIsAnErro
   EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error,
                                           "LocalizedImage on 'Bare' needs an Image or a SpriteRenderer"),
             1);
+}
+
+TEST(LocalizedImage, TheLinterNamesEachTextWithoutAPictureAndALabelWithNothingToShowIt) {
+  LocalizedContent content;
+  content.scene(R"({"name": "Good", "components": [{"type": "Image"},
+      {"type": "LocalizedImage", "textId": "stage.label", "number": 5}]},
+      {"name": "Typo", "components": [{"type": "Image"}, {"type": "LocalizedImage", "textId": "menu.strat"}]},
+      {"name": "Six", "components": [{"type": "Image"},
+      {"type": "LocalizedImage", "textId": "stage.label", "number": 6}]},
+      {"name": "Bare", "components": [{"type": "LocalizedImage", "textId": "menu.start"}]})");
+  engine::SceneBuilder builder(testing_support::fullRegistry(), content.path());
+  const engine::BuiltScene built = builder.build("S");
+  engine::Resources pictures(content.path());
+  std::vector<std::string> lines;
+  const int findings =
+      engine::checkLocalizedImages(built, "scenes/S.json", {"ko", "en"}, pictures,
+                                   [&lines](const std::string& line) { lines.push_back(line); });
+  const std::string why =
+      " (an id strings.json lacks, or a number content/art/Text/styles.json does not list)";
+  const std::vector<std::string> expected = {
+      "scenes/S.json: object 'Typo': LocalizedImage: text 'menu.strat' has no picture Text/ko/menu.strat" +
+          why,
+      "scenes/S.json: object 'Six': LocalizedImage: text 'stage.label' number 6 has no picture "
+      "Text/ko/stage.label.6" +
+          why,
+      "scenes/S.json: object 'Bare': LocalizedImage: needs an Image or a SpriteRenderer beside it"};
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(findings, 3);
 }
