@@ -21,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The game opens on the splash when its scene is there, on the start screen before that.
-constexpr const char* kFirstScenes[] = {"SplashScene", "StartScene"};
+// The game opens on the studio's splash, which hands over to the title.
+constexpr const char* kFirstScene = "SplashScene";
 
 // The local time a headless run starts at: 2024-01-01 12:00:00.
 constexpr std::int64_t kHeadlessClock = 1704110400;
@@ -45,12 +45,6 @@ std::string findAssets(const Options& options) {
   if (fs::is_directory(NAILSALON_DEFAULT_ASSETS)) return NAILSALON_DEFAULT_ASSETS;
 #endif
   return ec ? std::string("assets") : (exe.parent_path() / "assets").string();
-}
-
-std::string firstScene(const std::string& assets) {
-  for (const char* name : kFirstScenes)
-    if (fs::is_regular_file(fs::path(assets) / "scenes" / (std::string(name) + ".json"))) return name;
-  return kFirstScenes[std::size(kFirstScenes) - 1];
 }
 
 engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
@@ -110,7 +104,7 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
       return kBadUsage;
     }
   }
-  const std::string scene = options.scene.empty() ? firstScene(assets) : options.scene;
+  const std::string scene = options.scene.empty() ? std::string(kFirstScene) : options.scene;
   if (!fs::is_regular_file(fs::path(assets) / "scenes" / (scene + ".json"))) {
     err << "nailsalon: --scene: no scene '" << scene << "' in " << assets << "/scenes\n";
     return options.scene.empty() ? kCannotRun : kBadUsage;
