@@ -26,7 +26,7 @@ constexpr const char* kTitleChild = "Image_1";
 }  // namespace
 
 void TitleManagerScript::onStart() {
-  Singleton<SoundManager>::Instance().Play("titlebgm", false, false, 0, nullptr, 1.0f);
+  Singleton<SoundManager>::Instance(runtime()).Play("titlebgm", false, false, 0, nullptr, 1.0f);
   // Opened straight on the title (no splash before it), the locale list may still be loading.
   if (runtime().localization().initialized()) {
     setTitlePicture();
@@ -55,7 +55,7 @@ void TitleManagerScript::onUpdate() {
 }
 
 void TitleManagerScript::playClick() {
-  Singleton<SoundManager>::Instance().Play("button", true, false, 0, nullptr, 1.0f);
+  Singleton<SoundManager>::Instance(runtime()).Play("button", true, false, 0, nullptr, 1.0f);
 }
 
 void TitleManagerScript::playState(engine::SceneObject& object, const std::string& state) {
@@ -77,7 +77,7 @@ void TitleManagerScript::OnStartBtn2() {
 void TitleManagerScript::StartAniEnd2() {
   if (isPause) return;
   playClick();
-  Singleton<GameManager>::Instance().ChangeScene(kNextScene);
+  Singleton<GameManager>::Instance(runtime()).ChangeScene(kNextScene);
 }
 
 void TitleManagerScript::BtnYoutube() {
