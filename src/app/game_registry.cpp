@@ -10,7 +10,6 @@
 #include "platform/registry.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/guest_satisfaction_script.hpp"
-#include "salon/guide_finger_script.hpp"
 #include "salon/main_game_script.hpp"
 #include "salon/object_shake_script.hpp"
 #include "salon/popup_message_script.hpp"
@@ -26,7 +25,6 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerTransitionScript(registry);
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
-  registerGuideFingerScript(registry);
   registerPopupMessageScript(registry);
   registerGuestSatisfactionScript(registry);
   registerObjectShakeScript(registry);
