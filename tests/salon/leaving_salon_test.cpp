@@ -3,10 +3,15 @@
 // selection with the next stage).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/run_program.hpp"
 #include "core/game_manager.hpp"
 #include "flow/transition_script.hpp"
 #include "platform/animator.hpp"
@@ -140,6 +145,28 @@ TEST(LeavingTheSalon, TheBackKeyInAStepStopsItsAnimationUntilCancelled) {
   EXPECT_EQ(animator.currentState(), "ani1");
   EXPECT_NEAR(animator.stateTime(), stateTime + 1.0 / 60, 1e-6);
   EXPECT_EQ(g.errors(), 0);
+}
+
+TEST(LeavingTheSalon, TheStoppedStepDrawsTheSameFramesUntilCancelled) {
+  // The game itself, drawing: frames 80 and 140 lie a second apart behind the open confirmation.
+  testing_support::TempDir dir;
+  const auto input = dir.path() / "pause.input";
+  std::ofstream(input) << "45 tap-object FoamObject\n70 back\n200 back\n";
+  const testing_support::ProgramResult result = testing_support::runProgram(
+      NAILSALON_EXE,
+      {"--headless", "--prefs", "-", "--scene", "MainGameScene", "--input", input.string(), "--frames", "232",
+       "--screenshot", "80:" + (dir.path() / "a.png").string(), "--screenshot",
+       "140:" + (dir.path() / "b.png").string(), "--screenshot", "230:" + (dir.path() / "c.png").string()},
+      dir.path());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  auto bytes = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string a = bytes(dir.path() / "a.png");
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, bytes(dir.path() / "b.png"));
+  EXPECT_NE(a, bytes(dir.path() / "c.png"));  // cancelled: the panel has gone and the step moved on
 }
 
 TEST(LeavingTheSalon, BackFromTheResultLeavesForStageSelectionWithTheStageUnchanged) {
