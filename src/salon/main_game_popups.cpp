@@ -94,7 +94,9 @@ void MainGameScript::TransitionFillCallback() {
   SoundManager& sound = Singleton<SoundManager>::Instance(runtime());
   sound.Play("snd_46", true, false, 0, nullptr, 1.0f);
   sound.Play("ending", false, false, 0, nullptr, 1.0f);
-  if (engine::SceneObject* hand = tableObject(kHandIndex, "the result's hand")) playOn(*hand, "resultPos");
+  // A table without a hand skips only this step: the reveal below must still run, or the tiles would stay.
+  if (engine::SceneObject* hand = mainObjects.empty() ? nullptr : mainObjects[kHandIndex].get())
+    playOn(*hand, "resultPos");
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "flow/transition_script.hpp"
 #include "salon_fixture.hpp"
 
 namespace {
@@ -197,6 +198,26 @@ TEST_F(Popups, TheMessageHidesHalfASecondAfterItFirstShows) {
   EXPECT_TRUE(message.activeSelf());
   run->frames(2);
   EXPECT_FALSE(message.activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Popups, AResultWithoutPanelOrHandIsStillRevealed) {
+  std::string scene = salon_test::salonScene();
+  // No hand in the table, and (the fixture's own scene) no "PopupResult".
+  const std::string hand = R"("mainObjects": ["hand", )";
+  scene.replace(scene.find(hand), hand.size(), R"("mainObjects": [null, )");
+  content.scene("NoHand", scene);
+  start("NoHand");
+  mg().setAniAction("result");
+  run->frames(300);
+  auto& transition = nail::Singleton<nail::TransitionScript>::Instance(run->runtime());
+  EXPECT_EQ(transition.getTransition(), false);
+  EXPECT_EQ(transition.getTransitionMode(), 0);
+  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), {{"event", "sound"}, {"clip", "snd_46"}}), 1);
+  EXPECT_TRUE(errorEvents().empty());
 }
 
 }  // namespace
