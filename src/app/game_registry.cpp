@@ -2,12 +2,15 @@
 #include "app/game_registry.hpp"
 
 #include "core/game_manager.hpp"
+#include "core/locale_dropdown.hpp"
+#include "core/screen_fitting.hpp"
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
 #include "flow/scene_reveal_script.hpp"
 #include "flow/transition_script.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/registry.hpp"
+#include "photo/screen_share.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/guest_satisfaction_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -22,6 +25,8 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerGameManager(registry);
   registerSoundManager(registry);
   registerUtilsScript(registry);
+  registerScreenFitting(registry);
+  registerLocaleDropdown(registry);
   registerTransitionScript(registry);
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
@@ -31,6 +36,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerShakeObject(registry);
   registerTouchEffect(registry);
   registerSceneRevealScript(registry);
+  registerScreenShare(registry);
 }
 
 void registerAllTypes(engine::ComponentRegistry& registry) {

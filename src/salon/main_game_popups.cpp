@@ -12,9 +12,6 @@ namespace nail {
 
 namespace {
 
-// Object index 30: looked up under the main canvas.
-constexpr int kUnderCanvas = 30;
-
 void setVisible(engine::SceneObject* node, bool visible) {
   if (node) node->setActive(visible);
 }
@@ -35,8 +32,8 @@ void playOn(engine::SceneObject& node, const std::string& state) {
 // The work trays.
 
 engine::SceneObject* MainGameScript::currentTray() {
-  if (curWork == kWorkBeads) return getObject(kUnderCanvas, "PopupBeads");
-  if (curWork == kWorkPolish) return getObject(kUnderCanvas, "PopupManicure");
+  if (curWork == kWorkBeads) return getObject(kCanvasIndex, "PopupBeads");
+  if (curWork == kWorkPolish) return getObject(kCanvasIndex, "PopupManicure");
   return nullptr;
 }
 
@@ -88,7 +85,7 @@ void MainGameScript::backToPolishTray() {
 void MainGameScript::TransitionFillCallback() {
   hideObject();
   setVisible(ButtonBack, false);
-  setVisible(getObject(kUnderCanvas, "PopupResult"), true);
+  setVisible(getObject(kCanvasIndex, "PopupResult"), true);
   ChangeBG(1);
   setVisible(EffectObject.get(), true);
   SoundManager& sound = Singleton<SoundManager>::Instance(runtime());
@@ -102,7 +99,7 @@ void MainGameScript::TransitionFillCallback() {
 }
 
 void MainGameScript::hideResult() {
-  if (engine::SceneObject* panel = getObject(kUnderCanvas, "PopupResult")) {
+  if (engine::SceneObject* panel = getObject(kCanvasIndex, "PopupResult")) {
     setVisible(findChildObject(panel, "ButtonCamera"), false);
     setVisible(findChildObject(panel, "ButtonMenu"), false);
   }
@@ -110,7 +107,7 @@ void MainGameScript::hideResult() {
 }
 
 void MainGameScript::showResult() {
-  if (engine::SceneObject* panel = getObject(kUnderCanvas, "PopupResult")) {
+  if (engine::SceneObject* panel = getObject(kCanvasIndex, "PopupResult")) {
     setVisible(findChildObject(panel, "ButtonCamera"), true);
     setVisible(findChildObject(panel, "ButtonMenu"), true);
   }
