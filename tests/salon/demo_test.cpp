@@ -33,8 +33,8 @@ class ShippedSalon {
   explicit ShippedSalon(engine::ScriptInput input) : input_(std::move(input)) {
     const fs::path assets = testing_support::assetsDir();
     fs::create_directory_symlink(assets / "animations", fs::path(content_.path()) / "animations");
-    fs::copy_file(assets / "scenes" / "MainGameScene.json",
-                  fs::path(content_.path()) / "scenes" / "MainGameScene.json");
+    for (const char* scene : {"MainGameScene.json", "_PhotoPanel.json"})
+      fs::copy_file(assets / "scenes" / scene, fs::path(content_.path()) / "scenes" / scene);
     static auto registry = service_scene::makeRegistry();
     run_ = std::make_unique<service_scene::ServiceRun>(content_, *registry);
     run_->runtime().setInputSource(&input_);

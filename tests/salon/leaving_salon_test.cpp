@@ -30,7 +30,10 @@ using nlohmann::json;
 // The shipped game run headless from `scene`, with `input` played back.
 class ShippedGame {
  public:
-  explicit ShippedGame(const std::string& scene, const std::string& input = "") {
+  // `draw`: with a renderer, as a photo needs one.
+  explicit ShippedGame(const std::string& scene, const std::string& input = "", bool draw = false)
+      : host_(testing_support::assetsDir(), testing_support::fullRegistry(), 1,
+              testing_support::HeadlessOptions{.draw = draw}) {
     script_ = std::make_unique<engine::ScriptInput>(engine::ScriptInput::parse(input, "test input"));
     host_.runtime.setInputSource(script_.get());
     host_.runtime.loadSceneNow(scene);
@@ -211,6 +214,31 @@ TEST(LeavingTheSalon, APhotoHidesTheResultButtonsAndTheEffectAndClosingItShowsTh
   EXPECT_NE(g.rt().find("ButtonCamera"), nullptr);
   EXPECT_NE(g.rt().find("ButtonMenu"), nullptr);
   EXPECT_NE(g.rt().find("EffectObject"), nullptr);
+}
+
+TEST(LeavingTheSalon, TheCameraButtonTakesAPhotoAndClosingItRestoresTheResult) {
+  ShippedGame g("MainGameScene", "", true);
+  reachResult(g);
+  const std::int64_t at = g.rt().frame() + 1;
+  engine::ScriptInput input =
+      engine::ScriptInput::parse(std::to_string(at) + " tap-object ButtonCamera\n" + std::to_string(at + 60) +
+                                     " tap-object ButtonClose\n",
+                                 "photo");
+  g.rt().setInputSource(&input);
+  g.runTo(at + 2);
+  EXPECT_EQ(g.rt().find("ButtonCamera"), nullptr);
+  EXPECT_EQ(g.rt().find("ButtonMenu"), nullptr);
+  EXPECT_EQ(g.rt().find("EffectObject"), nullptr);
+  EXPECT_NE(g.rt().find("PhotoPanel"), nullptr);
+  EXPECT_EQ(g.count({{"event", "sound"}, {"clip", "camera"}}), 1);
+  g.runTo(at + 62);
+  g.rt().setInputSource(nullptr);
+  EXPECT_EQ(g.rt().find("PhotoPanel"), nullptr);
+  EXPECT_NE(g.rt().find("ButtonCamera"), nullptr);
+  EXPECT_NE(g.rt().find("ButtonMenu"), nullptr);
+  EXPECT_NE(g.rt().find("EffectObject"), nullptr);
+  EXPECT_EQ(g.mg().gameState, GAME_STATE::RESULT);
+  EXPECT_EQ(g.errors(), 0);
 }
 
 // The result's onward button, then confirm, from each stage: the guest of that stage, then the next stage
