@@ -5,6 +5,7 @@
 #include "core/sound_manager.hpp"
 #include "flow/transition_script.hpp"
 #include "platform/animator.hpp"
+#include "platform/paint.hpp"
 #include "platform/runtime.hpp"
 #include "salon/main_game_script.hpp"
 
@@ -64,7 +65,9 @@ void MainGameScript::polishTrayOpened() {
 
 void MainGameScript::beadsTrayOpened() {
   setVisible(TouchManicure.get(), false);
-  // The painting input is switched off here too, once the painting package provides it.
+  // No paint while beads are placed and dragged.
+  if (engine::SceneObject* container = PaintContainer.get())
+    if (auto* relay = container->getComponent<engine::PaintInputRelay>()) relay->setEnabled(false);
   setState(GAME_STATE::BEADSING);
 }
 

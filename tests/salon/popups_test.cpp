@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow/transition_script.hpp"
+#include "platform/paint.hpp"
 #include "salon_fixture.hpp"
 
 namespace {
@@ -99,6 +100,25 @@ TEST_F(Popups, WithoutTheTraysOpeningStillEntersTheirStates) {
   mg().exePopup("open");
   EXPECT_EQ(mg().gameState, GAME_STATE::PAINTING);
   EXPECT_TRUE(errorEvents().empty());
+}
+
+TEST_F(Popups, TheBeadTrayHidesTheBrushCursorAndSwitchesThePaintingInputOff) {
+  std::string scene = salon_test::salonScene();
+  scene.replace(scene.find(R"("maxDelayTime")"), 0,
+                R"("PaintContainer": "paint", "TouchManicure": "cursor", )");
+  scene.replace(scene.find(R"({"name": "Loose"})"), 0,
+                R"({"name": "PaintContainer", "id": "paint", "components": [
+                      {"type": "PaintInputRelay", "canvas": "canvas"}]},
+                    {"name": "TouchManicure", "id": "cursor"}, )");
+  content.scene("Painted", scene);
+  start("Painted");
+  auto& relay = node("PaintContainer").requireComponent<engine::PaintInputRelay>();
+  relay.setEnabled(true);
+  mg().curWork = nail::kWorkBeads;
+  mg().exePopup("open");
+  EXPECT_FALSE(relay.enabled());
+  EXPECT_EQ(run->runtime().find("TouchManicure"), nullptr);
+  EXPECT_EQ(mg().gameState, GAME_STATE::BEADSING);
 }
 
 TEST_F(Popups, BackInThePolishTrayClosesItAndTheFinger) {
