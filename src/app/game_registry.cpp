@@ -7,6 +7,7 @@
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
 #include "flow/image_bg_script.hpp"
+#include "flow/scene_reveal_script.hpp"
 #include "flow/splash.hpp"
 #include "flow/title_manager_script.hpp"
 #include "flow/transition_script.hpp"
@@ -14,8 +15,12 @@
 #include "platform/registry.hpp"
 #include "photo/screen_share.hpp"
 #include "salon/base_object_script.hpp"
-#include "salon/guide_finger_script.hpp"
+#include "salon/guest_satisfaction_script.hpp"
 #include "salon/main_game_script.hpp"
+#include "salon/object_shake_script.hpp"
+#include "salon/popup_message_script.hpp"
+#include "salon/shake_object.hpp"
+#include "salon/touch_effect.hpp"
 
 namespace nail {
 
@@ -31,7 +36,12 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerImageBGScript(registry);
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
-  registerGuideFingerScript(registry);
+  registerPopupMessageScript(registry);
+  registerGuestSatisfactionScript(registry);
+  registerObjectShakeScript(registry);
+  registerShakeObject(registry);
+  registerTouchEffect(registry);
+  registerSceneRevealScript(registry);
   registerScreenShare(registry);
 }
 
