@@ -8,8 +8,10 @@
 #include "platform/engine_types.hpp"
 #include "platform/registry.hpp"
 #include "salon/base_object_script.hpp"
+#include "salon/draw_script.hpp"
 #include "salon/guide_finger_script.hpp"
 #include "salon/main_game_script.hpp"
+#include "salon/touch_manicure_script.hpp"
 
 namespace nail {
 
@@ -21,6 +23,8 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerGuideFingerScript(registry);
+  registerTouchManicureScript(registry);
+  registerDrawScript(registry);
 }
 
 void registerAllTypes(engine::ComponentRegistry& registry) {

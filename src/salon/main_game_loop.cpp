@@ -11,6 +11,7 @@
 #include "flow/transition_script.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
+#include "platform/paint.hpp"
 #include "platform/runtime.hpp"
 #include "platform/sprite.hpp"
 #include "salon/action_message.hpp"
@@ -296,7 +297,7 @@ void MainGameScript::FingerGuide() {
       setVisible(BtnNext, true);
       break;
     }
-  // The painting input is switched off here too, once the painting package provides it (painting set-up).
+  if (engine::PaintInputRelay* relay = paintRelay()) relay->setEnabled(false);
 }
 
 void MainGameScript::btnNext(int) {
