@@ -24,6 +24,11 @@ void setVisible(engine::SceneObject* node, bool visible) {
   if (node) node->setActive(visible);
 }
 
+// The size preview's and the tray eraser's scale for brush size `v`.
+float previewScale(float v) {
+  return v * 15.0f / 10.0f;
+}
+
 // Sets the x and y of `node`'s local scale, keeping z.
 void scaleXY(engine::SceneObject& node, float s) {
   node.setLocalScale({s, s, node.localScale().z});
@@ -182,7 +187,7 @@ void MainGameScript::setTool(engine::PaintTool tool) {
 void MainGameScript::OnBrushSizeSlider(float value) {
   auto* preview = requireObject(BrushSizeObject, "BrushSizeObject").findInSubtree("ImageBrush");
   if (!preview) throw engine::AccessError("MainGameScript.BrushSizeObject has no 'ImageBrush'");
-  scaleXY(*preview, value * kBrushPreviewScale);
+  scaleXY(*preview, previewScale(value));
   engine::PaintCoordinator::of(runtime()).brush().setSize(value);
   BrushSize();
 }
@@ -203,9 +208,9 @@ void MainGameScript::BrushSize() {
   const float v = requireSlider(BrushSizeSlider, "BrushSizeSlider").value();
   auto* preview = requireObject(BrushSizeObject, "BrushSizeObject").findInSubtree("ImageBrush");
   if (!preview) throw engine::AccessError("MainGameScript.BrushSizeObject has no 'ImageBrush'");
-  scaleXY(*preview, v * kBrushPreviewScale);
+  scaleXY(*preview, previewScale(v));
   engine::PaintCoordinator::of(runtime()).brush().setSize(v);
-  if (engine::SceneObject* eraser = trayEraser()) scaleXY(*eraser, v * kBrushPreviewScale);
+  if (engine::SceneObject* eraser = trayEraser()) scaleXY(*eraser, previewScale(v));
   // The cursor's eraser is drawn at its own size: no preview factor.
   if (engine::SceneObject* eraser = cursorEraser()) scaleXY(*eraser, v);
 }

@@ -83,8 +83,6 @@ inline constexpr float kFirstBrushSize = 0.7f;
 inline constexpr float kBrushSizeStep = 0.1f;
 inline constexpr float kBrushSizeTop = 1.2f;
 inline constexpr float kBrushSizeBottom = 0.2f;
-// The size preview and the tray's eraser show the size at this factor.
-inline constexpr float kBrushPreviewScale = 15.0f / 10.0f;
 
 // Beads: at most this many per finger; names and sorting orders count from kBeadsFirstOrder
 // ("ImgBeads6" is the bottom bead).
