@@ -1,6 +1,7 @@
 // An inert holder of the painting package's authored surface list and camera; nothing reads it at run time.
 //
-//   {"type": "DrawScript", "PaintManagers": [{"PaintManager": "nail3", "Text": "middle"}], "MainCamera": "cam"}
+//   {"type": "DrawScript", "MainCamera": "cam",
+//    "PaintManagers": [{"PaintManager": "nail3", "Text": "middle"}]}
 #pragma once
 
 #include <vector>

@@ -160,8 +160,8 @@ int MainGameScript::getbeadsIdx(const engine::SceneObject* g) {
 
 MainGameScript::BeadsItem& MainGameScript::fingerBeads() {
   if (currentFingeridx < 1 || static_cast<std::size_t>(currentFingeridx) > arrayBeads.size())
-    throw engine::AccessError("beads: no finger is open (currentFingeridx " + std::to_string(currentFingeridx) +
-                              ")");
+    throw engine::AccessError("beads: no finger is open (currentFingeridx " +
+                              std::to_string(currentFingeridx) + ")");
   return arrayBeads[static_cast<std::size_t>(currentFingeridx - 1)];
 }
 
@@ -176,7 +176,8 @@ void MainGameScript::OnBeadsRotationSlider(float value) {
   BeadsItem& beads = fingerBeads();
   // The slider's degrees turn the bead clockwise on screen.
   beads.listBeads[static_cast<std::size_t>(k)]->setRotation(engine::Quat::fromEulerZ(-value));
-  beads.listrotation[static_cast<std::size_t>(k)] = requireSlider(BeadsRotationSlider, "BeadsRotationSlider").value();
+  beads.listrotation[static_cast<std::size_t>(k)] =
+      requireSlider(BeadsRotationSlider, "BeadsRotationSlider").value();
 }
 
 void MainGameScript::OnBeadsSizeSlider(float value) {
@@ -194,7 +195,8 @@ void MainGameScript::rotationbeads(int val) {
   if (val == 1)
     slider.setValue(slider.value() < kBeadsTurnTop ? slider.value() + kBeadsQuarterTurn : -kBeadsQuarterTurn);
   else if (val == -1)
-    slider.setValue(slider.value() > kBeadsTurnBottom ? slider.value() - kBeadsQuarterTurn : kBeadsQuarterTurn);
+    slider.setValue(slider.value() > kBeadsTurnBottom ? slider.value() - kBeadsQuarterTurn
+                                                      : kBeadsQuarterTurn);
   OnBeadsRotationSlider(slider.value());
 }
 

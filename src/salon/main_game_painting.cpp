@@ -109,8 +109,8 @@ void MainGameScript::selectManicure(int idx) {
   if (isPause || idx < 0 || idx == precolorIdx) return;
   const std::vector<engine::Color>& colors = stageColors();
   if (static_cast<std::size_t>(idx) >= colors.size())
-    throw engine::AccessError("selectManicure: polish " + std::to_string(idx) + " is not one of the stage's " +
-                              std::to_string(colors.size()) + " polishes");
+    throw engine::AccessError("selectManicure: polish " + std::to_string(idx) +
+                              " is not one of the stage's " + std::to_string(colors.size()) + " polishes");
   const engine::Color color = colors[static_cast<std::size_t>(idx)];
 
   Singleton<SoundManager>::Instance(runtime()).Play("button");

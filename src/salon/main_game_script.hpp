@@ -27,7 +27,7 @@ class Collider2D;
 class ComponentRegistry;
 class PaintInputRelay;
 enum class PaintTool;
-}
+}  // namespace engine
 
 namespace nail {
 

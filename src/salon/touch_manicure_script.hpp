@@ -37,8 +37,8 @@ class TouchManicureScript : public engine::Component {
   // leaves it without one.
   void setColor(int idx);
 
-  // The brush picture of polish `idx` of stage `stage` (both from 0): "MainGame/Manicure/nailpolish_brush_S_I"
-  // with S and I counted from one.
+  // The brush picture of polish `idx` of stage `stage` (both from 0):
+  // "MainGame/Manicure/nailpolish_brush_S_I" with S and I counted from one.
   static std::string brushPicture(int stage, int idx);
 };
 

@@ -30,7 +30,8 @@ class BeadsTest : public WorkTest {
   int clicks() { return count({{"event", "sound"}, {"clip", "button"}}); }
   std::vector<std::string> names(int n) {
     std::vector<std::string> out;
-    for (const auto& b : finger(n).listBeads) out.push_back(b ? b->name() : "(none)");
+    for (const auto& b : finger(n).listBeads)
+      out.push_back(b ? b->name() : "(none)");
     return out;
   }
   bool markShown(int colour) {
@@ -88,10 +89,11 @@ TEST_F(BeadsTest, ANewBeadSitsAtTheOriginOnTheOpenNailSelectedInColourZero) {
 }
 
 TEST_F(BeadsTest, TenBeadsAFingerTheEleventhShowsTheMessageAndNothingElse) {
-  for (int i = 0; i < 10; ++i) mg().selectBeads(i % 6);
-  EXPECT_EQ(names(3), (std::vector<std::string>{"ImgBeads6", "ImgBeads7", "ImgBeads8", "ImgBeads9", "ImgBeads10",
-                                                "ImgBeads11", "ImgBeads12", "ImgBeads13", "ImgBeads14",
-                                                "ImgBeads15"}));
+  for (int i = 0; i < 10; ++i)
+    mg().selectBeads(i % 6);
+  EXPECT_EQ(names(3),
+            (std::vector<std::string>{"ImgBeads6", "ImgBeads7", "ImgBeads8", "ImgBeads9", "ImgBeads10",
+                                      "ImgBeads11", "ImgBeads12", "ImgBeads13", "ImgBeads14", "ImgBeads15"}));
   const int before = clicks();
   const std::size_t lines = trace().lines().size();
   engine::SceneObject* selected = mg().hitObject.get();
@@ -106,7 +108,8 @@ TEST_F(BeadsTest, TenBeadsAFingerTheEleventhShowsTheMessageAndNothingElse) {
 
   // Another finger still takes ten.
   mg().currentFingeridx = 4;
-  for (int i = 0; i < 10; ++i) mg().selectBeads(1);
+  for (int i = 0; i < 10; ++i)
+    mg().selectBeads(1);
   EXPECT_EQ(finger(4).listBeads.size(), 10u);
   EXPECT_EQ(bead(4, 0).parent(), mg().ImageNails[3].get());
   EXPECT_EQ(finger(3).listBeads.size(), 10u);
@@ -118,10 +121,11 @@ TEST_F(BeadsTest, ABadShapeOrPaletteIndexIsRefusedWithALoggedError) {
   run->runtime().guard("shape 6", [&] { mg().selectBeads(6); });
   run->runtime().guard("colour 12", [&] { mg().selectBeadsColor(12); });
   run->runtime().guard("colour -1", [&] { mg().selectBeadsColor(-1); });
-  EXPECT_EQ(errorEvents(), (std::vector<std::pair<std::string, std::string>>{
-                               {"shape 6", "selectBeads: shape 6 is not 0 to 5"},
-                               {"colour 12", "selectBeadsColor: colour 12 is not one of the 12 of BeadsColors"},
-                               {"colour -1", "selectBeadsColor: colour -1 is not one of the 12 of BeadsColors"}}));
+  EXPECT_EQ(errorEvents(),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"shape 6", "selectBeads: shape 6 is not 0 to 5"},
+                {"colour 12", "selectBeadsColor: colour 12 is not one of the 12 of BeadsColors"},
+                {"colour -1", "selectBeadsColor: colour -1 is not one of the 12 of BeadsColors"}}));
   EXPECT_EQ(clicks(), before);
   EXPECT_EQ(finger(3).listBeads.size(), 1u);
   EXPECT_EQ(finger(3).listColorIdx, std::vector<int>{0});
@@ -171,7 +175,8 @@ TEST_F(BeadsTest, TheSizeButtonsStepByHalvesAndStop) {
 }
 
 TEST_F(BeadsTest, DeletingTheBottomOfThreeRenamesAndRestacksTheOthers) {
-  for (int i = 0; i < 3; ++i) mg().selectBeads(i);
+  for (int i = 0; i < 3; ++i)
+    mg().selectBeads(i);
   engine::ObjectHandle bottom = finger(3).listBeads[0], middle = finger(3).listBeads[1],
                        top = finger(3).listBeads[2];
   mg().hitObject = bottom;
@@ -229,8 +234,8 @@ TEST_F(BeadsTest, ABeadDroppedOnTheNailStaysWhereItWasDroppedAndOneDroppedOffIsD
   engine::ObjectHandle b = finger(3).listBeads[0];
   const engine::Vec2 at = screenOf(b->position());
   pointer("0 down " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n1 move " +
-          std::to_string(at.x + 20) + " " + std::to_string(at.y + 30) + "\n2 up " + std::to_string(at.x + 20) +
-          " " + std::to_string(at.y + 30) + "\n");
+          std::to_string(at.x + 20) + " " + std::to_string(at.y + 30) + "\n2 up " +
+          std::to_string(at.x + 20) + " " + std::to_string(at.y + 30) + "\n");
   ASSERT_TRUE(b);
   EXPECT_NEAR(b->position().x, 20, 1e-3);
   EXPECT_NEAR(b->position().y, 30, 1e-3);

@@ -95,8 +95,9 @@ TEST_F(PaintingTest, TheFirstOpeningClearsTheChoiceAndSetsTheSize) {
   EXPECT_FALSE(node("BrushSizeObject").activeSelf());
   EXPECT_TRUE(node("PopupManicure").findInSubtree("ImgEraser")->activeSelf());
   // The cursor's brush has no picture until a polish is chosen.
-  EXPECT_EQ(node("TouchManicure").findInSubtree("ImgBrush")->requireComponent<engine::SpriteRenderer>().sprite,
-            nullptr);
+  EXPECT_EQ(
+      node("TouchManicure").findInSubtree("ImgBrush")->requireComponent<engine::SpriteRenderer>().sprite,
+      nullptr);
 }
 
 TEST_F(PaintingTest, ChoosingAPolishClicksTwiceInItsFrameAndASecondTapDoesNothing) {
@@ -113,8 +114,9 @@ TEST_F(PaintingTest, ChoosingAPolishClicksTwiceInItsFrameAndASecondTapDoesNothin
   EXPECT_EQ(paint().tool(), engine::PaintTool::Brush);
   EXPECT_TRUE(relay().enabled());
   EXPECT_EQ(node("ImageBrush").requireComponent<engine::UIImage>().color, c);
-  EXPECT_EQ(node("TouchManicure").findInSubtree("ImgBrush")->requireComponent<engine::SpriteRenderer>().sprite,
-            run->runtime().resources().picture("MainGame/Manicure/nailpolish_brush_1_4"));
+  EXPECT_EQ(
+      node("TouchManicure").findInSubtree("ImgBrush")->requireComponent<engine::SpriteRenderer>().sprite,
+      run->runtime().resources().picture("MainGame/Manicure/nailpolish_brush_1_4"));
   run->frames(1);
   EXPECT_TRUE(node("BrushSizeObject").activeSelf());
 
@@ -171,8 +173,9 @@ TEST_F(PaintingTest, APolishOutsideTheStagesColoursIsRefusedAndChangesNothing) {
   // A control bound to polish 10 of a ten-polish stage: thrown to the engine's boundary, which logs it.
   run->runtime().guard("selectManicure(10)", [&] { mg().selectManicure(10); });
   EXPECT_EQ(errorEvents(), (std::vector<std::pair<std::string, std::string>>{
-                               {"selectManicure(10)", "selectManicure: polish 10 is not one of the stage's 10 "
-                                                      "polishes"}}));
+                               {"selectManicure(10)",
+                                "selectManicure: polish 10 is not one of the stage's 10 "
+                                "polishes"}}));
   EXPECT_EQ(static_cast<std::size_t>(count({{"event", "sound"}})), sounds);
   EXPECT_EQ(mg().curcolorIdx, 0);
   EXPECT_EQ(mg().precolorIdx, 0);
@@ -219,7 +222,8 @@ TEST_F(PaintingTest, APressWithNothingChosenShowsNoCursorAndPaintsNothing) {
   EXPECT_EQ(count({{"event", "paint"}}), 0);
   const engine::Image& layer = nail(3).paintLayer();
   for (int y = 0; y < layer.height(); ++y)
-    for (int x = 0; x < layer.width(); ++x) ASSERT_EQ(layer.pixel(x, y).a, 0) << x << "," << y;
+    for (int x = 0; x < layer.width(); ++x)
+      ASSERT_EQ(layer.pixel(x, y).a, 0) << x << "," << y;
 }
 
 TEST_F(PaintingTest, AStrokeLaysThePolishOnNail3AwayFromTheFingerAndTheEraserBringsTheNailBack) {
@@ -252,7 +256,8 @@ TEST_F(PaintingTest, AStrokeLaysThePolishOnNail3AwayFromTheFingerAndTheEraserBri
       painted += layer.pixel(x, y).a > 0;
     }
   EXPECT_GT(painted, 100);
-  for (int n : {1, 2, 4, 5}) EXPECT_EQ(count({{"event", "paint"}, {"object", "Nail" + std::to_string(n)}}), 0);
+  for (int n : {1, 2, 4, 5})
+    EXPECT_EQ(count({{"event", "paint"}, {"object", "Nail" + std::to_string(n)}}), 0);
 
   // The eraser across the middle of the stroke gives the bare nail back there.
   tap("EraserSlot");

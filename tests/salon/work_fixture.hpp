@@ -102,22 +102,23 @@ class WorkTest : public ::testing::Test {
   }
   engine::Slider& slider(const engine::Handle<engine::Slider>& s) { return *s; }
   engine::PaintCoordinator& paint() { return engine::PaintCoordinator::of(run->runtime()); }
-  engine::PaintInputRelay& relay() { return node("PaintContainer").requireComponent<engine::PaintInputRelay>(); }
+  engine::PaintInputRelay& relay() {
+    return node("PaintContainer").requireComponent<engine::PaintInputRelay>();
+  }
   const engine::Trace& trace() { return run->runtime().trace(); }
   long long frame() { return run->runtime().frame(); }
 
   // Events of the trace with exactly these key values.
   int count(const nlohmann::json& match) { return countEvents(trace(), match); }
   // "button" clicks in frame `f`.
-  int clicksIn(long long f) {
-    return count({{"frame", f}, {"event", "sound"}, {"clip", "button"}});
-  }
+  int clicksIn(long long f) { return count({{"frame", f}, {"event", "sound"}, {"clip", "button"}}); }
   // The frame of the last event with these key values, or -1.
   long long lastFrameOf(const nlohmann::json& match) {
     long long f = -1;
     for (const nlohmann::json& e : traceEvents(trace())) {
       bool all = true;
-      for (const auto& [key, value] : match.items()) all = all && e.contains(key) && e[key] == value;
+      for (const auto& [key, value] : match.items())
+        all = all && e.contains(key) && e[key] == value;
       if (all) f = e.at("frame").get<long long>();
     }
     return f;
