@@ -273,4 +273,46 @@ TEST_F(PaintingTest, AStrokeLaysThePolishOnNail3AwayFromTheFingerAndTheEraserBri
   EXPECT_EQ(paintAt({955, 635}), expected);
 }
 
+TEST_F(PaintingTest, TheBeadTrayAndBackKeepTheChoiceTheSizeAndTheOpenBottle) {
+  openPolishTray();
+  tap("MObject_4");
+  mg().onBrushSize(1);
+  openBeadTray();
+  EXPECT_FALSE(relay().enabled());
+  EXPECT_FALSE(node("BrushSizeObject").activeSelf());
+  // Back from the bead tray: the tray opens again with firstManicure false.
+  mg().onMoveManicure();
+  if (mg().gameState != nail::GAME_STATE::PAINTING) mg().trayOpeningStep();
+  EXPECT_EQ(mg().gameState, nail::GAME_STATE::PAINTING);
+  EXPECT_EQ(mg().curcolorIdx, 3);
+  EXPECT_EQ(mg().precolorIdx, 3);
+  EXPECT_EQ(text(slider(mg().BrushSizeSlider).value()), "0.8");
+  EXPECT_TRUE(relay().enabled());
+  EXPECT_EQ(count({{"event", "anim"}, {"object", "MObject_4"}, {"state", "mclose"}}), 0);
+}
+
+TEST_F(PaintingTest, TheNextFingersFirstOpeningClosesTheBottleAndStartsAfresh) {
+  openPolishTray();
+  tap("MObject_4");
+  mg().onBrushSize(1);
+  mg().onBrushSize(1);
+  // The finger closes, the finger choice comes back and finger 5 opens.
+  mg().closeManicure(3);
+  run->frames(80);
+  EXPECT_EQ(mg().gameState, nail::GAME_STATE::STAY);
+  EXPECT_FALSE(relay().enabled());
+  openPolishTray(5);
+  EXPECT_EQ(count({{"event", "anim"}, {"object", "MObject_4"}, {"state", "mclose"}}), 1);
+  EXPECT_EQ(mg().curcolorIdx, nail::kNoColor);
+  EXPECT_EQ(mg().precolorIdx, nail::kNoColor);
+  EXPECT_EQ(slider(mg().BrushSizeSlider).value(), 0.7f);
+  EXPECT_EQ(paint().brush().size(), 0.7f);
+  EXPECT_FALSE(relay().enabled());
+  // A press paints nothing and shows no cursor until a polish is chosen.
+  pointer("0 down 1000 560\n1 move 1000 600\n");
+  EXPECT_FALSE(node("TouchManicure").activeSelf());
+  pointer("0 up 1000 600\n");
+  EXPECT_EQ(count({{"event", "paint"}}), 0);
+}
+
 }  // namespace

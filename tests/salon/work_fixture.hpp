@@ -41,9 +41,9 @@ class WorkTest : public ::testing::Test {
     run->frames(2);
   }
 
-  // Opens finger 3 from the finger choice and waits for its animation, which opens the polish tray.
-  void openPolishTray() {
-    mg().setManicure(3);
+  // Opens finger `finger` from the finger choice and waits for its animation, which opens the polish tray.
+  void openPolishTray(int finger = 3) {
+    mg().setManicure(finger);
     run->frames(80);
     if (mg().gameState != nail::GAME_STATE::PAINTING) {
       // What exePopup("open") does for the polish tray, where the trays are not part of this build.
@@ -53,13 +53,14 @@ class WorkTest : public ::testing::Test {
     }
     run->frames(30);
     ASSERT_EQ(mg().gameState, nail::GAME_STATE::PAINTING);
-    ASSERT_EQ(mg().currentFingeridx, 3);
+    ASSERT_EQ(mg().currentFingeridx, finger);
   }
 
   // From the polish tray to the bead tray.
   void openBeadTray() {
     mg().onMoveBeads();
     if (mg().gameState != nail::GAME_STATE::BEADSING) {
+      // What exePopup("open") does for the bead tray, where the trays are not part of this build.
       node("PopupBeads").setActive(true);
       node("PopupBeads").requireComponent<engine::Animator>().play("open");
       mg().beadTrayOpeningStep();
