@@ -71,11 +71,17 @@ void MainGameScript::paintingSetUp() {
     relay->setCanvas(mainCanvas.get());
   }
 
-  requireSlider(BrushSizeSlider, "BrushSizeSlider").addListener([this](float v) { OnBrushSizeSlider(v); });
-  requireSlider(BeadsRotationSlider, "BeadsRotationSlider").addListener([this](float v) {
-    OnBeadsRotationSlider(v);
+  // The sliders may outlive the controller while the scene is taken apart: the listeners hold a handle.
+  const engine::Handle<MainGameScript> self = engine::handleOf(this);
+  requireSlider(BrushSizeSlider, "BrushSizeSlider").addListener([self](float v) {
+    if (MainGameScript* mg = self.get()) mg->OnBrushSizeSlider(v);
   });
-  requireSlider(BeadsSizeSlider, "BeadsSizeSlider").addListener([this](float v) { OnBeadsSizeSlider(v); });
+  requireSlider(BeadsRotationSlider, "BeadsRotationSlider").addListener([self](float v) {
+    if (MainGameScript* mg = self.get()) mg->OnBeadsRotationSlider(v);
+  });
+  requireSlider(BeadsSizeSlider, "BeadsSizeSlider").addListener([self](float v) {
+    if (MainGameScript* mg = self.get()) mg->OnBeadsSizeSlider(v);
+  });
 }
 
 void MainGameScript::trayOpeningStep() {

@@ -315,4 +315,25 @@ TEST_F(PaintingTest, TheNextFingersFirstOpeningClosesTheBottleAndStartsAfresh) {
   EXPECT_EQ(count({{"event", "paint"}}), 0);
 }
 
+TEST_F(PaintingTest, TheCursorShowsTheBrushAndCapOrTheEraserAndTheStagesBrushPicture) {
+  auto& cursor = node("TouchManicure").requireComponent<nail::TouchManicureScript>();
+  struct Case {
+    int mode;
+    bool brush, eraser;
+  };
+  // Modes other than 0 and 1 leave the pictures as they were.
+  for (const Case& c : std::vector<Case>{{1, false, true}, {7, false, true}, {0, true, false}, {-1, true, false}}) {
+    cursor.setMode(c.mode);
+    EXPECT_EQ(cursor.ImgBrush->activeSelf(), c.brush) << "mode " << c.mode;
+    EXPECT_EQ(cursor.ImgCap->activeSelf(), c.brush) << "mode " << c.mode;
+    EXPECT_EQ(cursor.ImgEraser->activeSelf(), c.eraser) << "mode " << c.mode;
+  }
+  auto& brush = cursor.ImgBrush->requireComponent<engine::SpriteRenderer>();
+  run->gameManager().GameStage = 3;
+  cursor.setColor(9);
+  EXPECT_EQ(brush.sprite, run->runtime().resources().picture("MainGame/Manicure/nailpolish_brush_4_10"));
+  cursor.setColor(-2);
+  EXPECT_EQ(brush.sprite, nullptr);
+}
+
 }  // namespace
