@@ -322,7 +322,8 @@ TEST_F(PaintingTest, TheCursorShowsTheBrushAndCapOrTheEraserAndTheStagesBrushPic
     bool brush, eraser;
   };
   // Modes other than 0 and 1 leave the pictures as they were.
-  for (const Case& c : std::vector<Case>{{1, false, true}, {7, false, true}, {0, true, false}, {-1, true, false}}) {
+  for (const Case& c :
+       std::vector<Case>{{1, false, true}, {7, false, true}, {0, true, false}, {-1, true, false}}) {
     cursor.setMode(c.mode);
     EXPECT_EQ(cursor.ImgBrush->activeSelf(), c.brush) << "mode " << c.mode;
     EXPECT_EQ(cursor.ImgCap->activeSelf(), c.brush) << "mode " << c.mode;
