@@ -4,6 +4,8 @@
 #include "core/game_manager.hpp"
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
+#include "flow/main_menu_script.hpp"
+#include "flow/popup_game_exit.hpp"
 #include "flow/transition_script.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/guide_finger_script.hpp"
@@ -16,6 +18,8 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerSoundManager(registry);
   registerUtilsScript(registry);
   registerTransitionScript(registry);
+  registerPopupGameExit(registry);
+  registerMainMenuScript(registry);
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerGuideFingerScript(registry);
