@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/game_manager.hpp"
 #include "game_registry.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/errors.hpp"
@@ -123,6 +124,8 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
 
   try {
     runtime.loadSceneNow(scene);
+    // Before the first frame, so the scene's controllers read it when they start.
+    if (options.stage) Singleton<GameManager>::Instance().GameStage = *options.stage;
   } catch (const std::exception& e) {
     err << "nailsalon: cannot load the first scene: " << e.what() << "\n";
     return kCannotRun;

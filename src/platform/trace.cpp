@@ -71,6 +71,11 @@ void Trace::active(std::string_view object, bool value) {
   emit(head("active") + ",\"object\":" + str(object) + ",\"value\":" + (value ? "true" : "false") + "}");
 }
 
+void Trace::picture(std::string_view object, std::string_view path, bool found) {
+  emit(head("picture") + ",\"object\":" + str(object) + ",\"path\":" + str(path) +
+       ",\"found\":" + (found ? "true" : "false") + "}");
+}
+
 int Trace::count(std::initializer_list<std::string_view> needles) const {
   int n = 0;
   for (const auto& line : lines_) {

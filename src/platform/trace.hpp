@@ -32,6 +32,7 @@ class Trace {
   void soundStop(std::string_view kind);
   void anim(std::string_view object, std::string_view state, float speed);
   void active(std::string_view object, bool value);
+  void picture(std::string_view object, std::string_view path, bool found);
 
   const std::vector<std::string>& lines() const { return lines_; }
   void clear() { lines_.clear(); }
