@@ -4,7 +4,9 @@
 #include "core/game_manager.hpp"
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
+#include "flow/ani_script.hpp"
 #include "flow/main_menu_script.hpp"
+#include "flow/main_menu_script2.hpp"
 #include "flow/popup_game_exit.hpp"
 #include "flow/transition_script.hpp"
 #include "salon/base_object_script.hpp"
@@ -20,6 +22,8 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerTransitionScript(registry);
   registerPopupGameExit(registry);
   registerMainMenuScript(registry);
+  registerMainMenuScript2(registry);
+  registerAniScript(registry);
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerGuideFingerScript(registry);

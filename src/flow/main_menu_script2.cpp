@@ -1,0 +1,212 @@
+#include "flow/main_menu_script2.hpp"
+
+#include <functional>
+
+#include "core/game_manager.hpp"
+#include "core/method_callback.hpp"
+#include "core/singleton.hpp"
+#include "core/sound_manager.hpp"
+#include "core/wait_api.hpp"
+#include "flow/popup_game_exit.hpp"
+#include "flow/transition_script.hpp"
+#include "platform/animator.hpp"
+#include "platform/errors.hpp"
+#include "platform/registry.hpp"
+#include "platform/runtime.hpp"
+#include "salon/action_message.hpp"
+
+namespace nail {
+
+namespace {
+
+// The controller's object name: AniScript relays look it up, findChildObject passes over it.
+constexpr const char* kManagerName = "MainMenu2Manager";
+
+// Plays `state` on `node`'s animator; nothing for no node or a node without one.
+void playIfAnimated(engine::SceneObject* node, const std::string& state) {
+  if (!node) return;
+  if (auto* animator = node->getComponent<engine::Animator>()) animator->play(state);
+}
+
+// Field `i` of a record, or ContentError when the record is too short for what its command reads.
+const std::string& field(const std::vector<std::string>& fields, std::size_t i, const std::string& where) {
+  if (i >= fields.size())
+    throw engine::ContentError(where + ": needs at least " + std::to_string(i + 1) + " fields, has " +
+                               std::to_string(fields.size()));
+  return fields[i];
+}
+
+std::string joined(const std::vector<std::string>& fields) {
+  std::string text;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    text += (i ? "/" : "") + fields[i];
+  return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lifecycle.
+
+void MainMenuScript2::onCreate() {
+  TransitionScript& transition = Singleton<TransitionScript>::Instance();
+  transition.SetCallback(nullptr);
+  transition.SetEndCallback(nullptr);
+  if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
+  if (auto* animator = getComponent<engine::Animator>()) animator->play("script");
+}
+
+void MainMenuScript2::onStart() {
+  setStage(Singleton<GameManager>::Instance().GameStage);
+  isAni = true;
+}
+
+void MainMenuScript2::onUpdate() {
+  if (Singleton<TransitionScript>::Instance().getTransition() || isPause || isAni) return;
+  if (!runtime().input().backWentDown()) return;
+  const engine::SceneObject* back = btnBack.get();
+  if (back && back->activeSelf()) onBtnBack();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Controls.
+
+void MainMenuScript2::setStage(int idx) {
+  if (isPause || idx == preSelectBtn) return;
+  const int s = idx == -1 ? 0 : idx;
+  // Everything the selection touches is checked before any of it changes.
+  engine::SceneObject& selected = stageButton(s);
+  engine::SceneObject* previous = preSelectBtn != -1 ? &stageButton(preSelectBtn) : nullptr;
+  engine::Button* themeButton = BtnThema.get();
+  if (!themeButton) throw engine::AccessError("MainMenuScript2.BtnThema is not set or was destroyed");
+  engine::Button& theme = *themeButton;
+  engine::UIImage& themeImage = theme.object().requireComponent<engine::UIImage>();
+
+  Singleton<GameManager>::Instance().GameStage = s;
+  themeImage.setPicture("Menu/thema_B" + std::to_string(s + 1));
+  const engine::Vec3 at = theme.object().position();
+  theme.object().setPosition({at.x, at.y, 0});
+  if (previous) playIfAnimated(previous, "btndisable");
+  preSelectBtn = s;
+  playIfAnimated(&selected, "btnSelect");
+  Singleton<SoundManager>::Instance().Play("button");
+}
+
+void MainMenuScript2::startStage() {
+  // A fill started while the opening reveal still runs would leave tiles behind; the player waits for it.
+  if (isPause || Singleton<TransitionScript>::Instance().getTransition()) return;
+  Singleton<SoundManager>::Instance().Play("button");
+  isPause = true;
+  startRoutine("moveMainGame", moveMainGame());
+}
+
+engine::TimedRoutine MainMenuScript2::moveMainGame() {
+  co_await WaitAPI::WaitForSeconds(0.01f);
+  Singleton<TransitionScript>::Instance().startTransition(0, "MainGameScene");
+}
+
+void MainMenuScript2::onBtnBack() {
+  TransitionScript& transition = Singleton<TransitionScript>::Instance();
+  if (isPause || transition.getTransition()) return;
+  Singleton<SoundManager>::Instance().Play("button");
+  transition.SetCallback(nullptr);
+  transition.SetEndCallback(nullptr);
+  transition.startTransition(0, "MainMenuScene");
+}
+
+void MainMenuScript2::openPopupExit() {
+  if (isPause) return;
+  openExitPopup(PopupExit, methodCallback(*this, &MainMenuScript2::callbackPopup), "MainMenuScript2");
+  isPause = true;
+}
+
+void MainMenuScript2::callbackPopup(int reval) {
+  (void)reval;
+  isPause = false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Action messages.
+
+void MainMenuScript2::setAniAction(const std::string& msg) {
+  const std::vector<std::string> records = getSplit(msg, "|");
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    if (records[r].empty()) continue;
+    const std::vector<std::string> fields = getSplit(records[r], "/");
+    const std::string where =
+        "action message '" + msg + "', record " + std::to_string(r) + " '" + records[r] + "'";
+    const std::string& keyword = fields[0];
+    if (keyword == "delay") {
+      listDelay = fields;
+      const std::string& text = field(fields, 1, where);
+      const std::optional<float> tenths = parseActionNumber(text);
+      if (!tenths) throw engine::ContentError(where + ": delay time '" + text + "' is not a number");
+      startRoutine("delay", delay(*tenths / 10.0f));
+    } else if (keyword == "aniend") {
+      isPause = false;
+      isAni = false;
+    } else if (keyword == "nextani") {
+      const std::string& name = field(fields, 2, where);
+      const std::string& state = field(fields, 3, where);
+      playIfAnimated(runtime().find(name), state);
+    }
+  }
+}
+
+engine::TimedRoutine MainMenuScript2::delay(float t) {
+  // Taken before the wait: a later "delay" record replaces listDelay, and this routine must still act on
+  // the record that started it.
+  const std::vector<std::string> record = listDelay;
+  co_await engine::WaitForSeconds{t};
+  const std::string where = "deferred action '" + joined(record) + "'";
+  if (field(record, 2, where) != "nextani") co_return;
+  const std::string& name = field(record, 4, where);
+  const std::string& state = field(record, 5, where);
+  playIfAnimated(runtime().find(name), state);
+}
+
+std::vector<std::string> MainMenuScript2::getSplit(const std::string& msg, const std::string& identifier) {
+  return splitMessage(msg, identifier);
+}
+
+engine::SceneObject* MainMenuScript2::findChildObject(engine::SceneObject* pgo, const std::string& ObjName) const {
+  if (!pgo) return nullptr;
+  if (pgo->name() == ObjName) return pgo;
+  const std::string& own = object().name();
+  std::function<engine::SceneObject*(engine::SceneObject&)> search = [&](engine::SceneObject& node) {
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+      engine::SceneObject& child = node.child(i);
+      if (!child.activeSelf()) continue;
+      if (child.name() == ObjName && child.name() != own) return &child;
+      if (engine::SceneObject* found = search(child)) return found;
+    }
+    return static_cast<engine::SceneObject*>(nullptr);
+  };
+  return search(*pgo);
+}
+
+engine::SceneObject& MainMenuScript2::stageButton(int index) const {
+  if (index < 0 || index >= static_cast<int>(btnObjects.size()))
+    throw engine::AccessError("MainMenuScript2.setStage: stage " + std::to_string(index) +
+                              " is outside btnObjects (" + std::to_string(btnObjects.size()) + " buttons)");
+  engine::SceneObject* button = btnObjects[static_cast<std::size_t>(index)].get();
+  if (!button)
+    throw engine::AccessError("MainMenuScript2.btnObjects[" + std::to_string(index) + "] is empty or destroyed");
+  return *button;
+}
+
+void registerMainMenuScript2(engine::ComponentRegistry& registry) {
+  registry.define<MainMenuScript2>("MainMenuScript2")
+      .field("BtnThema", &MainMenuScript2::BtnThema)
+      .field("btnObjects", &MainMenuScript2::btnObjects)
+      .field("PopupExit", &MainMenuScript2::PopupExit)
+      .field("btnBack", &MainMenuScript2::btnBack)
+      .op("setStage", &MainMenuScript2::setStage)
+      .op("startStage", &MainMenuScript2::startStage)
+      .op("onBtnBack", &MainMenuScript2::onBtnBack)
+      .op("openPopupExit", &MainMenuScript2::openPopupExit)
+      .op("callbackPopup", &MainMenuScript2::callbackPopup)
+      .op("setAniAction", &MainMenuScript2::setAniAction);
+}
+
+}  // namespace nail
