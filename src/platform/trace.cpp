@@ -70,6 +70,9 @@ void Trace::anim(std::string_view object, std::string_view state, float speed) {
 void Trace::active(std::string_view object, bool value) {
   emit(head("active") + ",\"object\":" + str(object) + ",\"value\":" + (value ? "true" : "false") + "}");
 }
+void Trace::state(std::string_view object, std::string_view name) {
+  emit(head("state") + ",\"object\":" + str(object) + ",\"name\":" + str(name) + "}");
+}
 
 void Trace::picture(std::string_view object, std::string_view path, bool found) {
   emit(head("picture") + ",\"object\":" + str(object) + ",\"path\":" + str(path) +

@@ -32,6 +32,9 @@ class Trace {
   void soundStop(std::string_view kind);
   void anim(std::string_view object, std::string_view state, float speed);
   void active(std::string_view object, bool value);
+  // A state machine on `object` entered the state `name`.
+  void state(std::string_view object, std::string_view name);
+  // Game code gave the image on `object` the picture at `path` (`found` false: there is none).
   void picture(std::string_view object, std::string_view path, bool found);
 
   const std::vector<std::string>& lines() const { return lines_; }

@@ -1,7 +1,5 @@
 #include "salon/base_object_script.hpp"
 
-#include <optional>
-
 #include "platform/animator.hpp"
 #include "platform/camera.hpp"
 #include "platform/errors.hpp"
@@ -14,7 +12,7 @@
 namespace nail {
 
 void BaseObjectScript::onStart() {
-  engine::SceneObject* manager = engine::runtime().find("MainGameManager");
+  engine::SceneObject* manager = runtime().find("MainGameManager");
   mg = engine::handleOf(manager ? manager->getComponent<MainGameScript>() : nullptr);
 }
 
@@ -50,7 +48,7 @@ std::vector<std::string> BaseObjectScript::getSplit(const std::string& msg, cons
 }
 
 void BaseObjectScript::onUpdate() {
-  engine::Runtime& rt = engine::runtime();
+  engine::Runtime& rt = runtime();
   if (!rt.input().pointerWentDown()) return;
   MainGameScript* controller = mg.get();
   if (!controller) return;
@@ -62,30 +60,9 @@ void BaseObjectScript::onUpdate() {
   std::vector<engine::Collider2D*> hits;
   engine::Physics2D::overlapPoint(world.xy(), hits);
 
-  for (engine::Collider2D* hit : hits) {
-    // Read anew for every hit: the first match leaves STAY, so one tap completes one guide at most.
-    if (controller->gameState != GAME_STATE::STAY) continue;
-    const std::string& name = hit->object().name();
-    switch (controller->guideKind) {
-      case 0:
-      case 1:
-        if (name == controller->guideObjName) controller->setGuideEnd();
-        break;
-      case 2: {
-        const std::vector<std::string> pieces = splitMessage(name, "_");
-        if (pieces[0] != controller->guideObjName) break;
-        if (pieces[0] == "MPos") {
-          std::optional<int> finger = pieces.size() > 1 ? parseActionInt(pieces[1]) : std::nullopt;
-          if (!finger)
-            throw engine::ContentError("touch test: finger target '" + name + "' has no finger number");
-          controller->setManicure(*finger);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  // The first match leaves STAY, so one tap completes one guide at most.
+  for (engine::Collider2D* hit : hits)
+    controller->touchGuide(hit->object().name());
 }
 
 void registerBaseObjectScript(engine::ComponentRegistry& registry) {

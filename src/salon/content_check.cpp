@@ -170,29 +170,14 @@ class Checker {
 
   // --- Messages ---
 
-  // One record under check: its fields and where its findings go.
+  // One record under check: its text and where its findings go.
   struct Record {
-    const std::vector<std::string>& fields;
     std::string text;
     const Place& place;
   };
 
   void problem(const Record& r, const std::string& what) {
     finding(r.place.text() + ": record '" + r.text + "': " + what);
-  }
-
-  bool has(const Record& r, std::size_t i) {
-    if (i < r.fields.size()) return true;
-    problem(r, "too few fields: '" + r.fields[0] + "' reads field " + std::to_string(i) +
-                   ", the record has " + std::to_string(r.fields.size()));
-    return false;
-  }
-
-  std::optional<int> integer(const Record& r, std::size_t i) {
-    if (!has(r, i)) return std::nullopt;
-    std::optional<int> v = parseActionInt(r.fields[i]);
-    if (!v) problem(r, "field " + std::to_string(i) + " '" + r.fields[i] + "' must be a whole number");
-    return v;
   }
 
   void message(const std::string& msg, const Place& place) {
@@ -207,121 +192,107 @@ class Checker {
     }
     for (const std::string& text : splitMessage(msg, "|")) {
       if (text.empty()) continue;
-      const std::vector<std::string> fields = splitMessage(text, "/");
-      Record r{fields, text, place};
-      const ActionCommand* cmd = findActionCommand(fields[0]);
-      if (!cmd) {
-        problem(r, "unknown keyword '" + fields[0] + "'");
+      Record r{text, place};
+      // The interpreter's own parser: what it rejects is a finding, what it accepts is checked against the
+      // scene.
+      const ParsedRecord<SalonRecord> parsed = parseSalonRecord(text);
+      if (!parsed.error.empty()) {
+        problem(r, parsed.error);
         continue;
       }
-      if (fields.size() < static_cast<std::size_t>(cmd->needs)) {
-        problem(r, "too few fields: '" + fields[0] + "' needs " + std::to_string(cmd->needs) +
-                       ", the record has " + std::to_string(fields.size()));
-        continue;
-      }
-      command(r);
+      std::visit([&](const auto& record) { check(r, record); }, parsed.record);
     }
   }
 
-  void command(const Record& r) {
-    const std::string& kw = r.fields[0];
-    if (kw == "delay") {
-      deferred(r);
-    } else if (kw == "nextani" || kw == "exeani") {
-      std::optional<int> o = integer(r, 1);
-      if (!o) return;
-      // At run time a node without an animator plays nothing; here that is worth a line too.
-      engine::SceneObject* node = resolve(r, *o, r.fields[2]);
-      if (node && has(r, 3)) state(r, node, r.fields[3], false);
-    } else if (kw == "guide") {
-      guide(r);
-    } else if (kw == "show" && r.fields.size() == 7) {
-      std::optional<int> o = integer(r, 1);
-      if (!o) return;
-      if (engine::SceneObject* node = table(r, *o)) state(r, node, r.fields[6], false);
-    } else if (kw == "show" || kw == "hide") {
-      if (std::optional<int> o = integer(r, 1)) resolve(r, *o, r.fields[2]);
-    } else if (kw == "func") {
-      const auto funcs = funcOperations();
-      if (std::find(funcs.begin(), funcs.end(), r.fields[1]) == funcs.end())
-        problem(r, "unknown func operation '" + r.fields[1] + "'");
-      else if (r.fields[1] == "PopupAni")
-        has(r, 2);
-    } else if (kw == "changeBG") {
-      std::optional<int> n = integer(r, 1);
-      const std::string path = n ? MainGameScript::backgroundPath(*n) : std::string();
-      if (!path.empty() && !pictures_.hasPicture(path))
-        problem(r, "background picture '" + path + "' has no asset");
-    } else if (kw == "snd") {
-      bool ok = integer(r, 2).has_value();
-      ok = integer(r, 3).has_value() && ok;
-      ok = integer(r, 4).has_value() && ok;
-      if (ok && sound_ && !sound_->soundContainer.audios.contains(r.fields[1]))
-        problem(r, "sound '" + r.fields[1] + "' is not in the sound table");
+  void check(const Record& r, const UnknownRecord& unknown) {
+    problem(r, "unknown keyword '" + unknown.keyword + "'");
+  }
+  void check(const Record&, const AniEndRecord&) {}
+  void check(const Record&, const PaintRecord&) {}
+  void check(const Record&, const ResultRecord&) {}
+
+  void check(const Record& r, const PlayRecord& play) {
+    // At run time a node without an animator plays nothing; here that is worth a line too.
+    engine::SceneObject* node = resolve(r, play.object, play.child);
+    if (!node) return;
+    if (!play.state) {
+      problem(r, play.stateMissing);
+      return;
     }
+    state(r, node, *play.state, false);
   }
 
-  void deferred(const Record& r) {
-    if (!parseActionNumber(r.fields[1])) problem(r, "delay time '" + r.fields[1] + "' must be a number");
-    if (r.fields.size() < 6) {
-      problem(r, "too few fields: the deferred action reads 6, the record has " +
-                     std::to_string(r.fields.size()));
+  void check(const Record& r, const VisibilityRecord& v) { resolve(r, v.object, v.child); }
+
+  void check(const Record& r, const BringInRecord& b) {
+    if (engine::SceneObject* node = table(r, b.object)) state(r, node, b.state, false);
+  }
+
+  void check(const Record& r, const FuncRecord& f) {
+    if (f.op == FuncOp::unknown) problem(r, "unknown func operation '" + f.name + "'");
+  }
+
+  void check(const Record& r, const ChangeBGRecord& bg) {
+    const std::string path = MainGameScript::backgroundPath(bg.background);
+    if (!path.empty() && !pictures_.hasPicture(path))
+      problem(r, "background picture '" + path + "' has no asset");
+  }
+
+  void check(const Record& r, const SoundRecord& snd) {
+    if (sound_ && !sound_->soundContainer.audios.contains(snd.clip))
+      problem(r, "sound '" + snd.clip + "' is not in the sound table");
+  }
+
+  void check(const Record& r, const DelayRecord& d) {
+    // The deferred action is parsed when its wait ends; here it is parsed at once.
+    const ParsedRecord<std::optional<DeferredPlay>> parsed = parseDeferredPlay(d.fields);
+    if (!parsed.error.empty()) {
+      problem(r, parsed.error);
       return;
     }
-    if (r.fields[2] != "nextani") {
-      problem(r, "the deferred action '" + r.fields[2] + "' does nothing (only \"nextani\" is deferred)");
+    if (!parsed.record) {
+      problem(r, "the deferred action '" + d.fields[2] + "' does nothing (only \"nextani\" is deferred)");
       return;
     }
-    std::optional<int> o = integer(r, 3);
-    if (!o) return;
-    const std::string& child = r.fields[4];
-    if (child.empty()) {
+    const DeferredPlay& play = *parsed.record;
+    if (play.child.empty()) {
       problem(r, "a deferred action always looks its child name up: an empty one finds nothing");
       return;
     }
-    engine::SceneObject* node = nullptr;
-    if (*o == kSceneIndex) {
-      node = anywhere(child);
-      if (!node) problem(r, "no object in the scene is named '" + child + "'");
-    } else if (engine::SceneObject* base = table(r, *o)) {
-      node = mg_->findChildObject(base, child);
-      if (!node)
-        problem(r, "object " + std::to_string(*o) + " ('" + base->name() + "') has no node '" + child + "'");
-    }
-    if (node) state(r, node, r.fields[5], false);
+    if (engine::SceneObject* node = lookUp(r, deferredNodeScope(play.object), play.object, play.child))
+      state(r, node, play.state, false);
   }
 
-  void guide(const Record& r) {
-    std::optional<int> kind = integer(r, 2);
-    std::optional<int> step = integer(r, 1);
-    const std::string& target = r.fields[3];
-    const std::string& hint = r.fields[4];
-    engine::SceneObject* hints = step ? table(r, *step) : nullptr;
-    if (kind && (*kind == 0 || *kind == 1) && !anywhere(target, true))
+  void check(const Record& r, const GuideRecord& g) {
+    const int kind = *g.kind;
+    const std::string& target = *g.target;
+    const std::string& hint = *g.hint;
+    engine::SceneObject* hints = table(r, *g.step);
+    if ((kind == kGuideHintState || kind == kGuidePointAtChild) && !anywhere(target, true))
       problem(r, "no node named '" + target + "' with a 2D collider: the guide can never be completed");
-    if (kind && hints) {
-      if (*kind == 0) {
+    if (hints) {
+      if (kind == kGuideHintState) {
         state(r, hints, hint, true);
-      } else if (*kind == 1) {
+      } else if (kind == kGuidePointAtChild) {
         if (!mg_->findChildObject(hints, hint))
-          problem(r, "the hint anchor '" + hint + "' is not under object " + std::to_string(*step));
-      } else if (*kind == 2) {
-        std::optional<int> fingers = integer(r, 4);
-        if (fingers && (*fingers < 0 || *fingers > 5))
+          problem(r, "the hint anchor '" + hint + "' is not under object " + std::to_string(*g.step));
+      } else if (kind == kGuidePointAtFingers) {
+        std::optional<int> fingers = parseActionInt(hint);
+        if (!fingers)
+          problem(r, "field 4 '" + hint + "' is not a whole number");
+        else if (*fingers < 0 || *fingers > 5)
           problem(r, "finger count " + hint + " is outside 0 to 5");
-        else if (fingers)
+        else
           for (int i = 1; i <= *fingers; ++i)
             if (!mg_->findChildObject(hints, target + "_" + std::to_string(i)))
               problem(r, "the finger anchor '" + target + "_" + std::to_string(i) + "' is not under object " +
-                             std::to_string(*step));
+                             std::to_string(*g.step));
       } else {
-        problem(r, "guide kind " + r.fields[2] + " shows no hint and matches no touch");
+        problem(r, "guide kind " + std::to_string(kind) + " shows no hint and matches no touch");
       }
     }
-    if (r.fields[5] != "nextani") return;
-    if (!has(r, 8)) return;
-    if (std::optional<int> o = integer(r, 6))
-      if (engine::SceneObject* node = table(r, *o)) state(r, node, r.fields[8], true);
+    if (g.nextObject)
+      if (engine::SceneObject* node = table(r, *g.nextObject)) state(r, node, *g.nextState, true);
   }
 
   // --- Lookups, as the interpreter makes them, on the scene as built ---
@@ -338,21 +309,33 @@ class Checker {
   }
 
   engine::SceneObject* resolve(const Record& r, int index, const std::string& child) {
-    if (child.empty()) return table(r, index);
+    return lookUp(r, nodeScope(index, child), index, child);
+  }
+
+  // The interpreter's lookup in `scope`, with a finding when it finds nothing.
+  engine::SceneObject* lookUp(const Record& r, NodeScope scope, int index, const std::string& child) {
     engine::SceneObject* node = nullptr;
     std::string under;
-    if (index == kCanvasIndex) {
-      engine::Canvas* canvas = mg_->mainCanvas.get();
-      node = mg_->findChildObject(canvas ? &canvas->object() : nullptr, child);
-      under = "under the main canvas";
-    } else if (index == kSceneIndex) {
-      node = anywhere(child);
-      under = "in the scene";
-    } else if (engine::SceneObject* base = table(r, index)) {
-      node = mg_->findChildObject(base, child);
-      under = "under object " + std::to_string(index) + " ('" + base->name() + "')";
-    } else {
-      return nullptr;
+    switch (scope) {
+      case NodeScope::Entry:
+        return table(r, index);
+      case NodeScope::UnderCanvas: {
+        engine::Canvas* canvas = mg_->mainCanvas.get();
+        node = mg_->findChildObject(canvas ? &canvas->object() : nullptr, child);
+        under = "under the main canvas";
+        break;
+      }
+      case NodeScope::Scene:
+        node = anywhere(child);
+        under = "in the scene";
+        break;
+      case NodeScope::UnderEntry: {
+        engine::SceneObject* base = table(r, index);
+        if (!base) return nullptr;
+        node = mg_->findChildObject(base, child);
+        under = "under object " + std::to_string(index) + " ('" + base->name() + "')";
+        break;
+      }
     }
     if (!node) problem(r, "no node named '" + child + "' " + under);
     return node;

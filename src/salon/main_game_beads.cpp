@@ -5,6 +5,7 @@ namespace nail {
 
 void MainGameScript::beadsStep() {
   // Filled by the bead work: the selection panels, picking, dragging and the drop test.
+  notBuiltYet("beadsStep");
 }
 
 void MainGameScript::openBeads(int) {

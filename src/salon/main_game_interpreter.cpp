@@ -6,7 +6,9 @@
 //   table index  mainObjects[O] itself        the first node named C in mainObjects[O]'s subtree
 //   30           mainObjects[30]              the first node named C under the main canvas
 //   -1           error (not a table index)    the first active node named C in the scene
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/singleton.hpp"
@@ -22,29 +24,15 @@ namespace nail {
 
 namespace {
 
-// Field `i` of a record, or ContentError when the record is too short for what the command reads.
-const std::string& field(const std::vector<std::string>& fields, std::size_t i, const std::string& where) {
-  if (i >= fields.size())
-    throw engine::ContentError(where + ": needs at least " + std::to_string(i + 1) + " fields, has " +
-                               std::to_string(fields.size()));
-  return fields[i];
-}
-
-int intField(const std::vector<std::string>& fields, std::size_t i, const std::string& where) {
-  const std::string& text = field(fields, i, where);
-  std::optional<int> value = parseActionInt(text);
-  if (!value)
-    throw engine::ContentError(where + ": field " + std::to_string(i) + " '" + text +
-                               "' is not a whole number");
-  return *value;
-}
-
-void playFromStart(engine::SceneObject* node, const std::vector<std::string>& fields, std::size_t stateField,
-                   const std::string& where) {
+// Plays `state` from its start on `node`'s animator; nothing without a node or an animator. A record that
+// named no state fails only here, where the state is needed.
+void playFromStart(engine::SceneObject* node, const std::optional<std::string>& state,
+                   const std::string& missing, const std::string& where) {
   if (!node) return;
   auto* animator = node->getComponent<engine::Animator>();
   if (!animator) return;
-  animator->play(field(fields, stateField, where));
+  if (!state) throw engine::ContentError(where + ": " + missing);
+  animator->play(*state);
 }
 
 }  // namespace
@@ -56,8 +44,14 @@ std::vector<std::string> MainGameScript::getSplit(const std::string& msg, const 
 void MainGameScript::setAniAction(const std::string& msg) {
   const std::vector<std::string> records = splitMessage(msg, "|");
   for (std::size_t i = 0; i < records.size(); ++i) {
-    // Each record runs to its end before the next starts; a throw abandons the rest of the message.
-    if (!records[i].empty()) runRecord(records[i], i, msg);
+    if (records[i].empty()) continue;
+    const std::string where =
+        "action message '" + msg + "', record " + std::to_string(i) + " '" + records[i] + "'";
+    // Each record runs to its end before the next starts. A record that failed holds what it read before the
+    // failure ("guide" and "delay" act on that part), and its error abandons the rest of the message.
+    const ParsedRecord<SalonRecord> parsed = parseSalonRecord(records[i]);
+    std::visit([&](const auto& record) { run(record, where); }, parsed.record);
+    if (!parsed.error.empty()) throw engine::ContentError(where + ": " + parsed.error);
   }
 }
 
@@ -67,131 +61,122 @@ void MainGameScript::setAniEnd(const std::string& msg) {
   DelayTime = 0;
 }
 
-void MainGameScript::runRecord(const std::string& record, std::size_t recordIndex, const std::string& msg) {
-  const std::vector<std::string> fields = splitMessage(record, "/");
-  const std::string where =
-      "action message '" + msg + "', record " + std::to_string(recordIndex) + " '" + record + "'";
-  const std::string& keyword = fields[0];
-
-  if (keyword == "delay") {
-    listDelay = fields;
-    const std::string& text = field(fields, 1, where);
-    std::optional<float> tenths = parseActionNumber(text);
-    if (!tenths) throw engine::ContentError(where + ": delay time '" + text + "' is not a number");
-    startRoutine("delay", delay(*tenths / 10.0f));
-  } else if (keyword == "aniend") {
-    isPause = false;
-  } else if (keyword == "nextani" || keyword == "exeani") {
-    const int index = intField(fields, 1, where);
-    engine::SceneObject* node = resolveNode(index, field(fields, 2, where), where);
-    playFromStart(node, fields, 3, where);
-  } else if (keyword == "guide") {
-    runGuide(fields, where);
-  } else if (keyword == "show") {
-    if (fields.size() == 7) {
-      // The long form brings an object parked 5000 units up and to the right into view, every time it runs.
-      engine::SceneObject* node = tableObject(intField(fields, 1, where), where);
-      if (!node) return;
-      engine::Vec3 p = node->localPosition();
-      node->setLocalPosition({p.x - 5000, p.y - 5000, p.z});
-      node->setActive(true);
-      playFromStart(node, fields, 6, where);
-    } else {
-      const int index = intField(fields, 1, where);
-      if (engine::SceneObject* node = resolveNode(index, field(fields, 2, where), where))
-        node->setActive(true);
-    }
-  } else if (keyword == "hide") {
-    const int index = intField(fields, 1, where);
-    if (engine::SceneObject* node = resolveNode(index, field(fields, 2, where), where))
-      node->setActive(false);
-  } else if (keyword == "paint") {
-    gameState = GAME_STATE::PAINTING;
-  } else if (keyword == "func") {
-    runFunc(fields, where);
-  } else if (keyword == "changeBG") {
-    ChangeBG(intField(fields, 1, where));
-  } else if (keyword == "snd") {
-    runSound(fields, where);
-  } else if (keyword == "result") {
-    gameState = GAME_STATE::RESULT;
-    // Covers the screen without leaving; the fill-complete callback lays out the result.
-    Singleton<TransitionScript>::Instance().startTransition(0, "");
-  }
+void MainGameScript::run(const DelayRecord& r, const std::string&) {
+  listDelay = r.fields;
+  if (r.tenths) startRoutine("delay", delay(*r.tenths / 10.0f));
 }
 
-void MainGameScript::runGuide(const std::vector<std::string>& fields, const std::string& where) {
-  // So the first hint falls due on the next frame spent in STAY.
-  gameState = GAME_STATE::STAY;
-  bGuideIng = false;
-  DelayTime = maxDelayTime;
+void MainGameScript::run(const AniEndRecord&, const std::string&) {
+  isPause = false;
+}
 
-  guideKind = intField(fields, 2, where);
-  guideObjName = field(fields, 3, where);
-  guideAction = field(fields, 4, where);
+void MainGameScript::run(const PlayRecord& r, const std::string& where) {
+  playFromStart(resolveNode(r.object, r.child, where), r.state, r.stateMissing, where);
+}
 
-  if (field(fields, 5, where) == "nextani") {
-    nextActionMainObject = intField(fields, 6, where);
-    nextAction = field(fields, 8, where);
-  }
+void MainGameScript::run(const GuideRecord& r, const std::string&) {
+  // A failed record stops here at the first field it could not read; the fields before it keep their effect.
+  armGuide();
+  if (!r.kind) return;
+  guideKind = *r.kind;
+  if (!r.target) return;
+  guideObjName = *r.target;
+  if (!r.hint) return;
+  guideAction = *r.hint;
+  if (r.nextObject) nextActionMainObject = *r.nextObject;
+  if (r.nextState) nextAction = *r.nextState;
+  if (!r.step) return;
 
-  const bool careStep = nextActionMainObject >= 1 && nextActionMainObject <= 5;
-  if (valFastMode > 0) {
+  const bool careStep = nextActionMainObject >= kFirstCareStep && nextActionMainObject <= kLastCareStep;
+  if (valFastMode != kFastModeOff) {
     // In fast mode the step's own remaining guides complete at once; the first guide of another object ends
     // it.
     if (curStep == nextActionMainObject) {
       setGuideEnd();
     } else {
-      valFastMode = 0;
+      valFastMode = kFastModeOff;
       if (careStep) BtnSkipShow(true);
     }
   } else if (careStep) {
     BtnSkipShow(true);
   }
 
-  curStep = intField(fields, 1, where);
+  curStep = *r.step;
 }
 
-void MainGameScript::runSound(const std::vector<std::string>& fields, const std::string& where) {
-  const std::string& clip = field(fields, 1, where);
-  const int channel = intField(fields, 2, where);
-  const int on = intField(fields, 3, where);
-  // The loop field is read so that a bad one is reported, but music always loops and effects never do.
-  (void)intField(fields, 4, where);
+void MainGameScript::run(const VisibilityRecord& r, const std::string& where) {
+  if (engine::SceneObject* node = resolveNode(r.object, r.child, where)) node->setActive(r.show);
+}
 
+void MainGameScript::run(const BringInRecord& r, const std::string& where) {
+  // The long form brings an object parked 5000 units up and to the right into view, every time it runs.
+  engine::SceneObject* node = tableObject(r.object, where);
+  if (!node) return;
+  engine::Vec3 p = node->localPosition();
+  node->setLocalPosition({p.x - 5000, p.y - 5000, p.z});
+  node->setActive(true);
+  playFromStart(node, r.state, "", where);
+}
+
+void MainGameScript::run(const PaintRecord&, const std::string&) {
+  setState(GAME_STATE::PAINTING);
+}
+
+void MainGameScript::run(const FuncRecord& r, const std::string&) {
+  switch (r.op) {
+    case FuncOp::showObject:
+      showObject();
+      break;
+    case FuncOp::hideObject:
+      hideObject();
+      break;
+    case FuncOp::showPopup:
+      showPopup(true);
+      break;
+    case FuncOp::hidePopup:
+      showPopup(false);
+      break;
+    case FuncOp::PopupAni:
+      exePopup(r.argument);
+      break;
+    case FuncOp::FingerEnd:
+      FingerGuide();
+      break;
+    case FuncOp::dryerHideObject:
+      dryerHideObject();
+      break;
+    case FuncOp::dryerShowObject:
+      dryerShowObject();
+      break;
+    case FuncOp::unknown:
+      break;
+  }
+}
+
+void MainGameScript::run(const ChangeBGRecord& r, const std::string&) {
+  ChangeBG(r.background);
+}
+
+void MainGameScript::run(const SoundRecord& r, const std::string&) {
+  // Channel 1 is the effects source, 0 the music.
   SoundManager& sound = Singleton<SoundManager>::Instance();
-  if (channel == 1) {
-    if (on == 1)
-      sound.Play(clip, true, false, 0, nullptr, valFastMode == 2 ? 3.0f : 1.0f);
+  if (r.channel == 1) {
+    if (r.on == 1)
+      sound.Play(r.clip, true, false, 0, nullptr, valFastMode == kFastModeOn ? kFastSpeed : 1.0f);
     else
       sound.StopEffectPlay();
-  } else if (channel == 0) {
-    if (on == 1)
-      sound.Play(clip, false, false, 0, nullptr, 1.0f);
+  } else if (r.channel == 0) {
+    if (r.on == 1)
+      sound.Play(r.clip, false, false, 0, nullptr, 1.0f);
     else
       sound.StopPlay();
   }
 }
 
-void MainGameScript::runFunc(const std::vector<std::string>& fields, const std::string& where) {
-  const std::string& name = field(fields, 1, where);
-  if (name == "showObject") {
-    showObject();
-  } else if (name == "hideObject") {
-    hideObject();
-  } else if (name == "showPopup") {
-    showPopup(true);
-  } else if (name == "hidePopup") {
-    showPopup(false);
-  } else if (name == "PopupAni") {
-    exePopup(field(fields, 2, where));
-  } else if (name == "FingerEnd") {
-    FingerGuide();
-  } else if (name == "dryerHideObject") {
-    dryerHideObject();
-  } else if (name == "dryerShowObject") {
-    dryerShowObject();
-  }
+void MainGameScript::run(const ResultRecord&, const std::string&) {
+  setState(GAME_STATE::RESULT);
+  // Covers the screen without leaving; the fill-complete callback lays out the result.
+  Singleton<TransitionScript>::Instance().startTransition(0, "");
 }
 
 engine::SceneObject* MainGameScript::tableObject(int index, const std::string& where) const {
@@ -204,18 +189,28 @@ engine::SceneObject* MainGameScript::tableObject(int index, const std::string& w
 
 engine::SceneObject* MainGameScript::resolveNode(int index, const std::string& child,
                                                  const std::string& where) {
-  if (child.empty()) return tableObject(index, where);
-  if (index == kCanvasIndex || index == kSceneIndex) return getObject(index, child);
-  return findChildObject(tableObject(index, where), child);
+  return lookUp(nodeScope(index, child), index, child, where);
 }
 
 engine::SceneObject* MainGameScript::getObject(int idx, const std::string& findObject) {
-  if (idx == kCanvasIndex) {
-    engine::Canvas* canvas = mainCanvas.get();
-    return findChildObject(canvas ? &canvas->object() : nullptr, findObject);
+  return lookUp(childScope(idx), idx, findObject, "object lookup '" + findObject + "'");
+}
+
+engine::SceneObject* MainGameScript::lookUp(NodeScope scope, int index, const std::string& child,
+                                            const std::string& where) {
+  switch (scope) {
+    case NodeScope::Entry:
+      return tableObject(index, where);
+    case NodeScope::UnderEntry:
+      return findChildObject(tableObject(index, where), child);
+    case NodeScope::UnderCanvas: {
+      engine::Canvas* canvas = mainCanvas.get();
+      return findChildObject(canvas ? &canvas->object() : nullptr, child);
+    }
+    case NodeScope::Scene:
+      return runtime().find(child);
   }
-  if (idx == kSceneIndex) return engine::runtime().find(findObject);
-  return findChildObject(tableObject(idx, "object lookup '" + findObject + "'"), findObject);
+  return nullptr;
 }
 
 engine::SceneObject* MainGameScript::findChildObject(engine::SceneObject* pgo,
@@ -240,12 +235,12 @@ engine::TimedRoutine MainGameScript::delay(float t) {
   for (std::size_t i = 0; i < record.size(); ++i)
     joined += (i ? "/" : "") + record[i];
   const std::string where = "deferred action '" + joined + "'";
-  if (field(record, 2, where) != "nextani") co_return;
-  const int index = intField(record, 3, where);
-  const std::string& name = field(record, 4, where);
-  engine::SceneObject* node =
-      index == kSceneIndex ? engine::runtime().find(name) : findChildObject(tableObject(index, where), name);
-  playFromStart(node, record, 5, where);
+  const ParsedRecord<std::optional<DeferredPlay>> parsed = parseDeferredPlay(record);
+  if (!parsed.error.empty()) throw engine::ContentError(where + ": " + parsed.error);
+  if (!parsed.record) co_return;
+  const DeferredPlay& play = *parsed.record;
+  playFromStart(lookUp(deferredNodeScope(play.object), play.object, play.child, where), play.state, "",
+                where);
 }
 
 }  // namespace nail

@@ -1,5 +1,7 @@
 // The salon's set-up, frame step, guide and hints, skip and fast-forward, finger open and close, visibility
 // and background.
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/game_manager.hpp"
@@ -8,6 +10,7 @@
 #include "core/sound_manager.hpp"
 #include "flow/transition_script.hpp"
 #include "platform/errors.hpp"
+#include "platform/log.hpp"
 #include "platform/runtime.hpp"
 #include "platform/sprite.hpp"
 #include "salon/action_message.hpp"
@@ -48,6 +51,43 @@ BaseObjectScript* relayOf(engine::SceneObject* node) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
+// The state.
+
+std::string_view stateName(GAME_STATE state) {
+  switch (state) {
+    case GAME_STATE::NONE:
+      return "NONE";
+    case GAME_STATE::STAY:
+      return "STAY";
+    case GAME_STATE::AUTOMOVING:
+      return "AUTOMOVING";
+    case GAME_STATE::ANIMATIONING:
+      return "ANIMATIONING";
+    case GAME_STATE::PAINTING:
+      return "PAINTING";
+    case GAME_STATE::BEADSING:
+      return "BEADSING";
+    case GAME_STATE::POPUPEXIT:
+      return "POPUPEXIT";
+    case GAME_STATE::RESULT:
+      return "RESULT";
+  }
+  return "?";
+}
+
+void MainGameScript::setState(GAME_STATE state) {
+  if (state == gameState) return;
+  gameState = state;
+  runtime().trace().state(object().name(), stateName(state));
+}
+
+void MainGameScript::notBuiltYet(std::string_view operation) {
+  if (std::find(warnedNotBuilt_.begin(), warnedNotBuilt_.end(), operation) != warnedNotBuilt_.end()) return;
+  warnedNotBuilt_.emplace_back(operation);
+  engine::logWarning("MainGameScript", "MainGameScript." + std::string(operation) + " is not built yet");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // Creation and first frame.
 
 void MainGameScript::onCreate() {
@@ -68,23 +108,15 @@ void MainGameScript::onStart() {
 }
 
 void MainGameScript::GameInit() {
-  bGuideIng = false;
-  gameState = GAME_STATE::STAY;
-  DelayTime = maxDelayTime;
-  guideKind = 0;
-  guideObjName = "FoamObject";
-  guideAction = "FoamShake";
-  curStep = 1;
-  nextActionMainObject = 1;
-  nextAction = "ani1";
-  // Sets the same values again and, object 1 being a care step, shows the skip buttons.
+  // Arms the guide (STAY, kind 0 on "FoamObject", "ani1" next on object 1, step 1) and, object 1 being a care
+  // step, shows the skip buttons.
   setAniAction(kFirstGuide);
   loadTrayPictures();
 }
 
 void MainGameScript::loadTrayPictures() {
   const int stage = Singleton<GameManager>::Instance().GameStage + 1;
-  engine::Resources& store = engine::resources();
+  engine::Resources& store = runtime().resources();
   // The trays list what the scene authors: six shapes and ten polishes in the full salon.
   for (std::size_t i = 0; i < ImageBeads.size() && i < 6; ++i) {
     auto& image = listEntry(ImageBeads, i, "ImageBeads").requireComponent<engine::UIImage>();
@@ -109,7 +141,7 @@ void MainGameScript::loadTrayPictures() {
 
 void MainGameScript::onUpdate() {
   if (Singleton<TransitionScript>::Instance().getTransition() || isPause) return;
-  if (engine::runtime().input().backWentDown()) {
+  if (runtime().input().backWentDown()) {
     backButton();
     return;
   }
@@ -130,29 +162,29 @@ void MainGameScript::onUpdate() {
 
 void MainGameScript::hintStep() {
   if (bGuideIng) return;
-  DelayTime += engine::runtime().clock().deltaTime();
+  DelayTime += runtime().clock().deltaTime();
   if (DelayTime <= maxDelayTime) return;
   const std::string where = "hint of step " + std::to_string(curStep);
   switch (guideKind) {
-    case 0: {
+    case kGuideHintState: {
       bGuideIng = true;
       if (BaseObjectScript* relay = relayOf(tableObject(curStep, where))) relay->setPlayAni(guideAction);
       break;
     }
-    case 1: {
+    case kGuidePointAtChild: {
       bGuideIng = true;
       engine::SceneObject* anchor = findChildObject(tableObject(curStep, where), guideAction);
       if (!anchor) throw engine::ContentError(where + ": no hint anchor '" + guideAction + "'");
       showGuideFinger(*anchor);
       break;
     }
-    case 2: {
+    case kGuidePointAtFingers: {
       bGuideIng = true;
       std::optional<int> count = parseActionInt(guideAction);
       if (!count)
         throw engine::ContentError(where + ": finger count '" + guideAction + "' is not a whole number");
       GameManager& gm = Singleton<GameManager>::Instance();
-      const auto& done = curStep == 7 ? gm.bBeads : gm.bManicure;
+      const auto& done = curStep == kBeadsChoiceStep ? gm.bBeads : gm.bManicure;
       for (int i = 0; i < *count; ++i) {
         if (static_cast<std::size_t>(i) >= done.size())
           throw engine::ContentError(where + ": finger count " + guideAction + " exceeds the five fingers");
@@ -172,27 +204,58 @@ void MainGameScript::hintStep() {
 void MainGameScript::showGuideFinger(engine::SceneObject& anchor) {
   if (guideTemplates.empty() || !guideTemplates[0])
     throw engine::ContentError("MainGameScript.guideTemplates has no pointing-finger guide (entry 0)");
-  engine::runtime().instantiate(*guideTemplates[0], anchor.position());
+  runtime().instantiate(*guideTemplates[0], anchor.position());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Guide completion, fingers and buttons.
 
+void MainGameScript::armGuide() {
+  // So the first hint falls due on the next frame spent in STAY.
+  setState(GAME_STATE::STAY);
+  bGuideIng = false;
+  DelayTime = maxDelayTime;
+}
+
+void MainGameScript::touchGuide(const std::string& hitName) {
+  if (gameState != GAME_STATE::STAY) return;
+  switch (guideKind) {
+    case kGuideHintState:
+    case kGuidePointAtChild:
+      if (hitName == guideObjName) setGuideEnd();
+      break;
+    case kGuidePointAtFingers: {
+      const std::vector<std::string> pieces = splitMessage(hitName, "_");
+      if (pieces[0] != guideObjName) break;
+      // The bead fingers' targets match but open nothing: the bead work is started by its tray.
+      if (pieces[0] == "MPos") {
+        std::optional<int> finger = pieces.size() > 1 ? parseActionInt(pieces[1]) : std::nullopt;
+        if (!finger)
+          throw engine::ContentError("touch test: finger target '" + hitName + "' has no finger number");
+        setManicure(*finger);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 void MainGameScript::setGuideEnd() {
-  gameState = GAME_STATE::ANIMATIONING;
+  setState(GAME_STATE::ANIMATIONING);
   const std::string where = "completed guide '" + nextAction + "'";
   if (BaseObjectScript* relay = relayOf(tableObject(nextActionMainObject, where)))
-    relay->setPlayAni(nextAction, valFastMode == 2 ? 3.0f : 1.0f);
-  if (valFastMode == 0) BtnSkipShow(false);
+    relay->setPlayAni(nextAction, valFastMode == kFastModeOn ? kFastSpeed : 1.0f);
+  if (valFastMode == kFastModeOff) BtnSkipShow(false);
 }
 
 void MainGameScript::setManicure(int idx) {
   setVisible(BtnNext, false);
-  curWork = 1;
+  curWork = kWorkPolish;
   firstManicure = true;
-  curcolorIdx = -2;
-  gameState = GAME_STATE::ANIMATIONING;
-  BaseObjectScript* relay = relayOf(tableObject(0, "finger " + std::to_string(idx)));
+  curcolorIdx = kNoColor;
+  setState(GAME_STATE::ANIMATIONING);
+  BaseObjectScript* relay = relayOf(tableObject(kHandIndex, "finger " + std::to_string(idx)));
   if (!relay) return;
   if (idx < 1 || idx > 5)
     throw engine::AccessError("setManicure: finger " + std::to_string(idx) + " is not 1 to 5");
@@ -203,8 +266,8 @@ void MainGameScript::setManicure(int idx) {
 }
 
 void MainGameScript::closeManicure(int idx) {
-  if (BaseObjectScript* relay = relayOf(tableObject(0, "finger " + std::to_string(idx)))) {
-    gameState = GAME_STATE::ANIMATIONING;
+  if (BaseObjectScript* relay = relayOf(tableObject(kHandIndex, "finger " + std::to_string(idx)))) {
+    setState(GAME_STATE::ANIMATIONING);
     // Its events end with "func/FingerEnd", which returns to the finger choice.
     relay->setPlayAni("finger" + std::to_string(idx) + "Close");
     setVisible(ButtonBack, true);
@@ -214,21 +277,19 @@ void MainGameScript::closeManicure(int idx) {
 }
 
 void MainGameScript::FingerGuide() {
-  gameState = GAME_STATE::STAY;
-  DelayTime = maxDelayTime;
-  bGuideIng = false;
-  if (curWork == 1) {
-    curStep = 6;
-    guideKind = 2;
+  armGuide();
+  if (curWork == kWorkPolish) {
+    curStep = kPolishChoiceStep;
+    guideKind = kGuidePointAtFingers;
     guideObjName = "MPos";
     guideAction = "5";
-  } else if (curWork == 2) {
-    curStep = 7;
-    guideKind = 2;
+  } else if (curWork == kWorkBeads) {
+    curStep = kBeadsChoiceStep;
+    guideKind = kGuidePointAtFingers;
     guideObjName = "BPos";
     guideAction = "5";
   }
-  curWork = -1;
+  curWork = kWorkNone;
   const auto& begun = Singleton<GameManager>::Instance().bManicure;
   for (bool b : begun)
     if (b) {
@@ -249,11 +310,11 @@ void MainGameScript::btnNext(int) {
 void MainGameScript::onBtnSkip(int val) {
   if (isPause) return;
   Singleton<SoundManager>::Instance().Play("button");
-  if (val == 2) {
-    valFastMode = 2;
+  if (val == kSkipFastForward) {
+    valFastMode = kFastModeOn;
     BtnSkipShow(false);
     setGuideEnd();
-  } else if (val == 1) {
+  } else if (val == kSkipToStepEnd) {
     // Step 3's skip goes through step 2's end, which leads into step 3 again from its first guide.
     if (curStep == 3) curStep = 2;
     setAniAction("nextani/" + std::to_string(curStep) + "//end");
@@ -276,26 +337,26 @@ void MainGameScript::setVisibleExcept(std::size_t skipped, bool visible) {
 }
 
 void MainGameScript::showObject() {
-  setVisibleExcept(0, true);
+  setVisibleExcept(kHandIndex, true);
 }
 
 void MainGameScript::hideObject() {
-  setVisibleExcept(0, false);
+  setVisibleExcept(kHandIndex, false);
 }
 
 void MainGameScript::dryerShowObject() {
-  setVisibleExcept(10, true);
+  setVisibleExcept(kDryerIndex, true);
 }
 
 void MainGameScript::dryerHideObject() {
-  setVisibleExcept(10, false);
+  setVisibleExcept(kDryerIndex, false);
 }
 
 void MainGameScript::ChangeBG(int val) {
   if (!ImageBG) throw engine::AccessError("MainGameScript.ImageBG is not set");
   auto& renderer = ImageBG->requireComponent<engine::SpriteRenderer>();
   const std::string path = backgroundPath(val);
-  renderer.sprite = path.empty() ? nullptr : engine::resources().picture(path);
+  renderer.sprite = path.empty() ? nullptr : runtime().resources().picture(path);
 }
 
 std::string MainGameScript::backgroundPath(int val) {

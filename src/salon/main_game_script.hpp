@@ -2,7 +2,7 @@
 // salon's state machine, runs the guide that waits for the player's touches, and interprets the action
 // messages that the salon's animations send through their relays (BaseObjectScript).
 //
-//   auto* mg = engine::runtime().find("MainGameManager")->getComponent<MainGameScript>();
+//   auto* mg = runtime().find("MainGameManager")->getComponent<MainGameScript>();
 //   mg->setAniAction("show/1/Bubbles|snd/bubble/1/1/0|guide/1/1/Bubbles/BubbleHint/nextani/1//ani2");
 //
 // The class is split by concern: main_game_interpreter.cpp (messages and lookups), main_game_loop.cpp
@@ -19,6 +19,7 @@
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
+#include "salon/action_message.hpp"
 
 namespace engine {
 class ComponentRegistry;
@@ -37,6 +38,41 @@ enum class GAME_STATE {
   POPUPEXIT = 6,     // the exit confirmation is open, game time stopped
   RESULT = 7,        // the finished hand is shown
 };
+
+// The state's name as the trace writes it ("STAY").
+std::string_view stateName(GAME_STATE state);
+
+// How a guide shows its hint and matches the touch (guideKind, field 2 of "guide"); other values show nothing
+// and match nothing.
+inline constexpr int kGuideHintState = 0;       // the hint state plays on the step's object
+inline constexpr int kGuidePointAtChild = 1;    // a pointing finger at a child of the step's object
+inline constexpr int kGuidePointAtFingers = 2;  // pointing fingers on the fingers not done yet
+
+// The finger's work tray (curWork).
+inline constexpr int kWorkNone = -1;
+inline constexpr int kWorkPolish = 1;
+inline constexpr int kWorkBeads = 2;
+
+// Fast mode (valFastMode) and the speed completed guides and effects play at in it.
+inline constexpr int kFastModeOff = 0;
+inline constexpr int kFastModeOn = 2;
+inline constexpr float kFastSpeed = 3.0f;
+
+// The skip buttons' argument to onBtnSkip.
+inline constexpr int kSkipToStepEnd = 1;
+inline constexpr int kSkipFastForward = 2;
+
+// The entries of mainObjects that the controller names itself, and the steps (curStep) they stand for.
+inline constexpr int kHandIndex = 0;
+inline constexpr int kFirstCareStep = 1;
+inline constexpr int kLastCareStep = 5;
+inline constexpr int kPolishChoiceStep = 6;  // also the finger choice object, which Next closes
+inline constexpr int kBeadsChoiceStep = 7;
+inline constexpr int kDryerIndex = 10;
+
+// The polish choice (curcolorIdx, precolorIdx).
+inline constexpr int kNoColor = -2;
+inline constexpr int kEraser = -1;
 
 class MainGameScript : public engine::Component {
  public:
@@ -104,10 +140,12 @@ class MainGameScript : public engine::Component {
   engine::ObjectHandle PaintManager;
 
   // --- Run state ---
-  // Current state; NONE until set-up.
+  // Current state; NONE until set-up. Changed only through setState, which traces it.
   GAME_STATE gameState = GAME_STATE::NONE;
   // The state the exit confirmation returns to.
   GAME_STATE pregameState = GAME_STATE::NONE;
+
+  // --- The guide (armed by armGuide, completed by setGuideEnd) ---
   // 1..5 care steps, 6 polish finger choice, 7 bead finger choice; the index of the object showing the hints.
   int curStep = 0;
   // The state played when the guide completes.
@@ -116,9 +154,8 @@ class MainGameScript : public engine::Component {
   int nextActionMainObject = 0;
   // A hint is showing; no new hint starts until it reports its end.
   bool bGuideIng = false;
-  // 0 hint state on the step's object, 1 pointing finger at a child, 2 pointing fingers on the fingers not
-  // done.
-  int guideKind = 0;
+  // kGuideHintState, kGuidePointAtChild or kGuidePointAtFingers (any other value shows and matches nothing).
+  int guideKind = kGuideHintState;
   // The target: a node name (kinds 0 and 1) or a name prefix (kind 2: "MPos" or "BPos").
   std::string guideObjName;
   // The hint: a state name (kind 0), a child name (kind 1) or the number of fingers as text (kind 2).
@@ -127,10 +164,11 @@ class MainGameScript : public engine::Component {
   float DelayTime = 0;
   // Idle game seconds before a hint (authored).
   float maxDelayTime = 3;
+
   // The finger being worked on, 1..5.
   int currentFingeridx = 0;
-  // The current finger's work tray: 1 polish, 2 beads, -1 none.
-  int curWork = -1;
+  // The current finger's work tray: kWorkPolish, kWorkBeads or kWorkNone.
+  int curWork = kWorkNone;
   // While true the frame step and the handlers that test it do nothing; only "aniend" clears it.
   bool isPause = false;
 
@@ -138,9 +176,9 @@ class MainGameScript : public engine::Component {
   // The brush tip set at creation.
   engine::PictureRef selectedTexture;
   // -2 nothing chosen, -1 eraser, 0..9 polish.
-  int curcolorIdx = -2;
+  int curcolorIdx = kNoColor;
   // The polish whose bottle was last opened: 0..9, -1 after the eraser, -2 none.
-  int precolorIdx = -2;
+  int precolorIdx = kNoColor;
   // True until the polish tray has opened once for the current finger.
   bool firstManicure = true;
   // The brush-size panel; its descendant "ImageBrush" previews size and colour.
@@ -183,8 +221,9 @@ class MainGameScript : public engine::Component {
   engine::ObjectHandle hitObject;
 
   // --- Fast mode, exit, deferred actions ---
-  // 0 off, 2 on: completed guides play at speed 3 and a step's remaining guides run without touches.
-  int valFastMode = 0;
+  // kFastModeOff or kFastModeOn: completed guides play at kFastSpeed and a step's remaining guides run
+  // without touches.
+  int valFastMode = kFastModeOff;
   // What confirming the exit confirmation does: 0 leave to stage selection, 1 go to the guest.
   int popupKind = 0;
   // The fields of the last "delay" record; each deferred action keeps a copy of the one that started it.
@@ -210,6 +249,11 @@ class MainGameScript : public engine::Component {
   engine::TimedRoutine delay(float t);
 
   // --- Loop and guide (main_game_loop.cpp) ---
+  // The one way the state changes: sets gameState and traces the change.
+  void setState(GAME_STATE state);
+  // A touch hit the node named `hitName`: in STAY, completes the guide whose target it is (kinds 0 and 1) or
+  // opens the touched finger (kind 2, "MPos_<n>"). Nothing in any other state.
+  void touchGuide(const std::string& hitName);
   // The player did what the guide asked: plays nextAction on mainObjects[nextActionMainObject].
   void setGuideEnd();
   // Finger `idx` (1..5) was touched in the finger choice: opens it.
@@ -224,7 +268,7 @@ class MainGameScript : public engine::Component {
   void FingerGuide();
   // The Next button; `val` is not read.
   void btnNext(int val);
-  // The skip buttons: 1 skip to the step's end, 2 fast-forward; other values only click.
+  // The skip buttons: kSkipToStepEnd or kSkipFastForward; other values only click.
   void onBtnSkip(int val);
   // Shows or hides both skip buttons.
   void BtnSkipShow(bool show);
@@ -259,17 +303,29 @@ class MainGameScript : public engine::Component {
   void onUpdate() override;
 
  private:
-  // Interpreter parts.
-  void runRecord(const std::string& record, std::size_t recordIndex, const std::string& msg);
-  void runGuide(const std::vector<std::string>& fields, const std::string& where);
-  void runSound(const std::vector<std::string>& fields, const std::string& where);
-  void runFunc(const std::vector<std::string>& fields, const std::string& where);
+  // Interpreter parts: one per typed record; `where` names the record in errors.
+  void run(const UnknownRecord&, const std::string&) {}
+  void run(const DelayRecord& r, const std::string& where);
+  void run(const AniEndRecord& r, const std::string& where);
+  void run(const PlayRecord& r, const std::string& where);
+  void run(const GuideRecord& r, const std::string& where);
+  void run(const VisibilityRecord& r, const std::string& where);
+  void run(const BringInRecord& r, const std::string& where);
+  void run(const PaintRecord& r, const std::string& where);
+  void run(const FuncRecord& r, const std::string& where);
+  void run(const ChangeBGRecord& r, const std::string& where);
+  void run(const SoundRecord& r, const std::string& where);
+  void run(const ResultRecord& r, const std::string& where);
   // The node that (O, C) names in a record (the table in main_game_interpreter.cpp).
   engine::SceneObject* resolveNode(int index, const std::string& child, const std::string& where);
+  // The node that `child` names in `scope` (with mainObjects[index] for the entry scopes).
+  engine::SceneObject* lookUp(NodeScope scope, int index, const std::string& child, const std::string& where);
   // mainObjects[index], or ContentError naming `where` when the index is outside the table.
   engine::SceneObject* tableObject(int index, const std::string& where) const;
 
   // Loop parts.
+  // Waits for the touch on the current guide's target: STAY, no hint showing, the first hint due next frame.
+  void armGuide();
   void hintStep();
   void showGuideFinger(engine::SceneObject& anchor);
   void setVisibleExcept(std::size_t skipped, bool visible);
@@ -279,6 +335,11 @@ class MainGameScript : public engine::Component {
   void paintingSetUp();
   void paintingStep();
   void beadsStep();
+  // Logs once per operation that `operation` is called but not built yet.
+  void notBuiltYet(std::string_view operation);
+
+  // The operations notBuiltYet has warned about.
+  std::vector<std::string> warnedNotBuilt_;
 };
 
 // Registers MainGameScript with its authored fields and the operations controls and content may call.

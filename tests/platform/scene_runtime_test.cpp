@@ -245,7 +245,8 @@ TEST_F(SceneFixture, TimeScaleZeroHoldsTimedWaitsButNotFrames) {
   EXPECT_EQ(w.log.size(), 2u);  // first step and the one-frame wait, not the timed one
   h->runtime.clock().setTimeScale(1);
   h->frames(8);
-  EXPECT_GE(w.log.size(), 3u);
+  // The timed wait ends 0.1 s after time runs again (frame 30 + 6); the next fixed step after it falls in 37.
+  EXPECT_EQ(w.log, (std::vector<std::string>{"first@-1", "frame@0", "seconds@35", "eof@35", "fixed@37"}));
   EXPECT_EQ(h->runtime.trace().count({"\"event\":\"timescale\"", "\"value\":0"}), 1);
 }
 

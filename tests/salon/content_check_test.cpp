@@ -5,49 +5,12 @@
 #include <filesystem>
 #include <sstream>
 
-#include "salon/content_check.hpp"
-#include "salon_fixture.hpp"
-#include "support/headless.hpp"
+#include "lint_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A content folder with the services, the sound table and the small salon, but no art: so the background
-// pictures are missing. The object "Actor" plays a clip "bad" whose one event at 0.5 s carries `message`.
-class LintContent {
- public:
-  explicit LintContent(const std::string& message, const std::string& function = "setActionInfo") {
-    const fs::path assets = testing_support::assetsDir();
-    fs::create_directory_symlink(assets / "sounds", dir.path() / "sounds");
-    fs::create_directories(dir.path() / "scenes");
-    fs::copy_file(assets / "scenes" / "_services.json", dir.path() / "scenes" / "_services.json");
-
-    std::string controllers = salon_test::controllers();
-    // The fixture's own failing record would be a finding of every case.
-    controllers.replace(controllers.find("nextani/x//ani2"), 15, "nextani/2//ani2");
-    const std::string actor = salon_test::controller({salon_test::clip("bad", 0.5, function, message)});
-    controllers.replace(controllers.rfind('}'), 1, ",\n\"Actor\": " + actor + "\n}");
-    dir.write("animations/Fx.json", controllers);
-
-    std::string scene = salon_test::salonScene();
-    const std::string loose = R"({"name": "Loose"},)";
-    scene.replace(scene.find(loose), loose.size(),
-                  loose + R"({"name": "Actor", "components": )" + salon_test::relayed("Actor") + "},");
-    dir.write("scenes/Salon.json", scene);
-  }
-
-  // Runs the linter; returns its status and keeps its output.
-  int check() {
-    std::ostringstream out;
-    const int status = nail::runContentCheck(dir.path().string(), out);
-    output = out.str();
-    return status;
-  }
-
-  testing_support::TempDir dir;
-  std::string output;
-};
+using salon_test::LintContent;
 
 }  // namespace
 
@@ -58,7 +21,7 @@ TEST(ContentCheck, EachBadRecordIsOneFindingNamingFileClipTimeAndRecord) {
   } cases[] = {
       {"nope/1", "unknown keyword 'nope'"},
       {"nextani/1", "too few fields: 'nextani' needs 3, the record has 2"},
-      {"nextani/x//ani1", "field 1 'x' must be a whole number"},
+      {"nextani/x//ani1", "field 1 'x' is not a whole number"},
       {"nextani/12//ani1", "object index 12 is outside mainObjects (11 entries)"},
       {"nextani/4//ani1", "object index 4 is an empty entry of mainObjects"},
       {"nextani/1//missing", "the animator of 'StepA' has no state 'missing'"},
@@ -74,18 +37,18 @@ TEST(ContentCheck, EachBadRecordIsOneFindingNamingFileClipTimeAndRecord) {
       {"guide/6/2/MPos/6/nextani/6//close", "finger count 6 is outside 0 to 5"},
       {"guide/7/2/XPos/1/nextani/6//close", "the finger anchor 'XPos_1' is not under object 7"},
       {"guide/1/0/FoamObject/FoamShake/nextani/10//ani1", "'Dryer' has no BaseObjectScript"},
-      {"guide/1/0/FoamObject/FoamShake/nextani/2", "too few fields: 'guide' reads field 8, the record has 7"},
+      {"guide/1/0/FoamObject/FoamShake/nextani/2", "too few fields: 'guide' needs 9, the record has 7"},
       {"guide/1/3/FoamObject/FoamShake/none", "guide kind 3 shows no hint"},
       {"func/Nope", "unknown func operation 'Nope'"},
-      {"func/PopupAni", "too few fields: 'func' reads field 2"},
+      {"func/PopupAni", "too few fields: 'func' needs 3, the record has 2"},
       {"changeBG/0", "background picture 'MainGame/BG' has no asset"},
       {"snd/nosuch/1/1/0", "sound 'nosuch' is not in the sound table"},
-      {"snd/foam/1/on/0", "field 3 'on' must be a whole number"},
-      {"delay/x/nextani/1/StepA/ani1", "delay time 'x' must be a number"},
+      {"snd/foam/1/on/0", "field 3 'on' is not a whole number"},
+      {"delay/x/nextani/1/StepA/ani1", "delay time 'x' is not a number"},
       {"delay/5/exeani/1/StepA/ani1", "the deferred action 'exeani' does nothing"},
       {"delay/5/nextani/1//ani1",
        "a deferred action always looks its child name up: an empty one finds nothing"},
-      {"delay/5/nextani/1/StepA", "too few fields: the deferred action reads 6, the record has 5"},
+      {"delay/5/nextani/1/StepA", "too few fields: the deferred action needs 6, the record has 5"},
       {"delay/5/nextani/-1/StepC/missing", "the animator of 'StepC' has no state 'missing'"},
   };
   for (const Case& c : cases) {

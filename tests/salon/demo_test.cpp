@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/run_program.hpp"
 #include "core/service_scene.hpp"
 #include "flow/transition_script.hpp"
 #include "platform/script_input.hpp"
 #include "salon/main_game_script.hpp"
+#include "support/headless.hpp"
+#include "trace_events.hpp"
 
 namespace {
 
@@ -37,7 +41,7 @@ class ShippedSalon {
     run_->frames(static_cast<int>(input_.lastFrame()) + 120);
   }
 
-  const std::vector<std::string>& trace() { return run_->runtime().trace().lines(); }
+  const engine::Trace& trace() { return run_->runtime().trace(); }
   void frames(int n) { run_->frames(n); }
   nail::MainGameScript& mg() {
     return run_->runtime().find("MainGameManager")->requireComponent<nail::MainGameScript>();
@@ -46,14 +50,8 @@ class ShippedSalon {
   // The "anim" events of the trace, in order.
   std::vector<Play> plays() {
     std::vector<Play> out;
-    for (const std::string& line : trace()) {
-      if (line.find("\"event\":\"anim\"") == std::string::npos) continue;
-      auto value = [&line](const std::string& key) {
-        const std::size_t start = line.find("\"" + key + "\":\"") + key.size() + 4;
-        return line.substr(start, line.find('"', start) - start);
-      };
-      out.push_back({value("object"), value("state")});
-    }
+    for (const nlohmann::json& e : salon_test::traceEvents(trace(), "anim"))
+      out.push_back({e.at("object").get<std::string>(), e.at("state").get<std::string>()});
     return out;
   }
 
@@ -66,11 +64,17 @@ class ShippedSalon {
     return next == expected.size() ? "" : expected[next].object + " " + expected[next].state;
   }
 
+  // The states the controller entered, in order.
+  std::vector<std::string> states() {
+    std::vector<std::string> out;
+    for (const nlohmann::json& e : salon_test::traceEvents(trace(), "state"))
+      out.push_back(e.at("name").get<std::string>());
+    return out;
+  }
+
   int errors() {
-    int n = 0;
-    for (const std::string& line : trace())
-      n += line.find("\"event\":\"error\"") != std::string::npos;
-    return n + engine::Log::instance().count(engine::LogLevel::Error);
+    return static_cast<int>(salon_test::traceEvents(trace(), "error").size()) +
+           engine::Log::instance().count(engine::LogLevel::Error);
   }
 
  private:
@@ -105,9 +109,49 @@ TEST(SalonDemo, TheCareStepsRunFromTheFoamToTheFingerChoice) {
   int pointingFingers = 0;
   for (const Play& p : salon.plays())
     pointingFingers += p.object == "GuideFinger" && p.state == "effect";
-  EXPECT_GE(pointingFingers, 5 + 5);  // one per kind-1 guide, five for the finger choice
+  EXPECT_EQ(pointingFingers, 5 + 5);  // one per kind-1 guide, five for the finger choice
   EXPECT_EQ(salon.errors(), 0);
   EXPECT_EQ(salon.mg().currentFingeridx, 3);
+  // Every touch on a target leaves STAY, and every guide that follows returns to it.
+  std::vector<std::string> expected;
+  for (int guide = 0; guide < 11; ++guide) {
+    expected.push_back("STAY");
+    expected.push_back("ANIMATIONING");
+  }
+  EXPECT_EQ(salon.states(), expected);
+}
+
+// The trace of the demo as the game writes it, compared line by line with the committed one, so any change of
+// behaviour shows as a diff. After a deliberate change, scripts/update-golden.sh writes the new one.
+TEST(SalonDemo, TheDemoTraceIsTheCommittedOne) {
+  const std::string input = testing_support::assetsDir() + "/demo/salon_care_steps.input";
+  const int frames = static_cast<int>(engine::ScriptInput::load(input).lastFrame()) + 120;
+  testing_support::TempDir dir;
+  const testing_support::ProgramResult result = testing_support::runProgram(
+      NAILSALON_EXE,
+      {"--headless", "--prefs", "-", "--scene", "MainGameScene", "--input", input, "--frames",
+       std::to_string(frames), "--trace", (dir.path() / "trace.jsonl").string()},
+      dir.path());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+
+  auto lines = [](const std::filesystem::path& path) {
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+      out.push_back(line);
+    return out;
+  };
+  const std::vector<std::string> got = lines(dir.path() / "trace.jsonl");
+  const std::vector<std::string> golden =
+      lines(std::filesystem::path(NAILSALON_SOURCE_DIR) / "tests/salon/golden/salon_care_steps.trace.jsonl");
+  ASSERT_FALSE(golden.empty()) << "no golden trace: run scripts/update-golden.sh";
+  for (std::size_t i = 0; i < std::max(got.size(), golden.size()); ++i) {
+    const std::string g = i < got.size() ? got[i] : "(end of trace)";
+    const std::string want = i < golden.size() ? golden[i] : "(end of trace)";
+    ASSERT_EQ(g, want)
+        << "line " << i + 1
+        << " differs; if the change is meant, run scripts/update-golden.sh and review the diff";
+  }
 }
 
 TEST(SalonDemo, SkippingEveryStepReachesTheFingerChoiceAndNextTheResult) {
@@ -127,17 +171,18 @@ TEST(SalonDemo, SkippingEveryStepReachesTheFingerChoiceAndNextTheResult) {
             "");
   EXPECT_EQ(salon.mg().curStep, 6);
   EXPECT_EQ(salon.mg().gameState, nail::GAME_STATE::STAY);
+  // A skip plays the step's end without a touch, so the salon never left the first guide's STAY.
+  EXPECT_EQ(salon.states(), std::vector<std::string>{"STAY"});
 
   // Next: the finger marks close, the dryer comes down and goes, and the result covers the screen.
   salon.mg().btnNext(0);
   salon.frames(420);
   EXPECT_EQ(salon.missing({{"FingerChoice", "close"}, {"Dryer", "dry"}, {"Hand", "shine"}}), "");
   EXPECT_EQ(salon.mg().gameState, nail::GAME_STATE::RESULT);
-  EXPECT_TRUE(nail::Singleton<nail::TransitionScript>::Instance().getTransition() ||
-              nail::Singleton<nail::TransitionScript>::Instance().getTransitionMode() == 1);
-  int dryer = 0;
-  for (const std::string& line : salon.trace())
-    dryer += line.find("\"clip\":\"dryer\"") != std::string::npos;
-  EXPECT_EQ(dryer, 1);
+  EXPECT_EQ(salon.states(), (std::vector<std::string>{"STAY", "RESULT"}));
+  // The result's fill has covered the screen and holds there: laying out the result is not built yet.
+  EXPECT_EQ(nail::Singleton<nail::TransitionScript>::Instance().getTransition(), true);
+  EXPECT_EQ(nail::Singleton<nail::TransitionScript>::Instance().getTransitionMode(), 0);
+  EXPECT_EQ(salon_test::countEvents(salon.trace(), {{"event", "sound"}, {"clip", "dryer"}}), 1);
   EXPECT_EQ(salon.errors(), 0);
 }

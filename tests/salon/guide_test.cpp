@@ -33,7 +33,9 @@ TEST_F(SalonTest, TheFirstGuideIsArmedBeforeTheFirstFrame) {
   EXPECT_EQ(m.curStep, 1);
   EXPECT_TRUE(active("BtnSkip"));
   EXPECT_TRUE(active("BtnFastSkip"));
-  EXPECT_EQ(run->runtime().trace().count({"\"sound\"", "\"clip\":\"playbgm\"", "\"kind\":\"music\""}), 1);
+  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(),
+                                    {{"event", "sound"}, {"clip", "playbgm"}, {"kind", "music"}}),
+            1);
   EXPECT_EQ(m.arrayBeads.size(), 5u);
 
   // A guide without "nextani" keeps the next action; one for the finger choice leaves the skip pair hidden.
@@ -55,13 +57,17 @@ TEST_F(SalonTest, FastModeCompletesTheStepsOwnGuidesAndSpeedsUpEffects) {
   m.curStep = 2;
   run->runtime().trace().clear();
   m.setAniAction("snd/foam/1/1/0|snd/playbgm/0/1/0");
-  EXPECT_EQ(run->runtime().trace().count({"\"clip\":\"foam\"", "\"speed\":3"}), 1);
-  EXPECT_EQ(run->runtime().trace().count({"\"clip\":\"playbgm\"", "\"speed\":1"}), 1);
+  EXPECT_EQ(
+      salon_test::countEvents(run->runtime().trace(), {{"event", "sound"}, {"clip", "foam"}, {"speed", 3.0}}),
+      1);
+  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(),
+                                    {{"event", "sound"}, {"clip", "playbgm"}, {"speed", 1.0}}),
+            1);
 
   // Same object as the step in force: completes at once, then takes the record's step.
   m.setAniAction("guide/3/0/T3/Hint3/nextani/2//ani1");
   EXPECT_EQ(m.gameState, GAME_STATE::ANIMATIONING);
-  EXPECT_EQ(plays("StepB", "ani1", "3"), 1);
+  EXPECT_EQ(plays("StepB", "ani1", 3.0), 1);
   EXPECT_EQ(animator("StepB").speed, 3);
   EXPECT_EQ(m.curStep, 3);
   EXPECT_EQ(m.valFastMode, 2);
@@ -84,8 +90,8 @@ TEST_F(SalonTest, FastForwardRunsTheStepToTheFirstGuideOfAnotherObject) {
   EXPECT_FALSE(active("BtnFastSkip"));
   run->frames(30);
   // ani1's own guide for object 2 completed without a touch; ani2's guide for object 3 ended fast mode.
-  EXPECT_EQ(plays("StepB", "ani1", "3"), 1);
-  EXPECT_EQ(plays("StepB", "ani2", "3"), 1);
+  EXPECT_EQ(plays("StepB", "ani1", 3.0), 1);
+  EXPECT_EQ(plays("StepB", "ani2", 3.0), 1);
   EXPECT_EQ(plays("StepC", "ani1"), 0);
   EXPECT_EQ(m.valFastMode, 0);
   EXPECT_EQ(m.curStep, 3);
@@ -93,7 +99,7 @@ TEST_F(SalonTest, FastForwardRunsTheStepToTheFirstGuideOfAnotherObject) {
   EXPECT_EQ(m.guideObjName, "T3");
   EXPECT_TRUE(active("BtnSkip"));
   EXPECT_TRUE(active("BtnFastSkip"));
-  EXPECT_EQ(run->runtime().trace().count({"\"clip\":\"button\""}), 1);
+  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), {{"event", "sound"}, {"clip", "button"}}), 1);
 }
 
 TEST_F(SalonTest, SkipPlaysTheStepsEndAndStepThreeGoesThroughStepTwo) {
@@ -268,7 +274,7 @@ TEST_F(SalonTest, TheFingerChoiceGuidesTheFingersNotBegunAndOffersNext) {
   m.btnNext(0);
   EXPECT_FALSE(active("BtnNext"));
   EXPECT_EQ(plays("Fingers", "close"), 1);
-  EXPECT_EQ(run->runtime().trace().count({"\"clip\":\"button\""}), 1);
+  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), {{"event", "sound"}, {"clip", "button"}}), 1);
 }
 
 TEST_F(SalonTest, VisibilityOperationsAndTheBackground) {
@@ -306,7 +312,9 @@ TEST_F(SalonTest, AnEmptyTrayEntryIsNamedInTheErrorAndTheFirstGuideStaysArmed) {
     scene.insert(scene.find(R"("maxDelayTime")"), list);
     content.scene("Trays", scene);
     start("Trays");
-    EXPECT_EQ(errors({"MainGameScript.onStart", message}), 1) << list;
+    EXPECT_EQ(errorEvents(), (std::vector<std::pair<std::string, std::string>>{
+                                 {"MainGameScript.onStart on 'MainGameManager'", message}}))
+        << list;
     EXPECT_EQ(mg().gameState, GAME_STATE::STAY);
     EXPECT_TRUE(active("BtnSkip"));
   }

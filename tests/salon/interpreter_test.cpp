@@ -52,11 +52,11 @@ TEST_F(SalonTest, MessagesRunRecordByRecordAndAFailureAbandonsTheRest) {
       {"nextani/1//ani1|nextani/2|nextani/3//end",
        {{"StepA", "ani1"}},
        {{"StepC", "end"}},
-       "needs at least 3 fields"},
+       "too few fields: 'nextani' needs 3, the record has 2"},
       {"nextani/1//ani1|nextani/2/|nextani/3//end",
        {{"StepA", "ani1"}},
        {{"StepC", "end"}},
-       "needs at least 4 fields"},
+       "too few fields: 'nextani' needs 4, the record has 3"},
       {"nextani/one//ani1|nextani/2//end", {}, {{"StepB", "end"}}, "field 1 'one' is not a whole number"},
       {"nextani/ 1//ani1", {}, {{"StepA", "ani1"}}, "is not a whole number"},
       {"nextani/2147483648//end", {}, {{"StepB", "end"}}, "is not a whole number"},
@@ -66,8 +66,14 @@ TEST_F(SalonTest, MessagesRunRecordByRecordAndAFailureAbandonsTheRest) {
        "object index 11 is outside mainObjects (11 entries)"},
       {"nextani/-1//ani1", {}, {{"StepA", "ani1"}}, "object index -1 is outside mainObjects"},
       {"nextani/2//end|snd/foam/1/x/0|nextani/3//end", {{"StepB", "end"}}, {{"StepC", "end"}}, "field 3 'x'"},
-      {"changeBG|nextani/3//end", {}, {{"StepC", "end"}}, "needs at least 2 fields"},
-      {"func/PopupAni|nextani/3//end", {}, {{"StepC", "end"}}, "needs at least 3 fields"},
+      {"changeBG|nextani/3//end",
+       {},
+       {{"StepC", "end"}},
+       "too few fields: 'changeBG' needs 2, the record has 1"},
+      {"func/PopupAni|nextani/3//end",
+       {},
+       {{"StepC", "end"}},
+       "too few fields: 'func' needs 3, the record has 2"},
       {"delay/soon/nextani/1/StepA/ani1|nextani/3//end",
        {},
        {{"StepC", "end"}},
@@ -104,6 +110,13 @@ TEST_F(SalonTest, AGuideRecordKeepsTheFieldsItSetBeforeItFailed) {
   EXPECT_EQ(mg().guideObjName, "Target");
   EXPECT_EQ(mg().guideAction, "FoamShake");  // the failing read came before this field was set
   EXPECT_EQ(mg().curStep, 1);
+
+  // The next action's object is taken before its state is read; the step is read last.
+  EXPECT_THROW(mg().setAniAction("guide/4/0/T3/Hint3/nextani/3"), engine::ContentError);
+  EXPECT_EQ(mg().guideAction, "Hint3");
+  EXPECT_EQ(mg().nextActionMainObject, 3);
+  EXPECT_EQ(mg().nextAction, "ani1");
+  EXPECT_EQ(mg().curStep, 1);
 }
 
 TEST_F(SalonTest, AnAnimationEventsFailingMessageIsLoggedByTheEngineAndKeepsItsEarlierRecords) {
@@ -112,7 +125,12 @@ TEST_F(SalonTest, AnAnimationEventsFailingMessageIsLoggedByTheEngineAndKeepsItsE
   run->frames(10);
   EXPECT_EQ(plays("StepA", "ani1"), 1);
   EXPECT_EQ(plays("StepB", "ani1"), 0);
-  EXPECT_EQ(errors({"BaseObjectScript.setActionInfo", "field 1 'x' is not a whole number"}), 1);
+  EXPECT_EQ(
+      errorEvents(),
+      (std::vector<std::pair<std::string, std::string>>{
+          {"BaseObjectScript.setActionInfo (animation event chain@0.1 on 'StepC')",
+           "action message 'nextani/1//ani1|nextani/x//ani2|nextani/2//ani1', record 1 'nextani/x//ani2': "
+           "field 1 'x' is not a whole number"}}));
 }
 
 TEST_F(SalonTest, ShowHideAndTheLongShowForm) {
@@ -120,7 +138,9 @@ TEST_F(SalonTest, ShowHideAndTheLongShowForm) {
   mg().setAniAction("show/1/Child|show/30/Panel|hide/-1/Loose");
   EXPECT_TRUE(node("Deep").activeInHierarchy());
   EXPECT_EQ(run->runtime().find("Loose"), nullptr);
-  EXPECT_EQ(run->runtime().trace().count({"\"event\":\"active\"", "\"object\":\"Child\"", "true"}), 1);
+  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(),
+                                    {{"event", "active"}, {"object", "Child"}, {"value", true}}),
+            1);
   mg().setAniAction("hide/2/");
   EXPECT_EQ(run->runtime().find("StepB"), nullptr);
 
@@ -179,10 +199,14 @@ TEST_F(SalonTest, DelayPlaysItsOwnRecordLater) {
   mg().setAniAction("delay/1/nextani/1//end");
   run->frames(10);
   EXPECT_EQ(plays("StepA", "end"), 0);
-  EXPECT_EQ(errors({}), 0);
+  EXPECT_TRUE(errorEvents().empty());
 
   // A deferred action's error ends that action only, and is logged with its routine's name.
   mg().setAniAction("delay/1/nextani/42/StepA/end");
   run->frames(10);
-  EXPECT_EQ(errors({"MainGameScript.delay", "object index 42 is outside mainObjects"}), 1);
+  EXPECT_EQ(errorEvents(),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"MainGameScript.delay",
+                 "deferred action 'delay/1/nextani/42/StepA/end': object index 42 is outside mainObjects (11 "
+                 "entries)"}}));
 }

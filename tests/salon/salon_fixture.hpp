@@ -8,35 +8,37 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/service_scene.hpp"
 #include "platform/animator.hpp"
 #include "platform/script_input.hpp"
 #include "salon/main_game_script.hpp"
+#include "trace_events.hpp"
 
 namespace salon_test {
 
 // A clip of `length` seconds with at most one event at its end.
 inline std::string clip(const std::string& name, double length, const std::string& function = "",
                         const std::string& arg = "") {
-  std::string c = R"({"name": ")" + name + R"(", "length": )" + std::to_string(length);
-  if (!function.empty())
-    c += R"(, "events": [{"time": )" + std::to_string(length) + R"(, "function": ")" + function +
-         R"(", "string": ")" + arg + R"("}])";
-  return c + "}";
+  nlohmann::json c = {{"name", name}, {"length", length}};
+  if (!function.empty()) c["events"] = {{{"time", length}, {"function", function}, {"string", arg}}};
+  return c.dump();
 }
 
 // A controller whose states play the inline clips of the same names.
 inline std::string controller(const std::vector<std::string>& clips) {
-  std::string states, list;
-  for (const std::string& c : clips) {
-    const std::size_t start = c.find("\"name\": \"") + 9;
-    const std::string name = c.substr(start, c.find('"', start) - start);
-    states += (states.empty() ? "" : ", ") + std::string(R"({"name": ")") + name + "\"}";
-    list += (list.empty() ? "" : ", ") + c;
+  nlohmann::json c = {{"clips", nlohmann::json::array()}, {"states", nlohmann::json::array()}};
+  for (const std::string& text : clips) {
+    nlohmann::json clip = nlohmann::json::parse(text);
+    c["states"].push_back({{"name", clip.at("name")}});
+    c["clips"].push_back(std::move(clip));
   }
-  return R"({"clips": [)" + list + R"(], "states": [)" + states + "]}";
+  return c.dump();
 }
 
 inline std::string controllers() {
@@ -176,24 +178,18 @@ class SalonTest : public ::testing::Test {
     run->frames(1);
   }
 
-  // Trace lines of states played on `object`, with `state`, and optionally at `speed`.
-  int plays(const std::string& object, const std::string& state, const std::string& speed = "") {
-    std::string s = speed.empty() ? "" : "\"speed\":" + speed;
-    return run->runtime().trace().count(
-        {"\"event\":\"anim\"", "\"object\":\"" + object + "\"", "\"state\":\"" + state + "\"", s});
+  // The number of times `state` was played on `object` (at `speed`, when given).
+  int plays(const std::string& object, const std::string& state, std::optional<double> speed = std::nullopt) {
+    nlohmann::json match = {{"event", "anim"}, {"object", object}, {"state", state}};
+    if (speed) match["speed"] = *speed;
+    return countEvents(run->runtime().trace(), match);
   }
-  // Errors reported through the engine's boundary whose handler or message contains every needle.
-  int errors(std::initializer_list<std::string_view> needles) {
-    std::vector<std::string_view> all{"\"event\":\"error\""};
-    all.insert(all.end(), needles.begin(), needles.end());
-    int n = 0;
-    for (const std::string& line : run->runtime().trace().lines()) {
-      bool match = true;
-      for (std::string_view needle : all)
-        match = match && line.find(needle) != std::string::npos;
-      n += match;
-    }
-    return n;
+  // The errors reported through the engine's boundary, in order: {handler, message}.
+  std::vector<std::pair<std::string, std::string>> errorEvents() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const nlohmann::json& e : traceEvents(run->runtime().trace(), "error"))
+      out.emplace_back(e.at("handler").get<std::string>(), e.at("message").get<std::string>());
+    return out;
   }
 
   service_scene::Content content;
