@@ -1,6 +1,7 @@
 #include "flow/main_menu_script2.hpp"
 
 #include <functional>
+#include <variant>
 
 #include "core/game_manager.hpp"
 #include "core/method_callback.hpp"
@@ -26,14 +27,6 @@ constexpr const char* kManagerName = "MainMenu2Manager";
 void playIfAnimated(engine::SceneObject* node, const std::string& state) {
   if (!node) return;
   if (auto* animator = node->getComponent<engine::Animator>()) animator->play(state);
-}
-
-// Field `i` of a record, or ContentError when the record is too short for what its command reads.
-const std::string& field(const std::vector<std::string>& fields, std::size_t i, const std::string& where) {
-  if (i >= fields.size())
-    throw engine::ContentError(where + ": needs at least " + std::to_string(i + 1) + " fields, has " +
-                               std::to_string(fields.size()));
-  return fields[i];
 }
 
 std::string joined(const std::vector<std::string>& fields) {
@@ -132,25 +125,29 @@ void MainMenuScript2::setAniAction(const std::string& msg) {
   const std::vector<std::string> records = getSplit(msg, "|");
   for (std::size_t r = 0; r < records.size(); ++r) {
     if (records[r].empty()) continue;
-    const std::vector<std::string> fields = getSplit(records[r], "/");
     const std::string where =
         "action message '" + msg + "', record " + std::to_string(r) + " '" + records[r] + "'";
-    const std::string& keyword = fields[0];
-    if (keyword == "delay") {
-      listDelay = fields;
-      const std::string& text = field(fields, 1, where);
-      const std::optional<float> tenths = parseActionNumber(text);
-      if (!tenths) throw engine::ContentError(where + ": delay time '" + text + "' is not a number");
-      startRoutine("delay", delay(*tenths / 10.0f));
-    } else if (keyword == "aniend") {
-      isPause = false;
-      isAni = false;
-    } else if (keyword == "nextani") {
-      const std::string& name = field(fields, 2, where);
-      const std::string& state = field(fields, 3, where);
-      playIfAnimated(runtime().find(name), state);
-    }
+    // A failed "delay" still keeps its fields as listDelay; its error abandons the rest of the message.
+    const ParsedRecord<MenuRecord> parsed = parseMenuRecord(records[r]);
+    std::visit([this](const auto& record) { run(record); }, parsed.record);
+    if (!parsed.error.empty()) throw engine::ContentError(where + ": " + parsed.error);
   }
+}
+
+void MainMenuScript2::run(const UnknownRecord&) {}
+
+void MainMenuScript2::run(const DelayRecord& r) {
+  listDelay = r.fields;
+  if (r.tenths) startRoutine("delay", delay(*r.tenths / 10.0f));
+}
+
+void MainMenuScript2::run(const AniEndRecord&) {
+  isPause = false;
+  isAni = false;
+}
+
+void MainMenuScript2::run(const ScenePlayRecord& r) {
+  playIfAnimated(runtime().find(r.name), r.state);
 }
 
 engine::TimedRoutine MainMenuScript2::delay(float t) {
@@ -158,11 +155,10 @@ engine::TimedRoutine MainMenuScript2::delay(float t) {
   // the record that started it.
   const std::vector<std::string> record = listDelay;
   co_await engine::WaitForSeconds{t};
-  const std::string where = "deferred action '" + joined(record) + "'";
-  if (field(record, 2, where) != "nextani") co_return;
-  const std::string& name = field(record, 4, where);
-  const std::string& state = field(record, 5, where);
-  playIfAnimated(runtime().find(name), state);
+  const ParsedRecord<std::optional<DeferredScenePlay>> parsed = parseDeferredScenePlay(record);
+  if (!parsed.error.empty())
+    throw engine::ContentError("deferred action '" + joined(record) + "': " + parsed.error);
+  if (parsed.record) playIfAnimated(runtime().find(parsed.record->name), parsed.record->state);
 }
 
 std::vector<std::string> MainMenuScript2::getSplit(const std::string& msg, const std::string& identifier) {

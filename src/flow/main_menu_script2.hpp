@@ -22,6 +22,7 @@
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
+#include "salon/action_message.hpp"
 
 namespace engine {
 class ComponentRegistry;
@@ -86,6 +87,11 @@ class MainMenuScript2 : public engine::Component {
   // what it names. A later "delay" during the wait does not change what this one does.
   engine::TimedRoutine delay(float t);
   engine::SceneObject& stageButton(int index) const;
+  // One typed record of setAniAction.
+  void run(const UnknownRecord& r);
+  void run(const DelayRecord& r);
+  void run(const AniEndRecord& r);
+  void run(const ScenePlayRecord& r);
 };
 
 // Registers MainMenuScript2 with its authored fields and the operations its buttons and events call.
