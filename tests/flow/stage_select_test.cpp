@@ -2,6 +2,9 @@
 // the back key that waits for them, the start and back buttons, and the exit confirmation.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "app/run_program.hpp"
 #include "core/game_manager.hpp"
 #include "flow/ani_script.hpp"
 #include "flow/main_menu_script2.hpp"
@@ -9,6 +12,7 @@
 #include "flow/transition_script.hpp"
 #include "platform/animator.hpp"
 #include "platform/errors.hpp"
+#include "support/headless.hpp"
 
 using menu_test::Events;
 using menu_test::MenuRun;
@@ -234,6 +238,51 @@ TEST(StageSelect, ARelayWithoutAControllerDoesNothing) {
   const std::size_t events = run.trace().size();
   relay.setAniEnd("nextani/x/BG/pop");
   EXPECT_EQ(run.trace().size(), events);
+}
+
+}  // namespace
+
+namespace {
+
+// The executable run headless on the stage selection with --stage 2: the trace as the player's session shows it.
+TEST(StageSelectCli, StageTwoOpensOnTheThirdGuestAndTheBackKeyWaitsForTheIntro) {
+  testing_support::TempDir dir;
+  dir.write("stage.input", "60 back\n100 tap-object Btn3\n200 back\n");
+  const testing_support::ProgramResult result = testing_support::runProgram(
+      NAILSALON_EXE,
+      {"--headless", "--scene", "MainMenu2Scene", "--stage", "2", "--frames", "400", "--input", "stage.input",
+       "--trace", "t.jsonl", "--assets", NAILSALON_TEST_ASSETS},
+      dir.path());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::ifstream in(dir.path() / "t.jsonl");
+  std::vector<nlohmann::json> trace;
+  for (std::string line; std::getline(in, line);)
+    trace.push_back(nlohmann::json::parse(line));
+  auto named = [&trace](const std::string& event) {
+    std::vector<nlohmann::json> out;
+    for (const nlohmann::json& e : trace)
+      if (e.at("event") == event) out.push_back(e);
+    return out;
+  };
+  ASSERT_EQ(named("picture").size(), 1u);
+  EXPECT_EQ(named("picture")[0],
+            nlohmann::json::parse(
+                R"({"frame":0,"event":"picture","object":"BtnThema","path":"Menu/thema_B3","found":true})"));
+  // One click when the scene opens, none for the selected button pressed again, one for the back key once the
+  // intro is over; nothing at frame 60. The main menu then starts its music.
+  const std::vector<nlohmann::json> sounds = named("sound");
+  ASSERT_EQ(sounds.size(), 3u);
+  EXPECT_EQ(sounds[0].at("frame"), 0);
+  EXPECT_EQ(sounds[0].at("clip"), "button");
+  EXPECT_EQ(sounds[1].at("frame"), 200);
+  EXPECT_EQ(sounds[1].at("clip"), "button");
+  EXPECT_EQ(sounds[2].at("clip"), "shopbgm");
+  for (const nlohmann::json& e : trace)
+    EXPECT_TRUE(e.at("frame") != 60 && e.at("frame") != 101) << e.dump();
+  const std::vector<nlohmann::json> scenes = named("scene");
+  ASSERT_EQ(scenes.size(), 2u);
+  EXPECT_EQ(scenes[0].at("name"), "MainMenu2Scene");
+  EXPECT_EQ(scenes[1].at("name"), "MainMenuScene");
 }
 
 }  // namespace
