@@ -116,7 +116,7 @@ class Drifter : public engine::Component {
 
  protected:
   void onUpdate() override {
-    phase += engine::runtime().clock().deltaTime();
+    phase += runtime().clock().deltaTime();
     engine::Vec3 p = object().localPosition();
     p.x += phase - static_cast<float>(static_cast<int>(phase)) < 0.5f ? 1.0f : -1.0f;
     object().setLocalPosition(p);
@@ -179,6 +179,8 @@ void BM_Frame(benchmark::State& state) {
   engine::Runtime runtime(benchRegistry(), {.contentDir = folder.path.string(), .frameTime = 1.0f / 60});
   auto device = engine::createHeadlessRenderDevice(1920, 1080);
   engine::Renderer renderer(runtime, *device);
+  // The scene's pictures come from the build's content, its scene file from the bench's own folder.
+  runtime.setServices({.resources = &store, .renderer = &renderer});
   runtime.loadSceneNow("Bench");
   // Warm-up: textures are made on first draw and the frame's lists grow to their size.
   for (int i = 0; i < 30; ++i)

@@ -4,9 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/game_registry.hpp"
 #include "core/game_manager.hpp"
-#include "game_registry.hpp"
-#include "platform/engine_types.hpp"
 #include "platform/errors.hpp"
 #include "platform/host.hpp"
 #include "platform/log.hpp"
@@ -44,16 +43,6 @@ std::string firstScene(const std::string& assets) {
   return kFirstScenes[std::size(kFirstScenes) - 1];
 }
 
-const engine::ComponentRegistry& registry() {
-  static const engine::ComponentRegistry& r = []() -> const engine::ComponentRegistry& {
-    static engine::ComponentRegistry types;
-    engine::registerEngineTypes(types);
-    registerGameTypes(types);
-    return types;
-  }();
-  return r;
-}
-
 engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
   engine::HostDesc desc;
   desc.headless = o.headless;
@@ -83,7 +72,7 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
         << (options.assetsDir.empty() ? " (build the game, or pass --assets DIR)" : " (--assets)") << "\n";
     return options.assetsDir.empty() ? kCannotRun : kBadUsage;
   }
-  if (options.check) return runContentCheck(assets, out);
+  if (options.check) return runContentCheck(fullRegistry(), assets, out);
 
   // Everything the command line names is checked before a window opens.
   std::optional<engine::ScriptInput> script;
@@ -108,7 +97,7 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
 
   std::unique_ptr<engine::Host> host;
   try {
-    host = std::make_unique<engine::Host>(registry(), hostDesc(options, assets));
+    host = std::make_unique<engine::Host>(fullRegistry(), hostDesc(options, assets));
   } catch (const std::exception& e) {
     err << "nailsalon: cannot start: " << e.what() << "\n";
     return kCannotRun;
@@ -125,7 +114,7 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
   try {
     runtime.loadSceneNow(scene);
     // Before the first frame, so the scene's controllers read it when they start.
-    if (options.stage) Singleton<GameManager>::Instance().GameStage = *options.stage;
+    if (options.stage) Singleton<GameManager>::Instance(runtime).GameStage = *options.stage;
   } catch (const std::exception& e) {
     err << "nailsalon: cannot load the first scene: " << e.what() << "\n";
     return kCannotRun;

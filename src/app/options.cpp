@@ -5,7 +5,6 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/backends/video.hpp"
 #include "platform/scene_file.hpp"
 
 namespace nail {
@@ -68,6 +67,22 @@ std::string nonEmpty(const std::string& option, const std::string& text, const c
 
 }  // namespace
 
+std::optional<WindowSize> parseWindowSize(std::string_view text) {
+  const std::size_t cross = text.find('x');
+  if (cross == std::string_view::npos) return std::nullopt;
+  auto number = [](std::string_view digits) -> std::optional<int> {
+    int value = 0;
+    const char* end = digits.data() + digits.size();
+    auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || error != std::errc{} || stop != end || value < 1 || value > 16384)
+      return std::nullopt;
+    return value;
+  };
+  const std::optional<int> width = number(text.substr(0, cross)), height = number(text.substr(cross + 1));
+  if (!width || !height) return std::nullopt;
+  return WindowSize{*width, *height};
+}
+
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   Options& o = parsed.options;
@@ -129,7 +144,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
           fail(option, "expected a language code such as ko, en or pt_BR, got '" + o.language + "'");
       } else if (option == "--window") {
         const std::string text = value();
-        auto size = engine::parseWindowSize(text);
+        auto size = parseWindowSize(text);
         if (!size) fail(option, "expected WIDTHxHEIGHT in pixels (such as 1600x900), got '" + text + "'");
         o.windowWidth = size->w;
         o.windowHeight = size->h;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nail {
@@ -61,6 +62,16 @@ struct ParsedOptions {
   Options options;
   std::string error;
 };
+
+// A window size read from "WIDTHxHEIGHT" ("1600x900").
+struct WindowSize {
+  int w = 0;
+  int h = 0;
+  friend bool operator==(WindowSize, WindowSize) = default;
+};
+// Reads a window size written "WIDTHxHEIGHT"; nothing when the text is not two positive numbers up to 16384
+// joined by 'x'.
+std::optional<WindowSize> parseWindowSize(std::string_view text);
 
 // Parses the arguments after the program name.
 ParsedOptions parseOptions(const std::vector<std::string>& args);

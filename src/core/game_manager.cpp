@@ -12,7 +12,7 @@ void GameManager::InitStage() {
 }
 
 void GameManager::ChangeScene(const std::string& SceneName) {
-  engine::runtime().requestSceneLoad(SceneName);
+  runtime().requestSceneLoad(SceneName);
 }
 
 void GameManager::initLangauge() {
@@ -24,8 +24,8 @@ void GameManager::onStart() {
 }
 
 engine::TimedRoutine GameManager::startUp() {
-  co_await engine::localization().initialization();
-  engine::runtime().input().setMultiTouchEnabled(false);
+  co_await runtime().localization().initialization();
+  runtime().input().setMultiTouchEnabled(false);
   InitStage();
 }
 

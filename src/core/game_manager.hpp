@@ -1,7 +1,7 @@
 // The run's game state that outlives a scene (stage, per-finger flags, language index) and scene loads by
 // name.
 //
-//   auto& gm = Singleton<GameManager>::Instance();
+//   auto& gm = Singleton<GameManager>::Instance(runtime());
 //   gm.GameStage = 2;
 //   gm.ChangeScene("MainGameScene");    // asynchronous; the new scene exists from a later frame on
 #pragma once

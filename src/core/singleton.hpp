@@ -1,13 +1,20 @@
 // The base of the persistent services: one registered instance per type, found or created on demand, kept
 // across scene loads; a copy a later scene brings along is destroyed at its creation.
 //
+// Each runtime has its own instances: two runs side by side never share one.
+//
+// clang-format off
 //   class GameManager : public Singleton<GameManager> { ... };
-//   GameManager& gm = Singleton<GameManager>::Instance();   // never none
+//   GameManager& gm = Singleton<GameManager>::Instance(runtime());   // never none
+//   GameManager& gm = Singleton<GameManager>::Instance();   // inside a frame or load: the running runtime's
+// clang-format on
 #pragma once
 
+#include <memory>
 #include <string>
 #include <typeinfo>
 
+#include "platform/errors.hpp"
 #include "platform/handle.hpp"
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"
@@ -20,6 +27,8 @@ class Singleton : public engine::Component {
  public:
   // The registered instance: looked up among the loaded scenes, or created bare on a new object named after
   // T. The instance belongs to the scene graph; the reference is valid for the current frame.
+  static T& Instance(engine::Runtime& rt);
+  // The same for the runtime running a frame or a scene load right now; throws AccessError outside one.
   static T& Instance();
 
  protected:
@@ -29,55 +38,73 @@ class Singleton : public engine::Component {
   void onCreate() override;
 
   // True when this component is the registered instance (false for a copy being discarded).
-  bool isRegisteredInstance() const { return present() == this; }
+  bool isRegisteredInstance() const {
+    engine::Runtime* rt = runtimeOrNull();
+    return rt && present(*rt) == this;
+  }
 
  private:
+  // The registration of one runtime, kept as a runtime service.
+  struct Registration {
+    engine::Handle<T> instance;
+  };
+  static engine::Handle<T>& registered(engine::Runtime& rt) {
+    return rt.service<Registration>([] { return std::make_shared<Registration>(); })->instance;
+  }
   // The registered instance when it is set and its object has not been destroyed.
-  static T* present();
+  static T* present(engine::Runtime& rt);
   // T's registered component type name ("GameManager").
-  static std::string typeName();
-
-  static inline engine::Handle<T> instance;
+  static std::string typeName(const engine::Runtime& rt);
 };
 
 template <class T>
-T* Singleton<T>::present() {
+T* Singleton<T>::present(engine::Runtime& rt) {
   // Checked here, not only by the handle: a destroyed object may still be held alive by someone.
-  T* t = instance.get();
+  T* t = registered(rt).get();
   return t && !t->isDestroyed() ? t : nullptr;
 }
 
 template <class T>
-std::string Singleton<T>::typeName() {
-  if (const engine::ComponentType* type = engine::runtime().registry().find(typeid(T))) return type->name;
+std::string Singleton<T>::typeName(const engine::Runtime& rt) {
+  if (const engine::ComponentType* type = rt.registry().find(typeid(T))) return type->name;
   std::string name = engine::readableTypeName(typeid(T));
   if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
   return name;
 }
 
 template <class T>
-T& Singleton<T>::Instance() {
-  if (T* t = present()) return *t;
-  instance = engine::handleOf(engine::runtime().findFirstComponent<T>());
-  if (!present()) {
-    engine::SceneObject& holder = engine::runtime().createObject(typeName());
+T& Singleton<T>::Instance(engine::Runtime& rt) {
+  if (T* t = present(rt)) return *t;
+  registered(rt) = engine::handleOf(rt.findFirstComponent<T>());
+  if (!present(rt)) {
+    engine::SceneObject& holder = rt.createObject(typeName(rt));
     // The creation step runs inside the add, registers the new component and keeps its object.
     T& created = holder.addComponent<T>();
-    instance = engine::handleOf(&created);
+    registered(rt) = engine::handleOf(&created);
   }
-  return *present();
+  return *present(rt);
+}
+
+template <class T>
+T& Singleton<T>::Instance() {
+  engine::Runtime* rt = engine::Runtime::running();
+  if (!rt)
+    throw engine::AccessError("Singleton<" + engine::readableTypeName(typeid(T)) +
+                              ">::Instance() outside a frame; pass the runtime");
+  return Instance(*rt);
 }
 
 template <class T>
 void Singleton<T>::onCreate() {
-  T* registered = present();
+  engine::Runtime& rt = runtime();
+  T* current = present(rt);
   // A lookup may have registered this very component before its creation step ran: it stays.
-  if (registered && registered != this) {
-    engine::runtime().destroy(object());
+  if (current && current != this) {
+    rt.destroy(object());
     return;
   }
-  instance = engine::handleOf(static_cast<T*>(this));
-  engine::runtime().keepAcrossLoads(object());
+  registered(rt) = engine::handleOf(static_cast<T*>(this));
+  rt.keepAcrossLoads(object());
 }
 
 }  // namespace nail

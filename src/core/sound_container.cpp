@@ -55,7 +55,7 @@ void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
   if (!doc.contains("audios") || !doc["audios"].is_array())
     fail("", "\"audios\" must be a list of name/clip pairs");
 
-  engine::AudioSystem* system = engine::currentAudioOrNull();
+  engine::AudioSystem* system = ctx.audio();
   AudioClipSCDictionary table;
   const engine::Json& list = doc["audios"];
   for (std::size_t i = 0; i < list.size(); ++i) {

@@ -41,9 +41,9 @@ class SoundContainer {
   // The content file it was loaded from ("sounds/clips.json"); empty for a new asset.
   std::string file;
 
-  // Reads the table at `path` (relative to the content folder) and loads each clip on the current audio
-  // system (without one, only checks that each clip file exists). Failures go through ctx.fail, naming the
-  // table file and the entry.
+  // Reads the table at `path` (relative to the content folder) and loads each clip on the audio system of the
+  // runtime being built into (without one, only checks that each clip file exists). Failures go through
+  // ctx.fail, naming the table file and the entry.
   void load(const std::string& path, engine::LoadContext& ctx);
 };
 

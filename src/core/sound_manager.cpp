@@ -31,7 +31,7 @@ void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, st
     effects.setPitch(speed);
     const AudioClipSCDictionary::Clip& clip = soundContainer.audios.at(clipName);
     if (clip) effects.playOneShot(clip);
-    engine::runtime().trace().sound(clipName, "effect", speed);
+    runtime().trace().sound(clipName, "effect", speed);
     return;
   }
   engine::AudioChannel& music = channelOf(*this, bgmSource, "bgmSource");
@@ -39,11 +39,11 @@ void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, st
   music.setLoop(true);
   music.stop();
   // Traced at the stop itself, so the silence a failed lookup below leaves is in the trace too.
-  engine::runtime().trace().soundStop("music");
+  runtime().trace().soundStop("music");
   const AudioClipSCDictionary::Clip& clip = soundContainer.audios.at(clipName);
   music.setClip(clip);
   music.play();
-  engine::runtime().trace().sound(clipName, "music", speed);
+  runtime().trace().sound(clipName, "music", speed);
 }
 
 engine::TimedRoutine SoundManager::AfterPlay(float delay, AfterCallback callBack) {
@@ -52,7 +52,7 @@ engine::TimedRoutine SoundManager::AfterPlay(float delay, AfterCallback callBack
   if (d > 0) {
     co_await engine::NextFrame{};
     for (;;) {
-      d -= engine::runtime().clock().deltaTime();
+      d -= runtime().clock().deltaTime();
       if (!(d > 0)) break;
       co_await engine::NextFrame{};
     }
@@ -67,12 +67,12 @@ void SoundManager::StopAfter() {
 
 void SoundManager::StopPlay() {
   channelOf(*this, bgmSource, "bgmSource").stop();
-  engine::runtime().trace().soundStop("music");
+  runtime().trace().soundStop("music");
 }
 
 void SoundManager::StopEffectPlay() {
   channelOf(*this, effectSource, "effectSource").stop();
-  engine::runtime().trace().soundStop("effect");
+  runtime().trace().soundStop("effect");
 }
 
 namespace {
@@ -83,7 +83,7 @@ void setVolume(const SoundManager& owner, Ref<bool>& flag, const char* preferenc
   // 0, negative values and not-a-number all count as muted.
   const bool muted = !(volume > 0);
   flag.Value(muted);
-  engine::preferences().setInt(preference, muted ? 1 : 0);
+  owner.runtime().preferences().setInt(preference, muted ? 1 : 0);
   channelOf(owner, source, field).setVolume(volume);
 }
 

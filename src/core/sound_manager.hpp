@@ -1,7 +1,7 @@
 // The sound service: every sound of the game by name, effects as overlapping one-shots on one source and
 // music looping on another, with volume setters that keep a muted flag per source.
 //
-//   auto& sound = Singleton<SoundManager>::Instance();
+//   auto& sound = Singleton<SoundManager>::Instance(runtime());
 //   sound.Play("button");                         // a one-shot at speed 1
 //   sound.Play("shopbgm", false);                 // music: replaces (or restarts) the current clip, loops
 //   sound.Play("snd_46", true, false, 0, [] { ... });   // the callback runs one second of game time later

@@ -1,6 +1,6 @@
 // Small shared helpers scene scripts use through static operations.
 //
-//   UtilsScript::ShuffleList(order);     // n random transpositions on the shared random source
+//   UtilsScript::ShuffleList(order, runtime().random());   // n random transpositions on the run's source
 #pragma once
 
 #include <cstddef>
@@ -21,10 +21,9 @@ namespace nail {
 class UtilsScript : public engine::Component {
  public:
   // Shuffles `list` in place by n swaps of two indices drawn from [0, n), first then second, on the runtime's
-  // random source (2n draws; not a uniform permutation). Returns `list`.
+  // random source `random` (2n draws; not a uniform permutation). Returns `list`.
   template <class T>
-  static std::vector<T>& ShuffleList(std::vector<T>& list) {
-    engine::Random& random = engine::runtime().random();
+  static std::vector<T>& ShuffleList(std::vector<T>& list, engine::Random& random) {
     const int n = static_cast<int>(list.size());
     for (int i = 0; i < n; ++i) {
       const int a = random.range(0, n);

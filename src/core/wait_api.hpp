@@ -1,8 +1,13 @@
 // Shared wait objects for routines, so that a routine waiting for the same time over and over creates
 // nothing.
 //
-//   co_await WaitAPI::WaitForSeconds(0.05f);     // one cached object per distinct duration
+// clang-format off
+//   co_await WaitAPI::WaitForSeconds(runtime(), 0.05f);   // one cached object per distinct duration and run
 //   co_await WaitAPI::WaitForEndOfFrame;
+// clang-format on
+//
+// The cache belongs to the runtime (a runtime service): a new run starts with none, and runs side by side
+// share nothing.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +15,7 @@
 #include <unordered_map>
 
 #include "platform/routine.hpp"
+#include "platform/runtime.hpp"
 
 namespace nail {
 
@@ -26,15 +32,18 @@ class WaitAPI {
   // Waits for the next physics step; shared by every routine.
   static inline const engine::WaitForFixedUpdate WaitForFixedUpdate{};
 
-  // The cached wait for exactly `seconds` of game time, created on first request; lives until the end of the
-  // run.
-  static const engine::WaitForSeconds& WaitForSeconds(float seconds);
-  // Number of distinct durations cached so far.
-  static std::size_t CachedCount() { return _timeInterval.size(); }
+  // The cached wait of `rt` for exactly `seconds` of game time, created on first request; lives as long as
+  // the runtime.
+  static const engine::WaitForSeconds& WaitForSeconds(engine::Runtime& rt, float seconds);
+  // Number of distinct durations `rt` has cached so far.
+  static std::size_t CachedCount(engine::Runtime& rt);
 
  private:
   // Entries are never removed; references to them stay valid as the map grows.
-  static inline std::unordered_map<float, engine::WaitForSeconds, FloatComparer, FloatComparer> _timeInterval;
+  struct Cache {
+    std::unordered_map<float, engine::WaitForSeconds, FloatComparer, FloatComparer> _timeInterval;
+  };
+  static Cache& cacheOf(engine::Runtime& rt);
 };
 
 }  // namespace nail

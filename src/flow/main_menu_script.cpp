@@ -12,20 +12,20 @@
 namespace nail {
 
 void MainMenuScript::onCreate() {
-  TransitionScript& transition = Singleton<TransitionScript>::Instance();
+  TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   transition.SetCallback(nullptr);
   transition.SetEndCallback(nullptr);
   if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
-  Singleton<SoundManager>::Instance().Play("shopbgm", false, false, 0, nullptr, 1.0f);
+  Singleton<SoundManager>::Instance(runtime()).Play("shopbgm", false, false, 0, nullptr, 1.0f);
 }
 
 void MainMenuScript::onUpdate() {
-  if (Singleton<TransitionScript>::Instance().getTransition()) return;
+  if (Singleton<TransitionScript>::Instance(runtime()).getTransition()) return;
   if (runtime().input().backWentDown()) openPopupExit();
 }
 
 void MainMenuScript::OnStartBtn() {
-  TransitionScript& transition = Singleton<TransitionScript>::Instance();
+  TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   if (isPause || transition.getTransition()) return;
   transition.startTransition(0, "MainMenu2Scene");
 }
@@ -33,13 +33,13 @@ void MainMenuScript::OnStartBtn() {
 void MainMenuScript::startPopupSet() {
   if (isPause) return;
   engine::SceneObject& popup = popupSet();
-  Singleton<SoundManager>::Instance().Play("button");
+  Singleton<SoundManager>::Instance(runtime()).Play("button");
   popup.setActive(true);
 }
 
 void MainMenuScript::cancelPopupSet() {
   engine::SceneObject& popup = popupSet();
-  Singleton<SoundManager>::Instance().Play("button");
+  Singleton<SoundManager>::Instance(runtime()).Play("button");
   popup.setActive(false);
 }
 

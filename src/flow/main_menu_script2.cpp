@@ -42,7 +42,7 @@ std::string joined(const std::vector<std::string>& fields) {
 // Lifecycle.
 
 void MainMenuScript2::onCreate() {
-  TransitionScript& transition = Singleton<TransitionScript>::Instance();
+  TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   transition.SetCallback(nullptr);
   transition.SetEndCallback(nullptr);
   if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
@@ -50,12 +50,12 @@ void MainMenuScript2::onCreate() {
 }
 
 void MainMenuScript2::onStart() {
-  setStage(Singleton<GameManager>::Instance().GameStage);
+  setStage(Singleton<GameManager>::Instance(runtime()).GameStage);
   isAni = true;
 }
 
 void MainMenuScript2::onUpdate() {
-  if (Singleton<TransitionScript>::Instance().getTransition() || isPause || isAni) return;
+  if (Singleton<TransitionScript>::Instance(runtime()).getTransition() || isPause || isAni) return;
   if (!runtime().input().backWentDown()) return;
   const engine::SceneObject* back = btnBack.get();
   if (back && back->activeSelf()) onBtnBack();
@@ -74,34 +74,41 @@ void MainMenuScript2::setStage(int idx) {
   if (!themeButton) throw engine::AccessError("MainMenuScript2.BtnThema is not set or was destroyed");
   engine::Button& theme = *themeButton;
   engine::UIImage& themeImage = theme.object().requireComponent<engine::UIImage>();
+  engine::SkeletonView* guest = guestChar.get();
+  if (!guest) throw engine::AccessError("MainMenuScript2.guestChar is not set or was destroyed");
+  const std::string number = std::to_string(s + 1);
 
-  Singleton<GameManager>::Instance().GameStage = s;
-  themeImage.setPicture("Menu/thema_B" + std::to_string(s + 1));
+  Singleton<GameManager>::Instance(runtime()).GameStage = s;
+  themeImage.setPicture("Menu/thema_B" + number);
   const engine::Vec3 at = theme.object().position();
   theme.object().setPosition({at.x, at.y, 0});
   if (previous) playIfAnimated(previous, "btndisable");
   preSelectBtn = s;
   playIfAnimated(&selected, "btnSelect");
-  Singleton<SoundManager>::Instance().Play("button");
+  guest->setSkin("guest" + number);
+  guest->setSlotsToSetupPose();
+  guest->refresh();
+  guest->setAnimation(0, "idle", true);
+  Singleton<SoundManager>::Instance(runtime()).Play("button");
 }
 
 void MainMenuScript2::startStage() {
   // A fill started while the opening reveal still runs would leave tiles behind; the player waits for it.
-  if (isPause || Singleton<TransitionScript>::Instance().getTransition()) return;
-  Singleton<SoundManager>::Instance().Play("button");
+  if (isPause || Singleton<TransitionScript>::Instance(runtime()).getTransition()) return;
+  Singleton<SoundManager>::Instance(runtime()).Play("button");
   isPause = true;
   startRoutine("moveMainGame", moveMainGame());
 }
 
 engine::TimedRoutine MainMenuScript2::moveMainGame() {
-  co_await WaitAPI::WaitForSeconds(0.01f);
-  Singleton<TransitionScript>::Instance().startTransition(0, "MainGameScene");
+  co_await WaitAPI::WaitForSeconds(runtime(), 0.01f);
+  Singleton<TransitionScript>::Instance(runtime()).startTransition(0, "MainGameScene");
 }
 
 void MainMenuScript2::onBtnBack() {
-  TransitionScript& transition = Singleton<TransitionScript>::Instance();
+  TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   if (isPause || transition.getTransition()) return;
-  Singleton<SoundManager>::Instance().Play("button");
+  Singleton<SoundManager>::Instance(runtime()).Play("button");
   transition.SetCallback(nullptr);
   transition.SetEndCallback(nullptr);
   transition.startTransition(0, "MainMenuScene");
@@ -165,7 +172,8 @@ std::vector<std::string> MainMenuScript2::getSplit(const std::string& msg, const
   return splitMessage(msg, identifier);
 }
 
-engine::SceneObject* MainMenuScript2::findChildObject(engine::SceneObject* pgo, const std::string& ObjName) const {
+engine::SceneObject* MainMenuScript2::findChildObject(engine::SceneObject* pgo,
+                                                      const std::string& ObjName) const {
   if (!pgo) return nullptr;
   if (pgo->name() == ObjName) return pgo;
   const std::string& own = object().name();
@@ -187,7 +195,8 @@ engine::SceneObject& MainMenuScript2::stageButton(int index) const {
                               " is outside btnObjects (" + std::to_string(btnObjects.size()) + " buttons)");
   engine::SceneObject* button = btnObjects[static_cast<std::size_t>(index)].get();
   if (!button)
-    throw engine::AccessError("MainMenuScript2.btnObjects[" + std::to_string(index) + "] is empty or destroyed");
+    throw engine::AccessError("MainMenuScript2.btnObjects[" + std::to_string(index) +
+                              "] is empty or destroyed");
   return *button;
 }
 
@@ -197,6 +206,7 @@ void registerMainMenuScript2(engine::ComponentRegistry& registry) {
       .field("btnObjects", &MainMenuScript2::btnObjects)
       .field("PopupExit", &MainMenuScript2::PopupExit)
       .field("btnBack", &MainMenuScript2::btnBack)
+      .field("guestChar", &MainMenuScript2::guestChar)
       .op("setStage", &MainMenuScript2::setStage)
       .op("startStage", &MainMenuScript2::startStage)
       .op("onBtnBack", &MainMenuScript2::onBtnBack)

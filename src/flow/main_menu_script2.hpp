@@ -8,11 +8,12 @@
 //     {"type": "Animator", "controller": "animations/MainMenu2.json#Intro"},
 //     {"type": "MainMenuScript2", "BtnThema": "BtnThema", "btnObjects": ["Btn1", ..., "Btn5"],
 //      "PopupExit": "PopupExit", "btnBack": "BtnBack", "guestChar": "Guest"}]}
+//   {"name": "Guest", "components": [{"type": "SkeletonView", "skeleton": "Guest"}]}
 //   button bindings: "setStage" with 0..4, "startStage", "onBtnBack", "openPopupExit"
 //
-// Action messages (the salon's record grammar, this scene's own commands): "delay/T/nextani/x/OBJ/STATE" plays
-// STATE on the object named OBJ T tenths of a second later; "nextani/x/OBJ/STATE" at once; "aniend" ends the
-// intro. Other keywords are ignored.
+// Action messages (the salon's record grammar, this scene's own commands): "delay/T/nextani/x/OBJ/STATE"
+// plays STATE on the object named OBJ T tenths of a second later; "nextani/x/OBJ/STATE" at once; "aniend"
+// ends the intro. Other keywords are ignored.
 #pragma once
 
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/handle.hpp"
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
+#include "platform/skeleton_view.hpp"
 #include "platform/ui.hpp"
 #include "salon/action_message.hpp"
 
@@ -41,6 +43,8 @@ class MainMenuScript2 : public engine::Component {
   engine::ObjectHandle PopupExit;
   // The back button; the back key acts only while its own active flag is set (authored).
   engine::ObjectHandle btnBack;
+  // The guest of the chosen stage, dressed in the skin "guest" + (stage + 1) (authored).
+  engine::Handle<engine::SkeletonView> guestChar;
   // A popup is open or a stage is starting: the buttons are ignored.
   bool isPause = false;
   // The stage button selected now; -1 before the first selection.

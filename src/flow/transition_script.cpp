@@ -53,7 +53,7 @@ void TransitionScript::startTransition(int kind, const std::string& sceneName) {
       currentIdx = maxCount - 1;
       break;
     case 2:
-      Singleton<GameManager>::Instance().ChangeScene(this->sceneName);
+      Singleton<GameManager>::Instance(runtime()).ChangeScene(this->sceneName);
       break;
     default:
       break;
@@ -107,7 +107,7 @@ void TransitionScript::createPos(engine::Vec2 size, engine::Vec2 tile, engine::V
   maxCount = static_cast<int>(columns * rows);
   const int a = static_cast<int>(tile.x * 0.5f);
   const int b = static_cast<int>(tile.y * 0.5f);
-  engine::Random& random = engine::runtime().random();
+  engine::Random& random = runtime().random();
   // A whole number of world units from 5 to 29, added or subtracted on a fair coin.
   auto jitter = [&random] {
     const int d = random.range(5, 30);
@@ -122,15 +122,15 @@ void TransitionScript::createPos(engine::Vec2 size, engine::Vec2 tile, engine::V
     ImagePos.push_back({x, y});
     listShuffle.push_back(i);
   }
-  UtilsScript::ShuffleList(listShuffle);
+  UtilsScript::ShuffleList(listShuffle, runtime().random());
 }
 
 void TransitionScript::onUpdate() {
   if (!bTransition) return;
-  createTime -= engine::runtime().clock().deltaTime();
+  createTime -= runtime().clock().deltaTime();
   if (createTime > 0) return;
   if (TransitionDirect != 0 && TransitionDirect != 1) return;
-  const int batch = engine::runtime().random().range(4, 8);
+  const int batch = runtime().random().range(4, 8);
   if (TransitionDirect == 0) {
     if (maxCount - currentIdx <= 0) {
       bTransition = false;
@@ -147,7 +147,7 @@ void TransitionScript::onUpdate() {
   } else {
     if (currentIdx < 0) {
       for (const engine::ObjectHandle& tile : listImg)
-        if (engine::SceneObject* t = tile.get()) engine::runtime().destroy(*t);
+        if (engine::SceneObject* t = tile.get()) runtime().destroy(*t);
       listImg.clear();
       bTransition = false;
       TransitionMode = 0;
@@ -156,7 +156,7 @@ void TransitionScript::onUpdate() {
     }
     revealStep(batch);
   }
-  createTime = engine::runtime().random().range(0.01f, 0.05f);
+  createTime = runtime().random().range(0.01f, 0.05f);
 }
 
 void TransitionScript::fillStep(int batch) {
@@ -171,12 +171,12 @@ void TransitionScript::fillStep(int batch) {
     if (p < 0 || p >= static_cast<int>(ImagePos.size()))
       throw engine::AccessError("transition fill: tile " + std::to_string(p) + " has no position (grid of " +
                                 std::to_string(ImagePos.size()) + ")");
-    const int digit = engine::runtime().random().range(1, 3);
+    const int digit = runtime().random().range(1, 3);
     // The template takes the picture's size, so the next grid is built for it.
     picture.sprite = tilePicture(digit);
     picture.setNativeSize();
     const engine::Vec2 at = ImagePos[static_cast<std::size_t>(p)];
-    engine::SceneObject& tile = engine::runtime().instantiate(*tileObject, {at.x, at.y, 0}, &overlay);
+    engine::SceneObject& tile = runtime().instantiate(*tileObject, {at.x, at.y, 0}, &overlay);
     listImg.push_back(tile.handle());
     ++currentIdx;
   }
@@ -207,13 +207,13 @@ void TransitionScript::revealStep(int batch) {
 engine::PictureRef TransitionScript::tilePicture(int digit) {
   // A missing or unreadable picture is none (the store reports an unreadable one once): the tile is still
   // laid.
-  return engine::resources().picture("Transition" + std::to_string(digit));
+  return runtime().resources().picture("Transition" + std::to_string(digit));
 }
 
 engine::TimedRoutine TransitionScript::changeScene() {
-  co_await WaitAPI::WaitForSeconds(0.1f);
+  co_await WaitAPI::WaitForSeconds(runtime(), 0.1f);
   TransitionMode = 1;
-  Singleton<GameManager>::Instance().ChangeScene(sceneName);
+  Singleton<GameManager>::Instance(runtime()).ChangeScene(sceneName);
 }
 
 void registerTransitionScript(engine::ComponentRegistry& registry) {

@@ -2,7 +2,7 @@
 // a scene is loaded behind them or a callback rearranges the current one; a reveal hides them again in
 // exactly the reverse order and reports the end.
 //
-//   auto& t = Singleton<TransitionScript>::Instance();
+//   auto& t = Singleton<TransitionScript>::Instance(runtime());
 //   t.SetCallback(nullptr);
 //   t.SetEndCallback(nullptr);
 //   if (t.getTransitionMode() == 1) t.startTransition(1, "");     // a controller revealing its new scene

@@ -23,17 +23,6 @@ namespace engine {
 
 namespace {
 
-// The cache of `contentDir`, shared by every runtime on that folder while one of them uses it.
-std::shared_ptr<ControllerStore> cacheFor(const std::string& contentDir) {
-  static std::vector<std::pair<std::string, std::weak_ptr<ControllerStore>>> caches;
-  std::erase_if(caches, [](const auto& entry) { return entry.second.expired(); });
-  for (const auto& [dir, cache] : caches)
-    if (dir == contentDir) return cache.lock();
-  auto cache = std::make_shared<ControllerStore>(contentDir);
-  caches.emplace_back(contentDir, cache);
-  return cache;
-}
-
 std::string formatTime(float seconds) {
   std::ostringstream text;
   text << seconds;
@@ -72,7 +61,9 @@ struct Animator::State {
 // it lives exactly as long as the runtime.
 class AnimatorSystem {
  public:
-  explicit AnimatorSystem(Runtime& rt) : runtime(rt), cache(cacheFor(rt.contentDir())) {}
+  // Each runtime reads its own controllers: runs side by side share no cache, and a new run starts clean.
+  explicit AnimatorSystem(Runtime& rt)
+      : runtime(rt), cache(std::make_shared<ControllerStore>(rt.contentDir())) {}
 
   // The system of `rt`, added to it on first use.
   static std::shared_ptr<AnimatorSystem> of(Runtime& rt) {
@@ -126,7 +117,7 @@ std::string Animator::where() const {
 
 void Animator::reportOnce(const std::string& key, const std::string& message) const {
   if (!state_->reported.insert(key).second) return;
-  if (Runtime* rt = Runtime::currentOrNull())
+  if (Runtime* rt = runtimeOrNull())
     rt->reportError(where(), message);
   else
     logError(where(), message);
@@ -188,7 +179,7 @@ void Animator::enter(int index) {
   s.firstAdvance = true;
   ++s.serial;
   if (auto system = s.system.lock(); system && system->inPass) s.deferredPass = system->pass;
-  if (Runtime* rt = Runtime::currentOrNull())
+  if (Runtime* rt = runtimeOrNull())
     rt->trace().anim(hasObject() ? object().name() : std::string(), s.controller->data.states[index].name,
                      speed);
 }
@@ -314,7 +305,8 @@ void Animator::sample(const AnimationClip& clip, float time) {
           if (value.picture.empty()) {
             picture->reset();
           } else if (!*picture || (*picture)->path() != value.picture) {
-            Resources* store = Resources::currentOrNull();
+            Runtime* rt = runtimeOrNull();
+            Resources* store = rt ? rt->services().resources : nullptr;
             if (!store) {
               reportOnce("resources",
                          "clip '" + clip.name + "' sets pictures, but no resource store is open");

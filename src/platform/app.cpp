@@ -78,14 +78,6 @@ bool isOpenableLink(std::string_view url) {
   return !host.empty() && host[0] != ':';
 }
 
-AppServices* AppServices::currentOrNull() {
-  return CurrentRegistration<AppServices>::get();
-}
-
-AppServices& app() {
-  return CurrentRegistration<AppServices>::require("application services are running");
-}
-
 AppServices::AppServices(Runtime& runtime, AppDesc desc) : runtime_(runtime), desc_(std::move(desc)) {}
 
 AppServices::~AppServices() {

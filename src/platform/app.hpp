@@ -1,8 +1,11 @@
 // Application services: quit, open a link, the device language, the cache folder, atomic file writes.
 //
-//   engine::app().openLink("https://example.org/");    // http and https only; spawned, never through a shell
-//   std::string lang = engine::app().deviceLanguage();    // "en", "ko", "pt-br", "zh-hant" ... from the
-//   locale engine::app().writeFileAtomic(engine::app().cacheDir() + "/NailTempImage.png", bytes);
+// clang-format off
+//   engine::AppServices& app = runtime().app();        // the host's, handed to its runtime
+//   app.openLink("https://example.org/");              // http and https only; spawned, never through a shell
+//   std::string lang = app.deviceLanguage();           // "en", "ko", "pt-br", "zh-hant" ... from the locale
+//   app.writeFileAtomic(app.cacheDir() + "/NailTempImage.png", bytes);
+// clang-format on
 //
 // Device languages are lower-case ISO 639 codes. The region is kept only where it changes the written
 // language: "pt-br" for Brazilian Portuguese, and Chinese by script: "zh-hans" (zh_CN, zh_SG), "zh-hant"
@@ -15,7 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "platform/current.hpp"
 
 namespace engine {
 
@@ -38,8 +40,6 @@ class AppServices {
   ~AppServices();
   AppServices(const AppServices&) = delete;
   AppServices& operator=(const AppServices&) = delete;
-  // The services made last and still alive, or nullptr.
-  static AppServices* currentOrNull();
 
   // Ends the run after this frame (the runtime's requestQuit; traced as "quit").
   void quit();
@@ -62,12 +62,7 @@ class AppServices {
   Runtime& runtime_;
   AppDesc desc_;
   std::vector<pid_t> openers_;  // link openers started and not yet reaped
-  // Last, so the instance becomes current once built and stops being current first.
-  CurrentRegistration<AppServices> current_{*this};
 };
-
-// The current services; throws AccessError when there are none.
-AppServices& app();
 
 // The language code of a POSIX locale name ("ko_KR.UTF-8" -> "ko", "pt_BR" -> "pt-br", "C" -> "en").
 std::string languageFromLocale(std::string_view locale);

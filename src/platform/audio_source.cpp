@@ -5,6 +5,7 @@
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 #include "platform/registry.hpp"
+#include "platform/runtime.hpp"
 
 namespace engine {
 
@@ -13,14 +14,6 @@ namespace {
 constexpr int kMaxVoices = 64;
 
 }  // namespace
-
-AudioSystem* currentAudioOrNull() {
-  return CurrentRegistration<AudioSystem>::get();
-}
-
-AudioSystem& audio() {
-  return CurrentRegistration<AudioSystem>::require("audio system is open");
-}
 
 AudioSource::AudioSource(const AudioSource& other)
     : Component(other), volume(other.volume), pitch(other.pitch), loop(other.loop), voices(other.voices) {}
@@ -44,7 +37,8 @@ void AudioSource::makeChannel() {
   if (voices < 1 || voices > kMaxVoices)
     throw AccessError("AudioSource" + where + ": voices " + std::to_string(voices) + " is outside 1.." +
                       std::to_string(kMaxVoices));
-  AudioSystem* system = currentAudioOrNull();
+  Runtime* rt = runtimeOrNull();
+  AudioSystem* system = rt ? rt->services().audio : nullptr;
   channel_ = std::make_unique<AudioChannel>(system ? system->createChannel(voices) : AudioChannel());
   channel_->setVolume(volume);
   channel_->setPitch(pitch);

@@ -1,19 +1,20 @@
 // Audio sources as components: an AudioChannel owned by a scene object.
 //
-//   engine::CurrentAudio current(audioSystem);            // the host keeps one for the run
+// clang-format off
 //   auto* src = obj.getComponent<engine::AudioSource>();
 //   src->channel().setPitch(3);
-//   src->channel().playOneShot(engine::audio().loadClip(path));
+//   src->channel().playOneShot(runtime().audio().loadClip(path));
+// clang-format on
 //
-// The channel is created on the current AudioSystem when the component is created (silent when there is no
-// system or no device). Authored fields: "volume", "pitch", "loop" (the channel's settings at creation) and
-// "voices" (how many of its sounds may overlap). After creation the channel holds the settings in force.
+// The channel is created on the audio system of the object's runtime when the component is created (silent
+// when the run has no audio system or no device). Authored fields: "volume", "pitch", "loop" (the channel's
+// settings at creation) and "voices" (how many of its sounds may overlap). After creation the channel holds
+// the settings in force.
 #pragma once
 
 #include <memory>
 
 #include "platform/audio.hpp"
-#include "platform/current.hpp"
 #include "platform/scene.hpp"
 
 namespace engine {
@@ -46,21 +47,6 @@ class AudioSource : public Component {
   void makeChannel();
   std::unique_ptr<AudioChannel> channel_;
 };
-
-// Makes `system` the one audio() returns while this object lives; the previous one is current again after.
-// `system` must outlive it.
-class CurrentAudio {
- public:
-  explicit CurrentAudio(AudioSystem& system) : current_(system) {}
-
- private:
-  CurrentRegistration<AudioSystem> current_;
-};
-
-// The current audio system, or nullptr.
-AudioSystem* currentAudioOrNull();
-// The current audio system; throws AccessError when there is none.
-AudioSystem& audio();
 
 // Registers AudioSource with its authored fields.
 void registerAudioSource(ComponentRegistry& registry);

@@ -17,9 +17,7 @@ void forEachActiveCamera(SceneObject& o, F& visit) {
 
 }  // namespace
 
-Camera* Camera::main() {
-  Runtime* rt = Runtime::currentOrNull();
-  if (!rt) return nullptr;
+Camera* Camera::main(Runtime& rt) {
   Camera* first = nullptr;
   Camera* tagged = nullptr;
   auto visit = [&](Camera& cam) {
@@ -27,7 +25,7 @@ Camera* Camera::main() {
     // Strictly lower depth: among equals the first in scene order draws first.
     if (cam.object().tag() == "MainCamera" && (!tagged || cam.depth < tagged->depth)) tagged = &cam;
   };
-  for (const auto& root : rt->roots())
+  for (const auto& root : rt.roots())
     forEachActiveCamera(*root, visit);
   return tagged ? tagged : first;
 }

@@ -1,6 +1,6 @@
 // Cameras and the screen: orthographic world cameras and screen/world conversion.
 //
-//   engine::Camera* cam = engine::Camera::main();
+//   engine::Camera* cam = engine::Camera::main(runtime());
 //   engine::Vec3 world = cam->screenToWorldPoint({px, py, 0});   // screen pixels, origin bottom-left, y up
 //
 // The screen is the 1920 x 1080 logical frame (letterboxed into a window of another size). A camera shows the
@@ -35,8 +35,8 @@ class Camera : public Component {
   int depth = 0;
 
   // The camera drawing first among those whose object is tagged "MainCamera", else the first active camera in
-  // scene order; nullptr when none (or no runtime).
-  static Camera* main();
+  // scene order of `rt`; nullptr when none.
+  static Camera* main(Runtime& rt);
 
   // Screen pixels (x, y, bottom-left origin; z ignored) to a world point at z 0, and back (z 0). A camera
   // that shows nothing (no viewport height or a size of 0 or less) maps every screen point to its own

@@ -1,8 +1,9 @@
 // The game clock: frame time scaled by the time scale, and fixed physics steps accumulated from game time.
 //
-//   float dt = engine::runtime().clock().deltaTime();     // game seconds of this frame; 0 while paused
-//   engine::runtime().clock().setTimeScale(0);            // stops frame time, timed waits, physics,
-//   animation
+// clang-format off
+//   float dt = runtime().clock().deltaTime();     // game seconds of this frame; 0 while paused
+//   runtime().clock().setTimeScale(0);            // stops frame time, timed waits, physics, animation
+// clang-format on
 //
 // Frame steps and UI callbacks still run at time scale 0.
 #pragma once

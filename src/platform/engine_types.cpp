@@ -5,6 +5,7 @@
 #include "platform/camera.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
+#include "platform/skeleton_view.hpp"
 #include "platform/sprite.hpp"
 #include "platform/ui.hpp"
 
@@ -17,6 +18,7 @@ void registerEngineTypes(ComponentRegistry& registry) {
   registerSpriteRenderer(registry);
   registerCamera(registry);
   registerUITypes(registry);
+  registerSkeletonView(registry);
 }
 
 }  // namespace engine

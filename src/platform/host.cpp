@@ -1,13 +1,16 @@
 #include "platform/host.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "platform/audio_source.hpp"
 #include "platform/backends/user_folders.hpp"
 #include "platform/backends/video.hpp"
+#include "platform/errors.hpp"
 #include "platform/image.hpp"
 #include "platform/localization.hpp"
 #include "platform/log.hpp"
@@ -49,6 +52,26 @@ AudioDesc audioFor(const HostDesc& desc) {
 
 }  // namespace
 
+void validateHostDesc(const HostDesc& desc) {
+  auto bad = [](const std::string& what) { throw std::invalid_argument("host settings: " + what); };
+  const float frame = desc.runtime.frameTime;
+  if (!std::isfinite(frame) || frame < 0)
+    bad("frame time " + std::to_string(frame) + " s is negative or not a number");
+  if (!std::isfinite(desc.runtime.maxFrameTime) || desc.runtime.maxFrameTime <= 0)
+    bad("longest frame " + std::to_string(desc.runtime.maxFrameTime) + " s must be above 0");
+  if (desc.runtime.contentDir.empty()) bad("no content folder");
+  if (desc.headless && (desc.frameWidth <= 0 || desc.frameHeight <= 0))
+    bad("frame size " + std::to_string(desc.frameWidth) + " x " + std::to_string(desc.frameHeight) +
+        " must be above 0 in both directions");
+  if (!desc.headless && (desc.windowWidth <= 0 || desc.windowHeight <= 0))
+    bad("window size " + std::to_string(desc.windowWidth) + " x " + std::to_string(desc.windowHeight) +
+        " must be above 0 in both directions");
+  if (!desc.headless && desc.noRenderer) bad("a window needs a renderer");
+  if (desc.sharedAudio && desc.audio) bad("both an audio setting and a shared audio system");
+  if (desc.sharedAudio && desc.sharedAudio->desc().mode != AudioDesc::Mode::Loopback)
+    bad("the shared audio system is not a loopback device");
+}
+
 std::string preferenceFolder(const std::string& prefsDir) {
   if (prefsDir == "-") return "";
   if (!prefsDir.empty()) return prefsDir;
@@ -63,8 +86,8 @@ struct Host::Parts {
   std::unique_ptr<Resources> resources;
   std::unique_ptr<Window> window;
   std::unique_ptr<RenderDevice> device;
-  std::unique_ptr<AudioSystem> audio;
-  std::unique_ptr<CurrentAudio> currentAudio;
+  std::unique_ptr<AudioSystem> ownAudio;
+  AudioSystem* audio = nullptr;
   std::unique_ptr<Preferences> preferences;
   std::unique_ptr<AppServices> app;
   std::unique_ptr<Localization> localization;
@@ -75,12 +98,12 @@ struct Host::Parts {
 };
 
 Host::Host(const ComponentRegistry& registry, HostDesc desc)
-    : desc_(std::move(desc)), parts_(std::make_unique<Parts>()) {
+    : desc_((validateHostDesc(desc), std::move(desc))), parts_(std::make_unique<Parts>()) {
   Parts& p = *parts_;
   p.runtime = std::make_unique<Runtime>(registry, desc_.runtime);
   p.resources = std::make_unique<Resources>(desc_.runtime.contentDir);
   if (desc_.headless) {
-    p.device = createHeadlessRenderDevice(1920, 1080);
+    if (!desc_.noRenderer) p.device = createHeadlessRenderDevice(desc_.frameWidth, desc_.frameHeight);
   } else {
     WindowDesc window;
     window.width = desc_.windowWidth;
@@ -90,12 +113,24 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
     p.window = std::move(video.window);
     p.device = std::move(video.device);
   }
-  p.audio = std::make_unique<AudioSystem>(audioFor(desc_));
-  p.currentAudio = std::make_unique<CurrentAudio>(*p.audio);
+  if (desc_.sharedAudio) {
+    p.audio = desc_.sharedAudio;
+    p.audio->clearCapture();
+  } else {
+    p.ownAudio = std::make_unique<AudioSystem>(audioFor(desc_));
+    p.audio = p.ownAudio.get();
+  }
   p.preferences = std::make_unique<Preferences>(preferenceFolder(desc_.prefsDir), &p.runtime->trace());
   p.app = std::make_unique<AppServices>(*p.runtime, desc_.app);
-  p.localization = std::make_unique<Localization>(desc_.runtime.contentDir, p.app->deviceLanguage());
-  p.renderer = std::make_unique<Renderer>(*p.runtime, *p.device);
+  p.localization =
+      std::make_unique<Localization>(*p.runtime, desc_.runtime.contentDir, p.app->deviceLanguage());
+  if (p.device) p.renderer = std::make_unique<Renderer>(*p.runtime, *p.device);
+  p.runtime->setServices({.resources = p.resources.get(),
+                          .audio = p.audio,
+                          .preferences = p.preferences.get(),
+                          .app = p.app.get(),
+                          .localization = p.localization.get(),
+                          .renderer = p.renderer.get()});
 
   p.input.window = p.window.get();
   p.runtime->setInputSource(&p.input);
@@ -103,7 +138,7 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
   if (p.audio->desc().mode == AudioDesc::Mode::Loopback) {
     // Real frame seconds, not game seconds: music keeps playing while the game clock is stopped.
     Runtime* rt = p.runtime.get();
-    AudioSystem* audio = p.audio.get();
+    AudioSystem* audio = p.audio;
     p.runtime->addSystem(Phase::FrameEnd, "audio mix",
                          [rt, audio] { audio->advance(rt->clock().unscaledDeltaTime()); });
   }
@@ -114,6 +149,7 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
       if (shot.done || shot.frame != frame) continue;
       shot.done = true;
       try {
+        if (!parts.renderer) throw AccessError("this host draws nothing (no renderer)");
         writePng(parts.renderer->capture(), shot.path);
         logInfo("host", "screenshot of frame " + std::to_string(frame) + " written to " + shot.path);
       } catch (const std::exception& e) {
@@ -127,16 +163,19 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
 Host::~Host() {
   Parts& p = *parts_;
   p.runtime->setInputSource(nullptr);
-  // The renderer and the localization system hold runtime systems; they go first. The scene is torn down with
-  // the runtime while the audio, preferences and app services its components may use in onDestroy still
-  // exist.
+  // The renderer and the localization system hold runtime systems; they go first, and the runtime stops
+  // handing them out. The scene is torn down with the runtime while the resources, audio, preferences and app
+  // services its components may use in onDestroy still exist.
+  RuntimeServices kept = p.runtime->services();
+  kept.renderer = nullptr;
+  kept.localization = nullptr;
+  p.runtime->setServices(kept);
   p.renderer.reset();
   p.localization.reset();
   p.runtime.reset();
   p.app.reset();
   p.preferences.reset();
-  p.currentAudio.reset();
-  p.audio.reset();
+  p.ownAudio.reset();
   p.device.reset();
   p.window.reset();
   p.resources.reset();
@@ -146,9 +185,11 @@ Runtime& Host::runtime() {
   return *parts_->runtime;
 }
 RenderDevice& Host::device() {
+  if (!parts_->device) throw AccessError("this host draws nothing (no render device)");
   return *parts_->device;
 }
 Renderer& Host::renderer() {
+  if (!parts_->renderer) throw AccessError("this host draws nothing (no renderer)");
   return *parts_->renderer;
 }
 Resources& Host::resources() {

@@ -1,19 +1,21 @@
 // The host: one object that owns a runtime and every device facility for a run, headless or in a window.
 //
+// clang-format off
 //   engine::HostDesc desc;                       // defaults: headless, 1/60 s frames, seed 1
 //   desc.runtime.contentDir = "build/assets";
-//   engine::Host host(registry, desc);
+//   engine::Host host(registry, desc);           // throws std::invalid_argument for a bad desc
 //   host.runtime().loadSceneNow("StartScene");
 //   host.screenshotAfterFrame(60, "shot.png");
 //   host.runFrames(120);
+// clang-format on
 //
 // Headless: an off-screen 1920 x 1080 surface, the audio loopback device (mixed in step with the frames),
 // a fixed frame time and scripted input (setInputSource). Windowed: a resizable window showing the 1920 x
 // 1080 logical frame letterboxed, the default audio device (silent when there is none), real frame time,
 // mouse and touch, frames paced to at most 60 a second.
 //
-// While a host lives, its parts are the current ones: engine::runtime(), resources(), audio(), preferences(),
-// app(), localization().
+// The host hands its parts to its runtime (RuntimeServices); components reach them through their object's
+// runtime. Hosts do not know of each other: several may run side by side in one process.
 #pragma once
 
 #include <cstdint>
@@ -36,12 +38,20 @@ class Localization;
 struct HostDesc {
   RuntimeOptions runtime;
   bool headless = true;
+  // Size of the off-screen surface of a headless run, in pixels.
+  int frameWidth = 1920;
+  int frameHeight = 1080;
+  // No renderer and no drawing surface (headless runs that only look at the scene and the trace).
+  bool noRenderer = false;
   // Window size in window pixels (windowed runs); the game always draws a 1920 x 1080 logical frame.
   int windowWidth = 1280;
   int windowHeight = 720;
   bool fullscreen = false;
   // Audio: loopback when headless, the default device otherwise (override with Off for silent tests).
   std::optional<AudioDesc> audio;
+  // A loopback audio system to use instead of opening one (not owned; it must outlive the host). Tests share
+  // one so each sound file is decoded once per test binary. Its mix advances with this host's frames.
+  AudioSystem* sharedAudio = nullptr;
   // Preference folder; "" means the user's data folder ($XDG_DATA_HOME/nailsalon or
   // ~/.local/share/nailsalon);
   // "-" keeps them in memory.
@@ -51,14 +61,16 @@ struct HostDesc {
 
 class Host {
  public:
-  // Opens every facility; throws std::runtime_error (or ContentError) when one cannot be opened, such as a
-  // window without a display. `registry` must outlive the host.
+  // Checks `desc` (validateHostDesc: std::invalid_argument), then opens every facility and hands them to the
+  // runtime; throws std::runtime_error (or ContentError) when one cannot be opened, such as a window without
+  // a display. `registry` must outlive the host.
   Host(const ComponentRegistry& registry, HostDesc desc);
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
   Runtime& runtime();
+  // The drawing parts; both throw AccessError for a host made with noRenderer.
   RenderDevice& device();
   Renderer& renderer();
   Resources& resources();
@@ -88,6 +100,11 @@ class Host {
   struct Parts;
   std::unique_ptr<Parts> parts_;
 };
+
+// Throws std::invalid_argument naming the first bad setting of `desc` (a frame size or window size of 0 or
+// less, a negative or not-finite frame time, a shared audio system that is not a loopback, a window without a
+// renderer).
+void validateHostDesc(const HostDesc& desc);
 
 // The preference folder a HostDesc's prefsDir names ("" for in memory).
 std::string preferenceFolder(const std::string& prefsDir);

@@ -1,9 +1,11 @@
 // Pointer and keys as the game reads them: the primary pointer and the back key, per frame.
 //
-//   const engine::Input& in = engine::runtime().input();
+// clang-format off
+//   const engine::Input& in = runtime().input();
 //   if (in.pointerWentDown()) { engine::Vec2 p = in.pointerPosition(); ... }   // screen pixels, y up
 //   if (in.backWentDown()) backButton();
 //   runtime().input().consumeBack();     // the press is handled; later handlers of this frame do not see it
+// clang-format on
 //
 // Events come from the window (mouse and touch) or, headless, from a scripted input file; the runtime applies
 // each frame's events before anything else runs in that frame.

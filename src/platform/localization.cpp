@@ -22,25 +22,16 @@ std::string languagePart(const std::string& code) {
 }
 }  // namespace
 
-Localization* Localization::currentOrNull() {
-  return CurrentRegistration<Localization>::get();
-}
-
-Localization& localization() {
-  return CurrentRegistration<Localization>::require("localization system is running");
-}
-
-Localization::Localization(std::string contentDir, std::string deviceLanguage)
-    : contentDir_(std::move(contentDir)), deviceLanguage_(std::move(deviceLanguage)) {}
+Localization::Localization(Runtime& runtime, std::string contentDir, std::string deviceLanguage)
+    : contentDir_(std::move(contentDir)), deviceLanguage_(std::move(deviceLanguage)), runtime_(&runtime) {}
 
 Localization::~Localization() {
-  if (systemId_ && Runtime::currentOrNull() == runtime_) runtime_->removeSystem(systemId_);
+  if (systemId_) runtime_->removeSystem(systemId_);
 }
 
 std::shared_ptr<AsyncOperation> Localization::initialization() {
   if (init_) return init_;
   init_ = std::make_shared<AsyncOperation>();
-  runtime_ = &runtime();
   // Done even when the table fails to load (the error is logged): a routine waiting on it must go on.
   systemId_ = runtime_->addSystem(Phase::FrameEnd, "localization init", [this] {
     runtime_->removeSystem(systemId_);

@@ -1,8 +1,10 @@
 // Localization: the available locales, the selected one, and an initialisation that routines can wait on.
 //
-//   co_await engine::localization().initialization();    // a TimedRoutine waits until the list is loaded
-//   auto& locales = engine::localization().availableLocales();   // codes in list order: "ko", "en", ...
-//   engine::localization().select(1);                     // throws AccessError outside the list
+// clang-format off
+//   co_await runtime().localization().initialization();    // a TimedRoutine waits until the list is loaded
+//   auto& locales = runtime().localization().availableLocales();   // codes in list order: "ko", "en", ...
+//   runtime().localization().select(1);                     // throws AccessError outside the list
+// clang-format on
 //
 // The list is content: `contentDir`/locale/locales.json holds
 //   {"startLocale": "device", "fallback": "en", "locales": [{"code": "ko", "name": "한국어"}, ...]}
@@ -14,7 +16,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "platform/current.hpp"
 
 #include "platform/routine.hpp"
 
@@ -26,15 +27,14 @@ class Localization {
  public:
   // Reads the locale list from `contentDir`/locale/locales.json when initialised. `deviceLanguage` is the
   // code a "device" start locale is matched against.
-  explicit Localization(std::string contentDir, std::string deviceLanguage = "en");
+  // `runtime` runs the initialisation and must outlive this object.
+  Localization(Runtime& runtime, std::string contentDir, std::string deviceLanguage = "en");
   ~Localization();
   Localization(const Localization&) = delete;
   Localization& operator=(const Localization&) = delete;
-  // The system made last and still alive, or nullptr.
-  static Localization* currentOrNull();
 
-  // Completes once the locale list has been read: at the end of the first frame of the current runtime after
-  // it was first asked for (the runtime must outlive this object). A file that cannot be read is logged as an
+  // Completes once the locale list has been read: at the end of the first frame of the runtime after it was
+  // first asked for. A file that cannot be read is logged as an
   // error of that frame and the operation still completes, with no locales.
   std::shared_ptr<AsyncOperation> initialization();
   // Loads the list now and completes the initialisation (tools and tests). Throws ContentError.
@@ -63,13 +63,8 @@ class Localization {
   std::vector<std::string> names_;
   int selected_ = -1;
   std::shared_ptr<AsyncOperation> init_;
-  Runtime* runtime_ = nullptr;  // where the initialisation system runs
+  Runtime* runtime_;  // where the initialisation system runs
   int systemId_ = 0;
-  // Last, so the instance becomes current once built and stops being current first.
-  CurrentRegistration<Localization> current_{*this};
 };
-
-// The current localization system; throws AccessError when there is none.
-Localization& localization();
 
 }  // namespace engine

@@ -139,7 +139,7 @@ void Collider2D::onEnable() {
 
 void Collider2D::onDisable() {
   if (!id_) return;
-  if (Runtime* rt = Runtime::currentOrNull())
+  if (Runtime* rt = runtimeOrNull())
     if (auto system = PhysicsSystem::of(*rt, false)) {
       system->leave(*this);
       return;
@@ -168,14 +168,16 @@ bool PolygonCollider2D::hasShape(const CollisionShapeDesc& d) const {
   return d.kind == CollisionShapeKind::Polygon && d.points == points && d.offset == offset;
 }
 
-void Physics2D::overlapPoint(Vec2 p, std::vector<Collider2D*>& out) {
+void Physics2D::overlapPoint(Runtime& rt, Vec2 p, std::vector<Collider2D*>& out) {
   out.clear();
-  if (auto system = PhysicsSystem::of(runtime(), false)) system->queryPoint(p, out);
+  if (auto system = PhysicsSystem::of(rt, false)) system->queryPoint(p, out);
 }
 
 void Physics2D::overlapCollider(const Collider2D& collider, std::vector<Collider2D*>& out) {
   out.clear();
-  if (auto system = PhysicsSystem::of(runtime(), false)) system->queryOverlap(collider, out);
+  Runtime* rt = collider.runtimeOrNull();
+  if (!rt) return;
+  if (auto system = PhysicsSystem::of(*rt, false)) system->queryOverlap(collider, out);
 }
 
 void registerColliders2D(ComponentRegistry& registry) {

@@ -3,7 +3,7 @@
 //   engine::BoxCollider2D& box = obj.addComponent<engine::BoxCollider2D>();
 //   box.size = {120, 80};
 //   std::vector<engine::Collider2D*> hits;
-//   engine::Physics2D::overlapPoint({x, y}, hits);    // every enabled collider at a world point
+//   engine::Physics2D::overlapPoint(runtime(), {x, y}, hits);    // every enabled collider at a world point
 //   for (auto* c : hits) c->object().name();
 //
 // Each runtime has one collision world. A collider joins it when it becomes enabled on an active object and
@@ -91,9 +91,9 @@ class PolygonCollider2D : public Collider2D {
 
 class Physics2D {
  public:
-  // Every collider of the current runtime containing the world point `p`; `out` is cleared first. The
+  // Every collider of `rt` containing the world point `p`; `out` is cleared first. The
   // pointers are valid for this frame.
-  static void overlapPoint(Vec2 p, std::vector<Collider2D*>& out);
+  static void overlapPoint(Runtime& rt, Vec2 p, std::vector<Collider2D*>& out);
   // Every other collider overlapping or touching `collider`; `out` is cleared first (empty when `collider` is
   // not in the world).
   static void overlapCollider(const Collider2D& collider, std::vector<Collider2D*>& out);

@@ -17,14 +17,6 @@ namespace {
 constexpr const char* kFileName = "prefs.json";
 }  // namespace
 
-Preferences* Preferences::currentOrNull() {
-  return CurrentRegistration<Preferences>::get();
-}
-
-Preferences& preferences() {
-  return CurrentRegistration<Preferences>::require("preference store is open");
-}
-
 Preferences::Preferences(std::string folder, Trace* trace) : folder_(std::move(folder)), trace_(trace) {
   load();
 }

@@ -1,7 +1,9 @@
 // The preference store: ints by key, kept in a folder as "prefs.json" and written atomically on every change.
 //
-//   engine::Preferences prefs("/home/me/.local/share/nailsalon", &runtime.trace());
-//   engine::preferences().setInt("BGMMuted", 1);    // written to disk and to the trace as "pref"
+// clang-format off
+//   engine::Preferences prefs("/home/me/.local/share/nailsalon", &runtime.trace());   // the host's, one per run
+//   runtime().preferences().setInt("BGMMuted", 1);    // written to disk and to the trace as "pref"
+// clang-format on
 //
 // The file is one JSON object of whole numbers ({"BGMMuted": 1, "LanguageIdx": 0}), read when the store is
 // made. The game only writes. A write that fails (disk full, read-only folder) is logged; the file keeps what
@@ -10,7 +12,6 @@
 
 #include <map>
 #include <string>
-#include "platform/current.hpp"
 
 namespace engine {
 
@@ -24,8 +25,6 @@ class Preferences {
   ~Preferences();
   Preferences(const Preferences&) = delete;
   Preferences& operator=(const Preferences&) = delete;
-  // The store made last and still alive, or nullptr.
-  static Preferences* currentOrNull();
 
   // Stores `value` under `key` and writes the store. Throws AccessError for an empty key.
   void setInt(const std::string& key, int value);
@@ -45,11 +44,6 @@ class Preferences {
   Trace* trace_;
   std::map<std::string, int> values_;
   bool lastWriteOk_ = true;
-  // Last, so the instance becomes current once built and stops being current first.
-  CurrentRegistration<Preferences> current_{*this};
 };
-
-// The current store; throws AccessError when there is none.
-Preferences& preferences();
 
 }  // namespace engine

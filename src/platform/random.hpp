@@ -1,8 +1,9 @@
-// The shared random source: one seedable generator for the whole run, so a seeded headless run repeats
-// exactly.
+// The run's random source: one seedable generator per runtime, so a seeded headless run repeats exactly.
 //
-//   int d = engine::runtime().random().range(5, 30);        // 5..29
-//   float f = engine::runtime().random().range(0.01f, 0.05f);  // 0.01..0.05 inclusive
+// clang-format off
+//   int d = runtime().random().range(5, 30);           // 5..29
+//   float f = runtime().random().range(0.01f, 0.05f);  // 0.01..0.05 inclusive
+// clang-format on
 #pragma once
 
 #include <cstdint>

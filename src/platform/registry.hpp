@@ -50,6 +50,8 @@ class CloneMap {
 };
 
 class ComponentRegistry;
+class Resources;
+class AudioSystem;
 
 // What a field reader can ask of the scene being loaded.
 class LoadContext {
@@ -63,6 +65,11 @@ class LoadContext {
   virtual TemplateRef findTemplate(const std::string& name) const = 0;
   // The content folder (assets) the file was loaded from.
   virtual const std::string& contentDir() const = 0;
+  // The store pictures named in the file are loaded from; nullptr when nothing is loaded (the linter checks
+  // paths on its own).
+  virtual Resources* resources() const = 0;
+  // The audio system sound files named in the file are decoded by; nullptr when nothing is decoded.
+  virtual AudioSystem* audio() const = 0;
   // The component types the file is read with.
   virtual const ComponentRegistry& registry() const = 0;
   // The place being read, for messages: entered and left around nested values.

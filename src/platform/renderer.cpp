@@ -6,6 +6,7 @@
 
 #include "platform/camera.hpp"
 #include "platform/resources.hpp"
+#include "platform/skeleton_view.hpp"
 #include "platform/sprite.hpp"
 #include "platform/ui.hpp"
 
@@ -68,10 +69,6 @@ Renderer::~Renderer() {
   device_.destroyTexture(white_);
 }
 
-Renderer* Renderer::currentOrNull() {
-  return CurrentRegistration<Renderer>::get();
-}
-
 Vec2 Renderer::toDevice(Vec2 screen) const {
   return {screen.x * toDeviceX_, (static_cast<float>(Screen::height()) - screen.y) * toDeviceY_};
 }
@@ -98,11 +95,14 @@ void Renderer::collect(SceneObject& o, Walk walk) {
     Component* p = c.get();
     if (!p->enabled()) continue;
     if (auto* sprite = dynamic_cast<SpriteRenderer*>(p)) {
-      if (sprite->sprite) sprites_.push_back({sprite->sortingOrder, seq_++, sprite});
+      if (sprite->sprite) sprites_.push_back({sprite->sortingOrder, seq_++, sprite, nullptr});
     } else if (auto* camera = dynamic_cast<Camera*>(p)) {
       cameras_.push_back({camera->depth, seq_++, camera});
+    } else if (auto* skeleton = dynamic_cast<SkeletonView*>(p)) {
+      if (walk == Walk::World) sprites_.push_back({skeleton->sortingOrder, seq_++, nullptr, skeleton});
+      if (walk == Walk::Canvas) images_.push_back({nullptr, skeleton});
     } else if (walk == Walk::Canvas) {
-      if (auto* image = dynamic_cast<UIImage*>(p)) images_.push_back(image);
+      if (auto* image = dynamic_cast<UIImage*>(p)) images_.push_back({image, nullptr});
     }
   }
   for (std::size_t i = 0; i < o.childCount(); ++i)
@@ -155,8 +155,13 @@ void Renderer::draw() {
 
   device_.setClip(std::nullopt);
   for (const CanvasItem& canvas : canvases_)
-    for (std::size_t i = canvas.firstImage; i < canvas.endImage; ++i)
-      drawImage(*images_[i]);
+    for (std::size_t i = canvas.firstImage; i < canvas.endImage; ++i) {
+      if (images_[i].image)
+        drawImage(*images_[i].image);
+      else
+        drawSkeleton(*images_[i].skeleton, images_[i].skeleton->skeletonToWorld(),
+                     {0, 0, output_.w, output_.h});
+    }
 }
 
 void Renderer::drawCamera(const Camera& camera, bool cleared) {
@@ -187,7 +192,14 @@ void Renderer::drawCamera(const Camera& camera, bool cleared) {
   const float eyeDegrees = eyeRotation.eulerZ();
   const Vec2 viewCentre{r.x + r.w / 2, r.y + r.h / 2};
 
+  // World to screen pixels for skeleton views: about the eye, turned against it, scaled, into the viewport.
+  const Affine2 worldToScreen = Affine2::fromParts(viewCentre, -eyeDegrees, {k, k}) *
+                                Affine2::fromParts({-eyePosition.x, -eyePosition.y}, 0, {1, 1});
   for (const SpriteItem& item : sprites_) {
+    if (item.skeleton) {
+      drawSkeleton(*item.skeleton, worldToScreen * item.skeleton->skeletonToWorld(), area);
+      continue;
+    }
     const SpriteRenderer& sr = *item.sprite;
     const Color tint = sr.color;
     if (!(tint.a > 0)) continue;
@@ -249,6 +261,32 @@ void Renderer::drawImage(const UIImage& image) {
                     .flipY = scale.y < 0,
                     .blend = opaque && tint.a >= 1 ? Blend::Opaque : Blend::Alpha});
   ++drawCount_;
+}
+
+void Renderer::drawSkeleton(SkeletonView& view, const Affine2& toScreen, const PixelRect& area) {
+  if (!(view.color.a > 0)) return;
+  for (const SkeletonView::Drawn& d : view.drawList()) {
+    if (!(d.tint.a > 0)) continue;
+    const Picture& picture = *d.picture;
+    const Affine2 m = toScreen * d.transform;
+    // A quad holds rotation and scale per axis; a sheared transform (a non-uniform scale under a turned
+    // parent) is drawn with its axis lengths.
+    const float degrees = normalizedDegrees(m.rotationDegrees());
+    const Vec2 centre = toDevice({m.tx, m.ty});
+    const Vec2 size{static_cast<float>(picture.width()) * m.scaleX() * toDeviceX_,
+                    static_cast<float>(picture.height()) * m.scaleY() * toDeviceY_};
+    if (!reaches(centre, size, degrees, area)) continue;
+    const TextureHandle texture = textureOf(d.picture);
+    if (texture.isNone()) continue;
+    device_.drawQuad({.texture = texture,
+                      .centre = centre,
+                      .size = size,
+                      .rotationDegrees = -degrees,
+                      .tint = d.tint,
+                      .flipY = m.determinant() < 0,  // a mirrored transform: the x axis turns, y flips
+                      .blend = picture.opaque() && d.tint.a >= 1 ? Blend::Opaque : Blend::Alpha});
+    ++drawCount_;
+  }
 }
 
 // --- Textures

@@ -8,18 +8,18 @@
 // Each frame: every active camera in ascending depth (equal depths in scene order) clears its viewport with
 // its background colour and draws the sprites of active objects in ascending sorting order (equal orders in
 // scene order, depth-first); then every canvas in ascending sorting order (equal orders in scene order) draws
-// its images in hierarchy order, parents before children. Screen pixels are mapped onto the device's output,
-// so a device of another size than the 1920 x 1080 screen shows the same picture scaled. Textures are made
-// from pictures on first draw, kept on the picture, and freed when the picture goes or the renderer does.
-// Fully opaque pictures at full alpha draw without blending, draws that cannot reach the viewport are skipped
-// before the device sees them, and UI images outside any canvas are not drawn. Drawing allocates nothing in a
-// scene that does not change.
+// its images in hierarchy order, parents before children. Skeleton views draw their pictures with the sprites
+// (by their sorting order) or, under a canvas, with the images (in hierarchy order). Screen pixels are mapped
+// onto the device's output, so a device of another size than the 1920 x 1080 screen shows the same picture
+// scaled. Textures are made from pictures on first draw, kept on the picture, and freed when the picture goes
+// or the renderer does. Fully opaque pictures at full alpha draw without blending, draws that cannot reach
+// the viewport are skipped before the device sees them, and UI images outside any canvas are not drawn.
+// Drawing allocates nothing in a scene that does not change.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include "platform/current.hpp"
 
 #include "platform/image.hpp"
 #include "platform/render_device.hpp"
@@ -30,19 +30,19 @@ namespace engine {
 class Camera;
 class Canvas;
 class Picture;
+class SkeletonView;
 class SpriteRenderer;
 class UIImage;
+struct Affine2;
 
 class Renderer {
  public:
-  // Draws into `device` every frame of `runtime`; both must outlive the renderer. Becomes the current
-  // renderer until destroyed.
+  // Draws into `device` every frame of `runtime`; both must outlive the renderer. The host hands it to
+  // the runtime (RuntimeServices::renderer).
   Renderer(Runtime& runtime, RenderDevice& device);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
-  // The current renderer, or nullptr.
-  static Renderer* currentOrNull();
 
   // Draws the scene now (the render system calls this); the frame is shown at the end of the frame.
   void draw();
@@ -57,10 +57,17 @@ class Renderer {
   RenderDevice& device() { return device_; }
 
  private:
+  // A sprite or a skeleton view of the world (exactly one of the two is set).
   struct SpriteItem {
     int order;
     std::uint32_t seq;
     SpriteRenderer* sprite;
+    SkeletonView* skeleton;
+  };
+  // An image or a skeleton view under a canvas (exactly one of the two is set).
+  struct UIItem {
+    UIImage* image;
+    SkeletonView* skeleton;
   };
   struct CameraItem {
     int depth;
@@ -81,6 +88,8 @@ class Renderer {
   void collect(SceneObject& object, Walk walk);
   void drawCamera(const Camera& camera, bool cleared);
   void drawImage(const UIImage& image);
+  // Draws the view's pictures through `toScreen` (skeleton units to screen pixels), within `area`.
+  void drawSkeleton(SkeletonView& view, const Affine2& toScreen, const PixelRect& area);
   // The picture's texture on this device, made on first use; none when the device refused it.
   TextureHandle textureOf(const std::shared_ptr<const Picture>& picture);
   TextureHandle whiteTexture();
@@ -101,13 +110,11 @@ class Renderer {
   std::vector<SpriteItem> sprites_;
   std::vector<CameraItem> cameras_;
   std::vector<CanvasItem> canvases_;
-  std::vector<UIImage*> images_;
+  std::vector<UIItem> images_;
   std::uint32_t seq_ = 0;
 
   std::vector<OwnedTexture> textures_;
   TextureHandle white_;
-  // Last, so the instance becomes current once built and stops being current first.
-  CurrentRegistration<Renderer> current_{*this};
 };
 
 }  // namespace engine

@@ -26,14 +26,6 @@ Resources::Resources(std::string contentDir) : contentDir_(std::move(contentDir)
 
 Resources::~Resources() {}
 
-Resources* Resources::currentOrNull() {
-  return CurrentRegistration<Resources>::get();
-}
-
-Resources& resources() {
-  return CurrentRegistration<Resources>::require("resource store is open");
-}
-
 bool Resources::isValidPath(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos)
     return false;
@@ -103,7 +95,7 @@ void FieldCodec<PictureRef>::read(const Json& j, PictureRef& out, LoadContext& c
   if (j.is_null()) return;
   if (!j.is_string()) ctx.fail("expected a picture path, got " + detail::jsonKind(j));
   const std::string path = j.get<std::string>();
-  Resources* store = Resources::currentOrNull();
+  Resources* store = ctx.resources();
   if (path.empty() || !store) return;
   try {
     out = store->pictureOrError(path);

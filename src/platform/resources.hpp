@@ -1,8 +1,10 @@
 // The resource store: pictures by path, loaded once and cached.
 //
-//   engine::Resources store("build/assets");                            // current until destroyed
-//   engine::PictureRef bg = engine::resources().picture("MainGame/BG");   // art/MainGame/BG.png; none if
-//   absent if (bg) { int w = bg->width(); }
+// clang-format off
+//   engine::Resources store("build/assets");                            // the host makes one per run
+//   engine::PictureRef bg = runtime().resources().picture("MainGame/BG");   // art/MainGame/BG.png; none if absent
+//   if (bg) { int w = bg->width(); }
+// clang-format on
 //
 // A path names a picture under the content folder's art/ without the ".png". A missing picture is none,
 // without an error (the game shows an empty image); the content linter reports missing authored paths. A file
@@ -12,7 +14,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include "platform/current.hpp"
 
 #include "platform/image.hpp"
 #include "platform/registry.hpp"
@@ -53,13 +54,11 @@ using PictureRef = std::shared_ptr<const Picture>;
 
 class Resources {
  public:
-  // `contentDir`: the built content folder (pictures under art/). Becomes the current store until destroyed.
+  // `contentDir`: the built content folder (pictures under art/).
   explicit Resources(std::string contentDir);
   ~Resources();
   Resources(const Resources&) = delete;
   Resources& operator=(const Resources&) = delete;
-  // The current store, or nullptr.
-  static Resources* currentOrNull();
 
   // The picture at `path` ("MainGame/BG"), loaded once; none when there is no such file. A path that leaves
   // the content folder ("..", absolute) is none too, and so is a file that cannot be decoded: that one is
@@ -83,15 +82,10 @@ class Resources {
   std::unordered_map<std::string, PictureRef> cache_;
   // Why each unreadable picture could not be decoded, by path (they are none in cache_).
   std::unordered_map<std::string, std::string> broken_;
-  // Last, so the instance becomes current once built and stops being current first.
-  CurrentRegistration<Resources> current_{*this};
 };
 
-// The current resource store; throws AccessError when there is none.
-Resources& resources();
-
 // Authored picture fields are written as the path string ("MainGame/BG"), or null (or "") for none. Without a
-// current store, or when the picture is missing, the field stays none.
+// store to load from (the linter's builds), or when the picture is missing, the field stays none.
 template <>
 struct FieldCodec<PictureRef> {
   static void read(const Json& j, PictureRef& out, LoadContext& ctx);

@@ -4,6 +4,7 @@
 
 #include "platform/app.hpp"
 #include "platform/audio_source.hpp"
+#include "platform/errors.hpp"
 #include "platform/localization.hpp"
 #include "platform/log.hpp"
 #include "platform/preferences.hpp"
@@ -13,32 +14,48 @@
 
 namespace engine {
 
-Runtime* Runtime::currentOrNull() {
-  return CurrentRegistration<Runtime>::get();
+namespace {
+
+thread_local Runtime* runningNow = nullptr;
+
+// Marks `rt` as the runtime running on this thread for a frame or a load; nests (a load inside a frame).
+class RunningScope {
+ public:
+  explicit RunningScope(Runtime& rt) : previous_(runningNow) { runningNow = &rt; }
+  ~RunningScope() { runningNow = previous_; }
+  RunningScope(const RunningScope&) = delete;
+  RunningScope& operator=(const RunningScope&) = delete;
+
+ private:
+  Runtime* previous_;
+};
+
+template <class T>
+T& requireService(T* service, const char* what) {
+  if (!service) throw AccessError(std::string("this run has no ") + what);
+  return *service;
 }
 
-Runtime& runtime() {
-  return CurrentRegistration<Runtime>::require("engine runtime is running");
+}  // namespace
+
+Runtime* Runtime::running() {
+  return runningNow;
 }
 
-// Interim: the services are still the process-wide current ones; the host will hand them to the runtime.
 Resources& Runtime::resources() {
-  return engine::resources();
+  return requireService(services_.resources, "resource store");
 }
 AudioSystem& Runtime::audio() {
-  return engine::audio();
+  return requireService(services_.audio, "audio system");
 }
 Preferences& Runtime::preferences() {
-  return engine::preferences();
+  return requireService(services_.preferences, "preference store");
 }
 AppServices& Runtime::app() {
-  return engine::app();
+  return requireService(services_.app, "application services");
 }
 Localization& Runtime::localization() {
-  return engine::localization();
-}
-Renderer* Runtime::renderer() {
-  return Renderer::currentOrNull();
+  return requireService(services_.localization, "localization system");
 }
 
 Runtime::Runtime(const ComponentRegistry& registry, RuntimeOptions options)
@@ -46,6 +63,7 @@ Runtime::Runtime(const ComponentRegistry& registry, RuntimeOptions options)
 
 Runtime::~Runtime() {
   // Tear the scene down with its hooks so components release what they hold while the runtime still exists.
+  RunningScope scope(*this);
   inFrame_ = true;
   for (std::size_t i = roots_.size(); i-- > 0;)
     destroyNow(*roots_[i]);
@@ -53,14 +71,15 @@ Runtime::~Runtime() {
   for (std::size_t i = 0; i < routines_.size(); ++i)
     if (routines_[i].live && !routines_[i].running) endSlot(i);
   systems_.clear();
-  for (std::size_t i = services_.size(); i-- > 0;)
-    services_[i].second.reset();
+  for (std::size_t i = facilityServices_.size(); i-- > 0;)
+    facilityServices_[i].second.reset();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // The frame. The order below is the contract documented in docs/architecture.md.
 
 void Runtime::step() {
+  RunningScope scope(*this);
   ++frame_;
   Log::instance().setFrame(frame_);
   trace_.setFrame(frame_);
@@ -421,6 +440,7 @@ void Runtime::loadScene(const std::string& name) {
 
 void Runtime::loadSceneNow(const std::string& name) {
   if (inFrame_) throw AccessError("loadSceneNow('" + name + "') called inside a frame; use loadScene");
+  RunningScope scope(*this);
   performLoad(name);
   flushDestroys();
 }
@@ -436,7 +456,7 @@ void Runtime::completeLoad() {
 
 void Runtime::performLoad(const std::string& name) {
   // Build first: a bad file leaves the current scene running.
-  SceneBuilder builder(registry_, options_.contentDir);
+  SceneBuilder builder(registry_, options_.contentDir, services_.resources, services_.audio);
   BuiltScene built = builder.build(name);
 
   std::vector<std::shared_ptr<SceneObject>> old;

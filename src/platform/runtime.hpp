@@ -1,22 +1,28 @@
 // The runtime: owns the running scene, the clock, input, the random source and the trace, and runs frames.
 //
+// clang-format off
 //   engine::ComponentRegistry registry;
 //   engine::registerEngineTypes(registry);
 //   engine::Runtime rt(registry, {.contentDir = "build/assets", .frameTime = 1.0f / 60});
+//   rt.setServices({.resources = &store, .audio = &audio});   // what the host does with its parts
 //   rt.loadSceneNow("StartScene");
 //   for (int i = 0; i < 120; ++i) rt.step();
+// clang-format on
 //
-// One runtime is current at a time (engine::runtime()); game code reaches it through that function.
+// A host hands the runtime its services (setServices); components reach the runtime through their object
+// (Component::runtime()) and the services through it: runtime().resources(), .audio(), .preferences() ...
+// Several runtimes may live side by side in one process; none of them is "the" runtime.
 //
 // The order of one frame (step()) is written once, in Runtime::step, and documented in docs/architecture.md:
+// clang-format off
 //  1. input: the frame's events are applied            2. clock: frame time, physics step count
 //  3. physics steps: systems, onFixedUpdate, routines waiting for a physics step
 //  4. onStart of components not yet started           5. onUpdate
 //  6. routines waiting for a frame, seconds or an operation
-//  7. animation systems                               8. rendering systems, then onAfterRender, then
-//  screenshot hooks
+//  7. animation systems                               8. rendering systems, then onAfterRender, then screenshot hooks
 //  9. routines waiting for the end of the frame       10. deferred destroys
 // 11. scene-load completion (and the destroys it caused)  12. end-of-frame systems (audio mixing)
+// clang-format on
 #pragma once
 
 #include <chrono>
@@ -28,7 +34,6 @@
 #include <string_view>
 #include <typeindex>
 #include <vector>
-#include "platform/current.hpp"
 
 #include "platform/clock.hpp"
 #include "platform/input.hpp"
@@ -58,6 +63,17 @@ struct RuntimeOptions {
   std::uint64_t seed = 1;
 };
 
+// The facilities a run uses, handed over by their owner (the host); not owned, each nullptr when the run has
+// none (a bare runtime in a tool or a test).
+struct RuntimeServices {
+  Resources* resources = nullptr;
+  AudioSystem* audio = nullptr;
+  Preferences* preferences = nullptr;
+  AppServices* app = nullptr;
+  Localization* localization = nullptr;
+  Renderer* renderer = nullptr;
+};
+
 // Where an engine system runs in the frame (see the frame order above).
 enum class Phase { FrameStart, PhysicsStep, Animate, Render, AfterRender, FrameEnd };
 
@@ -68,8 +84,9 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // The current runtime, or nullptr.
-  static Runtime* currentOrNull();
+  // The runtime running a frame or a scene load on this thread right now, or nullptr. Only for code that is
+  // handed no runtime (a bare Singleton<T>::Instance()); everything else uses the runtime it was given.
+  static Runtime* running();
 
   Clock& clock() { return clock_; }
   Input& input() { return input_; }
@@ -85,7 +102,10 @@ class Runtime {
   AppServices& app();
   Localization& localization();
   // The renderer drawing this runtime, or nullptr (no drawing).
-  Renderer* renderer();
+  Renderer* renderer() { return services_.renderer; }
+  // The host hands its facilities over once they are made and takes them back (all nullptr) before they go.
+  void setServices(const RuntimeServices& services) { services_ = services; }
+  const RuntimeServices& services() const { return services_; }
   // The source of input events (not owned; nullptr: none).
   void setInputSource(InputSource* source) { inputSource_ = source; }
 
@@ -144,13 +164,13 @@ class Runtime {
   std::shared_ptr<T> service(Make&& make) {
     if (auto found = findService<T>()) return found;
     std::shared_ptr<T> made = make();
-    services_.emplace_back(std::type_index(typeid(T)), made);
+    facilityServices_.emplace_back(std::type_index(typeid(T)), made);
     return made;
   }
   // The runtime's T if it has been made, else nullptr.
   template <class T>
   std::shared_ptr<T> findService() const {
-    for (const auto& [type, service] : services_)
+    for (const auto& [type, service] : facilityServices_)
       if (type == std::type_index(typeid(T))) return std::static_pointer_cast<T>(service);
     return nullptr;
   }
@@ -266,7 +286,7 @@ class Runtime {
   std::uint32_t nextGeneration_ = 1;
 
   std::vector<std::shared_ptr<System>> systems_;
-  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> facilityServices_;
   int nextSystemId_ = 1;
   int runningSystems_ = 0;
 
@@ -275,11 +295,7 @@ class Runtime {
   bool quitRequested_ = false;
   std::chrono::steady_clock::time_point lastFrameStart_;
   bool haveLastFrame_ = false;
-  // Last, so the instance becomes current once built and stops being current first.
-  CurrentRegistration<Runtime> current_{*this};
+  RuntimeServices services_;
 };
-
-// The current runtime; throws AccessError when there is none.
-Runtime& runtime();
 
 }  // namespace engine

@@ -138,8 +138,7 @@ void SceneObject::attachComponent(std::shared_ptr<Component> component) {
   if (component->owner_) throw AccessError("component already belongs to an object");
   component->owner_ = this;
   if (!component->type_) {
-    Runtime* rt = runtime_ ? runtime_ : Runtime::currentOrNull();
-    if (rt) component->type_ = rt->registry().find(typeid(*component));
+    if (runtime_) component->type_ = runtime_->registry().find(typeid(*component));
   }
   components_.push_back(component);
   if (runtime_) runtime_->componentAttached(*component);
@@ -160,11 +159,9 @@ bool Component::isActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->activeInHierarchy();
 }
 
-const std::string& Component::typeName() const {
+std::string Component::typeName() const {
   if (type_) return type_->name;
-  static thread_local std::string fallback;
-  fallback = readableTypeName(typeid(*this));
-  return fallback;
+  return readableTypeName(typeid(*this));
 }
 
 RoutineHandle Component::startRoutine(std::string_view name, TimedRoutine routine) {
@@ -172,12 +169,12 @@ RoutineHandle Component::startRoutine(std::string_view name, TimedRoutine routin
 }
 
 void Component::stopRoutine(RoutineHandle& routine) {
-  if (Runtime* rt = Runtime::currentOrNull()) rt->stopRoutine(routine);
+  if (Runtime* rt = runtimeOrNull()) rt->stopRoutine(routine);
   routine = {};
 }
 
 void Component::stopAllRoutines() {
-  if (Runtime* rt = Runtime::currentOrNull()) rt->stopRoutinesOf(*this);
+  if (Runtime* rt = runtimeOrNull()) rt->stopRoutinesOf(*this);
 }
 
 SceneObject& TemplateRef::operator*() const {

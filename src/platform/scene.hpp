@@ -1,10 +1,12 @@
 // The scene graph: named objects with a transform, ordered children and components.
 //
-//   SceneObject& obj = engine::runtime().createObject("Lamp");       // top level, active
-//   auto& sprite = obj.addComponent<SpriteRenderer>();               // onCreate runs inside the add
+// clang-format off
+//   SceneObject& obj = runtime().createObject("Lamp");       // top level, active (runtime(): a component's)
+//   auto& sprite = obj.addComponent<SpriteRenderer>();       // onCreate runs inside the add
 //   obj.setLocalPosition({100, 50, 0});
-//   engine::ObjectHandle h = obj.handle();                           // reads as none once destroyed
-//   engine::runtime().destroy(obj);                                  // carried out at the end of the frame
+//   engine::ObjectHandle h = obj.handle();                   // reads as none once destroyed
+//   runtime().destroy(obj);                                  // carried out at the end of the frame
+// clang-format on
 //
 // Objects and components belong to the scene graph. Code keeps Handles (or TemplateRefs for templates), never
 // raw pointers across frames; a raw pointer or reference obtained in a handler is valid until the end of that
@@ -176,10 +178,12 @@ class Component : public std::enable_shared_from_this<Component> {
   // Enabled, and its object active in the running scene.
   bool isActiveAndEnabled() const;
   // The registered type name ("MainGameScript"), or the C++ name for unregistered types.
-  const std::string& typeName() const;
+  std::string typeName() const;
   bool isDestroyed() const { return !owner_ || owner_->isDestroyed(); }
   // The runtime running the owning object: the way a component reaches the clock, input, trace and services.
   Runtime& runtime() const { return object().runtime(); }
+  // The same, or nullptr when the component is on no object or its object is not in a running scene.
+  Runtime* runtimeOrNull() const { return owner_ ? owner_->runtime_ : nullptr; }
 
   template <class T>
   T* getComponent() const {

@@ -62,8 +62,9 @@ const std::set<std::string> kObjectKeys = {"name",    "id",         "active",   
 
 class SceneBuilder::Context : public LoadContext {
  public:
-  Context(const ComponentRegistry& registry, const std::string& contentDir, BuiltScene& out)
-      : registry_(registry), contentDir_(contentDir), out_(out) {}
+  Context(const ComponentRegistry& registry, const std::string& contentDir, Resources* resources,
+          AudioSystem* audio, BuiltScene& out)
+      : registry_(registry), contentDir_(contentDir), resources_(resources), audio_(audio), out_(out) {}
 
   [[noreturn]] void fail(const std::string& what) const override {
     std::string place = placeText();
@@ -78,6 +79,8 @@ class SceneBuilder::Context : public LoadContext {
     return it->second;
   }
   const std::string& contentDir() const override { return contentDir_; }
+  Resources* resources() const override { return resources_; }
+  AudioSystem* audio() const override { return audio_; }
   const ComponentRegistry& registry() const override { return registry_; }
   void pushPlace(std::string place) override { places_.push_back(std::move(place)); }
   void popPlace() override { places_.pop_back(); }
@@ -224,12 +227,15 @@ class SceneBuilder::Context : public LoadContext {
  private:
   const ComponentRegistry& registry_;
   const std::string& contentDir_;
+  Resources* resources_;
+  AudioSystem* audio_;
   BuiltScene& out_;
   std::vector<std::string> places_;
 };
 
-SceneBuilder::SceneBuilder(const ComponentRegistry& registry, std::string contentDir)
-    : registry_(registry), contentDir_(std::move(contentDir)) {}
+SceneBuilder::SceneBuilder(const ComponentRegistry& registry, std::string contentDir, Resources* resources,
+                           AudioSystem* audio)
+    : registry_(registry), contentDir_(std::move(contentDir)), resources_(resources), audio_(audio) {}
 
 bool SceneBuilder::isValidName(const std::string& name) {
   if (name.empty() || name.size() > 128) return false;
@@ -244,7 +250,7 @@ std::string SceneBuilder::pathOf(const std::string& name) const {
 
 BuiltScene SceneBuilder::build(const std::string& name) {
   BuiltScene out;
-  Context ctx(registry_, contentDir_, out);
+  Context ctx(registry_, contentDir_, resources_, audio_, out);
   Scope sceneScope;
   std::vector<std::unique_ptr<Scope>> templateScopes;
   std::vector<std::string> stack;

@@ -27,7 +27,10 @@ struct BuiltScene {
 
 class SceneBuilder {
  public:
-  SceneBuilder(const ComponentRegistry& registry, std::string contentDir);
+  // Pictures and sounds named in fields are loaded from `resources` and `audio` (those of the runtime being
+  // built into); without them they stay unset.
+  SceneBuilder(const ComponentRegistry& registry, std::string contentDir, Resources* resources = nullptr,
+               AudioSystem* audio = nullptr);
 
   // Builds scene `name`. Throws ContentError naming the file and place of the first problem.
   BuiltScene build(const std::string& name);
@@ -41,6 +44,8 @@ class SceneBuilder {
   class Context;
   const ComponentRegistry& registry_;
   std::string contentDir_;
+  Resources* resources_;
+  AudioSystem* audio_;
 };
 
 // Reads and parses a JSON content file; throws ContentError with the file, line and column of a syntax error.

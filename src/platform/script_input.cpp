@@ -193,14 +193,15 @@ void ScriptInput::poll(std::int64_t frame, std::vector<RawInputEvent>& out) {
 
 bool ScriptInput::resolve(const Step& step, Vec2& screen) const {
   const std::string where = name_ + ":" + std::to_string(step.line);
-  Runtime* rt = Runtime::currentOrNull();
+  // Polled inside the frame of the runtime this script feeds.
+  Runtime* rt = Runtime::running();
   SceneObject* object = rt ? rt->find(step.object) : nullptr;
   if (!object) {
     logError("input", where + ": tap-object: no active object named '" + step.object + "' at frame " +
                           std::to_string(step.frame));
     return false;
   }
-  const Camera* camera = Camera::main();
+  const Camera* camera = Camera::main(*rt);
   Vec3 world;
   if (camera && colliderCentre(*object, world)) {
     screen = camera->worldToScreenPoint(world).xy();

@@ -1,7 +1,7 @@
 // Sprite renderers: a picture drawn in world space, centred on its object, under the main camera.
 //
 //   auto& sr = obj.addComponent<engine::SpriteRenderer>();
-//   sr.sprite = engine::resources().picture("MainGame/Hand");
+//   sr.sprite = runtime().resources().picture("MainGame/Hand");
 //   sr.color = {1, 1, 1, 0.5f};
 //   sr.sortingOrder = 10;    // higher draws later (on top); equal orders keep scene order
 //

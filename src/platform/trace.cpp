@@ -67,6 +67,11 @@ void Trace::anim(std::string_view object, std::string_view state, float speed) {
   emit(head("anim") + ",\"object\":" + str(object) + ",\"state\":" + str(state) + ",\"speed\":" + num(speed) +
        "}");
 }
+void Trace::skeleton(std::string_view object, std::string_view skin, std::string_view animation, bool loop) {
+  emit(head("skeleton") + ",\"object\":" + str(object) + ",\"skin\":" + str(skin) +
+       ",\"animation\":" + str(animation) + ",\"loop\":" + (loop ? "true" : "false") + "}");
+}
+
 void Trace::active(std::string_view object, bool value) {
   emit(head("active") + ",\"object\":" + str(object) + ",\"value\":" + (value ? "true" : "false") + "}");
 }

@@ -34,6 +34,8 @@ class Trace {
   void active(std::string_view object, bool value);
   // A state machine on `object` entered the state `name`.
   void state(std::string_view object, std::string_view name);
+  // A skeleton view's skin or animation was set: the view's state after the change.
+  void skeleton(std::string_view object, std::string_view skin, std::string_view animation, bool loop);
   // Game code gave the image on `object` the picture at `path` (`found` false: there is none).
   void picture(std::string_view object, std::string_view path, bool found);
 

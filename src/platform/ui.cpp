@@ -69,8 +69,8 @@ struct Raycast {
 };
 
 // The button a pointer at `screen` would press: the nearest enabled one on the hit object or its ancestors.
-Button* buttonAt(Vec2 screen) {
-  for (SceneObject* o = uiObjectAt(screen); o; o = o->parent())
+Button* buttonAt(Runtime& rt, Vec2 screen) {
+  for (SceneObject* o = uiObjectAt(rt, screen); o; o = o->parent())
     if (Button* b = o->getComponent<Button>(); b && b->enabled()) return b;
   return nullptr;
 }
@@ -85,7 +85,7 @@ Button* buttonUnderPointer(Runtime& rt) {
   auto target = rt.service<PointerTarget>([] { return std::make_shared<PointerTarget>(); });
   if (target->frame != rt.frame()) {
     target->frame = rt.frame();
-    target->button = handleOf(buttonAt(rt.input().pointerPosition()));
+    target->button = handleOf(buttonAt(rt, rt.input().pointerPosition()));
   }
   return target->button.get();
 }
@@ -224,12 +224,10 @@ void Button::onUpdate() {
   }
 }
 
-SceneObject* uiObjectAt(Vec2 screen) {
-  Runtime* rt = Runtime::currentOrNull();
-  if (!rt) return nullptr;
+SceneObject* uiObjectAt(Runtime& rt, Vec2 screen) {
   Raycast cast{screen};
-  for (std::size_t i = 0; i < rt->roots().size(); ++i)
-    cast.world(*rt->roots()[i]);
+  for (std::size_t i = 0; i < rt.roots().size(); ++i)
+    cast.world(*rt.roots()[i]);
   return cast.best;
 }
 

@@ -7,7 +7,7 @@
 // Canvas under another canvas is part of the outer one: it is neither placed nor sorted on its own.
 //
 //   auto* img = obj.getComponent<engine::UIImage>();            // "Image" in scene files
-//   img->sprite = engine::resources().picture("Transition1");
+//   img->sprite = runtime().resources().picture("Transition1");
 //   img->setNativeSize();                       // the UIRect becomes the picture's size
 //   img->setPicture("Menu/thema_B3");           // game code: loaded by path and traced
 //
@@ -121,8 +121,9 @@ class Button : public Component {
 };
 
 // The UI object the pointer hits at `screen` (pixels, bottom-left origin): the one drawn topmost among the
-// active raycast-target images and the image-less buttons (with a UIRect) of every canvas; nullptr when none.
-SceneObject* uiObjectAt(Vec2 screen);
+// active raycast-target images and the image-less buttons (with a UIRect) of every canvas of `rt`; nullptr
+// when none.
+SceneObject* uiObjectAt(Runtime& rt, Vec2 screen);
 
 template <>
 struct FieldCodec<Button::Binding> {

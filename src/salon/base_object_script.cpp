@@ -52,13 +52,13 @@ void BaseObjectScript::onUpdate() {
   if (!rt.input().pointerWentDown()) return;
   MainGameScript* controller = mg.get();
   if (!controller) return;
-  engine::Camera* camera = engine::Camera::main();
+  engine::Camera* camera = engine::Camera::main(runtime());
   if (!camera) throw engine::AccessError("touch test: the scene has no main camera");
 
   const engine::Vec2 screen = rt.input().pointerPosition();
   const engine::Vec3 world = camera->screenToWorldPoint({screen.x, screen.y, 0});
   std::vector<engine::Collider2D*> hits;
-  engine::Physics2D::overlapPoint(world.xy(), hits);
+  engine::Physics2D::overlapPoint(runtime(), world.xy(), hits);
 
   // The first match leaves STAY, so one tap completes one guide at most.
   for (engine::Collider2D* hit : hits)

@@ -15,15 +15,14 @@
 #include "core/sound_manager.hpp"
 #include "flow/ani_script.hpp"
 #include "flow/main_menu_script2.hpp"
-#include "game_registry.hpp"
 #include "platform/animation_clip.hpp"
 #include "platform/animator.hpp"
-#include "platform/engine_types.hpp"
 #include "platform/errors.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene_file.hpp"
+#include "platform/skeleton_view.hpp"
 #include "salon/action_message.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -102,6 +101,15 @@ void walkAll(const std::vector<std::shared_ptr<engine::SceneObject>>& roots,
     root->walk(visit);
 }
 
+// What the game's code asks of skeleton views: the guest of a stage ("guest" + stage number) and her
+// animation in the two scenes that show her, and the hint's tap.
+std::vector<engine::SkeletonNeeds> skeletonNeeds() {
+  const std::vector<std::string> guests{"guest1", "guest2", "guest3", "guest4", "guest5"};
+  return {{"scenes/MainMenu2Scene.json", "", "", guests, {"idle"}, "the stage selection"},
+          {"scenes/GuestsatisfactionScene.json", "", "", guests, {"ending"}, "the guest's visit"},
+          {"", "", "TouchEffect", {}, {"effect"}, "TouchEffect"}};
+}
+
 class Checker {
  public:
   Checker(const std::string& assetsDir, const engine::ComponentRegistry& registry, std::ostream& out)
@@ -123,7 +131,8 @@ class Checker {
     missingMenuReported_ = false;
     walkAll(built_.roots, [this](engine::SceneObject& o) {
       if (!mg_ && o.name() == "MainGameManager" && o.activeSelf()) mg_ = o.getComponent<MainGameScript>();
-      if (!menu_ && o.name() == "MainMenu2Manager" && o.activeSelf()) menu_ = o.getComponent<MainMenuScript2>();
+      if (!menu_ && o.name() == "MainMenu2Manager" && o.activeSelf())
+        menu_ = o.getComponent<MainMenuScript2>();
       if (!sound_) sound_ = o.getComponent<SoundManager>();
     });
     auto visit = [this](engine::SceneObject& o) {
@@ -135,6 +144,14 @@ class Checker {
     walkAll(built_.roots, visit);
     for (const auto& entry : built_.templates)
       if (entry.second) entry.second->walk(visit);
+    engine::checkSkeletonViews(
+        built_, scene_, skeletons_, [this](const std::string& line) { finding(line); }, skeletonNeeds(),
+        &registry_);
+  }
+
+  // Every skeleton file loads and finds its pictures.
+  void skeletonFiles() {
+    engine::checkSkeletonFiles(dir_, [this](const std::string& line) { finding(line); });
   }
 
   int count() const { return static_cast<int>(seen_.size()); }
@@ -163,7 +180,8 @@ class Checker {
         if (event.function == "setActionInfo") message(event.argument, place);
         // The salon's relay takes setAniEnd too, for its hint's end; on a stage-selection relay it carries a
         // message of that scene's commands.
-        if (event.function == "setAniEnd" && obj.getComponent<AniScript>()) menuMessage(event.argument, place);
+        if (event.function == "setAniEnd" && obj.getComponent<AniScript>())
+          menuMessage(event.argument, place);
       }
     }
   }
@@ -309,9 +327,10 @@ class Checker {
     ++messages_;
     if (!menu_) {
       if (!missingMenuReported_)
-        finding(place.text() +
-                ": the scene has no active 'MainMenu2Manager' with a MainMenuScript2; its AniScript relays drop "
-                "every message");
+        finding(
+            place.text() +
+            ": the scene has no active 'MainMenu2Manager' with a MainMenuScript2; its AniScript relays drop "
+            "every message");
       missingMenuReported_ = true;
       return;
     }
@@ -328,7 +347,8 @@ class Checker {
   }
 
   void checkMenu(const Record& r, const UnknownRecord& unknown) {
-    problem(r, "unknown keyword '" + unknown.keyword + "' (the stage selection knows delay, aniend, nextani)");
+    problem(r,
+            "unknown keyword '" + unknown.keyword + "' (the stage selection knows delay, aniend, nextani)");
   }
   void checkMenu(const Record&, const AniEndRecord&) {}
   void checkMenu(const Record& r, const ScenePlayRecord& play) { named(r, play.name, play.state); }
@@ -438,6 +458,7 @@ class Checker {
 
   std::string scene_;
   engine::BuiltScene built_;
+  engine::SkeletonStore skeletons_{dir_};
   MainGameScript* mg_ = nullptr;
   MainMenuScript2* menu_ = nullptr;
   SoundManager* sound_ = nullptr;
@@ -447,7 +468,8 @@ class Checker {
 
 }  // namespace
 
-int runContentCheck(const std::string& assetsDir, std::ostream& out) {
+int runContentCheck(const engine::ComponentRegistry& registry, const std::string& assetsDir,
+                    std::ostream& out) {
   const fs::path folder = fs::path(assetsDir) / "scenes";
   std::vector<std::string> scenes;
   std::error_code ec;
@@ -462,10 +484,8 @@ int runContentCheck(const std::string& assetsDir, std::ostream& out) {
   }
   std::sort(scenes.begin(), scenes.end());
 
-  engine::ComponentRegistry registry;
-  engine::registerEngineTypes(registry);
-  registerGameTypes(registry);
   Checker checker(assetsDir, registry, out);
+  checker.skeletonFiles();
   for (const std::string& name : scenes)
     checker.scene(name);
 

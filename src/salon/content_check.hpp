@@ -1,7 +1,9 @@
 // The content linter: every action message that the salon's animations carry, checked against the command
 // table before the game runs (nailsalon --check).
 //
-//   int status = nail::runContentCheck("build/assets", std::cout);   // 0: clean; 1: findings were printed
+// clang-format off
+//   int status = nail::runContentCheck(nail::fullRegistry(), "build/assets", std::cout);   // 0: clean; 1: findings
+// clang-format on
 //
 // It builds every scene of assetsDir/scenes (fragments whose names start with "_" only as parts of the scenes
 // that include them), loads the controller of every animator in it, and reads each "setActionInfo" event's
@@ -9,17 +11,24 @@
 // outside the controller's table, child names that name no node, states that a "nextani", "exeani", "show",
 // "delay" or "guide" record plays but the animator lacks, guide targets and hint anchors that cannot be
 // found, unknown "func" operations, sounds missing from the sound table and background pictures with no
-// asset. Each finding is one line: the animation file, the clip, the event time, the object and scene, and
+// asset. It also loads every skeleton file (and finds its pictures) and checks the skeleton, skin and
+// animation that each SkeletonView names. Each finding is one line: the animation file, the clip, the event time, the object and scene, and
 // the problem.
 #pragma once
 
 #include <ostream>
 #include <string>
 
+namespace engine {
+class ComponentRegistry;
+}
+
 namespace nail {
 
-// Checks the built content in `assetsDir`; writes one line per finding and a summary to `out`. Returns 0 when
+// Checks the built content in `assetsDir`, read with the component types of `registry` (the executable's full
+// registry); writes one line per finding and a summary to `out`. Returns 0 when
 // there is nothing to report, 1 otherwise (also when the folder has no scenes or a scene cannot be built).
-int runContentCheck(const std::string& assetsDir, std::ostream& out);
+int runContentCheck(const engine::ComponentRegistry& registry, const std::string& assetsDir,
+                    std::ostream& out);
 
 }  // namespace nail

@@ -24,7 +24,7 @@ void GuideFingerScript::onUpdate() {
 void GuideFingerScript::finish() {
   finished_ = true;
   if (auto* relay = getComponent<BaseObjectScript>()) relay->setAniEnd("shakeend");
-  engine::runtime().destroy(object());
+  runtime().destroy(object());
 }
 
 void registerGuideFingerScript(engine::ComponentRegistry& registry) {

@@ -159,7 +159,7 @@ void MainGameScript::run(const ChangeBGRecord& r, const std::string&) {
 
 void MainGameScript::run(const SoundRecord& r, const std::string&) {
   // Channel 1 is the effects source, 0 the music.
-  SoundManager& sound = Singleton<SoundManager>::Instance();
+  SoundManager& sound = Singleton<SoundManager>::Instance(runtime());
   if (r.channel == 1) {
     if (r.on == 1)
       sound.Play(r.clip, true, false, 0, nullptr, valFastMode == kFastModeOn ? kFastSpeed : 1.0f);
@@ -176,7 +176,7 @@ void MainGameScript::run(const SoundRecord& r, const std::string&) {
 void MainGameScript::run(const ResultRecord&, const std::string&) {
   setState(GAME_STATE::RESULT);
   // Covers the screen without leaving; the fill-complete callback lays out the result.
-  Singleton<TransitionScript>::Instance().startTransition(0, "");
+  Singleton<TransitionScript>::Instance(runtime()).startTransition(0, "");
 }
 
 engine::SceneObject* MainGameScript::tableObject(int index, const std::string& where) const {

@@ -92,9 +92,9 @@ void MainGameScript::notBuiltYet(std::string_view operation) {
 
 void MainGameScript::onCreate() {
   arrayBeads.assign(5, BeadsItem{});
-  Singleton<GameManager>::Instance().InitStage();
+  Singleton<GameManager>::Instance(runtime()).InitStage();
 
-  TransitionScript& transition = Singleton<TransitionScript>::Instance();
+  TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   transition.SetCallback(methodCallback(*this, &MainGameScript::TransitionFillCallback));
   transition.SetEndCallback(nullptr);
   if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
@@ -103,7 +103,7 @@ void MainGameScript::onCreate() {
 }
 
 void MainGameScript::onStart() {
-  Singleton<SoundManager>::Instance().Play("playbgm", false, false, 0, nullptr, 1.0f);
+  Singleton<SoundManager>::Instance(runtime()).Play("playbgm", false, false, 0, nullptr, 1.0f);
   GameInit();
 }
 
@@ -115,7 +115,7 @@ void MainGameScript::GameInit() {
 }
 
 void MainGameScript::loadTrayPictures() {
-  const int stage = Singleton<GameManager>::Instance().GameStage + 1;
+  const int stage = Singleton<GameManager>::Instance(runtime()).GameStage + 1;
   engine::Resources& store = runtime().resources();
   // The trays list what the scene authors: six shapes and ten polishes in the full salon.
   for (std::size_t i = 0; i < ImageBeads.size() && i < 6; ++i) {
@@ -140,7 +140,7 @@ void MainGameScript::loadTrayPictures() {
 // The frame step.
 
 void MainGameScript::onUpdate() {
-  if (Singleton<TransitionScript>::Instance().getTransition() || isPause) return;
+  if (Singleton<TransitionScript>::Instance(runtime()).getTransition() || isPause) return;
   if (runtime().input().backWentDown()) {
     backButton();
     return;
@@ -183,7 +183,7 @@ void MainGameScript::hintStep() {
       std::optional<int> count = parseActionInt(guideAction);
       if (!count)
         throw engine::ContentError(where + ": finger count '" + guideAction + "' is not a whole number");
-      GameManager& gm = Singleton<GameManager>::Instance();
+      GameManager& gm = Singleton<GameManager>::Instance(runtime());
       const auto& done = curStep == kBeadsChoiceStep ? gm.bBeads : gm.bManicure;
       for (int i = 0; i < *count; ++i) {
         if (static_cast<std::size_t>(i) >= done.size())
@@ -259,7 +259,7 @@ void MainGameScript::setManicure(int idx) {
   if (!relay) return;
   if (idx < 1 || idx > 5)
     throw engine::AccessError("setManicure: finger " + std::to_string(idx) + " is not 1 to 5");
-  Singleton<GameManager>::Instance().bManicure[static_cast<std::size_t>(idx - 1)] = true;
+  Singleton<GameManager>::Instance(runtime()).bManicure[static_cast<std::size_t>(idx - 1)] = true;
   currentFingeridx = idx;
   // Its events open the polish tray ("func/PopupAni/open").
   relay->setPlayAni("finger" + std::to_string(idx) + "Open");
@@ -290,7 +290,7 @@ void MainGameScript::FingerGuide() {
     guideAction = "5";
   }
   curWork = kWorkNone;
-  const auto& begun = Singleton<GameManager>::Instance().bManicure;
+  const auto& begun = Singleton<GameManager>::Instance(runtime()).bManicure;
   for (bool b : begun)
     if (b) {
       setVisible(BtnNext, true);
@@ -300,7 +300,7 @@ void MainGameScript::FingerGuide() {
 }
 
 void MainGameScript::btnNext(int) {
-  Singleton<SoundManager>::Instance().Play("button");
+  Singleton<SoundManager>::Instance(runtime()).Play("button");
   hitObject = {};
   setVisible(BtnNext, false);
   // The state does not change here: object 6's "close" carries the messages that follow.
@@ -309,7 +309,7 @@ void MainGameScript::btnNext(int) {
 
 void MainGameScript::onBtnSkip(int val) {
   if (isPause) return;
-  Singleton<SoundManager>::Instance().Play("button");
+  Singleton<SoundManager>::Instance(runtime()).Play("button");
   if (val == kSkipFastForward) {
     valFastMode = kFastModeOn;
     BtnSkipShow(false);

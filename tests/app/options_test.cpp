@@ -118,3 +118,11 @@ TEST(Options, HelpListsEveryOption) {
         "--lang", "--window", "--fullscreen", "--assets", "--prefs", "--check", "--help"})
     EXPECT_NE(text.find(option), std::string::npos) << option;
 }
+
+TEST(WindowSize, ParsesWidthByHeight) {
+  EXPECT_EQ(nail::parseWindowSize("1600x900"), (nail::WindowSize{1600, 900}));
+  EXPECT_EQ(nail::parseWindowSize("1x16384"), (nail::WindowSize{1, 16384}));
+  for (const char* bad :
+       {"", "1600", "1600x", "x900", "0x900", "1600x900x2", "-5x9", "16385x10", "12 x 9", "axb"})
+    EXPECT_EQ(nail::parseWindowSize(bad), std::nullopt) << bad;
+}

@@ -18,7 +18,7 @@ class EarlyReader : public engine::Component {
   int stageSeen = -100;
 
  protected:
-  void onCreate() override { stageSeen = Singleton<GameManager>::Instance().GameStage; }
+  void onCreate() override { stageSeen = Singleton<GameManager>::Instance(runtime()).GameStage; }
 };
 
 const engine::ComponentRegistry& registry() {
@@ -43,20 +43,20 @@ TEST_F(GameManagerTest, BareInstanceIsMadeOnDemandAndSurvivesLoads) {
   ServiceRun run(content, registry());
   run.load("Plain");
   ASSERT_EQ(run.rootsNamed("GameManager"), 0);
-  GameManager& gm = Singleton<GameManager>::Instance();
+  GameManager& gm = Singleton<GameManager>::Instance(run.runtime());
   EXPECT_EQ(gm.object().name(), "GameManager");
   EXPECT_EQ(gm.object().parent(), nullptr);
   EXPECT_EQ(gm.GameStage, 0);
   EXPECT_EQ(gm.bManicure, (std::array<bool, 5>{}));
   EXPECT_EQ(gm.bBeads, (std::array<bool, 5>{}));
   EXPECT_EQ(gm.LanguageIdx, -1);
-  EXPECT_EQ(&Singleton<GameManager>::Instance(), &gm);
+  EXPECT_EQ(&Singleton<GameManager>::Instance(run.runtime()), &gm);
 
   gm.ChangeScene("Plain");
   EXPECT_EQ(run.runtime().find("Floor")->name(), "Floor");  // the load finishes in a later frame
   run.frames(3);
   EXPECT_EQ(run.runtime().trace().count({"\"event\":\"scene\"", "\"name\":\"Plain\""}), 2);
-  EXPECT_EQ(&Singleton<GameManager>::Instance(), &gm);
+  EXPECT_EQ(&Singleton<GameManager>::Instance(run.runtime()), &gm);
   EXPECT_EQ(run.rootsNamed("GameManager"), 1);
 }
 

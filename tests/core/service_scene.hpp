@@ -9,12 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "app/game_registry.hpp"
 #include "core/game_manager.hpp"
 #include "core/sound_manager.hpp"
 #include "flow/transition_script.hpp"
-#include "game_registry.hpp"
 #include "platform/audio.hpp"
-#include "platform/audio_source.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/localization.hpp"
 #include "platform/log.hpp"
@@ -31,8 +30,7 @@ namespace service_scene {
 inline std::unique_ptr<engine::ComponentRegistry> makeRegistry(
     const std::function<void(engine::ComponentRegistry&)>& extra = nullptr) {
   auto registry = std::make_unique<engine::ComponentRegistry>();
-  engine::registerEngineTypes(*registry);
-  nail::registerGameTypes(*registry);
+  nail::registerAllTypes(*registry);
   if (extra) extra(*registry);
   return registry;
 }
@@ -65,32 +63,27 @@ class Content {
   testing_support::TempDir dir_;
 };
 
-// One run: the facilities the game reaches through engine::audio(), preferences(), localization(),
-// resources().
+// One run on the test host: the audio (the shared loopback device, mixed in step with the frames), the
+// preferences (in memory, or in a folder), the localization and the resource store the game reaches through
+// runtime().audio(), .preferences(), .localization(), .resources().
 class ServiceRun {
  public:
   ServiceRun(const Content& content, const engine::ComponentRegistry& registry,
              const std::string& prefsFolder = "", std::uint64_t seed = 1)
-      : audio_(sharedAudio()),
-        current_(audio_),
-        prefs_(prefsFolder),
-        localization_(content.path()),
-        resources_(content.path()),
-        headless_(content.path(), registry, seed) {
-    audio_.clearCapture();
-    runtime().addSystem(engine::Phase::FrameEnd, "audio mix",
-                        [this] { audio_.advance(runtime().clock().unscaledDeltaTime()); });
-  }
+      : headless_(content.path(), registry, seed,
+                  testing_support::HeadlessOptions{.prefsDir = prefsFolder.empty() ? "-" : prefsFolder}) {}
 
   engine::Runtime& runtime() { return headless_.runtime; }
-  engine::AudioSystem& audio() { return audio_; }
-  engine::Preferences& prefs() { return prefs_; }
+  engine::AudioSystem& audio() { return headless_.host->audio(); }
+  engine::Preferences& prefs() { return headless_.host->preferences(); }
   void frames(int n) { headless_.frames(n); }
   void load(const std::string& scene) { runtime().loadSceneNow(scene); }
 
-  nail::GameManager& gameManager() { return nail::Singleton<nail::GameManager>::Instance(); }
-  nail::SoundManager& sound() { return nail::Singleton<nail::SoundManager>::Instance(); }
-  nail::TransitionScript& transition() { return nail::Singleton<nail::TransitionScript>::Instance(); }
+  nail::GameManager& gameManager() { return nail::Singleton<nail::GameManager>::Instance(runtime()); }
+  nail::SoundManager& sound() { return nail::Singleton<nail::SoundManager>::Instance(runtime()); }
+  nail::TransitionScript& transition() {
+    return nail::Singleton<nail::TransitionScript>::Instance(runtime());
+  }
 
   // Top-level objects named `name` that are not being destroyed.
   int rootsNamed(const std::string& name) {
@@ -105,17 +98,6 @@ class ServiceRun {
   }
 
  private:
-  // One loopback device for the test binary: its clip cache decodes each sound file once.
-  static engine::AudioSystem& sharedAudio() {
-    static engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Loopback});
-    return audio;
-  }
-
-  engine::AudioSystem& audio_;
-  engine::CurrentAudio current_;
-  engine::Preferences prefs_;
-  engine::Localization localization_;
-  engine::Resources resources_;
   testing_support::Headless headless_;
 };
 

@@ -33,7 +33,7 @@ class Caller : public engine::Component {
   void onUpdate() override {
     if (played) return;
     played = true;
-    nail::Singleton<SoundManager>::Instance().Play(
+    nail::Singleton<SoundManager>::Instance(runtime()).Play(
         clip, oneShot, false, 0, [this] { ++afterCalls; }, speed);
     reachedEnd = true;
   }

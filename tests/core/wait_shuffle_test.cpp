@@ -21,34 +21,42 @@ class Waiter : public engine::Component {
   std::vector<std::string> log;
   engine::TimedRoutine run() {
     co_await WaitAPI::WaitForFixedUpdate;
-    log.push_back("fixed@" + std::to_string(engine::runtime().frame()));
-    co_await WaitAPI::WaitForSeconds(0.25f);
-    log.push_back("seconds@" + std::to_string(engine::runtime().frame()));
+    log.push_back("fixed@" + std::to_string(runtime().frame()));
+    co_await WaitAPI::WaitForSeconds(runtime(), 0.25f);
+    log.push_back("seconds@" + std::to_string(runtime().frame()));
     co_await WaitAPI::WaitForEndOfFrame;
-    log.push_back("eof@" + std::to_string(engine::runtime().frame()));
+    log.push_back("eof@" + std::to_string(runtime().frame()));
   }
 };
 
 }  // namespace
 
 TEST(WaitAPITest, OneCachedObjectPerExactDuration) {
-  const engine::WaitForSeconds& one = WaitAPI::WaitForSeconds(1.0f);
-  EXPECT_EQ(&WaitAPI::WaitForSeconds(1.0f), &one);
+  testing_support::Headless h;
+  engine::Runtime& rt = h.runtime;
+  const engine::WaitForSeconds& one = WaitAPI::WaitForSeconds(rt, 1.0f);
+  EXPECT_EQ(&WaitAPI::WaitForSeconds(rt, 1.0f), &one);
   EXPECT_EQ(one.seconds, 1.0f);
-  const engine::WaitForSeconds& next = WaitAPI::WaitForSeconds(1.0000001f);
+  const engine::WaitForSeconds& next = WaitAPI::WaitForSeconds(rt, 1.0000001f);
   EXPECT_NE(&next, &one);
   EXPECT_EQ(next.seconds, 1.0000001f);
 
-  // Durations no other test asks for: the cache grows by exactly one entry each.
-  const std::size_t before = WaitAPI::CachedCount();
+  // A fresh run starts from an empty cache; it grows by exactly one entry per new duration.
+  EXPECT_EQ(WaitAPI::CachedCount(rt), 2u);
+  {
+    testing_support::Headless other;
+    EXPECT_EQ(WaitAPI::CachedCount(other.runtime), 0u);
+    EXPECT_NE(&WaitAPI::WaitForSeconds(other.runtime, 1.0f), &one);  // runs share no cache
+  }
+  const std::size_t before = WaitAPI::CachedCount(rt);
   const float fresh = 12.3456f;
   const float beside = std::nextafter(fresh, 13.0f);
-  const engine::WaitForSeconds* first = &WaitAPI::WaitForSeconds(fresh);
+  const engine::WaitForSeconds* first = &WaitAPI::WaitForSeconds(rt, fresh);
   for (int i = 0; i < 40; ++i)
-    WaitAPI::WaitForSeconds(100.0f + static_cast<float>(i));  // grows the map
-  EXPECT_EQ(&WaitAPI::WaitForSeconds(fresh), first);          // still the same object after the map grew
-  WaitAPI::WaitForSeconds(beside);
-  EXPECT_EQ(WaitAPI::CachedCount(), before + 42);
+    WaitAPI::WaitForSeconds(rt, 100.0f + static_cast<float>(i));  // grows the map
+  EXPECT_EQ(&WaitAPI::WaitForSeconds(rt, fresh), first);          // still the same object after the map grew
+  WaitAPI::WaitForSeconds(rt, beside);
+  EXPECT_EQ(WaitAPI::CachedCount(rt), before + 42);
 }
 
 TEST(WaitAPITest, SharedWaitsDriveARoutine) {
@@ -70,7 +78,7 @@ TEST(ShuffleListTest, SwapsPairsDrawnInOrderAndReturnsTheSameList) {
   for (Case c : {Case{{}, 0}, Case{{7}, 2}, Case{{0, 1, 2, 3}, 8}, Case{{0, 1, 2, 3, 4, 5, 6, 7}, 16}}) {
     std::vector<int> original = c.list;
     h.runtime.random().seed(99);
-    std::vector<int>& out = UtilsScript::ShuffleList(c.list);
+    std::vector<int>& out = UtilsScript::ShuffleList(c.list, h.runtime.random());
     EXPECT_EQ(&out, &c.list);
     EXPECT_EQ(h.runtime.random().draws(), c.draws);
     EXPECT_TRUE(std::is_permutation(out.begin(), out.end(), original.begin(), original.end()));

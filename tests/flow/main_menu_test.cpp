@@ -8,9 +8,9 @@
 #include "app/run_program.hpp"
 #include "core/sound_manager.hpp"
 #include "flow/main_menu_script.hpp"
+#include "flow/menu_fixture.hpp"
 #include "flow/popup_game_exit.hpp"
 #include "flow/transition_script.hpp"
-#include "flow/menu_fixture.hpp"
 #include "support/headless.hpp"
 
 using menu_test::Events;
@@ -89,11 +89,11 @@ TEST(MainMenu, ConfirmingQuitsWithoutTellingTheMenu) {
 TEST(MainMenu, ConfirmingEndsTheProgramWithStatusZeroAtThatFrame) {
   testing_support::TempDir dir;
   dir.write("exit.input", "30 back\n40 tap-object BtnYes\n");
-  const testing_support::ProgramResult result = testing_support::runProgram(
-      NAILSALON_EXE,
-      {"--headless", "--scene", "MainMenuScene", "--frames", "600", "--input", "exit.input", "--trace", "t.jsonl",
-       "--assets", NAILSALON_TEST_ASSETS},
-      dir.path());
+  const testing_support::ProgramResult result =
+      testing_support::runProgram(NAILSALON_EXE,
+                                  {"--headless", "--scene", "MainMenuScene", "--frames", "600", "--input",
+                                   "exit.input", "--trace", "t.jsonl", "--assets", NAILSALON_TEST_ASSETS},
+                                  dir.path());
   ASSERT_EQ(result.exitCode, 0) << result.err;
   std::ifstream in(dir.path() / "t.jsonl");
   std::string line, last;
@@ -105,7 +105,7 @@ TEST(MainMenu, ConfirmingEndsTheProgramWithStatusZeroAtThatFrame) {
 TEST(MainMenu, TheStartButtonFillsTowardsTheStageSelectionWithoutAClick) {
   MenuRun run("MainMenuScene", "30 tap-object BtnStart\n40 back\n");
   run.through(31);
-  auto& transition = nail::Singleton<nail::TransitionScript>::Instance();
+  auto& transition = run.transition();
   EXPECT_TRUE(transition.getTransition());
   EXPECT_EQ(transition.sceneName, "MainMenu2Scene");
   EXPECT_EQ(run.named("sound").size(), 1u);  // the music only
@@ -122,7 +122,7 @@ TEST(MainMenu, TheStartButtonWaitsWhileTheConfirmationIsOpen) {
   // The dimmed screen shields the button, and the operation itself refuses too.
   EXPECT_EQ(run.at(41), Events{});
   menu(run).OnStartBtn();
-  EXPECT_FALSE(nail::Singleton<nail::TransitionScript>::Instance().getTransition());
+  EXPECT_FALSE(run.transition().getTransition());
 }
 
 TEST(MainMenu, TheSettingsPopupDoesNotPauseTheMenu) {

@@ -1,5 +1,5 @@
-// The shipped menus run headless on the real engine: the build's assets, a Host with the audio loopback and
-// preferences in memory, scripted input given as text, and the trace kept and read back as JSON.
+// The shipped menus run headless on the real engine: the build's assets on the tests' host (the audio
+// loopback, preferences in memory), scripted input given as text, and the trace kept and read back as JSON.
 //
 //   menu_test::MenuRun run("MainMenuScene", "30 back\n40 back\n");
 //   run.frames(45);
@@ -16,17 +16,17 @@
 
 #include "core/game_manager.hpp"
 #include "core/singleton.hpp"
-#include "game_registry.hpp"
-#include "platform/engine_types.hpp"
+#include "flow/transition_script.hpp"
 #include "platform/host.hpp"
 #include "platform/log.hpp"
-#include "platform/registry.hpp"
 #include "platform/script_input.hpp"
+#include "support/headless.hpp"
 
 namespace menu_test {
 
 // One trace event in short: its name and the value that matters for it (the clip of a sound, the value of a
-// timescale, "object=value" of an active change, the name of a scene, "object:state" of an anim).
+// timescale, "object=value" of an active change, the name of a scene, "object:state" of an anim,
+// "object:skin:animation loop" of a skeleton).
 struct Short {
   std::string event;
   std::string what;
@@ -54,49 +54,40 @@ inline Short shorten(const nlohmann::json& e) {
   if (name == "anim") return {name, text("object") + ":" + text("state")};
   if (name == "picture")
     return {name, text("object") + "=" + text("path") + (e.at("found").get<bool>() ? "" : " (none)")};
+  if (name == "skeleton")
+    return {name, text("object") + ":" + text("skin") + ":" + text("animation") +
+                      (e.at("loop").get<bool>() ? " loop" : "")};
   if (name == "error") return {name, text("handler") + ": " + text("message")};
   return {name, ""};
-}
-
-inline const engine::ComponentRegistry& registry() {
-  static const engine::ComponentRegistry& r = []() -> const engine::ComponentRegistry& {
-    static engine::ComponentRegistry types;
-    engine::registerEngineTypes(types);
-    nail::registerGameTypes(types);
-    return types;
-  }();
-  return r;
 }
 
 class MenuRun {
  public:
   // Opens `scene` from the build's assets with `script` as the input; `stage` is GameManager.GameStage before
   // the first frame.
-  explicit MenuRun(const std::string& scene, const std::string& script = "", std::optional<int> stage = {}) {
-    engine::Log::instance().setQuiet(true);
-    engine::Log::instance().clear();
-    engine::HostDesc desc;
-    desc.runtime.contentDir = NAILSALON_TEST_ASSETS;
-    desc.prefsDir = "-";
-    host_ = std::make_unique<engine::Host>(registry(), desc);
-    runtime().trace().setKeepLines(true);
-    input_ = engine::ScriptInput::parse(script, "menu.input");
-    host_->setInputSource(&*input_);
+  explicit MenuRun(const std::string& scene, const std::string& script = "", std::optional<int> stage = {})
+      : run_(std::make_unique<testing_support::Headless>()),
+        input_(engine::ScriptInput::parse(script, "menu.input")) {
+    run_->host->setInputSource(&input_);
     runtime().loadSceneNow(scene);
-    if (stage) nail::Singleton<nail::GameManager>::Instance().GameStage = *stage;
+    if (stage) nail::Singleton<nail::GameManager>::Instance(runtime()).GameStage = *stage;
   }
 
-  engine::Runtime& runtime() { return host_->runtime(); }
-  engine::Host& host() { return *host_; }
+  engine::Runtime& runtime() const { return run_->runtime; }
+  engine::Host& host() { return *run_->host; }
+  nail::GameManager& gameManager() const { return nail::Singleton<nail::GameManager>::Instance(runtime()); }
+  nail::TransitionScript& transition() const {
+    return nail::Singleton<nail::TransitionScript>::Instance(runtime());
+  }
   // Runs `n` frames (fewer when the game quits).
-  void frames(int n) { host_->runFrames(n); }
+  void frames(int n) { run_->host->runFrames(n); }
   // Runs until frame `frame` has been run.
   void through(std::int64_t frame) { frames(static_cast<int>(frame - runtime().frame())); }
 
   // Every trace event so far, parsed.
   std::vector<nlohmann::json> trace() const {
     std::vector<nlohmann::json> out;
-    for (const std::string& line : host_->runtime().trace().lines())
+    for (const std::string& line : runtime().trace().lines())
       out.push_back(nlohmann::json::parse(line));
     return out;
   }
@@ -127,8 +118,8 @@ class MenuRun {
   }
 
  private:
-  std::unique_ptr<engine::Host> host_;
-  std::optional<engine::ScriptInput> input_;
+  std::unique_ptr<testing_support::Headless> run_;
+  engine::ScriptInput input_;
 };
 
 }  // namespace menu_test

@@ -29,24 +29,24 @@ class StageLint {
         {"Intro", {{"clips", {clip}}, {"states", {{{"name", "script"}}}}}},
         {"Slot", {{"clips", {{{"name", "pop"}, {"length", 0.2}}}}, {"states", {{{"name", "pop"}}}}}}};
     dir_.write("animations/Lint.json", controllers.dump(1));
-    nlohmann::json manager = {
-        {"name", withController ? "MainMenu2Manager" : "Somebody"},
-        {"components",
-         {{{"type", "Animator"}, {"controller", "animations/Lint.json#Intro"}},
-          {{"type", "MainMenuScript2"}},
-          {{"type", "AniScript"}}}}};
+    nlohmann::json manager = {{"name", withController ? "MainMenu2Manager" : "Somebody"},
+                              {"components",
+                               {{{"type", "Animator"}, {"controller", "animations/Lint.json#Intro"}},
+                                {{"type", "MainMenuScript2"}},
+                                {{"type", "AniScript"}}}}};
     nlohmann::json scene = {
         {"include", {"_services"}},
         {"objects",
          {manager,
-          {{"name", "Slot"}, {"components", {{{"type", "Animator"}, {"controller", "animations/Lint.json#Slot"}}}}},
+          {{"name", "Slot"},
+           {"components", {{{"type", "Animator"}, {"controller", "animations/Lint.json#Slot"}}}}},
           {{"name", "Plain"}}}}};
     dir_.write("scenes/Stage.json", scene.dump(1));
   }
 
   int check() {
     std::ostringstream out;
-    const int status = nail::runContentCheck(dir_.path().string(), out);
+    const int status = nail::runContentCheck(nail::fullRegistry(), dir_.path().string(), out);
     output = out.str();
     return status;
   }
@@ -67,14 +67,16 @@ TEST(StageSelectLint, EachBadRecordIsOneFinding) {
     const char* problem;
   } cases[] = {
       {"nope/1", "unknown keyword 'nope' (the stage selection knows delay, aniend, nextani)"},
-      {"guide/1/0/A/B/nextani/1//c", "unknown keyword 'guide' (the stage selection knows delay, aniend, nextani)"},
+      {"guide/1/0/A/B/nextani/1//c",
+       "unknown keyword 'guide' (the stage selection knows delay, aniend, nextani)"},
       {"nextani/x/Slot", "too few fields: 'nextani' needs 4, the record has 3"},
       {"nextani/x/Nobody/pop", "no node named 'Nobody' in the scene"},
       {"nextani/x/Slot/missing", "the animator of 'Slot' has no state 'missing'"},
       {"nextani/x/Plain/pop", "'Plain' has no animator to play 'pop'"},
       {"delay", "too few fields: 'delay' needs 2, the record has 1"},
       {"delay/x/nextani/x/Slot/pop", "delay time 'x' is not a number"},
-      {"delay/5/exeani/x/Slot/pop", "the deferred action 'exeani' does nothing (only \"nextani\" is deferred)"},
+      {"delay/5/exeani/x/Slot/pop",
+       "the deferred action 'exeani' does nothing (only \"nextani\" is deferred)"},
       {"delay/5/nextani/x/Slot", "too few fields: the deferred action needs 6, the record has 5"},
       {"delay/5/nextani/x/Slot/missing", "the animator of 'Slot' has no state 'missing'"},
   };
@@ -94,15 +96,16 @@ TEST(StageSelectLint, CleanMessagesAndAMissingController) {
 
   StageLint orphan("aniend", false);
   EXPECT_EQ(orphan.check(), 1);
-  EXPECT_EQ(orphan.output,
-            "animations/Lint.json: controller 'Intro': clip 'script' at 0.5 s (object 'Somebody', "
-            "scenes/Stage.json): the scene has no active 'MainMenu2Manager' with a MainMenuScript2; its AniScript "
-            "relays drop every message\ncontent check: 1 scene, 1 action message, 1 finding\n");
+  EXPECT_EQ(
+      orphan.output,
+      "animations/Lint.json: controller 'Intro': clip 'script' at 0.5 s (object 'Somebody', "
+      "scenes/Stage.json): the scene has no active 'MainMenu2Manager' with a MainMenuScript2; its AniScript "
+      "relays drop every message\ncontent check: 1 scene, 1 action message, 1 finding\n");
 }
 
 TEST(StageSelectLint, TheShippedMenusPass) {
   std::ostringstream out;
-  EXPECT_EQ(nail::runContentCheck(testing_support::assetsDir(), out), 0) << out.str();
+  EXPECT_EQ(nail::runContentCheck(nail::fullRegistry(), testing_support::assetsDir(), out), 0) << out.str();
 }
 
 }  // namespace

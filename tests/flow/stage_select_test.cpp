@@ -25,8 +25,8 @@ MainMenuScript2& stage(MenuRun& run) {
   return run.controller<MainMenuScript2>("MainMenu2Manager");
 }
 
-nail::TransitionScript& transition() {
-  return nail::Singleton<nail::TransitionScript>::Instance();
+nail::TransitionScript& transition(MenuRun& run) {
+  return run.transition();
 }
 
 // Frames with the intro running, so the test knows when "aniend" came.
@@ -41,13 +41,20 @@ TEST(StageSelect, OpensOnTheChosenStageWithOneClick) {
   MenuRun run("MainMenu2Scene", "", 2);
   run.frames(200);
   const Events opening = run.at(0);
-  const Events expected = {{"picture", "BtnThema=Menu/thema_B3"}, {"anim", "Btn3:btnSelect"}, {"sound", "button"}};
+  const Events expected = {{"picture", "BtnThema=Menu/thema_B3"},
+                           {"anim", "Btn3:btnSelect"},
+                           {"skeleton", "Guest:guest3:"},
+                           {"skeleton", "Guest:guest3:idle loop"},
+                           {"sound", "button"}};
   EXPECT_TRUE(std::search(opening.begin(), opening.end(), expected.begin(), expected.end()) != opening.end())
       << ::testing::PrintToString(opening);
   EXPECT_EQ(run.named("sound").size(), 1u);
   EXPECT_EQ(run.named("picture").size(), 1u);
+  EXPECT_EQ(run.named("skeleton").size(), 2u);
+  EXPECT_EQ(stage(run).guestChar->currentSkin(), "guest3");
+  EXPECT_EQ(stage(run).guestChar->current().animation, "idle");
   EXPECT_EQ(stage(run).preSelectBtn, 2);
-  EXPECT_EQ(nail::Singleton<nail::GameManager>::Instance().GameStage, 2);
+  EXPECT_EQ(run.gameManager().GameStage, 2);
   EXPECT_EQ(run.errors(), 0);
 }
 
@@ -58,8 +65,10 @@ TEST(StageSelect, TheSelectedButtonAgainDoesNothingAnotherOneSwitches) {
   EXPECT_EQ(run.at(161), (Events{{"picture", "BtnThema=Menu/thema_B1"},
                                  {"anim", "Btn3:btndisable"},
                                  {"anim", "Btn1:btnSelect"},
+                                 {"skeleton", "Guest:guest1:idle loop"},
+                                 {"skeleton", "Guest:guest1:idle loop"},
                                  {"sound", "button"}}));
-  EXPECT_EQ(nail::Singleton<nail::GameManager>::Instance().GameStage, 0);
+  EXPECT_EQ(run.gameManager().GameStage, 0);
   EXPECT_EQ(stage(run).preSelectBtn, 0);
 }
 
@@ -68,7 +77,7 @@ TEST(StageSelect, MinusOneSelectsTheFirstStage) {
   run.frames(1);
   stage(run).setStage(-1);
   EXPECT_EQ(stage(run).preSelectBtn, 0);
-  EXPECT_EQ(nail::Singleton<nail::GameManager>::Instance().GameStage, 0);
+  EXPECT_EQ(run.gameManager().GameStage, 0);
 }
 
 TEST(StageSelect, AStageOutsideTheButtonsChangesNothing) {
@@ -78,7 +87,7 @@ TEST(StageSelect, AStageOutsideTheButtonsChangesNothing) {
   for (int idx : {5, -2, 100}) {
     EXPECT_THROW(stage(run).setStage(idx), engine::AccessError) << idx;
     EXPECT_EQ(stage(run).preSelectBtn, 1);
-    EXPECT_EQ(nail::Singleton<nail::GameManager>::Instance().GameStage, 1);
+    EXPECT_EQ(run.gameManager().GameStage, 1);
   }
   EXPECT_EQ(run.trace().size(), events);
 }
@@ -91,7 +100,7 @@ TEST(StageSelect, TheBackKeyWaitsForTheEndOfTheIntro) {
   EXPECT_EQ(run.at(60), Events{});
   run.through(200);
   EXPECT_EQ(run.at(200), (Events{{"sound", "button"}}));
-  EXPECT_EQ(transition().sceneName, "MainMenuScene");
+  EXPECT_EQ(transition(run).sceneName, "MainMenuScene");
   run.frames(300);
   ASSERT_EQ(run.named("scene").size(), 2u);
   EXPECT_EQ(run.named("scene")[1].second, (Short{"scene", "MainMenuScene"}));
@@ -104,7 +113,7 @@ TEST(StageSelect, TheBackKeyDoesNothingWithoutTheBackButton) {
   stage(run).btnBack->setActive(false);
   run.through(310);
   EXPECT_EQ(run.at(300), Events{});
-  EXPECT_FALSE(transition().getTransition());
+  EXPECT_FALSE(transition(run).getTransition());
 }
 
 TEST(StageSelect, StartingIgnoresEveryButtonAfterwards) {
@@ -114,15 +123,15 @@ TEST(StageSelect, StartingIgnoresEveryButtonAfterwards) {
   EXPECT_TRUE(stage(run).isPause);
   run.frames(1);
   // 0.01 s later, in the next frame, the tiles start towards the salon.
-  EXPECT_TRUE(transition().getTransition());
-  EXPECT_EQ(transition().sceneName, "MainGameScene");
+  EXPECT_TRUE(transition(run).getTransition());
+  EXPECT_EQ(transition(run).sceneName, "MainGameScene");
   const std::size_t events = run.trace().size();
   stage(run).setStage(3);
   stage(run).onBtnBack();
   stage(run).openPopupExit();
   stage(run).startStage();
   EXPECT_EQ(run.trace().size(), events);
-  EXPECT_EQ(nail::Singleton<nail::GameManager>::Instance().GameStage, 1);
+  EXPECT_EQ(run.gameManager().GameStage, 1);
 }
 
 TEST(StageSelect, TheExitConfirmationPausesAndOnePressOnlyClosesIt) {
@@ -132,7 +141,7 @@ TEST(StageSelect, TheExitConfirmationPausesAndOnePressOnlyClosesIt) {
   EXPECT_EQ(run.at(201), (Events{{"sound", "button"}, {"timescale", "0"}, {"active", "PopupExit=true"}}));
   EXPECT_EQ(run.at(220), (Events{{"timescale", "1"}, {"active", "PopupExit=false"}}));
   EXPECT_FALSE(stage(run).isPause);
-  EXPECT_FALSE(transition().getTransition());
+  EXPECT_FALSE(transition(run).getTransition());
 }
 
 TEST(StageSelect, ADelayedAnimationActsOnItsOwnRecord) {
@@ -167,16 +176,20 @@ TEST(StageSelect, ActionMessagesAndTheirErrors) {
       {"nextani/x/Nobody/pop|aniend", "", true},
       {"nextani/x/BG/pop|aniend", "", true},  // no animator: skipped
       {"nextani/x|aniend",
-       "action message 'nextani/x|aniend', record 0 'nextani/x': too few fields: 'nextani' needs 4, the record "
+       "action message 'nextani/x|aniend', record 0 'nextani/x': too few fields: 'nextani' needs 4, the "
+       "record "
        "has 2",
        false},
-      {"aniend||nextani/x/Slot1", "action message 'aniend||nextani/x/Slot1', record 2 'nextani/x/Slot1': too few "
+      {"aniend||nextani/x/Slot1",
+       "action message 'aniend||nextani/x/Slot1', record 2 'nextani/x/Slot1': too few "
        "fields: 'nextani' needs 4, the record has 3",
        true},
       {"delay|aniend",
-       "action message 'delay|aniend', record 0 'delay': too few fields: 'delay' needs 2, the record has 1", false},
+       "action message 'delay|aniend', record 0 'delay': too few fields: 'delay' needs 2, the record has 1",
+       false},
       {"delay/soon/nextani/x/Slot1/pop|aniend",
-       "action message 'delay/soon/nextani/x/Slot1/pop|aniend', record 0 'delay/soon/nextani/x/Slot1/pop': delay "
+       "action message 'delay/soon/nextani/x/Slot1/pop|aniend', record 0 'delay/soon/nextani/x/Slot1/pop': "
+       "delay "
        "time 'soon' is not a number",
        false},
       {"Aniend", "", false},
@@ -206,9 +219,10 @@ TEST(StageSelect, AShortDelayedRecordFailsWhenItsWaitEnds) {
   EXPECT_EQ(run.errors(), 0);
   run.frames(7);
   ASSERT_EQ(run.named("error").size(), 1u);
-  EXPECT_EQ(run.named("error")[0].second.what,
-            "MainMenuScript2.delay: deferred action 'delay/1/nextani/x': too few fields: the deferred action needs "
-            "6, the record has 4");
+  EXPECT_EQ(
+      run.named("error")[0].second.what,
+      "MainMenuScript2.delay: deferred action 'delay/1/nextani/x': too few fields: the deferred action needs "
+      "6, the record has 4");
 }
 
 TEST(StageSelect, FindChildObjectLooksAtActiveNodesOnly) {
@@ -244,7 +258,8 @@ TEST(StageSelect, ARelayWithoutAControllerDoesNothing) {
 
 namespace {
 
-// The executable run headless on the stage selection with --stage 2: the trace as the player's session shows it.
+// The executable run headless on the stage selection with --stage 2: the trace as the player's session shows
+// it.
 TEST(StageSelectCli, StageTwoOpensOnTheThirdGuestAndTheBackKeyWaitsForTheIntro) {
   testing_support::TempDir dir;
   dir.write("stage.input", "60 back\n100 tap-object Btn3\n200 back\n");
@@ -268,6 +283,10 @@ TEST(StageSelectCli, StageTwoOpensOnTheThirdGuestAndTheBackKeyWaitsForTheIntro) 
   EXPECT_EQ(named("picture")[0],
             nlohmann::json::parse(
                 R"({"frame":0,"event":"picture","object":"BtnThema","path":"Menu/thema_B3","found":true})"));
+  const std::vector<nlohmann::json> guest = named("skeleton");
+  ASSERT_EQ(guest.size(), 2u);
+  EXPECT_EQ(guest[1], nlohmann::json::parse(R"({"frame":0,"event":"skeleton","object":"Guest","skin":"guest3",
+                                               "animation":"idle","loop":true})"));
   // One click when the scene opens, none for the selected button pressed again, one for the back key once the
   // intro is over; nothing at frame 60. The main menu then starts its music.
   const std::vector<nlohmann::json> sounds = named("sound");

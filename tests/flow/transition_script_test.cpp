@@ -38,13 +38,13 @@ Seen* g_revealEnd = nullptr;
 class Revealer : public engine::Component {
  public:
   void ended() {
-    TransitionScript& t = nail::Singleton<TransitionScript>::Instance();
+    TransitionScript& t = nail::Singleton<TransitionScript>::Instance(runtime());
     if (g_revealEnd) *g_revealEnd = {g_revealEnd->calls + 1, t.getTransition(), t.getTransitionMode()};
   }
 
  protected:
   void onCreate() override {
-    TransitionScript& t = nail::Singleton<TransitionScript>::Instance();
+    TransitionScript& t = nail::Singleton<TransitionScript>::Instance(runtime());
     t.SetCallback(nullptr);
     t.SetEndCallback(nail::methodCallback(*this, &Revealer::ended));
     if (t.getTransitionMode() == 1) t.startTransition(1, "");

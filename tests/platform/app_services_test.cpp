@@ -160,7 +160,6 @@ TEST(OpenLink, OnlyWellFormedHttpLinksAreAccepted) {
 TEST(OpenLink, RejectsOtherSchemesAndRecordsHttpsLinks) {
   Headless h;
   AppServices app(h.runtime, recordOnly());
-  EXPECT_EQ(&engine::app(), &app);
   EXPECT_FALSE(app.openLink("file:///etc/passwd"));
   EXPECT_EQ(engine::Log::instance().count(LogLevel::Error, "file:///etc/passwd"), 1);
   EXPECT_EQ(h.runtime.trace().count({"\"event\":\"link\""}), 0);

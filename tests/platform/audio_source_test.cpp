@@ -34,12 +34,11 @@ struct AudioSourceTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(AudioSourceTest, ChannelIsMadeOnTheCurrentSystemWithTheAuthoredSettings) {
-  engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Loopback});
+TEST_F(AudioSourceTest, ChannelIsMadeOnTheRunsSystemWithTheAuthoredSettings) {
   {
-    engine::CurrentAudio current(audio);
-    EXPECT_EQ(&engine::audio(), &audio);
     Headless h(dir.path().string());
+    engine::AudioSystem& audio = h.host->audio();
+    EXPECT_EQ(&h.runtime.audio(), &audio);
     h.runtime.loadSceneNow("S");
     engine::SceneBuilder builder(h.runtime.registry(), dir.path().string());
     engine::BuiltScene built = builder.build("S");
@@ -65,13 +64,13 @@ TEST_F(AudioSourceTest, ChannelIsMadeOnTheCurrentSystemWithTheAuthoredSettings) 
     audio.advance(0.01);
     EXPECT_EQ(peak(audio.captured()), 0.0f);
   }
-  EXPECT_EQ(engine::currentAudioOrNull(), nullptr);
-  EXPECT_THROW(engine::audio(), engine::AccessError);
 }
 
 TEST_F(AudioSourceTest, WithoutAnAudioSystemTheChannelIsSilentButKeepsItsSettings) {
-  Headless h(dir.path().string());
-  auto& source = h.runtime.createObject("Quiet").addComponent<engine::AudioSource>();
+  // A bare runtime: no host handed it an audio system.
+  engine::Runtime bare(testing_support::fullRegistry(), {.contentDir = dir.path().string()});
+  EXPECT_THROW(bare.audio(), engine::AccessError);
+  auto& source = bare.createObject("Quiet").addComponent<engine::AudioSource>();
   EXPECT_EQ(source.channel().voiceCount(), 0);
   source.channel().setVolume(0.5f);
   EXPECT_FLOAT_EQ(source.channel().volume(), 0.5f);

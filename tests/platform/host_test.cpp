@@ -1,4 +1,4 @@
-// The headless host running the game's start scene: its parts are the current ones, sound is mixed in step
+// The headless host running the game's start scene: its runtime hands out its parts, sound is mixed in step
 // with the frames, screenshots land after their frame's render, and scripted input can end the run.
 #include <gtest/gtest.h>
 
@@ -40,15 +40,15 @@ struct HostTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(HostTest, ItsPartsAreTheCurrentOnesAndSoundKeepsStepWithTheFrames) {
+TEST_F(HostTest, ItsRuntimeHandsOutItsPartsAndSoundKeepsStepWithTheFrames) {
   engine::Host host(testing_support::fullRegistry(), headlessDesc());
-  EXPECT_EQ(&engine::runtime(), &host.runtime());
-  EXPECT_EQ(&engine::resources(), &host.resources());
-  EXPECT_EQ(&engine::audio(), &host.audio());
-  EXPECT_EQ(&engine::preferences(), &host.preferences());
-  EXPECT_EQ(&engine::app(), &host.app());
-  EXPECT_EQ(&engine::localization(), &host.localization());
-  EXPECT_EQ(engine::Renderer::currentOrNull(), &host.renderer());
+  engine::Runtime& rt = host.runtime();
+  EXPECT_EQ(&rt.resources(), &host.resources());
+  EXPECT_EQ(&rt.audio(), &host.audio());
+  EXPECT_EQ(&rt.preferences(), &host.preferences());
+  EXPECT_EQ(&rt.app(), &host.app());
+  EXPECT_EQ(&rt.localization(), &host.localization());
+  EXPECT_EQ(rt.renderer(), &host.renderer());
   EXPECT_EQ(host.device().outputSize(), (engine::PixelSize{1920, 1080}));
   EXPECT_EQ(host.audio().desc().mode, engine::AudioDesc::Mode::Loopback);
 

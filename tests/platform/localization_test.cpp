@@ -17,9 +17,9 @@ namespace {
 class InitWaiter : public engine::Component {
  public:
   std::int64_t resumedAt = -1;
-  engine::TimedRoutine wait() {
-    co_await engine::localization().initialization();
-    resumedAt = engine::runtime().frame();
+  engine::TimedRoutine wait(engine::Localization& loc) {
+    co_await loc.initialization();
+    resumedAt = runtime().frame();
   }
 };
 
@@ -32,10 +32,16 @@ const engine::ComponentRegistry& waiterRegistry() {
   return registry;
 }
 
+// A bare runtime for the lists loaded at once (they never run a frame).
+engine::Runtime& bareRuntime() {
+  static engine::Runtime rt(waiterRegistry(), {});
+  return rt;
+}
+
 }  // namespace
 
 TEST(Localization, TheGameListHasItsLanguagesInTheOrderTheLanguageTableUses) {
-  Localization loc(testing_support::assetsDir(), "en");
+  Localization loc(bareRuntime(), testing_support::assetsDir(), "en");
   loc.initializeNow();
   const std::vector<std::string> expected = {"ko", "en", "id", "vi", "th", "zh-hant", "zh-hans",
                                              "es", "pt", "ja", "nl", "fr", "de"};
@@ -51,7 +57,7 @@ TEST(Localization, TheStartLocaleFollowsTheDeviceLanguage) {
       {"ko", "ko"}, {"pt-br", "pt"}, {"zh-hant", "zh-hant"}, {"zh", "zh-hant"}, {"sv", "en"}, {"de", "de"},
   };
   for (const auto& [device, selected] : cases) {
-    Localization loc(testing_support::assetsDir(), device);
+    Localization loc(bareRuntime(), testing_support::assetsDir(), device);
     loc.initializeNow();
     EXPECT_EQ(loc.selectedCode(), selected) << device;
   }
@@ -65,9 +71,9 @@ TEST(Localization, InitialisationCompletesAtTheEndOfTheFrameAfterTheRequest) {
   Headless h(dir.path().string(), waiterRegistry());
   h.runtime.loadSceneNow("S");
   h.frames(2);
-  Localization loc(dir.path().string(), "ko");
+  Localization loc(h.runtime, dir.path().string(), "ko");
   auto* waiter = h.runtime.find("W")->getComponent<InitWaiter>();
-  waiter->startRoutine("wait", waiter->wait());
+  waiter->startRoutine("wait", waiter->wait(loc));
   auto op = loc.initialization();
   EXPECT_EQ(loc.initialization(), op);  // one operation however often it is asked for
   EXPECT_FALSE(op->isDone());
@@ -83,7 +89,7 @@ TEST(Localization, InitialisationCompletesAtTheEndOfTheFrameAfterTheRequest) {
 }
 
 TEST(Localization, SelectingOutsideTheListFailsAndKeepsTheSelection) {
-  Localization loc(testing_support::assetsDir(), "ja");
+  Localization loc(bareRuntime(), testing_support::assetsDir(), "ja");
   loc.initializeNow();
   loc.select(11);
   EXPECT_EQ(loc.selectedCode(), "fr");
@@ -109,7 +115,7 @@ TEST(Localization, BadListsAreContentErrorsNamingTheFile) {
   for (const auto& [text, expected] : cases) {
     TempDir dir;
     if (text) dir.write("locale/locales.json", text);
-    Localization loc(dir.path().string(), "en");
+    Localization loc(bareRuntime(), dir.path().string(), "en");
     try {
       loc.initializeNow();
       ADD_FAILURE() << "no error for " << (text ? text : "a missing file");
@@ -124,7 +130,7 @@ TEST(Localization, BadListsAreContentErrorsNamingTheFile) {
 TEST(Localization, ABadListFoundDuringAFrameIsLoggedAndTheWaitEnds) {
   TempDir dir;
   Headless h(dir.path().string(), waiterRegistry());
-  Localization loc(dir.path().string(), "en");
+  Localization loc(h.runtime, dir.path().string(), "en");
   auto op = loc.initialization();
   h.frames(1);
   EXPECT_TRUE(op->isDone());

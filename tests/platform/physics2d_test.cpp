@@ -34,7 +34,7 @@ struct PhysicsFixture : ::testing::Test {
   // Names of the objects whose colliders contain `p`, in result order.
   std::vector<std::string> at(Vec2 p) {
     std::vector<Collider2D*> hits;
-    Physics2D::overlapPoint(p, hits);
+    Physics2D::overlapPoint(h->runtime, p, hits);
     return names(hits);
   }
   std::vector<std::string> overlapping(const std::string& name) {

@@ -73,7 +73,6 @@ TEST_F(PreferencesTest, SavedValuesComeBackAndEveryWriteIsTraced) {
   const auto folder = dir.path() / "new" / "prefs";
   {
     Preferences prefs(folder.string(), &trace);
-    EXPECT_EQ(&engine::preferences(), &prefs);
     prefs.setInt("BGMMuted", 1);
     prefs.setInt("LanguageIdx", 9);
     prefs.setInt("BGMMuted", 0);

@@ -368,13 +368,5 @@ TEST_F(DummyVideo, BadWindowSettingsNameTheField) {
   }
 }
 
-TEST(WindowSize, ParsesWidthByHeight) {
-  EXPECT_EQ(parseWindowSize("1600x900"), (PixelSize{1600, 900}));
-  EXPECT_EQ(parseWindowSize("1x16384"), (PixelSize{1, 16384}));
-  for (const char* bad :
-       {"", "1600", "1600x", "x900", "0x900", "1600x900x2", "-5x9", "16385x10", "12 x 9", "axb"})
-    EXPECT_EQ(parseWindowSize(bad), std::nullopt) << bad;
-}
-
 }  // namespace
 }  // namespace engine

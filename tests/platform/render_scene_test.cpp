@@ -349,7 +349,7 @@ class FrameGrabber : public Component {
 
  protected:
   void onAfterRender() override {
-    Renderer::currentOrNull()->capture(grabbed);
+    runtime().renderer()->capture(grabbed);
     ++grabs;
   }
 };
@@ -433,7 +433,9 @@ TEST_F(RenderScene, MainCameraPrefersTheTaggedOneThatDrawsFirst) {
     {"name":"TaggedEarly","tag":"MainCamera","components":[{"type":"Camera","depth":1}]},
     {"name":"TaggedTie","tag":"MainCamera","components":[{"type":"Camera","depth":1}]}]})");
   Runtime& rt = r.start("S");
-  auto nameOfMain = [] { return Camera::main() ? Camera::main()->object().name() : std::string("none"); };
+  auto nameOfMain = [&rt] {
+    return Camera::main(rt) ? Camera::main(rt)->object().name() : std::string("none");
+  };
   EXPECT_EQ(nameOfMain(), "TaggedEarly");
   rt.find("TaggedEarly")->setActive(false);
   EXPECT_EQ(nameOfMain(), "TaggedTie");

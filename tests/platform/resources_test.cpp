@@ -26,7 +26,6 @@ TEST(Resources, PicturesLoadOnceFromTheArtFolder) {
   TempDir dir;
   writePicture(dir.path() / "art/MainGame/Tile.png", 6, 4, {10, 20, 30, 255});
   Resources store(dir.path().string());
-  EXPECT_EQ(&resources(), &store);
   PictureRef tile = store.picture("MainGame/Tile");
   ASSERT_NE(tile, nullptr);
   EXPECT_EQ(tile->width(), 6);
@@ -85,17 +84,29 @@ TEST(Resources, ABrokenPictureFileIsNamed) {
   }
 }
 
-TEST(Resources, StoresNestAndRestoreTheOuterOne) {
+TEST(Resources, EachRunLoadsFromItsOwnStore) {
   TempDir a, b;
-  Resources outer(a.path().string());
-  {
-    Resources inner(b.path().string());
-    EXPECT_EQ(Resources::currentOrNull(), &inner);
-  }
-  EXPECT_EQ(Resources::currentOrNull(), &outer);
+  writePicture(a.path() / "art/Hand.png", 3, 2, {1, 2, 3, 255});
+  writePicture(b.path() / "art/Hand.png", 5, 4, {4, 5, 6, 255});
+  const char* scene =
+      R"({"objects":[{"name":"H","components":[{"type":"SpriteRenderer","sprite":"Hand"}]}]})";
+  a.write("scenes/S.json", scene);
+  b.write("scenes/S.json", scene);
+  testing_support::Headless ha(a.path().string());
+  testing_support::Headless hb(b.path().string());
+  ha.runtime.loadSceneNow("S");
+  hb.runtime.loadSceneNow("S");
+  const PictureRef fromA = ha.runtime.find("H")->getComponent<SpriteRenderer>()->sprite;
+  const PictureRef fromB = hb.runtime.find("H")->getComponent<SpriteRenderer>()->sprite;
+  ASSERT_NE(fromA, nullptr);
+  ASSERT_NE(fromB, nullptr);
+  EXPECT_EQ(fromA, ha.runtime.resources().picture("Hand"));
+  EXPECT_EQ(fromB, hb.runtime.resources().picture("Hand"));
+  EXPECT_EQ(fromA->width(), 3);
+  EXPECT_EQ(fromB->width(), 5);
 }
 
-TEST(Resources, AuthoredPictureFieldsReadThroughTheCurrentStore) {
+TEST(Resources, AuthoredPictureFieldsReadThroughTheRunsStore) {
   TempDir dir;
   writePicture(dir.path() / "art/Hand.png", 3, 3, {200, 100, 50, 255});
   dir.write("art/Bad.png", "garbage");
@@ -104,14 +115,14 @@ TEST(Resources, AuthoredPictureFieldsReadThroughTheCurrentStore) {
     {"name":"Missing","components":[{"type":"SpriteRenderer","sprite":"NoSuchPicture"}]},
     {"name":"Null","components":[{"type":"SpriteRenderer","sprite":null}]}]})");
   {
-    // Without a store the fields stay none and the scene still loads.
-    EXPECT_EQ(Resources::currentOrNull(), nullptr);
-    testing_support::Headless h(dir.path().string());
-    h.runtime.loadSceneNow("S");
-    EXPECT_EQ(h.runtime.find("Found")->getComponent<SpriteRenderer>()->sprite, nullptr);
+    // Without a store (a bare runtime) the fields stay none and the scene still loads.
+    engine::Runtime bare(testing_support::fullRegistry(), {.contentDir = dir.path().string()});
+    EXPECT_THROW(bare.resources(), engine::AccessError);
+    bare.loadSceneNow("S");
+    EXPECT_EQ(bare.find("Found")->getComponent<SpriteRenderer>()->sprite, nullptr);
   }
-  Resources store(dir.path().string());
   testing_support::Headless h(dir.path().string());
+  Resources& store = h.runtime.resources();
   h.runtime.loadSceneNow("S");
   const PictureRef hand = h.runtime.find("Found")->getComponent<SpriteRenderer>()->sprite;
   ASSERT_NE(hand, nullptr);

@@ -291,3 +291,24 @@ TEST_F(SceneFixture, CloneCopiesComponentsAndRemapsInnerReferences) {
   EXPECT_EQ(rec->links[0].target.get(), clone.findInSubtree("Inner"));
   EXPECT_EQ(g_calls, (std::vector<std::string>{"t.create", "t.enable"}));
 }
+
+namespace {
+class Unlisted : public Component {};
+class AlsoUnlisted : public Component {};
+}  // namespace
+
+TEST_F(SceneFixture, TypeNamesStayValidWhileOthersAreAskedFor) {
+  auto h = start();
+  SceneObject& o = h->runtime.createObject("Mixed");
+  const Component& recorder = o.addComponent<Recorder>();
+  const Component& unlisted = o.addComponent<Unlisted>();
+  const Component& also = o.addComponent<AlsoUnlisted>();
+  // Names asked for one after another (two of them not registered): each one keeps its own text.
+  const std::string& first = unlisted.typeName();
+  const std::string& second = also.typeName();
+  const std::string& third = recorder.typeName();
+  EXPECT_EQ(first, engine::readableTypeName(typeid(Unlisted)));
+  EXPECT_EQ(second, engine::readableTypeName(typeid(AlsoUnlisted)));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(third, "Recorder");
+}

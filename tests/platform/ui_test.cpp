@@ -257,6 +257,6 @@ TEST(UIGeometry, RectanglesFollowPivotScaleAndRotation) {
   ASSERT_NE(rt.find("C")->getComponent<UIRect>(), nullptr);
   EXPECT_EQ(rt.find("C")->getComponent<UIRect>()->size, (Vec2{200, 100}));
   // Only images and buttons are pointer targets; A and B have neither.
-  EXPECT_EQ(uiObjectAt({1000, 500}), rt.find("C"));
-  EXPECT_EQ(uiObjectAt({550, 260}), nullptr);
+  EXPECT_EQ(uiObjectAt(rt, {1000, 500}), rt.find("C"));
+  EXPECT_EQ(uiObjectAt(rt, {550, 260}), nullptr);
 }

@@ -95,6 +95,7 @@ TEST(ContentCheck, CleanMessagesAndOtherProblems) {
 
 TEST(ContentCheck, TheShippedContentPasses) {
   std::ostringstream out;
-  EXPECT_EQ(nail::runContentCheck(testing_support::assetsDir(), out), 0) << out.str();
+  EXPECT_EQ(nail::runContentCheck(testing_support::fullRegistry(), testing_support::assetsDir(), out), 0)
+      << out.str();
   EXPECT_NE(out.str().find(", 0 findings\n"), std::string::npos) << out.str();
 }

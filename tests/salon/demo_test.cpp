@@ -43,6 +43,7 @@ class ShippedSalon {
 
   const engine::Trace& trace() { return run_->runtime().trace(); }
   void frames(int n) { run_->frames(n); }
+  engine::Runtime& runtime() { return run_->runtime(); }
   nail::MainGameScript& mg() {
     return run_->runtime().find("MainGameManager")->requireComponent<nail::MainGameScript>();
   }
@@ -181,8 +182,8 @@ TEST(SalonDemo, SkippingEveryStepReachesTheFingerChoiceAndNextTheResult) {
   EXPECT_EQ(salon.mg().gameState, nail::GAME_STATE::RESULT);
   EXPECT_EQ(salon.states(), (std::vector<std::string>{"STAY", "RESULT"}));
   // The result's fill has covered the screen and holds there: laying out the result is not built yet.
-  EXPECT_EQ(nail::Singleton<nail::TransitionScript>::Instance().getTransition(), true);
-  EXPECT_EQ(nail::Singleton<nail::TransitionScript>::Instance().getTransitionMode(), 0);
+  EXPECT_EQ(nail::Singleton<nail::TransitionScript>::Instance(salon.runtime()).getTransition(), true);
+  EXPECT_EQ(nail::Singleton<nail::TransitionScript>::Instance(salon.runtime()).getTransitionMode(), 0);
   EXPECT_EQ(salon_test::countEvents(salon.trace(), {{"event", "sound"}, {"clip", "dryer"}}), 1);
   EXPECT_EQ(salon.errors(), 0);
 }

@@ -154,7 +154,7 @@ TEST_F(SalonTest, TheRelaysTouchTestCompletesTheGuideByKind) {
 
   // Finger 4 again, although it has begun: the touch test does not read the flags.
   start();
-  auto& gm = nail::Singleton<nail::GameManager>::Instance();
+  auto& gm = nail::Singleton<nail::GameManager>::Instance(run->runtime());
   gm.bManicure[3] = true;
   mg().setAniAction("guide/6/2/MPos/5/nextani/6//close");
   tap("MPos_4");
@@ -175,12 +175,12 @@ TEST_F(SalonTest, TheFirstHintShowsOnTheFirstFrameAfterTheOpeningReveal) {
   run = std::make_unique<service_scene::ServiceRun>(content, salon_test::registry());
   run->load("Door");
   run->frames(1);
-  nail::Singleton<nail::TransitionScript>::Instance().startTransition(0, "Salon");
+  nail::Singleton<nail::TransitionScript>::Instance(run->runtime()).startTransition(0, "Salon");
   bool revealing = false;
   for (int frame = 0; frame < 2000; ++frame) {
     run->frames(1);
     if (run->runtime().sceneName() != "Salon") continue;
-    if (nail::Singleton<nail::TransitionScript>::Instance().getTransition()) {
+    if (nail::Singleton<nail::TransitionScript>::Instance(run->runtime()).getTransition()) {
       revealing = true;
       ASSERT_EQ(plays("StepA", "FoamShake"), 0) << "a hint while the reveal runs";
       continue;
@@ -245,7 +245,7 @@ TEST_F(SalonTest, ThePointingFingerReportsItsEndAndRemovesItself) {
 
 TEST_F(SalonTest, TheFingerChoiceGuidesTheFingersNotBegunAndOffersNext) {
   start();
-  auto& gm = nail::Singleton<nail::GameManager>::Instance();
+  auto& gm = nail::Singleton<nail::GameManager>::Instance(run->runtime());
   gm.bManicure[0] = gm.bManicure[3] = true;
   nail::MainGameScript& m = mg();
   m.curWork = 1;

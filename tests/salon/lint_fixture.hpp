@@ -42,7 +42,7 @@ class LintContent {
   // Runs the linter; returns its status and keeps its output.
   int check() {
     std::ostringstream out;
-    const int status = nail::runContentCheck(dir.path().string(), out);
+    const int status = nail::runContentCheck(testing_support::fullRegistry(), dir.path().string(), out);
     output = out.str();
     return status;
   }

@@ -1,5 +1,7 @@
-// A headless runtime for tests: the engine's and the game's component types, a fixed 1/60 s frame, a seed,
-// and content from the build's assets folder (or a test's own folder of scene files).
+// The test fixture: the real engine::Host running headless, with the engine's and the game's component types,
+// a fixed 1/60 s frame, a seed, and content from the build's assets folder (or a test's own folder of scene
+// files). Tests pick the host's switches (HeadlessOptions): drawing or not, the frame size, the preference
+// folder; every run shares one loopback audio device so each sound file is decoded once per test binary.
 #pragma once
 
 #include <unistd.h>
@@ -8,8 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "game_registry.hpp"
+#include "app/game_registry.hpp"
+#include "platform/audio.hpp"
 #include "platform/engine_types.hpp"
+#include "platform/host.hpp"
 #include "platform/log.hpp"
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"
@@ -48,31 +52,58 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// The registry with every engine and game type, built once.
+// The registry with every engine and game type: the executable's own.
 inline const engine::ComponentRegistry& fullRegistry() {
-  static const engine::ComponentRegistry& registry = []() -> const engine::ComponentRegistry& {
-    static engine::ComponentRegistry r;
-    engine::registerEngineTypes(r);
-    nail::registerGameTypes(r);
-    return r;
-  }();
-  return registry;
+  return nail::fullRegistry();
 }
 
-// A headless runtime keeping its trace in memory and the log quiet.
+// The loopback device every test host shares (HostDesc::sharedAudio).
+inline engine::AudioSystem& sharedLoopback() {
+  static engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Loopback});
+  return audio;
+}
+
+// The switches tests set on the host.
+struct HeadlessOptions {
+  bool draw = false;  // a renderer on an off-screen surface of frameWidth x frameHeight
+  int frameWidth = 1920;
+  int frameHeight = 1080;
+  std::string prefsDir = "-";  // in memory
+};
+
+// The host desc of a test run: headless, quiet about links, English, the shared loopback device.
+inline engine::HostDesc testHostDesc(std::string contentDir, std::uint64_t seed, const HeadlessOptions& o) {
+  engine::HostDesc desc;
+  desc.runtime.contentDir = std::move(contentDir);
+  desc.runtime.seed = seed;
+  desc.noRenderer = !o.draw;
+  desc.frameWidth = o.frameWidth;
+  desc.frameHeight = o.frameHeight;
+  desc.sharedAudio = &sharedLoopback();
+  desc.prefsDir = o.prefsDir;
+  desc.app.linkOpener = "";
+  desc.app.language = "en";
+  return desc;
+}
+
+// A headless host keeping its trace in memory and the log quiet.
 struct Headless {
   explicit Headless(std::string contentDir = assetsDir(),
-                    const engine::ComponentRegistry& registry = fullRegistry(), std::uint64_t seed = 1)
-      : runtime(registry, engine::RuntimeOptions{.contentDir = std::move(contentDir), .seed = seed}) {
+                    const engine::ComponentRegistry& registry = fullRegistry(), std::uint64_t seed = 1,
+                    const HeadlessOptions& options = {})
+      : host(std::make_unique<engine::Host>(registry, testHostDesc(std::move(contentDir), seed, options))),
+        runtime(host->runtime()) {
     engine::Log::instance().setQuiet(true);
     engine::Log::instance().clear();
     runtime.trace().setKeepLines(true);
   }
+  // Runs `n` frames, also after a quit request (tests look at what a quit does to the frames after it).
   void frames(int n) {
     for (int i = 0; i < n; ++i)
       runtime.step();
   }
-  engine::Runtime runtime;
+  std::unique_ptr<engine::Host> host;
+  engine::Runtime& runtime;
 };
 
 }  // namespace testing_support

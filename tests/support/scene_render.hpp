@@ -1,5 +1,5 @@
-// A headless runtime that draws: a temporary content folder (scene files and pictures written by the test), a
-// resource store on it, an off-screen device and the scene renderer, plus scripted pointer input.
+// A headless host that draws: a temporary content folder (scene files and pictures written by the test), the
+// host's resource store on it, its off-screen device and renderer, plus scripted pointer input.
 #pragma once
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/backends/video.hpp"
 #include "platform/image.hpp"
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
@@ -33,21 +32,12 @@ class ScriptedInput : public engine::InputSource {
   std::map<std::int64_t, std::vector<engine::RawInputEvent>> events_;
 };
 
-// The parts are built by start() and torn down renderer first, runtime last.
+// The host is built by start().
 struct SceneRender {
   TempDir dir;
-  std::unique_ptr<engine::Resources> store;
-  std::unique_ptr<Headless> headless;
-  std::unique_ptr<engine::RenderDevice> device;
-  std::unique_ptr<engine::Renderer> renderer;
   ScriptedInput input;
-
-  ~SceneRender() {
-    renderer.reset();
-    device.reset();
-    headless.reset();
-    store.reset();
-  }
+  std::unique_ptr<Headless> headless;
+  engine::Renderer* renderer = nullptr;
 
   // A solid width x height picture at art/NAME.png.
   void picture(const std::string& name, int width, int height, engine::Rgba8 colour) const {
@@ -72,11 +62,11 @@ struct SceneRender {
   // Builds the store, runtime, device (width x height pixels) and renderer, then loads scene `name`.
   engine::Runtime& start(const std::string& name, const engine::ComponentRegistry& registry = fullRegistry(),
                          int width = 1920, int height = 1080) {
-    store = std::make_unique<engine::Resources>(dir.path().string());
-    headless = std::make_unique<Headless>(dir.path().string(), registry);
-    headless->runtime.setInputSource(&input);
-    device = engine::createHeadlessRenderDevice(width, height);
-    renderer = std::make_unique<engine::Renderer>(headless->runtime, *device);
+    headless =
+        std::make_unique<Headless>(dir.path().string(), registry, 1,
+                                   HeadlessOptions{.draw = true, .frameWidth = width, .frameHeight = height});
+    headless->host->setInputSource(&input);
+    renderer = &headless->host->renderer();
     headless->runtime.loadSceneNow(name);
     return headless->runtime;
   }

@@ -1,11 +1,13 @@
 // Creating a drawing device: off screen for tests and tools, or in a window with its input events.
 //
+// clang-format off
 //   auto device = engine::createHeadlessRenderDevice(1920, 1080);   // no display needed
 //
 //   engine::WindowedVideo video = engine::createWindowedVideo({.width = 1600, .height = 900});
 //   std::vector<engine::RawInputEvent> events;
 //   video.window->pollEvents(events);                               // logical 1920 x 1080 pixels, y up
 //   video.device->beginFrame({0, 0, 0, 1});  ...  video.device->present();
+// clang-format on
 //
 // The window's device always draws a logical frame of `logicalSize` pixels, which present() scales into the
 // window with bars on the sides that do not fit. Window and device may be destroyed in either order.
@@ -60,9 +62,5 @@ std::unique_ptr<RenderDevice> createHeadlessRenderDevice(int width = 1920, int h
 // which). Throws std::invalid_argument naming a bad field of `desc`, std::runtime_error when no window can be
 // opened.
 WindowedVideo createWindowedVideo(const WindowDesc& desc = {});
-
-// Reads a window size written "WIDTHxHEIGHT" ("1600x900"); nothing when the text is not two positive numbers
-// up to 16384 joined by 'x'.
-std::optional<PixelSize> parseWindowSize(std::string_view text);
 
 }  // namespace engine

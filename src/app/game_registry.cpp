@@ -1,5 +1,5 @@
 // Registers every game component type with the engine's component registry.
-#include "game_registry.hpp"
+#include "app/game_registry.hpp"
 
 #include "core/game_manager.hpp"
 #include "core/sound_manager.hpp"
@@ -9,6 +9,8 @@
 #include "flow/main_menu_script2.hpp"
 #include "flow/popup_game_exit.hpp"
 #include "flow/transition_script.hpp"
+#include "platform/engine_types.hpp"
+#include "platform/registry.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/guide_finger_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -27,6 +29,20 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerGuideFingerScript(registry);
+}
+
+void registerAllTypes(engine::ComponentRegistry& registry) {
+  engine::registerEngineTypes(registry);
+  registerGameTypes(registry);
+}
+
+const engine::ComponentRegistry& fullRegistry() {
+  static const engine::ComponentRegistry& registry = []() -> const engine::ComponentRegistry& {
+    static engine::ComponentRegistry types;
+    registerAllTypes(types);
+    return types;
+  }();
+  return registry;
 }
 
 }  // namespace nail
