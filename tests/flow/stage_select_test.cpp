@@ -134,6 +134,20 @@ TEST(StageSelect, StartingIgnoresEveryButtonAfterwards) {
   EXPECT_EQ(run.gameManager().GameStage, 1);
 }
 
+TEST(StageSelect, TheChosenStageReachesTheSalon) {
+  MenuRun run("MainMenu2Scene", "200 tap-object Btn2\n230 tap-object BtnStart\n", 0);
+  nail::GameManager* before = &run.gameManager();
+  run.through(400);
+  const auto scenes = run.named("scene");
+  ASSERT_EQ(scenes.size(), 2u);
+  EXPECT_EQ(scenes[1].second.what, "MainGameScene");
+  EXPECT_EQ(run.runtime().sceneName(), "MainGameScene");
+  // The same service, carried across the load, holds the stage the salon reads.
+  EXPECT_EQ(&run.gameManager(), before);
+  EXPECT_EQ(run.gameManager().GameStage, 1);
+  EXPECT_NE(run.runtime().find("MainGameManager"), nullptr);
+}
+
 TEST(StageSelect, TheExitConfirmationPausesAndOnePressOnlyClosesIt) {
   // The popup's frame step runs before the controller's: the press that closes it must not also leave.
   MenuRun run("MainMenu2Scene", "200 tap-object BtnExit\n220 back\n", 0);
