@@ -117,6 +117,7 @@ void Renderer::draw() {
   toDeviceX_ = static_cast<float>(output_.w) / static_cast<float>(Screen::width());
   toDeviceY_ = static_cast<float>(output_.h) / static_cast<float>(Screen::height());
   drawCount_ = 0;
+  uploadedPixels_ = 0;
   freeUnusedTextures();
 
   sprites_.clear();
@@ -295,7 +296,11 @@ TextureHandle Renderer::textureOf(const std::shared_ptr<const Picture>& picture)
   const Picture& p = *picture;
   if (p.textureDevice_ == &device_) {
     if (p.textureFailed_) return {};
-    if (device_.isValid(p.texture_)) return p.texture_;
+    if (device_.isValid(p.texture_)) {
+      // A picture changed in code (paint) sends only its changed rectangle, once before it is drawn.
+      uploadChanges(p);
+      return p.texture_;
+    }
   }
   p.textureDevice_ = &device_;
   p.texture_ = {};
@@ -307,8 +312,18 @@ TextureHandle Renderer::textureOf(const std::shared_ptr<const Picture>& picture)
     return {};
   }
   p.textureFailed_ = false;
+  p.changed_ = {};
   textures_.push_back({picture, p.texture_});
   return p.texture_;
+}
+
+void Renderer::uploadChanges(const Picture& p) {
+  if (p.changed_.w <= 0 || p.changed_.h <= 0 || p.textureDevice_ != &device_ || !device_.isValid(p.texture_))
+    return;
+  const PixelRect area = p.changed_;
+  p.changed_ = {};
+  device_.updateTexture(p.texture_, p.image(), area);
+  uploadedPixels_ += static_cast<long long>(area.w) * area.h;
 }
 
 TextureHandle Renderer::whiteTexture() {

@@ -14,7 +14,8 @@
 // scaled. Textures are made from pictures on first draw, kept on the picture, and freed when the picture goes
 // or the renderer does. Fully opaque pictures at full alpha draw without blending, draws that cannot reach
 // the viewport are skipped before the device sees them, and UI images outside any canvas are not drawn.
-// Drawing allocates nothing in a scene that does not change.
+// Drawing allocates nothing in a scene that does not change. A picture changed in code (Picture::markChanged,
+// as paint surfaces do) has only its changed rectangle sent to its texture, once a frame.
 #pragma once
 
 #include <cstdint>
@@ -52,8 +53,13 @@ class Renderer {
   Image capture();
   // The same into `frame`, reusing its storage when it has the device's size.
   void capture(Image& frame);
+  // Sends the changed rectangle of a picture changed in code (paint) to its texture now, when it has one on
+  // this device; drawing does this itself, once a frame.
+  void uploadChanges(const Picture& picture);
   // Draw calls of the last frame (benchmarks and tests).
   int lastDrawCount() const { return drawCount_; }
+  // Texture pixels sent for changed pictures (paint) in the last frame.
+  long long lastUploadedPixels() const { return uploadedPixels_; }
   RenderDevice& device() { return device_; }
 
  private:
@@ -101,6 +107,7 @@ class Renderer {
   int systemId_ = 0;
   int presentSystemId_ = 0;
   int drawCount_ = 0;
+  long long uploadedPixels_ = 0;
   bool presentPending_ = false;
   // Screen pixels to device pixels, per axis.
   float toDeviceX_ = 1, toDeviceY_ = 1;

@@ -79,6 +79,11 @@ void Trace::state(std::string_view object, std::string_view name) {
   emit(head("state") + ",\"object\":" + str(object) + ",\"name\":" + str(name) + "}");
 }
 
+void Trace::paint(std::string_view object, std::string_view tool, int stamps) {
+  emit(head("paint") + ",\"object\":" + str(object) + ",\"tool\":" + str(tool) +
+       ",\"stamps\":" + std::to_string(stamps) + "}");
+}
+
 void Trace::picture(std::string_view object, std::string_view path, bool found) {
   emit(head("picture") + ",\"object\":" + str(object) + ",\"path\":" + str(path) +
        ",\"found\":" + (found ? "true" : "false") + "}");

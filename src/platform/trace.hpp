@@ -36,6 +36,8 @@ class Trace {
   void state(std::string_view object, std::string_view name);
   // A skeleton view's skin or animation was set: the view's state after the change.
   void skeleton(std::string_view object, std::string_view skin, std::string_view animation, bool loop);
+  // A paint stroke ended on a surface it changed: `tool` "brush" or "erase", `stamps` that landed on it.
+  void paint(std::string_view object, std::string_view tool, int stamps);
   // Game code gave the image on `object` the picture at `path` (`found` false: there is none).
   void picture(std::string_view object, std::string_view path, bool found);
 

@@ -245,6 +245,58 @@ TEST_F(HeadlessDevice, TextureRoundTripsFromImageAndSourceRectsPickPart) {
   expectPixels({{{152, 102}, kWhite}, {{200, 150}, kWhite}, {{247, 197}, kWhite}});
 }
 
+TEST_F(HeadlessDevice, UpdatingATextureChangesOnlyTheGivenArea) {
+  Image image(30, 20, kRed);
+  const TextureHandle tex = device->createTexture(image, TextureFilter::Nearest);
+  // The image changes everywhere, but only its area (5, 4, 10 x 6) is sent.
+  image.fill(kGreen);
+  device->updateTexture(tex, image, {5, 4, 10, 6});
+  device->updateTexture(tex, image, {0, 0, 0, 0});  // empty: nothing
+  device->beginFrame(kGreyClear);
+  device->drawQuad({.texture = tex, .centre = {15, 10}, .size = {30, 20}, .blend = Blend::Opaque});
+  const Image frame = device->readPixels();
+  int wrong = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) {
+      const bool inside = x >= 5 && x < 15 && y >= 4 && y < 10;
+      wrong += frame.pixel(x, y) != (inside ? kGreen : kRed);
+    }
+  EXPECT_EQ(wrong, 0);
+
+  struct Case {
+    TextureHandle texture;
+    Image image;
+    PixelRect area;
+    std::string message;
+  } cases[] = {
+      {tex,
+       Image(30, 20),
+       {25, 0, 6, 1},
+       "updateTexture: area (25, 0, 6 x 1) is not inside the 30 x 20 texture"},
+      {tex,
+       Image(30, 20),
+       {-1, 0, 2, 2},
+       "updateTexture: area (-1, 0, 2 x 2) is not inside the 30 x 20 texture"},
+      {tex,
+       Image(30, 20),
+       {0, 0, -2, 2},
+       "updateTexture: area (0, 0, -2 x 2) is not inside the 30 x 20 texture"},
+      {tex, Image(20, 20), {0, 0, 1, 1}, "updateTexture: the image is 20 x 20 pixels, the texture 30 x 20"},
+      {TextureHandle{},
+       Image(30, 20),
+       {0, 0, 1, 1},
+       "updateTexture: texture handle (slot 0, generation 0) is none"},
+  };
+  for (const Case& c : cases) {
+    try {
+      device->updateTexture(c.texture, c.image, c.area);
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 TEST_F(HeadlessDevice, StaleHandlesReadInvalidAndDrawingWithThemIsAClearError) {
   const TextureHandle first = device->createTexture(Image(8, 4, kRed));
   EXPECT_TRUE(device->isValid(first));

@@ -216,6 +216,35 @@ TextureHandle SdlRenderDevice::createTexture(const Image& image, TextureFilter f
   return {index, slot.generation};
 }
 
+void SdlRenderDevice::updateTexture(TextureHandle texture, const Image& image, PixelRect area) {
+  const Slot* slot = find(texture);
+  if (slot == nullptr)
+    throw std::invalid_argument("updateTexture: " + handleText(texture) +
+                                (texture.isNone() ? " is none" : " is stale: its texture was destroyed"));
+  if (image.width() != slot->size.w || image.height() != slot->size.h)
+    throw std::invalid_argument("updateTexture: the image is " + std::to_string(image.width()) + " x " +
+                                std::to_string(image.height()) + " pixels, the texture " +
+                                std::to_string(slot->size.w) + " x " + std::to_string(slot->size.h));
+  if (area.w < 0 || area.h < 0 || area.x < 0 || area.y < 0 || area.x > slot->size.w - area.w ||
+      area.y > slot->size.h - area.h)
+    throw std::invalid_argument("updateTexture: area " + rectText(area) + " is not inside the " +
+                                std::to_string(slot->size.w) + " x " + std::to_string(slot->size.h) +
+                                " texture");
+  if (area.w == 0 || area.h == 0) return;
+  // Only the area's rows go through the scratch buffer, which keeps its largest size between calls.
+  const std::size_t count = static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h);
+  if (scratch_.size() < count) scratch_.resize(count);
+  const auto bytes = image.bytes();
+  for (int row = 0; row < area.h; ++row) {
+    const std::size_t from =
+        (static_cast<std::size_t>(area.y + row) * image.pitch()) + static_cast<std::size_t>(area.x) * 4;
+    rgbaToDevice(bytes.subspan(from, static_cast<std::size_t>(area.w) * 4),
+                 scratch_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(area.w));
+  }
+  const SDL_Rect rect{area.x, area.y, area.w, area.h};
+  check(SDL_UpdateTexture(slot->texture.get(), &rect, scratch_.data(), area.w * 4), "updateTexture");
+}
+
 void SdlRenderDevice::destroyTexture(TextureHandle texture) {
   if (find(texture) == nullptr) return;
   Slot& slot = slots_[texture.index];

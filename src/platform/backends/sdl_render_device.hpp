@@ -36,6 +36,7 @@ class SdlRenderDevice final : public RenderDevice {
   ~SdlRenderDevice() override;
 
   TextureHandle createTexture(const Image& image, TextureFilter filter = TextureFilter::Linear) override;
+  void updateTexture(TextureHandle texture, const Image& image, PixelRect area) override;
   void destroyTexture(TextureHandle texture) override;
   bool isValid(TextureHandle texture) const override;
   std::optional<PixelSize> textureSize(TextureHandle texture) const override;
