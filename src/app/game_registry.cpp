@@ -8,6 +8,7 @@
 #include "flow/main_menu_script.hpp"
 #include "flow/main_menu_script2.hpp"
 #include "flow/popup_game_exit.hpp"
+#include "flow/sound_volume_control.hpp"
 #include "flow/transition_script.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/registry.hpp"
@@ -26,6 +27,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerMainMenuScript(registry);
   registerMainMenuScript2(registry);
   registerAniScript(registry);
+  registerSoundVolumeControl(registry);
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerGuideFingerScript(registry);

@@ -11,6 +11,9 @@
 #include "flow/menu_fixture.hpp"
 #include "flow/popup_game_exit.hpp"
 #include "flow/transition_script.hpp"
+#include "platform/audio.hpp"
+#include "platform/audio_source.hpp"
+#include "platform/slider.hpp"
 #include "support/headless.hpp"
 
 using menu_test::Events;
@@ -169,6 +172,71 @@ TEST(ExitPopup, AnOwnerWithoutAPopupFailsBeforeAnythingHappens) {
   EXPECT_THROW(menu(run).openPopupExit(), engine::AccessError);
   EXPECT_EQ(run.trace().size(), events);
   EXPECT_FALSE(menu(run).isPause);
+}
+
+}  // namespace
+
+namespace {
+
+engine::SceneObject& inPopup(MenuRun& run, const std::string& path) {
+  for (const auto& root : run.runtime().roots())
+    if (root->name() == "PopupSet" && !root->isDestroyPending())
+      if (engine::SceneObject* o = root->findPath(path)) return *o;
+  throw std::runtime_error("no '" + path + "' in PopupSet");
+}
+
+float channelVolume(MenuRun& run, bool music) {
+  nail::SoundManager& sound = nail::Singleton<nail::SoundManager>::Instance(run.runtime());
+  return (music ? sound.bgmSource : sound.effectSource)->channel().volume();
+}
+
+// The effect slider's track runs from x 790 to 1250 at y 600 on the screen, the music slider's at y 420.
+TEST(SettingsPopup, TheSlidersShowAndSetTheServiceVolumes) {
+  MenuRun run("MainMenuScene",
+              "10 tap-object BtnSettings\n"
+              "20 down 905 600\n21 up 905 600\n"                     // a quarter of the effect track
+              "30 down 800 420\n31 move 700 420\n32 up 700 420\n");  // dragged past the music track's start
+  run.through(12);
+  auto& effect = inPopup(run, "Panel/EffectVolume/Slider").requireComponent<engine::Slider>();
+  auto& music = inPopup(run, "Panel/MusicVolume/Slider").requireComponent<engine::Slider>();
+  EXPECT_FLOAT_EQ(effect.value(), 1.0f);
+  EXPECT_FLOAT_EQ(music.value(), 0.8f);  // the music source's authored volume
+  EXPECT_FLOAT_EQ(inPopup(run, "Panel/MusicVolume/Slider/Fill").localScale().x, 0.8f);
+
+  run.through(25);
+  EXPECT_FLOAT_EQ(effect.value(), 0.25f);
+  EXPECT_FLOAT_EQ(channelVolume(run, false), 0.25f);
+  EXPECT_FLOAT_EQ(inPopup(run, "Panel/EffectVolume/Slider/Fill").localScale().x, 0.25f);
+  EXPECT_EQ(run.named("pref"),
+            (std::vector<std::pair<std::int64_t, menu_test::Short>>{{20, {"pref", "EffectMuted=0"}}}));
+
+  run.through(35);
+  EXPECT_FLOAT_EQ(music.value(), 0.0f);
+  EXPECT_FLOAT_EQ(channelVolume(run, true), 0.0f);
+  EXPECT_TRUE(inPopup(run, "Panel/MusicVolume/Icon/MusicMuted").activeSelf());
+  EXPECT_FALSE(inPopup(run, "Panel/EffectVolume/Icon/EffectMuted").activeSelf());
+  // The press on the track's start set a little volume, the drag past it silence.
+  EXPECT_EQ(run.at(30), (Events{{"pref", "BGMMuted=0"}}));
+  EXPECT_EQ(run.at(31), (Events{{"pref", "BGMMuted=1"}, {"active", "MusicMuted=true"}}));
+  EXPECT_EQ(run.errors(), 0);
+}
+
+TEST(SettingsPopup, TheSlidersReachTheServiceThatSurvivedTheLoads) {
+  // Back in the menu a second time, the scene's own copy of the service is gone: the sliders still reach the
+  // one that came through the loads, and show its volume.
+  MenuRun run("MainMenuScene");
+  run.frames(1);
+  nail::Singleton<nail::SoundManager>::Instance(run.runtime()).SetEffectVolume(0.5f);
+  run.runtime().requestSceneLoad("MainMenuScene");
+  run.frames(3);
+  ASSERT_EQ(run.named("scene").size(), 2u);
+  menu(run).startPopupSet();
+  run.frames(1);
+  auto& effect = inPopup(run, "Panel/EffectVolume/Slider").requireComponent<engine::Slider>();
+  EXPECT_FLOAT_EQ(effect.value(), 0.5f);
+  effect.setValue(0.75f);
+  EXPECT_FLOAT_EQ(channelVolume(run, false), 0.75f);
+  EXPECT_EQ(run.errors(), 0);
 }
 
 }  // namespace
