@@ -2,6 +2,8 @@
 #include "app/game_registry.hpp"
 
 #include "core/game_manager.hpp"
+#include "core/locale_dropdown.hpp"
+#include "core/screen_fitting.hpp"
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
 #include "flow/ani_script.hpp"
@@ -12,6 +14,7 @@
 #include "flow/transition_script.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/registry.hpp"
+#include "photo/screen_share.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/guide_finger_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -22,6 +25,8 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerGameManager(registry);
   registerSoundManager(registry);
   registerUtilsScript(registry);
+  registerScreenFitting(registry);
+  registerLocaleDropdown(registry);
   registerTransitionScript(registry);
   registerPopupGameExit(registry);
   registerMainMenuScript(registry);
@@ -31,6 +36,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerGuideFingerScript(registry);
+  registerScreenShare(registry);
 }
 
 void registerAllTypes(engine::ComponentRegistry& registry) {

@@ -4,6 +4,7 @@
 #include "platform/audio_source.hpp"
 #include "platform/camera.hpp"
 #include "platform/paint.hpp"
+#include "platform/dropdown.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
 #include "platform/skeleton_view.hpp"
@@ -23,6 +24,7 @@ void registerEngineTypes(ComponentRegistry& registry) {
   registerSkeletonView(registry);
   registerSliderTypes(registry);
   registerPaintTypes(registry);
+  registerDropdown(registry);
 }
 
 }  // namespace engine

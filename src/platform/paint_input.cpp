@@ -95,7 +95,8 @@ void PaintInputRelay::setCanvas(Canvas* c) {
 }
 
 Rect PaintInputRelay::canvasRect() const {
-  const auto screenW = static_cast<float>(Screen::width()), screenH = static_cast<float>(Screen::height());
+  const Screen& screen = runtime().screen();
+  const auto screenW = static_cast<float>(screen.width()), screenH = static_cast<float>(screen.height());
   const Canvas* c = canvas.get();
   if (!c) return {0, 0, screenW, screenH};
   if (const UIRect* rect = c->getComponent<UIRect>()) return rect->screenRect();

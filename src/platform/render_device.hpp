@@ -125,6 +125,11 @@ class RenderDevice {
 
   // Size of the frame the game draws, in output pixels (the logical size for a window).
   virtual PixelSize outputSize() const = 0;
+  // Makes the frame `size` pixels from the next beginFrame on (a frame being drawn is dropped). A window's
+  // device keeps its textures; an off-screen device starts afresh and every texture handle it gave reads as
+  // invalid. Throws std::invalid_argument for a side outside 1 .. 16384, std::runtime_error when the frame
+  // cannot be made (the old frame stays).
+  virtual void resizeOutput(PixelSize size) = 0;
   // Which backend draws, for logs ("software", "opengl", ...).
   virtual std::string name() const = 0;
 };

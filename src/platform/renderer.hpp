@@ -5,17 +5,18 @@
 //   ...
 //   engine::Image frame = renderer.capture();     // the frame drawn last (after the render phase)
 //
-// Each frame: every active camera in ascending depth (equal depths in scene order) clears its viewport with
-// its background colour and draws the sprites of active objects in ascending sorting order (equal orders in
-// scene order, depth-first); then every canvas in ascending sorting order (equal orders in scene order) draws
-// its images in hierarchy order, parents before children. Skeleton views draw their pictures with the sprites
-// (by their sorting order) or, under a canvas, with the images (in hierarchy order). Screen pixels are mapped
-// onto the device's output, so a device of another size than the 1920 x 1080 screen shows the same picture
-// scaled. Textures are made from pictures on first draw, kept on the picture, and freed when the picture goes
-// or the renderer does. Fully opaque pictures at full alpha draw without blending, draws that cannot reach
-// the viewport are skipped before the device sees them, and UI images outside any canvas are not drawn.
-// Drawing allocates nothing in a scene that does not change. A picture changed in code (Picture::markChanged,
-// as paint surfaces do) has only its changed rectangle sent to its texture, once a frame.
+// Each frame starts black, so what no camera covers shows as bars; every active camera in ascending depth
+// (equal depths in scene order) clears its viewport with its background colour and draws the sprites of
+// active objects in ascending sorting order (equal orders in scene order, depth-first); then every canvas in
+// ascending sorting order (equal orders in scene order) draws its images in hierarchy order, parents before
+// children. Skeleton views draw their pictures with the sprites (by their sorting order) or, under a canvas,
+// with the images (in hierarchy order). Screen pixels are mapped onto the device's output,
+// so a device of another size than the screen shows the same picture scaled. Textures are made
+// from pictures on first draw, kept on the picture, and freed when the picture goes or the renderer does.
+// Fully opaque pictures at full alpha draw without blending, draws that cannot reach the viewport are skipped
+// before the device sees them, and UI images outside any canvas are not drawn. Drawing allocates nothing in a
+// scene that does not change. A picture changed in code (Picture::markChanged, as paint surfaces do) has only
+// its changed rectangle sent to its texture, once a frame.
 #pragma once
 
 #include <cstdint>

@@ -225,3 +225,39 @@ TEST(Cli, TheSalonRepeatsExactly) {
   EXPECT_TRUE(kinds.count("sound") && kinds.count("anim") && kinds.count("active"))
       << readFile(dir.path() / "a.jsonl");
 }
+
+TEST(Cli, AHeadlessWindowSizeIsTheScreenAndTheGameFitsItsSceneToIt) {
+  struct Case {
+    const char* window;
+    int width, height;  // the frame after the resolution request
+    // A pixel in a bar and one just inside the view, (x, y) from the top-left.
+    int barX, barY, viewX, viewY;
+  };
+  const Case cases[] = {
+      {"2400x1080", 1920, 864, 191, 432, 192, 432},
+      {"1024x768", 1920, 1440, 960, 179, 960, 180},
+      {"1080x2400", 1920, 4266, 960, 1592, 960, 1594},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ProgramResult r = nailsalon({"--headless", "--window", c.window, "--frames", "3", "--screenshot",
+                                 "0:first.png", "--screenshot", "2:fitted.png", "--trace", "t.jsonl"},
+                                dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const engine::Image first = engine::loadPng(dir.path() / "first.png");
+    const std::string size = c.window;
+    EXPECT_EQ(std::to_string(first.width()) + "x" + std::to_string(first.height()), size);
+    const engine::Image fitted = engine::loadPng(dir.path() / "fitted.png");
+    ASSERT_EQ(fitted.width(), c.width) << size;
+    ASSERT_EQ(fitted.height(), c.height) << size;
+    const engine::Rgba8 black{0, 0, 0, 255};
+    EXPECT_EQ(fitted.pixel(c.barX, c.barY), black) << size;
+    EXPECT_NE(fitted.pixel(c.viewX, c.viewY), black) << size;
+    std::vector<nlohmann::json> screens;
+    for (const auto& e : readTrace(dir.path() / "t.jsonl"))
+      if (e["event"] == "screen") screens.push_back(e);
+    EXPECT_EQ(screens, (std::vector<nlohmann::json>{
+                           {{"frame", 1}, {"event", "screen"}, {"width", c.width}, {"height", c.height}}}))
+        << size;
+  }
+}

@@ -41,7 +41,10 @@ TEST(Options, DefaultsAndEveryOption) {
                            "--assets",
                            "/opt/assets",
                            "--prefs",
-                           "-"});
+                           "-",
+                           "--cache",
+                           "/tmp/c",
+                           "--pictures=/tmp/p"});
   ASSERT_EQ(all.error, "");
   const nail::Options& o = all.options;
   EXPECT_TRUE(o.headless);
@@ -64,6 +67,8 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_TRUE(o.fullscreen);
   EXPECT_EQ(o.assetsDir, "/opt/assets");
   EXPECT_EQ(o.prefsDir, "-");
+  EXPECT_EQ(o.cacheDir, "/tmp/c");
+  EXPECT_EQ(o.picturesDir, "/tmp/p");
 
   EXPECT_TRUE(parseOptions({"--help"}).options.help);
   EXPECT_TRUE(parseOptions({"--check"}).options.check);
@@ -101,6 +106,9 @@ TEST(Options, BadValuesNameTheOption) {
       {{"--stage", "-1"}, "--stage: expected a stage number from 0 to 4, got '-1'"},
       {{"--stage", "one"}, "--stage: expected a stage number from 0 to 4, got 'one'"},
       {{"--input", ""}, "--input: expected an input file, got nothing"},
+      {{"--cache"}, "--cache: needs a value"},
+      {{"--cache", ""}, "--cache: expected a folder, got nothing"},
+      {{"--pictures="}, "--pictures: expected a folder, got nothing"},
       {{"--headless=yes"}, "--headless: takes no value"},
   };
   for (const auto& [args, expected] : cases) {
@@ -113,9 +121,9 @@ TEST(Options, BadValuesNameTheOption) {
 
 TEST(Options, HelpListsEveryOption) {
   const std::string text = nail::usage();
-  for (const char* option :
-       {"--headless", "--frames", "--dt", "--seed", "--scene", "--stage", "--input", "--trace", "--screenshot", "--log",
-        "--lang", "--window", "--fullscreen", "--assets", "--prefs", "--check", "--help"})
+  for (const char* option : {"--headless", "--frames", "--dt", "--seed", "--scene", "--stage", "--input",
+                             "--trace", "--screenshot", "--log", "--lang", "--window", "--fullscreen",
+                             "--assets", "--prefs", "--cache", "--pictures", "--check", "--help"})
     EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

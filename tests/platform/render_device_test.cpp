@@ -422,3 +422,45 @@ TEST_F(DummyVideo, BadWindowSettingsNameTheField) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(DummyVideo, AWindowsFrameCanBeItsDrawableAreaAndChangesSizeKeepingTextures) {
+  WindowedVideo video =
+      createWindowedVideo({.width = 1080, .height = 2400, .vsync = false, .logicalSize = {0, 0}});
+  EXPECT_EQ(video.device->outputSize(), (PixelSize{1080, 2400}));
+  const TextureHandle tex = video.device->createTexture(quadrants(64));
+  video.device->resizeOutput({1920, 864});
+  EXPECT_EQ(video.device->outputSize(), (PixelSize{1920, 864}));
+  EXPECT_TRUE(video.device->isValid(tex));
+  video.device->beginFrame({0, 0, 1, 1});
+  video.device->drawQuad({.texture = tex, .centre = {1888, 832}, .size = {64, 64}, .blend = Blend::Opaque});
+  const Image shot = video.device->readPixels();
+  ASSERT_EQ(shot.width(), 1920);
+  ASSERT_EQ(shot.height(), 864);
+  EXPECT_EQ(shot.pixel(1919, 863), kWhite);
+  EXPECT_EQ(shot.pixel(0, 0), kBlue);
+  video.device->present();
+  EXPECT_THROW(video.device->resizeOutput({0, 864}), std::invalid_argument);
+  EXPECT_EQ(video.device->outputSize(), (PixelSize{1920, 864}));
+}
+
+TEST(OffscreenResize, TheFrameIsMadeAnewAndItsTexturesGo) {
+  auto device = createHeadlessRenderDevice(320, 200);
+  const TextureHandle tex = device->createTexture(quadrants(64));
+  device->resizeOutput({100, 50});
+  EXPECT_EQ(device->outputSize(), (PixelSize{100, 50}));
+  EXPECT_FALSE(device->isValid(tex));
+  const TextureHandle again = device->createTexture(quadrants(64));
+  EXPECT_NE(again, tex);
+  device->beginFrame({0, 0, 1, 1});
+  device->drawQuad({.texture = again, .centre = {68, 18}, .size = {64, 64}, .blend = Blend::Opaque});
+  const Image shot = device->readPixels();
+  ASSERT_EQ(shot.width(), 100);
+  EXPECT_EQ(shot.pixel(99, 49), kWhite);
+  EXPECT_EQ(shot.pixel(0, 0), kBlue);
+}
+
+}  // namespace
+}  // namespace engine

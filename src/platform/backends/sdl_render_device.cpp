@@ -152,6 +152,9 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createForWindow(SharedWindow w
     renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
     if (!renderer) throw std::runtime_error(sdlError("cannot create a renderer for the window"));
   }
+  // {0, 0}: the frame is the window's drawable area, in its own pixels (more than window pixels on HiDPI).
+  if (logical == PixelSize{0, 0} && SDL_GetRendererOutputSize(renderer.get(), &logical.w, &logical.h) != 0)
+    throw std::runtime_error(sdlError("cannot read the window's drawable size"));
   if (SDL_RenderSetLogicalSize(renderer.get(), logical.w, logical.h) != 0)
     throw std::runtime_error(sdlError("cannot set the logical frame size"));
   auto device = std::make_unique<SdlRenderDevice>(SDL_INIT_VIDEO, nullptr, std::move(window),
@@ -390,6 +393,36 @@ void SdlRenderDevice::present() {
   }
   SDL_RenderPresent(renderer_.get());
   inFrame_ = false;
+}
+
+void SdlRenderDevice::resizeOutput(PixelSize size) {
+  if (size.w < 1 || size.h < 1 || size.w > Image::kMaxSide || size.h > Image::kMaxSide)
+    throw std::invalid_argument("frame size " + std::to_string(size.w) + " x " + std::to_string(size.h) +
+                                " is outside 1 .. " + std::to_string(Image::kMaxSide) + " per side");
+  if (size == output_) return;
+  if (window_) {
+    TexturePtr frame(
+        SDL_CreateTexture(renderer_.get(), kDeviceFormat, SDL_TEXTUREACCESS_TARGET, size.w, size.h));
+    if (!frame) throw std::runtime_error(sdlError("cannot resize the logical frame"));
+    SDL_SetTextureBlendMode(frame.get(), SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(frame.get(), SDL_ScaleModeLinear);
+    if (inFrame_) SDL_SetRenderTarget(renderer_.get(), nullptr);
+    check(SDL_RenderSetLogicalSize(renderer_.get(), size.w, size.h), "resizeOutput");
+    frame_ = std::move(frame);
+  } else {
+    // A software renderer is bound to its surface for life, so both are made anew, and the textures with
+    // them.
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, kDeviceFormat));
+    if (!surface) throw std::runtime_error(sdlError("cannot resize the off-screen frame"));
+    RendererPtr renderer(SDL_CreateSoftwareRenderer(surface.get()));
+    if (!renderer) throw std::runtime_error(sdlError("cannot resize the off-screen renderer"));
+    for (std::uint32_t i = 0; i < slots_.size(); ++i)
+      if (slots_[i].texture) destroyTexture({i, slots_[i].generation});
+    renderer_ = std::move(renderer);
+    surface_ = std::move(surface);
+  }
+  inFrame_ = false;
+  output_ = size;
 }
 
 std::unique_ptr<RenderDevice> createHeadlessRenderDevice(int width, int height) {

@@ -50,6 +50,7 @@ class SdlRenderDevice final : public RenderDevice {
   void present() override;
 
   PixelSize outputSize() const override { return output_; }
+  void resizeOutput(PixelSize size) override;
   std::string name() const override { return name_; }
 
  private:
