@@ -240,3 +240,24 @@ TEST(SettingsPopup, TheSlidersReachTheServiceThatSurvivedTheLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SettingsPopup, AVolumeControlOfAnUnknownKindIsAContentError) {
+  testing_support::TempDir dir;
+  dir.write("scenes/Loud.json", R"({"objects": [{"name": "Knob", "components": [
+      {"type": "UIRect", "size": [460, 44]}, {"type": "Slider"},
+      {"type": "SoundVolumeControl", "kind": "loud"}]}]})");
+  testing_support::Headless run(dir.path().string());
+  run.runtime.loadSceneNow("Loud");
+  const auto& lines = run.runtime.trace().lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(
+      nlohmann::json::parse(lines[0]),
+      nlohmann::json::parse(R"({"frame":0,"event":"error","handler":"SoundVolumeControl.onCreate on 'Knob'",
+              "message":"SoundVolumeControl on 'Knob': kind 'loud' is neither \"effect\" nor \"music\""})"));
+  EXPECT_EQ(nlohmann::json::parse(lines[1]),
+            nlohmann::json::parse(R"({"frame":0,"event":"scene","name":"Loud"})"));
+}
+
+}  // namespace
