@@ -6,7 +6,7 @@
 namespace nail {
 
 void AniScript::onCreate() {
-  engine::SceneObject* manager = runtime().find("MainMenu2Manager");
+  engine::SceneObject* manager = runtime().find(kStageSelectManager);
   mg = engine::handleOf(manager ? manager->getComponent<MainMenuScript2>() : nullptr);
 }
 

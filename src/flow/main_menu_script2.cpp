@@ -20,9 +20,6 @@ namespace nail {
 
 namespace {
 
-// The controller's object name: AniScript relays look it up, findChildObject passes over it.
-constexpr const char* kManagerName = "MainMenu2Manager";
-
 // Plays `state` on `node`'s animator; nothing for no node or a node without one.
 void playIfAnimated(engine::SceneObject* node, const std::string& state) {
   if (!node) return;

@@ -32,6 +32,9 @@ class ComponentRegistry;
 
 namespace nail {
 
+// The name of the controller's object, which AniScript relays and the content linter look up.
+inline constexpr const char* kStageSelectManager = "MainMenu2Manager";
+
 class MainMenuScript2 : public engine::Component {
  public:
   // The large theme button; its image shows the chosen stage's theme picture (authored).

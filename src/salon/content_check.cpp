@@ -131,7 +131,7 @@ class Checker {
     missingMenuReported_ = false;
     walkAll(built_.roots, [this](engine::SceneObject& o) {
       if (!mg_ && o.name() == "MainGameManager" && o.activeSelf()) mg_ = o.getComponent<MainGameScript>();
-      if (!menu_ && o.name() == "MainMenu2Manager" && o.activeSelf())
+      if (!menu_ && o.name() == kStageSelectManager && o.activeSelf())
         menu_ = o.getComponent<MainMenuScript2>();
       if (!sound_) sound_ = o.getComponent<SoundManager>();
     });
