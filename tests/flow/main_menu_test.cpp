@@ -53,7 +53,9 @@ TEST(MainMenu, TheBackKeyAsksAndTheNextPressOnlyCloses) {
   run.through(50);
   EXPECT_EQ(run.at(40), (Events{{"timescale", "1"}, {"active", "PopupExit=false"}}));
   for (int f = 31; f <= 50; ++f)
-    if (f != 40) EXPECT_EQ(run.at(f), Events{}) << "frame " << f;
+    if (f != 40) {
+      EXPECT_EQ(run.at(f), Events{}) << "frame " << f;
+    }
   EXPECT_FALSE(menu(run).isPause);
   EXPECT_FALSE(shown(run, "PopupExit"));
   EXPECT_EQ(run.runtime().clock().timeScale(), 1.0f);
