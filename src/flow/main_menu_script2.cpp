@@ -90,7 +90,8 @@ void MainMenuScript2::setStage(int idx) {
 }
 
 void MainMenuScript2::startStage() {
-  // A fill started while the opening reveal still runs would leave tiles behind; the player waits for it.
+  // A fill started while the opening reveal still runs would stack its tiles on the reveal's, and the next
+  // reveal would leave a patch of them standing; the player waits for the reveal instead.
   if (isPause || Singleton<TransitionScript>::Instance(runtime()).getTransition()) return;
   Singleton<SoundManager>::Instance(runtime()).Play("button");
   isPause = true;
