@@ -11,13 +11,18 @@
 #include "flow/main_menu_script2.hpp"
 #include "flow/popup_game_exit.hpp"
 #include "flow/sound_volume_control.hpp"
+#include "flow/scene_reveal_script.hpp"
 #include "flow/transition_script.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/registry.hpp"
 #include "photo/screen_share.hpp"
 #include "salon/base_object_script.hpp"
-#include "salon/guide_finger_script.hpp"
+#include "salon/guest_satisfaction_script.hpp"
 #include "salon/main_game_script.hpp"
+#include "salon/object_shake_script.hpp"
+#include "salon/popup_message_script.hpp"
+#include "salon/shake_object.hpp"
+#include "salon/touch_effect.hpp"
 
 namespace nail {
 
@@ -35,7 +40,12 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerSoundVolumeControl(registry);
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
-  registerGuideFingerScript(registry);
+  registerPopupMessageScript(registry);
+  registerGuestSatisfactionScript(registry);
+  registerObjectShakeScript(registry);
+  registerShakeObject(registry);
+  registerTouchEffect(registry);
+  registerSceneRevealScript(registry);
   registerScreenShare(registry);
 }
 

@@ -99,7 +99,7 @@ TEST(StageSelect, TheBackKeyWaitsForTheEndOfTheIntro) {
   EXPECT_LT(aniend, 200);
   EXPECT_EQ(run.at(60), Events{});
   run.through(200);
-  EXPECT_EQ(run.at(200), (Events{{"sound", "button"}}));
+  EXPECT_EQ(run.at(200), (Events{{"sound", "button"}, {"transition", "fill"}}));
   EXPECT_EQ(transition(run).sceneName, "MainMenuScene");
   run.frames(300);
   ASSERT_EQ(run.named("scene").size(), 2u);
