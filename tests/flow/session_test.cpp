@@ -2,6 +2,8 @@
 // menu through the stage selection into the salon, and on through the stage.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "flow/main_menu_script2.hpp"
 #include "flow/menu_fixture.hpp"
 #include "flow/scene_scripts.hpp"
@@ -38,6 +40,55 @@ TEST(Session, FromTheMainMenuThroughTheStageSelectionIntoTheSalonsCareSteps) {
   for (const auto& [frame, e] : run.named("anim"))
     opened += e.what == "Hand:finger3Open";
   EXPECT_EQ(opened, 1);
+  EXPECT_EQ(run.errors(), 0);
+}
+
+// The salon's part of the session: the demo from the first care step to the result, then the result's onward
+// button and the confirmation, towards the guest.
+engine::ScriptInput salonToTheGuest() {
+  std::string text;
+  std::ifstream in(testing_support::assetsDir() + "/demo/salon_result.input");
+  for (std::string line; std::getline(in, line);)
+    text += line + "\n";
+  text += "3500 tap-object ButtonMenu\n3530 tap-object BtnConfirm\n";
+  return engine::ScriptInput::parse(text, "salon_result.input + onward");
+}
+
+TEST(Session, AStageFromTheMainMenuToTheGuestAndBackToTheNextStage) {
+  MenuRun run("MainMenuScene");
+  SceneScripts input(run.runtime());
+  input.add("MainMenuScene", "30 tap-object BtnStart\n");
+  input.add("MainMenu2Scene", "150 tap-object BtnStart\n");
+  input.add("MainGameScene", salonToTheGuest());
+  input.add("GuestsatisfactionScene", "");
+  input.add("MainMenu2Scene", "");
+  run.host().setInputSource(&input);
+  run.frames(600);
+  ASSERT_EQ(scenesOf(run), (std::vector<std::string>{"MainMenuScene", "MainMenu2Scene", "MainGameScene"}));
+  EXPECT_EQ(run.gameManager().GameStage, 0);
+  run.frames(3600);
+  ASSERT_EQ(scenesOf(run), (std::vector<std::string>{"MainMenuScene", "MainMenu2Scene", "MainGameScene",
+                                                     "GuestsatisfactionScene"}));
+  // The salon's last states: the result, its confirmation, confirmed.
+  std::vector<std::string> states;
+  for (const auto& [frame, e] : run.named("state"))
+    states.push_back(e.what);
+  ASSERT_GE(states.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(states.end() - 2, states.end()),
+            (std::vector<std::string>{"MainGameManager:RESULT", "MainGameManager:POPUPEXIT"}));
+  run.frames(600);
+  ASSERT_EQ(scenesOf(run), (std::vector<std::string>{"MainMenuScene", "MainMenu2Scene", "MainGameScene",
+                                                     "GuestsatisfactionScene", "MainMenu2Scene"}));
+  // The stage selection offers the second guest: her theme card, her button, her skin.
+  EXPECT_EQ(run.gameManager().GameStage, 1);
+  auto& stage = run.controller<nail::MainMenuScript2>("MainMenu2Manager");
+  EXPECT_EQ(stage.preSelectBtn, 1);
+  EXPECT_EQ(stage.guestChar->currentSkin(), "guest2");
+  EXPECT_EQ(stage.guestChar->current().animation, "idle");
+  const auto pictures = run.named("picture");
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_EQ(pictures[0].second.what, "BtnThema=Menu/thema_B1");
+  EXPECT_EQ(pictures[1].second.what, "BtnThema=Menu/thema_B2");
   EXPECT_EQ(run.errors(), 0);
 }
 
