@@ -17,12 +17,14 @@
 #include "platform/registry.hpp"
 #include "photo/screen_share.hpp"
 #include "salon/base_object_script.hpp"
+#include "salon/draw_script.hpp"
 #include "salon/guest_satisfaction_script.hpp"
 #include "salon/main_game_script.hpp"
 #include "salon/object_shake_script.hpp"
 #include "salon/popup_message_script.hpp"
 #include "salon/shake_object.hpp"
 #include "salon/touch_effect.hpp"
+#include "salon/touch_manicure_script.hpp"
 
 namespace nail {
 
@@ -47,6 +49,8 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerTouchEffect(registry);
   registerSceneRevealScript(registry);
   registerScreenShare(registry);
+  registerTouchManicureScript(registry);
+  registerDrawScript(registry);
 }
 
 void registerAllTypes(engine::ComponentRegistry& registry) {
