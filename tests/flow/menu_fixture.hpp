@@ -52,6 +52,7 @@ inline Short shorten(const nlohmann::json& e) {
   if (name == "active") return {name, text("object") + "=" + (e.at("value").get<bool>() ? "true" : "false")};
   if (name == "scene") return {name, text("name")};
   if (name == "anim") return {name, text("object") + ":" + text("state")};
+  if (name == "paint") return {name, text("object") + ":" + text("tool")};
   if (name == "state") return {name, text("object") + ":" + text("name")};
   if (name == "transition") return {name, text("phase")};
   if (name == "stage") return {name, numberText(e.at("value"))};

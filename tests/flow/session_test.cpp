@@ -43,15 +43,26 @@ TEST(Session, FromTheMainMenuThroughTheStageSelectionIntoTheSalonsCareSteps) {
   EXPECT_EQ(run.errors(), 0);
 }
 
-// The salon's part of the session: the demo from the first care step to the result, then the result's onward
-// button and the confirmation, towards the guest.
+// The salon's part of the session: the demo's care steps and finger 3, then the sixth polish of the tray and
+// three strokes over the nail (the polish lands 60 px left of and 55 px above the finger), the back key that
+// closes the finger, Next, and once the result is shown its onward button and the confirmation.
 engine::ScriptInput salonToTheGuest() {
   std::string text;
-  std::ifstream in(testing_support::assetsDir() + "/demo/salon_result.input");
+  std::ifstream in(testing_support::assetsDir() + "/demo/salon_care_steps.input");
   for (std::string line; std::getline(in, line);)
     text += line + "\n";
-  text += "3500 tap-object ButtonMenu\n3530 tap-object BtnConfirm\n";
-  return engine::ScriptInput::parse(text, "salon_result.input + onward");
+  text += "2720 tap-object MObject_6\n";
+  int frame = 2740;
+  for (int x : {975, 995, 1015}) {
+    text += std::to_string(frame) + " down " + std::to_string(x) + " 470\n";
+    for (int step = 1; step <= 4; ++step)
+      text += std::to_string(frame + step) + " move " + std::to_string(x) + " " +
+              std::to_string(470 + 35 * step) + "\n";
+    text += std::to_string(frame + 5) + " up " + std::to_string(x) + " 610\n";
+    frame += 10;
+  }
+  text += "2800 back\n2900 tap-object BtnNext\n3600 tap-object ButtonMenu\n3630 tap-object BtnConfirm\n";
+  return engine::ScriptInput::parse(text, "salon session");
 }
 
 TEST(Session, AStageFromTheMainMenuToTheGuestAndBackToTheNextStage) {
@@ -69,7 +80,11 @@ TEST(Session, AStageFromTheMainMenuToTheGuestAndBackToTheNextStage) {
   run.frames(3600);
   ASSERT_EQ(scenesOf(run), (std::vector<std::string>{"MainMenuScene", "MainMenu2Scene", "MainGameScene",
                                                      "GuestsatisfactionScene"}));
-  // The salon's last states: the result, its confirmation, confirmed.
+  // One nail painted in three strokes, then the result and its confirmation.
+  const auto paints = run.named("paint");
+  ASSERT_EQ(paints.size(), 3u);
+  for (const auto& [frame, e] : paints)
+    EXPECT_EQ(e.what, "Nail3:brush");
   std::vector<std::string> states;
   for (const auto& [frame, e] : run.named("state"))
     states.push_back(e.what);
@@ -79,6 +94,11 @@ TEST(Session, AStageFromTheMainMenuToTheGuestAndBackToTheNextStage) {
   run.frames(600);
   ASSERT_EQ(scenesOf(run), (std::vector<std::string>{"MainMenuScene", "MainMenu2Scene", "MainGameScene",
                                                      "GuestsatisfactionScene", "MainMenu2Scene"}));
+  // The first guest came to see her hand.
+  int visits = 0;
+  for (const auto& [frame, e] : run.named("skeleton"))
+    visits += e.what == "Guest:guest1:ending loop";
+  EXPECT_EQ(visits, 1);
   // The stage selection offers the second guest: her theme card, her button, her skin.
   EXPECT_EQ(run.gameManager().GameStage, 1);
   auto& stage = run.controller<nail::MainMenuScript2>("MainMenu2Manager");
