@@ -6,8 +6,13 @@
 #include "core/screen_fitting.hpp"
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
+#include "flow/ani_script.hpp"
 #include "flow/image_bg_script.hpp"
+#include "flow/main_menu_script.hpp"
+#include "flow/main_menu_script2.hpp"
+#include "flow/popup_game_exit.hpp"
 #include "flow/scene_reveal_script.hpp"
+#include "flow/sound_volume_control.hpp"
 #include "flow/splash.hpp"
 #include "flow/title_manager_script.hpp"
 #include "flow/transition_script.hpp"
@@ -36,6 +41,11 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerSplash(registry);
   registerTitleManagerScript(registry);
   registerImageBGScript(registry);
+  registerPopupGameExit(registry);
+  registerMainMenuScript(registry);
+  registerMainMenuScript2(registry);
+  registerAniScript(registry);
+  registerSoundVolumeControl(registry);
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerPopupMessageScript(registry);

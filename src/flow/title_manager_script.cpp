@@ -4,7 +4,9 @@
 
 #include "core/game_links.hpp"
 #include "core/game_manager.hpp"
+#include "core/method_callback.hpp"
 #include "core/sound_manager.hpp"
+#include "flow/popup_game_exit.hpp"
 #include "platform/animator.hpp"
 #include "platform/app.hpp"
 #include "platform/localization.hpp"
@@ -105,10 +107,8 @@ void TitleManagerScript::onAdClick(int idx) {
 
 void TitleManagerScript::openPopupExit() {
   if (isPause) return;
-  playClick();
+  openExitPopup(PopupExit, methodCallback(*this, &TitleManagerScript::callbackPopup), "TitleManagerScript");
   isPause = true;
-  runtime().clock().setTimeScale(0);
-  PopupExit->setActive(true);
 }
 
 void TitleManagerScript::callbackPopup(int reval) {

@@ -40,7 +40,6 @@ class Trace {
   void soundStop(std::string_view kind);
   void anim(std::string_view object, std::string_view state, float speed);
   void active(std::string_view object, bool value);
-  void picture(std::string_view object, std::string_view path, bool found);
   // A state machine on `object` entered the state `name`.
   void state(std::string_view object, std::string_view name);
   // A skeleton view's skin or animation was set: the view's state after the change.
@@ -49,6 +48,8 @@ class Trace {
   void paint(std::string_view object, std::string_view tool, int stamps);
   void screen(int width, int height);
   void locale(std::string_view code);
+  // Game code gave the image on `object` the picture at `path` (`found` false: there is none).
+  void picture(std::string_view object, std::string_view path, bool found);
 
   const std::vector<std::string>& lines() const { return lines_; }
   void clear() { lines_.clear(); }
