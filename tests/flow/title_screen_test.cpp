@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/game_links.hpp"
+#include "flow/image_bg_script.hpp"
 #include "flow/title_manager_script.hpp"
 #include "platform/animator.hpp"
 #include "platform/host.hpp"
@@ -278,4 +279,46 @@ TEST(TitleScreen, TheLocaleListGivesEveryLocaleATitlePictureByTheLocaleItself) {
     EXPECT_EQ(path, "Title/" + expected[static_cast<std::size_t>(i)].second + "/T_1");
     EXPECT_TRUE(run.runtime().resources().picture(path)) << path;
   }
+}
+
+TEST(TitleScreen, TheBackKeyAsksBeforeQuittingAndTheNextPressClosesTheQuestionOnly) {
+  TitleRun run("en");
+  run.runtime().loadSceneNow("TitleScene");
+  run.play("10 back\n20 back\n30 back\n");
+  run.frames(11);
+  const engine::SceneObject* asking = run.runtime().find("PopupExit");
+  ASSERT_NE(asking, nullptr);
+  EXPECT_TRUE(run.title().isPause);
+  EXPECT_EQ(run.runtime().clock().timeScale(), 0.0f);
+  EXPECT_EQ(run.sounds(), (std::vector<std::string>{"titlebgm", "button"}));
+  // The second press closes it: the clock runs again, and the same press does not ask again.
+  run.frames(10);
+  EXPECT_FALSE(run.title().isPause);
+  EXPECT_EQ(run.runtime().find("PopupExit"), nullptr);
+  EXPECT_EQ(run.runtime().clock().timeScale(), 1.0f);
+  EXPECT_EQ(run.sounds(), (std::vector<std::string>{"titlebgm", "button"}));
+  // A third press asks again.
+  run.frames(10);
+  EXPECT_TRUE(run.title().isPause);
+  EXPECT_NE(run.runtime().find("PopupExit"), nullptr);
+  std::vector<float> scales;
+  for (const json& j : run.events("timescale"))
+    scales.push_back(j["value"]);
+  EXPECT_EQ(scales, (std::vector<float>{0, 1, 0}));
+}
+
+TEST(TitleScreen, WhileTheQuestionIsOpenTheStartAnimationsEndDoesNothingAndConfirmingQuits) {
+  TitleRun run("en");
+  run.runtime().loadSceneNow("TitleScene");
+  run.play("10 back\n30 tap-object BtnYes\n");
+  run.frames(12);
+  ASSERT_TRUE(run.title().isPause);
+  run.runtime().find("ImageBG")->requireComponent<nail::ImageBGScript>().StartAniEnd2();
+  run.frames(5);
+  EXPECT_EQ(run.events("scene").size(), 1u);
+  EXPECT_EQ(run.sounds(), (std::vector<std::string>{"titlebgm", "button"}));
+  run.frames(20);
+  EXPECT_TRUE(run.runtime().quitRequested());
+  EXPECT_EQ(run.events("quit").size(), 1u);
+  EXPECT_TRUE(run.title().isPause);  // confirming calls back nobody
 }
