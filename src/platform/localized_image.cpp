@@ -86,12 +86,13 @@ void LocalizedImage::show(const std::string& locale) {
     (image ? image->sprite : sprite->sprite) = nullptr;
     return;
   }
+  // Not traced: what it shows follows from the selected locale, whose changes are traced as "locale".
+  PictureRef picture = runtime().resources().picture(path);
   if (image) {
-    image->setPicture(path);
+    image->sprite = std::move(picture);
     if (nativeSize) image->setNativeSize();
   } else {
-    sprite->sprite = runtime().resources().picture(path);
-    runtime().trace().picture(object().name(), path, sprite->sprite != nullptr);
+    sprite->sprite = std::move(picture);
   }
 }
 

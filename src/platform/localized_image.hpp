@@ -10,7 +10,8 @@
 // (or else the SpriteRenderer) of its object, sized to the picture when `nativeSize`, and switches it when
 // the selected locale changes. Before the locale list is loaded it shows nothing. A text the selected locale
 // has no picture for shows the fallback locale's picture; with neither, the image is emptied and the miss is
-// logged as an error once per text and locale.
+// logged as an error (looked up again only when the text or the locale changes). Nothing is traced: the
+// pictures follow from the selected locale, whose changes the localization system traces as "locale".
 #pragma once
 
 #include <functional>

@@ -106,11 +106,10 @@ TEST(LocalizedImage, ShowsTheSelectedLocalesPictureAtItsSizeAndFollowsTheSelecti
 
   run.runtime.localization().select(0);
   run.frames(1);
-  const std::vector<PictureEvent> expected = {{"Label", "Text/ko/menu.start", true},
-                                              {"Label", "Text/en/menu.start", true},
-                                              {"Label", "Text/ko/menu.start", true}};
-  EXPECT_EQ(pictureEvents(run.runtime), expected);
+  EXPECT_EQ(shownPath(run.runtime, "Label"), "Text/ko/menu.start");
   EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "LocalizedImage"), 0);
+  // The texts follow the selection, which the trace records as "locale"; the labels add nothing to it.
+  EXPECT_TRUE(pictureEvents(run.runtime).empty());
 }
 
 TEST(LocalizedImage, ANumberedTextShowsThePictureOfItsNumberAndCodeCanChangeIt) {
@@ -157,9 +156,6 @@ TEST(LocalizedImage, ATextWithNoPictureEmptiesTheImageAndNamesBothPaths) {
   EXPECT_EQ(engine::Log::instance().count(
                 engine::LogLevel::Error, "'Label': no picture Text/ko/menu.nothing nor Text/en/menu.nothing"),
             1);
-  const std::vector<PictureEvent> expected = {{"Label", "Text/ko/menu.start", true},
-                                              {"Label", "Text/ko/menu.nothing", false}};
-  EXPECT_EQ(pictureEvents(run.runtime), expected);
   // Looked up once: the next frames do not log it again.
   run.frames(3);
   EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "menu.nothing"), 1);
