@@ -11,7 +11,6 @@
 #include "flow/main_menu_script.hpp"
 #include "flow/main_menu_script2.hpp"
 #include "flow/popup_game_exit.hpp"
-#include "flow/scene_reveal_script.hpp"
 #include "flow/sound_volume_control.hpp"
 #include "flow/splash.hpp"
 #include "flow/title_manager_script.hpp"
@@ -53,7 +52,6 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerObjectShakeScript(registry);
   registerShakeObject(registry);
   registerTouchEffect(registry);
-  registerSceneRevealScript(registry);
   registerScreenShare(registry);
   registerTouchManicureScript(registry);
   registerDrawScript(registry);
