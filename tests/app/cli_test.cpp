@@ -270,13 +270,16 @@ TEST(Cli, TheGameOpensOnTheSplashAndReachesTheTitleInTheStartLanguageAtThreeSeco
     const char* title;  // the title picture's code
   };
   const Case cases[] = {
-      {"", "ko", 179, "ko"}, {"", "zh_TW", 179, "tw"}, {"", "zh", 179, "en"}, {"0.05", "de", 72, "en"},
+      {"", "ko", 179, "ko"},
+      {"", "zh_TW", 179, "tw"},
+      {"", "zh", 179, "en"},
+      {"0.05", "de", 72, "en"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lang);
     TempDir dir;
-    std::vector<std::string> args = {"--headless", "--lang", c.lang, "--frames", std::to_string(c.titleFrame + 2),
-                                      "--trace", "t.jsonl"};
+    std::vector<std::string> args = {
+        "--headless", "--lang", c.lang, "--frames", std::to_string(c.titleFrame + 2), "--trace", "t.jsonl"};
     if (*c.dt) args.insert(args.end(), {"--dt", c.dt});
     ProgramResult r = nailsalon(args, dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -289,7 +292,8 @@ TEST(Cli, TheGameOpensOnTheSplashAndReachesTheTitleInTheStartLanguageAtThreeSeco
       if (e["event"] == "picture" && e["object"] == "SplashImage") frames.push_back(e["path"]);
       if (e["event"] == "picture" && e["object"] == "Image_1") titlePicture = e["path"];
     }
-    EXPECT_EQ(scenes, (std::vector<std::string>{"SplashScene@0", "TitleScene@" + std::to_string(c.titleFrame)}));
+    EXPECT_EQ(scenes,
+              (std::vector<std::string>{"SplashScene@0", "TitleScene@" + std::to_string(c.titleFrame)}));
     ASSERT_EQ(frames.size(), 42u);
     EXPECT_EQ(frames.front(), "Sprites/Splash/00");
     EXPECT_EQ(frames.back(), "Sprites/Splash/41");
