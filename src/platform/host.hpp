@@ -9,10 +9,11 @@
 //   host.runFrames(120);
 // clang-format on
 //
-// Headless: an off-screen 1920 x 1080 surface, the audio loopback device (mixed in step with the frames),
-// a fixed frame time and scripted input (setInputSource). Windowed: a resizable window showing the 1920 x
-// 1080 logical frame letterboxed, the default audio device (silent when there is none), real frame time,
-// mouse and touch, frames paced to at most 60 a second.
+// Headless: an off-screen 1920 x 1080 surface drawn only in frames that are read (screenshots, captures;
+// HostDesc::drawEveryFrame draws them all), the audio loopback device (mixed in step with the frames), a
+// fixed frame time and scripted input (setInputSource). Windowed: a resizable window showing the 1920 x 1080
+// logical frame letterboxed, the default audio device (silent when there is none), real frame time, mouse and
+// touch, frames paced to at most 60 a second.
 //
 // The host hands its parts to its runtime (RuntimeServices); components reach them through their object's
 // runtime. Hosts do not know of each other: several may run side by side in one process.
@@ -43,6 +44,9 @@ struct HostDesc {
   int frameHeight = 1080;
   // No renderer and no drawing surface (headless runs that only look at the scene and the trace).
   bool noRenderer = false;
+  // Headless runs draw a frame only when something reads it (a screenshot, a capture); true draws every
+  // frame as a window does. The trace is the same either way.
+  bool drawEveryFrame = false;
   // Window size in window pixels (windowed runs); the game always draws a 1920 x 1080 logical frame.
   int windowWidth = 1280;
   int windowHeight = 720;

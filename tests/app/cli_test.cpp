@@ -225,3 +225,28 @@ TEST(Cli, TheSalonRepeatsExactly) {
   EXPECT_TRUE(kinds.count("sound") && kinds.count("anim") && kinds.count("active"))
       << readFile(dir.path() / "a.jsonl");
 }
+
+// Headless runs draw only the frames a screenshot reads; drawing every frame changes nothing a player or a
+// test could notice: the same trace, byte for byte, and the same screenshot.
+TEST(Cli, DrawingOnlyTheFramesReadWritesTheSameTraceAsDrawingEveryFrame) {
+  TempDir dir;
+  dir.write("salon.txt",
+            "# the first care step, a stray tap, then the skip button\n60 tap-object FoamObject\n"
+            "300 tap 200 900\n420 tap-object BtnSkip\n");
+  auto run = [&](const std::string& name, bool everyFrame) {
+    std::vector<std::string> args{"--headless",    "--scene",      "MainGameScene",       "--frames",
+                                  "520",           "--input",      "salon.txt",           "--trace",
+                                  name + ".jsonl", "--screenshot", "250:" + name + ".png"};
+    if (everyFrame) args.push_back("--draw-every-frame");
+    return nailsalon(args, dir);
+  };
+  ProgramResult onDemand = run("on-demand", false);
+  ASSERT_EQ(onDemand.exitCode, 0) << onDemand.err;
+  ProgramResult every = run("every", true);
+  ASSERT_EQ(every.exitCode, 0) << every.err;
+  const std::string trace = readFile(dir.path() / "on-demand.jsonl");
+  EXPECT_EQ(trace, readFile(dir.path() / "every.jsonl"));
+  EXPECT_EQ(readTrace(dir.path() / "on-demand.jsonl").size(), readTrace(dir.path() / "every.jsonl").size());
+  EXPECT_NE(trace.find("\"event\":\"anim\""), std::string::npos) << trace;
+  EXPECT_EQ(engine::loadPng(dir.path() / "on-demand.png"), engine::loadPng(dir.path() / "every.png"));
+}

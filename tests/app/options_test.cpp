@@ -35,6 +35,7 @@ TEST(Options, DefaultsAndEveryOption) {
                            "--window",
                            "1600x900",
                            "--fullscreen",
+                           "--draw-every-frame",
                            "--assets",
                            "/opt/assets",
                            "--prefs",
@@ -58,6 +59,8 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_EQ(o.windowWidth, 1600);
   EXPECT_EQ(o.windowHeight, 900);
   EXPECT_TRUE(o.fullscreen);
+  EXPECT_TRUE(o.drawEveryFrame);
+  EXPECT_FALSE(none.options.drawEveryFrame);
   EXPECT_EQ(o.assetsDir, "/opt/assets");
   EXPECT_EQ(o.prefsDir, "-");
 
@@ -95,6 +98,7 @@ TEST(Options, BadValuesNameTheOption) {
       {{"--lang", "ko;rm"}, "--lang: expected a language code"},
       {{"--input", ""}, "--input: expected an input file, got nothing"},
       {{"--headless=yes"}, "--headless: takes no value"},
+      {{"--draw-every-frame=1"}, "--draw-every-frame: takes no value"},
   };
   for (const auto& [args, expected] : cases) {
     auto parsed = parseOptions(args);
@@ -106,9 +110,9 @@ TEST(Options, BadValuesNameTheOption) {
 
 TEST(Options, HelpListsEveryOption) {
   const std::string text = nail::usage();
-  for (const char* option :
-       {"--headless", "--frames", "--dt", "--seed", "--scene", "--input", "--trace", "--screenshot", "--log",
-        "--lang", "--window", "--fullscreen", "--assets", "--prefs", "--check", "--help"})
+  for (const char* option : {"--headless", "--frames", "--dt", "--seed", "--scene", "--input", "--trace",
+                             "--screenshot", "--log", "--lang", "--window", "--fullscreen",
+                             "--draw-every-frame", "--assets", "--prefs", "--check", "--help"})
     EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
