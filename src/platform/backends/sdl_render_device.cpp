@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/backends/quad_raster.hpp"
 #include "platform/backends/video.hpp"
 #include "platform/log.hpp"
 
@@ -191,8 +192,11 @@ TextureHandle SdlRenderDevice::createTexture(const Image& image, TextureFilter f
   if (image.empty())
     throw std::invalid_argument("createTexture: the image is " + std::to_string(image.width()) + " x " +
                                 std::to_string(image.height()) + " pixels; a texture needs at least one");
-  TexturePtr texture(SDL_CreateTexture(renderer_.get(), kDeviceFormat, SDL_TEXTUREACCESS_STATIC,
-                                       image.width(), image.height()));
+  // Off screen, textures are streaming ones: on the software renderer locking one hands out its own pixels
+  // (no copy), which our rasterizer reads.
+  const int access = window_ ? SDL_TEXTUREACCESS_STATIC : SDL_TEXTUREACCESS_STREAMING;
+  TexturePtr texture(
+      SDL_CreateTexture(renderer_.get(), kDeviceFormat, access, image.width(), image.height()));
   if (!texture)
     throw std::runtime_error(sdlError("createTexture: cannot make a " + std::to_string(image.width()) +
                                       " x " + std::to_string(image.height()) + " texture"));
@@ -213,6 +217,7 @@ TextureHandle SdlRenderDevice::createTexture(const Image& image, TextureFilter f
   Slot& slot = slots_[index];
   slot.texture = std::move(texture);
   slot.size = {image.width(), image.height()};
+  slot.filter = filter;
   return {index, slot.generation};
 }
 
@@ -255,9 +260,18 @@ void SdlRenderDevice::beginFrame(Color clear) {
   if (frame_) check(SDL_SetRenderTarget(renderer_.get(), frame_.get()), "beginFrame");
   inFrame_ = true;
   setClip(std::nullopt);
+  // Held back: a background covering the whole frame makes the clear (a full-frame fill) unnecessary.
+  pendingClear_ = clear;
+}
+
+void SdlRenderDevice::flushClear() {
+  if (!pendingClear_) return;
+  const Color clear = *pendingClear_;
+  pendingClear_.reset();
   check(SDL_SetRenderDrawColor(renderer_.get(), channel(clear.r), channel(clear.g), channel(clear.b),
                                channel(clear.a)),
         "beginFrame");
+  // Clears the whole target whatever the clip.
   check(SDL_RenderClear(renderer_.get()), "beginFrame");
 }
 
@@ -265,6 +279,7 @@ void SdlRenderDevice::setClip(std::optional<PixelRect> clip) {
   requireFrame("setClip");
   clippedAway_ = false;
   if (!clip) {
+    clip_ = {0, 0, output_.w, output_.h};
     check(SDL_RenderSetClipRect(renderer_.get(), nullptr), "setClip");
     return;
   }
@@ -278,6 +293,7 @@ void SdlRenderDevice::setClip(std::optional<PixelRect> clip) {
     clippedAway_ = true;
     return;
   }
+  clip_ = {visible.x, visible.y, visible.w, visible.h};
   check(SDL_RenderSetClipRect(renderer_.get(), &visible), "setClip");
 }
 
@@ -315,7 +331,19 @@ void SdlRenderDevice::drawQuad(const QuadDraw& quad) {
   if (straight) {
     const SDL_FRect dest = snappedRect(quad.centre, quad.size);
     if (dest.w <= 0 || dest.h <= 0) return;
+    const bool coversFrame = quad.blend == Blend::Opaque && clip_ == PixelRect{0, 0, output_.w, output_.h} &&
+                             dest.x <= 0 && dest.y <= 0 && dest.x + dest.w >= static_cast<float>(output_.w) &&
+                             dest.y + dest.h >= static_cast<float>(output_.h);
+    if (coversFrame)
+      pendingClear_.reset();  // an opaque copy replaces every pixel the clear would have set
+    else
+      flushClear();
     check(SDL_RenderCopyF(renderer_.get(), texture, &source, &dest), "drawQuad");
+    return;
+  }
+  flushClear();
+  if (rasterizes(*slot)) {
+    rasterTurned(*slot, source, quad, angle);
     return;
   }
   const SDL_FRect dest{quad.centre.x - quad.size.x / 2, quad.centre.y - quad.size.y / 2, quad.size.x,
@@ -332,6 +360,7 @@ void SdlRenderDevice::fillRect(const FillDraw& fill) {
   if (clippedAway_ || !placeable("fillRect", fill.centre, fill.size, reach, output_)) return;
   const SDL_FRect rect = snappedRect(fill.centre, fill.size);
   if (rect.w <= 0 || rect.h <= 0) return;
+  flushClear();
   SDL_SetRenderDrawBlendMode(renderer_.get(), sdlBlend(fill.blend));
   SDL_SetRenderDrawColor(renderer_.get(), channel(fill.color.r), channel(fill.color.g), channel(fill.color.b),
                          channel(fill.color.a));
@@ -340,6 +369,7 @@ void SdlRenderDevice::fillRect(const FillDraw& fill) {
 
 void SdlRenderDevice::readPixels(Image& frame) {
   requireFrame("readPixels");
+  flushClear();
   // A fresh full-frame buffer costs more in page faults than the copy itself, so a caller's image is reused.
   if (frame.width() != output_.w || frame.height() != output_.h) frame = Image(output_.w, output_.h);
   // Reads the whole target (the off-screen surface or the logical frame), whatever the clip.
@@ -350,6 +380,7 @@ void SdlRenderDevice::readPixels(Image& frame) {
 }
 
 void SdlRenderDevice::present() {
+  if (inFrame_) flushClear();
   if (frame_ && inFrame_) {
     // Back to the window for the letterboxed copy. The window also stays the target between frames, which the
     // software renderer needs when SDL maps finger positions into the logical frame (it reads the target's
@@ -361,6 +392,33 @@ void SdlRenderDevice::present() {
   }
   SDL_RenderPresent(renderer_.get());
   inFrame_ = false;
+}
+
+bool SdlRenderDevice::rasterizes(const Slot& slot) const {
+  return surface_ && !window_ && slot.filter == TextureFilter::Linear;
+}
+
+void SdlRenderDevice::rasterTurned(const Slot& slot, const SDL_Rect& source, const QuadDraw& quad,
+                                   float angle) {
+  // SDL may still hold draws it has not carried out; they go first.
+  check(SDL_RenderFlush(renderer_.get()), "drawQuad");
+  void* texels = nullptr;
+  int pitch = 0;
+  check(SDL_LockTexture(slot.texture.get(), &source, &texels, &pitch), "drawQuad");
+  SDL_Surface& frame = *surface_;
+  rasterQuad({static_cast<std::uint32_t*>(frame.pixels), frame.pitch, frame.w, frame.h},
+             {clip_.x, clip_.y, clip_.w, clip_.h},
+             {static_cast<const std::uint32_t*>(texels), pitch, source.w, source.h},
+             {.centre = quad.centre,
+              .size = quad.size,
+              .rotationDegrees = angle,
+              .flipX = quad.flipX,
+              .flipY = quad.flipY,
+              .r = channel(quad.tint.r),
+              .g = channel(quad.tint.g),
+              .b = channel(quad.tint.b),
+              .a = channel(quad.tint.a)});
+  SDL_UnlockTexture(slot.texture.get());
 }
 
 std::unique_ptr<RenderDevice> createHeadlessRenderDevice(int width, int height) {

@@ -7,6 +7,11 @@
 // A windowed device draws each frame into a logical-size target texture and present() copies that into the
 // window through SDL_RenderSetLogicalSize, which letterboxes it and maps mouse and finger events into logical
 // pixels. So every backend draws and reads back the same logical frame, whatever the window's size.
+//
+// Off screen, turned and mirrored quads of smooth textures are drawn by our own rasterizer straight into the
+// frame (quad_raster.hpp), at a few times the upright cost instead of SDL's resampled copy per draw; a
+// window's renderer turns them itself. The frame's clear is held back until the first draw, and dropped when
+// that draw is an opaque quad over the whole frame.
 #pragma once
 
 #include <cstdint>
@@ -56,11 +61,17 @@ class SdlRenderDevice final : public RenderDevice {
     TexturePtr texture;            // null while the slot is free
     std::uint32_t generation = 1;  // bumped when the texture is destroyed
     PixelSize size;
+    TextureFilter filter = TextureFilter::Linear;
   };
 
   const Slot* find(TextureHandle texture) const;
   void requireFrame(const char* operation) const;
   void check(int sdlResult, const char* operation) const;
+  // Clears the frame now if beginFrame's clear is still held back.
+  void flushClear();
+  // Whether our rasterizer draws this turned or mirrored quad (off screen, smooth texture).
+  bool rasterizes(const Slot& slot) const;
+  void rasterTurned(const Slot& slot, const SDL_Rect& source, const QuadDraw& quad, float angle);
 
   // Declaration order is destruction order reversed: textures, then the renderer, then what it draws into.
   SdlLibrary library_;
@@ -75,6 +86,8 @@ class SdlRenderDevice final : public RenderDevice {
   std::string name_;
   bool inFrame_ = false;
   bool clippedAway_ = false;  // the clip leaves nothing of the output
+  PixelRect clip_;            // the visible clip, the whole output when none
+  std::optional<Color> pendingClear_;
 };
 
 }  // namespace engine
