@@ -1,7 +1,7 @@
 // Audio: clips decoded from sound files, channels that play them, and the system that owns the sound device.
 //
 //   engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Device});  // silent without a device
-//   auto click = audio.loadClip(assets + "/sounds/button.wav");   // decoded once, cached by path
+//   auto click = audio.loadClip(assets + "/sounds/button.wav");   // cached by path, decoded on first play
 //   engine::AudioChannel effects = audio.createChannel();
 //   effects.setPitch(3.0f);         // reaches every voice of the channel, also those still sounding
 //   effects.playOneShot(click);     // overlaps whatever the channel is playing
@@ -41,7 +41,8 @@ struct AudioDesc {
   int voicesPerChannel = 16;
 };
 
-// A decoded sound file held by the device. Shared: the system's cache and every channel playing it hold it.
+// A sound file held by the device. Shared: the system's cache and every channel playing it hold it. Its
+// header is read when it is loaded; its samples are decoded into a device buffer when it is first played.
 class AudioClip {
   struct Key {};
 
@@ -70,13 +71,18 @@ class AudioClip {
   friend class AudioSystem;
   friend class AudioChannel;
 
+  // Decodes the samples into a device buffer on first call; false when there is no device or decoding
+  // failed (logged once).
+  bool ensureDecoded() const;
+
   std::string path_;
   std::string name_;
   std::int64_t frames_ = 0;
   int channels_ = 0;
   int sampleRate_ = 0;
   std::weak_ptr<AudioBackend> backend_;  // none when loaded without a device
-  std::uint32_t buffer_ = 0;             // the device buffer, 0 when there is none
+  mutable std::uint32_t buffer_ = 0;     // the device buffer, 0 until decoded or when there is none
+  mutable bool decodeTried_ = false;
 };
 
 // One sound source of the game: voices sharing a pitch and a volume. Movable, not copyable; frees its voices.
@@ -168,8 +174,9 @@ class AudioSystem {
   // The device's mix rate, in frames per second (the requested rate when there is no device).
   int sampleRate() const { return sampleRate_; }
 
-  // The clip decoded from `path` (WAV, OGG or FLAC; mono or stereo), loaded on first request and shared
-  // after. Throws ContentError (a std::runtime_error) naming the path and the reason when it cannot be read.
+  // The clip of `path` (WAV, OGG or FLAC; mono or stereo), made on first request and shared after; its
+  // samples are decoded once, when it is first played. Throws ContentError (a std::runtime_error) naming the
+  // path and the reason when the file cannot be opened or its header is unfit.
   std::shared_ptr<const AudioClip> loadClip(const std::string& path);
   // A channel with desc().voicesPerChannel voices; silent (but keeping its settings) without a device.
   AudioChannel createChannel();

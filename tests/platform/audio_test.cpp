@@ -300,7 +300,7 @@ TEST_F(LoopbackAudioTest, ClipsAndChannelsGoSilentButKeepStateWithoutADevice) {
   auto path = soundPath("button");
   AudioSystem off({.mode = AudioDesc::Mode::Off});
   EXPECT_FALSE(off.available());
-  auto clip = off.loadClip(path);  // still decoded: bad content shows up without a device too
+  auto clip = off.loadClip(path);  // still read: bad content shows up without a device too
   EXPECT_EQ(clip->frames(), audio.loadClip(path)->frames());
 
   AudioChannel detached = off.createChannel();
