@@ -9,13 +9,15 @@ packages=(
   libopenal-dev libsndfile1-dev
   libbox2d-dev
   nlohmann-json3-dev
-  libpng-dev
+  libpng-dev zlib1g-dev
+  libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin python3 fontconfig
   # Fonts of the pictures with text (the title logos): Korean, Chinese, Japanese, Latin and Vietnamese in Noto
   # Sans CJK, Thai in Loma.
   fonts-noto-cjk fonts-tlwg-loma-otf
   xvfb xauth
+  desktop-file-utils appstream
 )
 
 missing=()

@@ -2,11 +2,14 @@
 #include "app/game_registry.hpp"
 
 #include "core/game_manager.hpp"
+#include "core/locale_dropdown.hpp"
+#include "core/screen_fitting.hpp"
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
 #include "flow/transition_script.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/registry.hpp"
+#include "photo/screen_share.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/guide_finger_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -17,10 +20,13 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerGameManager(registry);
   registerSoundManager(registry);
   registerUtilsScript(registry);
+  registerScreenFitting(registry);
+  registerLocaleDropdown(registry);
   registerTransitionScript(registry);
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerGuideFingerScript(registry);
+  registerScreenShare(registry);
 }
 
 void registerAllTypes(engine::ComponentRegistry& registry) {

@@ -1,5 +1,7 @@
 #include "app/launcher.hpp"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,17 +24,26 @@ namespace fs = std::filesystem;
 // The game opens on the splash when its scene is there, on the start screen before that.
 constexpr const char* kFirstScenes[] = {"SplashScene", "StartScene"};
 
+// The local time a headless run starts at: 2024-01-01 12:00:00.
+constexpr std::int64_t kHeadlessClock = 1704110400;
+
 constexpr int kCannotRun = 1;
 constexpr int kBadUsage = 2;
 
-// The built content: --assets, else the build's own folder, else "assets" beside the executable.
+// The built content: --assets, else the installed content (../share/nailsalon from the executable), else the
+// build's own folder, else "assets" beside the executable. Found from the executable, so the installed game
+// starts from any directory.
 std::string findAssets(const Options& options) {
   if (!options.assetsDir.empty()) return options.assetsDir;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = exe.parent_path().parent_path() / "share" / "nailsalon";
+    if (fs::is_directory(installed / "scenes", ec)) return installed.string();
+  }
 #ifdef NAILSALON_DEFAULT_ASSETS
   if (fs::is_directory(NAILSALON_DEFAULT_ASSETS)) return NAILSALON_DEFAULT_ASSETS;
 #endif
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   return ec ? std::string("assets") : (exe.parent_path() / "assets").string();
 }
 
@@ -50,12 +61,28 @@ engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
   desc.runtime.frameTime = static_cast<float>(o.dt.value_or(o.headless ? 1.0 / 60.0 : 0.0));
   desc.windowWidth = o.windowWidth;
   desc.windowHeight = o.windowHeight;
+  if (o.headless && o.windowSizeGiven) {
+    desc.frameWidth = o.windowWidth;
+    desc.frameHeight = o.windowHeight;
+  }
   desc.fullscreen = o.fullscreen;
   desc.drawEveryFrame = o.drawEveryFrame;
   // Headless runs leave the player's preferences alone unless told otherwise, and open no browser.
   desc.prefsDir = !o.prefsDir.empty() ? o.prefsDir : (o.headless ? "-" : "");
   desc.app.language = o.language;
-  if (o.headless) desc.app.linkOpener.clear();
+  desc.app.cacheDir = o.cacheDir;
+  desc.gallery.picturesDir = o.picturesDir;
+  if (o.headless) {
+    desc.app.linkOpener.clear();
+    desc.gallery.opener.clear();
+    // A headless run keeps its photos out of the player's folders, and names them from a clock that repeats.
+    const std::string user = std::to_string(::getuid());
+    if (o.cacheDir.empty())
+      desc.app.cacheDir = (fs::temp_directory_path() / ("nailsalon-cache-" + user)).string();
+    if (o.picturesDir.empty())
+      desc.gallery.picturesDir = (fs::temp_directory_path() / ("nailsalon-pictures-" + user)).string();
+    desc.app.fixedClock = kHeadlessClock;
+  }
   return desc;
 }
 
@@ -95,6 +122,7 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
     return kBadUsage;
   }
 
+  engine::logInfo("app", "content from " + assets);
   std::unique_ptr<engine::Host> host;
   try {
     host = std::make_unique<engine::Host>(fullRegistry(), hostDesc(options, assets));

@@ -149,8 +149,13 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         if (!size) fail(option, "expected WIDTHxHEIGHT in pixels (such as 1600x900), got '" + text + "'");
         o.windowWidth = size->w;
         o.windowHeight = size->h;
+        o.windowSizeGiven = true;
       } else if (option == "--assets") {
         o.assetsDir = nonEmpty(option, value(), "a folder");
+      } else if (option == "--cache") {
+        o.cacheDir = nonEmpty(option, value(), "a folder");
+      } else if (option == "--pictures") {
+        o.picturesDir = nonEmpty(option, value(), "a folder");
       } else if (option == "--prefs") {
         o.prefsDir = nonEmpty(option, value(), "a folder or -");
       } else {
@@ -179,11 +184,17 @@ std::string usage() {
          "  --draw-every-frame     headless: draw every frame, not only those a screenshot reads\n"
          "  --log FILE             append the log to FILE as well as to stderr\n"
          "  --lang CODE            the device language (ko, en, ja, pt_BR ...; default: from LANG)\n"
-         "  --window WxH           window size in pixels (default 1280x720)\n"
+         "  --window WxH           window size in pixels (default 1280x720); headless: the screen size\n"
+         "                         (default 1920x1080)\n"
          "  --fullscreen           fill the screen\n"
          "  --assets DIR           the built content folder (default: the build's assets)\n"
          "  --prefs DIR            preference folder, or - to keep preferences in memory\n"
          "                         (default: ~/.local/share/nailsalon windowed, in memory headless)\n"
+         "  --cache DIR            cache folder for the temporary photo\n"
+         "                         (default: ~/.cache/nailsalon windowed, a temporary folder headless)\n"
+         "  --pictures DIR         pictures folder; saved photos go to its NailArtScreenshots album\n"
+         "                         (default: the user's pictures folder windowed, a temporary folder "
+         "headless)\n"
          "  --check                check the content in the assets folder and exit\n"
          "  --help                 show this help and exit\n"
          "\n"

@@ -45,11 +45,19 @@ struct Options {
   // Window size in window pixels.
   int windowWidth = 1280;
   int windowHeight = 720;
+  // --window was given (a headless run then takes it as its screen size).
+  bool windowSizeGiven = false;
   bool fullscreen = false;
   // Built content folder; "" for the default.
   std::string assetsDir;
   // Preference folder; "" for the default of the mode (user folder windowed, in memory headless), "-" memory.
   std::string prefsDir;
+  // Cache folder (the temporary photo); "" for the default of the mode (~/.cache/nailsalon windowed, a
+  // temporary folder headless).
+  std::string cacheDir;
+  // Pictures folder saved photos go to (an album inside it); "" for the default of the mode (the user's
+  // pictures folder windowed, a temporary folder headless).
+  std::string picturesDir;
   // Run the content linter instead of the game.
   bool check = false;
 };

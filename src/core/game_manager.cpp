@@ -1,6 +1,8 @@
 #include "core/game_manager.hpp"
 
+#include "platform/app.hpp"
 #include "platform/localization.hpp"
+#include "platform/preferences.hpp"
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"
 
@@ -15,8 +17,35 @@ void GameManager::ChangeScene(const std::string& SceneName) {
   runtime().requestSceneLoad(SceneName);
 }
 
+namespace {
+
+// Device language (app.hpp codes) to the position of its locale in the game's list; every language without
+// an entry, Chinese without a script among them, gets English.
+constexpr int kEnglishIdx = 1;
+struct LanguageEntry {
+  const char* language;
+  int index;
+};
+constexpr LanguageEntry kLanguageTable[] = {
+    {"ko", 0}, {"id", 2}, {"vi", 3},    {"th", 4}, {"zh-hant", 5}, {"zh-hans", 6},
+    {"es", 7}, {"pt", 8}, {"pt-br", 8}, {"ja", 9}, {"nl", 10},     {"fr", 11},
+};
+
+}  // namespace
+
+int languageIndexOf(const std::string& deviceLanguage) {
+  for (const LanguageEntry& entry : kLanguageTable)
+    if (deviceLanguage == entry.language) return entry.index;
+  return kEnglishIdx;
+}
+
 void GameManager::initLangauge() {
-  // The locale choice is made by the language selection, which is not part of the game yet.
+  engine::Runtime& rt = runtime();
+  const int index = languageIndexOf(rt.app().deviceLanguage());
+  LanguageIdx = index;
+  // Throws outside the list, before the preference is written: the index stays in memory only.
+  rt.localization().select(index);
+  rt.preferences().setInt("LanguageIdx", index);
 }
 
 void GameManager::onStart() {

@@ -33,7 +33,8 @@ class GameManager : public Singleton<GameManager> {
   void InitStage();
   // Starts loading `SceneName` asynchronously as the single scene; returns at once.
   void ChangeScene(const std::string& SceneName);
-  // Chooses the locale from the device language.
+  // Chooses the locale from the device language (languageIndexOf), keeps its index in LanguageIdx and writes
+  // it to the preference "LanguageIdx". A list too short for the index throws after LanguageIdx is set.
   void initLangauge();
 
  protected:
@@ -43,6 +44,10 @@ class GameManager : public Singleton<GameManager> {
   // Waits for the localization system, then switches multi-touch off and clears the finger flags.
   engine::TimedRoutine startUp();
 };
+
+// The locale index the game's language table gives a device language code ("ko" 0, "zh-hant" 5, anything
+// without an entry 1).
+int languageIndexOf(const std::string& deviceLanguage);
 
 // Registers GameManager with its authored fields and operations.
 void registerGameManager(engine::ComponentRegistry& registry);

@@ -1,22 +1,19 @@
 #include "platform/app.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/atomic_file.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 #include "platform/runtime.hpp"
-
-extern char** environ;
 
 namespace engine {
 
@@ -78,44 +75,25 @@ bool isOpenableLink(std::string_view url) {
   return !host.empty() && host[0] != ':';
 }
 
-AppServices::AppServices(Runtime& runtime, AppDesc desc) : runtime_(runtime), desc_(std::move(desc)) {}
+AppServices::AppServices(Runtime& runtime, AppDesc desc)
+    : runtime_(runtime), desc_(std::move(desc)), linkOpener_(desc_.linkOpener) {}
 
-AppServices::~AppServices() {
-  reapOpeners();
-}
+AppServices::~AppServices() = default;
 
 void AppServices::quit() {
   runtime_.requestQuit();
 }
 
-void AppServices::reapOpeners() {
-  // Openers finish on their own (xdg-open hands the link to the browser and exits); collect those that did so
-  // they do not linger as zombies. Any still running are left to the system when the game exits.
-  std::erase_if(openers_, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
-}
-
 bool AppServices::openLink(const std::string& url) {
-  reapOpeners();
   if (!isOpenableLink(url)) {
     logError("link", "refusing to open '" + url + "': only http and https links are opened");
     return false;
   }
-  if (!desc_.linkOpener.empty()) {
-    // An argument vector, never a shell: the URL reaches the opener as one argument whatever it contains.
-    std::string program = desc_.linkOpener;
-    std::string argument = url;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    int error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-      logError("link", "cannot start '" + program + "' to open '" + url + "': " + std::strerror(error));
-      return false;
-    }
-    openers_.push_back(pid);
+  // An argument vector, never a shell: the URL reaches the opener as one argument whatever it contains.
+  std::string error;
+  if (!linkOpener_.open(url, error)) {
+    logError("link", error);
+    return false;
   }
   runtime_.trace().link(url);
   return true;
@@ -154,8 +132,23 @@ bool AppServices::writeFileAtomic(const std::string& path, const std::vector<std
     logError("file", error);
     return false;
   }
-  runtime_.trace().file(path);
+  runtime_.trace().file(path, bytes.size());
   return true;
+}
+
+LocalTime AppServices::localTime() const {
+  std::tm tm{};
+  if (desc_.fixedClock) {
+    // Whole seconds of fixed frames since the first; a date without a time zone, so no machine shifts it.
+    const double elapsed = static_cast<double>(std::max<std::int64_t>(0, runtime_.frame())) *
+                           static_cast<double>(runtime_.options().frameTime);
+    const std::time_t t = static_cast<std::time_t>(*desc_.fixedClock + static_cast<std::int64_t>(elapsed));
+    ::gmtime_r(&t, &tm);
+  } else {
+    const std::time_t t = std::time(nullptr);
+    ::localtime_r(&t, &tm);
+  }
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
 }  // namespace engine

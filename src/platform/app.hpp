@@ -13,11 +13,12 @@
 // locales read as "en".
 #pragma once
 
-#include <sys/types.h>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/opener.hpp"
 
 namespace engine {
 
@@ -31,6 +32,16 @@ struct AppDesc {
   std::string language;
   // Cache folder; "" uses $XDG_CACHE_HOME/nailsalon or ~/.cache/nailsalon.
   std::string cacheDir;
+  // When set (headless runs), the local clock reads this time at the first frame, in seconds since 1970
+  // taken as a local date, and advances with the fixed frame time, so that the names the game gives files
+  // repeat from run to run. Unset reads the system's local time.
+  std::optional<std::int64_t> fixedClock;
+};
+
+// A local date and time: year, month 1-12, day 1-31, hour 0-23, minute, second.
+struct LocalTime {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  friend bool operator==(const LocalTime&, const LocalTime&) = default;
 };
 
 class AppServices {
@@ -55,13 +66,13 @@ class AppServices {
   // on failure the old file stays, the error is logged and false returned. A written file is traced as
   // "file".
   bool writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes);
+  // The local date and time now (see AppDesc::fixedClock).
+  LocalTime localTime() const;
 
  private:
-  void reapOpeners();
-
   Runtime& runtime_;
   AppDesc desc_;
-  std::vector<pid_t> openers_;  // link openers started and not yet reaped
+  Opener linkOpener_;
 };
 
 // The language code of a POSIX locale name ("ko_KR.UTF-8" -> "ko", "pt_BR" -> "pt-br", "C" -> "en").

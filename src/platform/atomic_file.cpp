@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 
 namespace engine {
@@ -16,18 +17,20 @@ namespace {
 // Closes a descriptor and removes the temporary file unless the write went through.
 class TempFile {
  public:
-  explicit TempFile(std::string path) : path_(std::move(path)) {}
+  TempFile() = default;
   ~TempFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(path_.c_str());
+    if (created_ && !committed_) ::unlink(path_.c_str());
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  // Creates the file from the mkstemp pattern in path_.
-  bool create() {
+  // Creates the file from the mkstemp pattern `pattern` (ending in XXXXXX).
+  bool create(const std::filesystem::path& pattern) {
+    path_ = pattern.string();
     fd_ = ::mkstemp(path_.data());
-    return fd_ >= 0;
+    created_ = fd_ >= 0;
+    return created_;
   }
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
@@ -41,6 +44,7 @@ class TempFile {
  private:
   std::string path_;
   int fd_ = -1;
+  bool created_ = false;
   bool committed_ = false;
 };
 
@@ -50,35 +54,28 @@ std::string reason(int error) {
 
 }  // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                         std::string& error) {
-  const std::string shown = path.string();
-  if (path.filename().empty()) {
-    error = "cannot write '" + shown + "': not a file name";
+namespace {
+
+// Makes `folder` and writes `bytes` to a flushed temporary file in it, named after `name`; fails with the
+// reason in `result`, naming `shown`.
+bool writeTemp(const std::filesystem::path& folder, const std::string& name, const std::string& shown,
+               std::span<const std::uint8_t> bytes, TempFile& temp, FileWriteResult& result) {
+  auto fail = [&](int code, const std::string& why) {
+    result.errorCode = code;
+    result.error = "cannot write '" + shown + "': " + why;
     return false;
-  }
-  std::filesystem::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
+  };
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    error = "cannot write '" + shown + "': cannot create folder '" + folder.string() + "': " + ec.message();
-    return false;
-  }
-
-  // The temporary file lives in the target's folder, so the rename stays on one file system.
-  TempFile temp((folder / ("." + path.filename().string() + ".XXXXXX")).string());
-  if (!temp.create()) {
-    error = "cannot write '" + shown + "': " + reason(errno);
-    return false;
-  }
+  if (ec) return fail(ec.value(), "cannot create folder '" + folder.string() + "': " + ec.message());
+  if (!temp.create(folder / ("." + name + ".XXXXXX"))) return fail(errno, reason(errno));
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(temp.fd(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = "cannot write '" + shown + "': " + reason(n < 0 ? errno : ENOSPC);
-      return false;
+      const int code = n < 0 ? errno : ENOSPC;
+      return fail(code, reason(code));
     }
     done += static_cast<std::size_t>(n);
   }
@@ -86,26 +83,91 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(temp.fd(), 0666 & ~mask);
-  if (::fsync(temp.fd()) != 0) {
-    error = "cannot write '" + shown + "': " + reason(errno);
-    return false;
-  }
-  if (!temp.closeChecked()) {
-    error = "cannot write '" + shown + "': " + reason(errno);
-    return false;
-  }
-  if (std::rename(temp.path().c_str(), shown.c_str()) != 0) {
-    error = "cannot write '" + shown + "': " + reason(errno);
-    return false;
-  }
-  temp.commit();
-  // Make the rename itself durable; a folder that cannot be synced still holds the new file.
+  if (::fsync(temp.fd()) != 0) return fail(errno, reason(errno));
+  if (!temp.closeChecked()) return fail(errno, reason(errno));
+  return true;
+}
+
+// Makes a rename or link into `folder` durable; a folder that cannot be synced still holds the new file.
+void syncFolder(const std::filesystem::path& folder) {
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
-  return true;
+}
+
+// Moves `from` to `to` unless `to` exists: 0, or the errno (EEXIST when taken).
+int renameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the no-replace rename: a hard link claims the name just as atomically.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+FileWriteResult writeFileAtomicallyWithResult(const std::filesystem::path& path,
+                                              std::span<const std::uint8_t> bytes) {
+  FileWriteResult result;
+  const std::string shown = path.string();
+  if (path.filename().empty()) {
+    result.errorCode = EINVAL;
+    result.error = "cannot write '" + shown + "': not a file name";
+    return result;
+  }
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  // The temporary file lives in the target's folder, so the rename stays on one file system.
+  TempFile temp;
+  if (!writeTemp(folder, path.filename().string(), shown, bytes, temp, result)) return result;
+  if (std::rename(temp.path().c_str(), shown.c_str()) != 0) {
+    result.errorCode = errno;
+    result.error = "cannot write '" + shown + "': " + reason(errno);
+    return result;
+  }
+  temp.commit();
+  syncFolder(folder);
+  result.ok = true;
+  result.path = path;
+  return result;
+}
+
+bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                         std::string& error) {
+  FileWriteResult result = writeFileAtomicallyWithResult(path, bytes);
+  if (!result.ok) error = std::move(result.error);
+  return result.ok;
+}
+
+FileWriteResult writeNewFileAtomically(const std::filesystem::path& folder,
+                                       const std::function<std::string(int attempt)>& name,
+                                       std::span<const std::uint8_t> bytes, int attempts) {
+  FileWriteResult result;
+  const std::string first = name(0);
+  TempFile temp;
+  if (!writeTemp(folder, first, (folder / first).string(), bytes, temp, result)) return result;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    const std::filesystem::path target = folder / (attempt == 0 ? first : name(attempt));
+    const int code = renameNoReplace(temp.path(), target.string());
+    if (code == EEXIST) continue;
+    if (code != 0) {
+      result.errorCode = code;
+      result.error = "cannot write '" + target.string() + "': " + reason(code);
+      return result;
+    }
+    temp.commit();
+    syncFolder(folder);
+    result.ok = true;
+    result.path = target;
+    return result;
+  }
+  result.errorCode = EEXIST;
+  result.error = "cannot write '" + (folder / first).string() + "': " + std::to_string(attempts) +
+                 " files of that name are there already";
+  return result;
 }
 
 }  // namespace engine

@@ -4,11 +4,16 @@
 //   std::string error;
 //   if (!engine::writeFileAtomically("prefs/prefs.json", bytes, error)) engine::logError("pref", error);
 //
-// Used by the preference store and by AppServices::writeFileAtomic.
+//   engine::FileWriteResult r = engine::writeNewFileAtomically(
+//       "Pictures/Album", [](int n) { return n == 0 ? "a.png" : "a-" + std::to_string(n + 1) + ".png"; },
+//       bytes);
+//
+// Used by the preference store, AppServices::writeFileAtomic and the gallery.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -18,5 +23,27 @@ namespace engine {
 // `error` naming the path and the reason; the file that was there before (if any) is left as it was.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          std::string& error);
+
+// What a write did: the file written, or why nothing was.
+struct FileWriteResult {
+  bool ok = false;
+  // The errno of the failure (EACCES, EROFS, ENOSPC ...); 0 when it worked.
+  int errorCode = 0;
+  // The path and the reason, for the log.
+  std::string error;
+  // The file written.
+  std::filesystem::path path;
+};
+
+// The same, with the reason's errno.
+FileWriteResult writeFileAtomicallyWithResult(const std::filesystem::path& path,
+                                              std::span<const std::uint8_t> bytes);
+
+// Writes `bytes` to a new file in `folder` (made when missing), never replacing one: the first of the names
+// name(0), name(1) ... name(attempts - 1) that no file has yet, claimed atomically, so two writers racing for
+// one name both keep their files. Nothing is left behind on failure.
+FileWriteResult writeNewFileAtomically(const std::filesystem::path& folder,
+                                       const std::function<std::string(int attempt)>& name,
+                                       std::span<const std::uint8_t> bytes, int attempts = 1000);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "platform/audio_source.hpp"
 
+#include <filesystem>
 #include <string>
 
 #include "platform/errors.hpp"
@@ -16,7 +17,34 @@ constexpr int kMaxVoices = 64;
 }  // namespace
 
 AudioSource::AudioSource(const AudioSource& other)
-    : Component(other), volume(other.volume), pitch(other.pitch), loop(other.loop), voices(other.voices) {}
+    : Component(other),
+      volume(other.volume),
+      pitch(other.pitch),
+      loop(other.loop),
+      voices(other.voices),
+      clip(other.clip) {}
+
+void AudioSource::play() {
+  const std::string where = "AudioSource on '" + object().name() + "'";
+  if (clip.empty()) throw AccessError(where + ": no clip to play");
+  Runtime& rt = runtime();
+  // Inside the content folder only: a clip is content, never an arbitrary file.
+  const std::filesystem::path relative(clip);
+  if (relative.is_absolute() || clip.find("..") != std::string::npos)
+    throw AccessError(where + ": clip '" + clip + "' must be a path inside the content folder");
+  const std::filesystem::path full = std::filesystem::path(rt.contentDir()) / relative;
+  if (!std::filesystem::is_regular_file(full)) throw AccessError(where + ": no sound file '" + clip + "'");
+  AudioChannel& ch = channel();
+  if (AudioSystem* system = rt.services().audio) ch.setClip(system->loadClip(full.string()));
+  ch.setLoop(loop);
+  ch.play();
+  rt.trace().sound(clip, "source", ch.pitch());
+}
+
+void AudioSource::stop() {
+  channel().stop();
+  runtime().trace().soundStop("source");
+}
 
 AudioChannel& AudioSource::channel() {
   if (!channel_) makeChannel();
@@ -50,7 +78,10 @@ void registerAudioSource(ComponentRegistry& registry) {
       .field("volume", &AudioSource::volume)
       .field("pitch", &AudioSource::pitch)
       .field("loop", &AudioSource::loop)
-      .field("voices", &AudioSource::voices);
+      .field("voices", &AudioSource::voices)
+      .field("clip", &AudioSource::clip)
+      .op("play", &AudioSource::play)
+      .op("stop", &AudioSource::stop);
 }
 
 }  // namespace engine

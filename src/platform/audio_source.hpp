@@ -8,11 +8,12 @@
 //
 // The channel is created on the audio system of the object's runtime when the component is created (silent
 // when the run has no audio system or no device). Authored fields: "volume", "pitch", "loop" (the channel's
-// settings at creation) and "voices" (how many of its sounds may overlap). After creation the channel holds
-// the settings in force.
+// settings at creation), "voices" (how many of its sounds may overlap) and "clip" (what play() plays, as a
+// path under the content folder). After creation the channel holds the settings in force.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/audio.hpp"
 #include "platform/scene.hpp"
@@ -35,6 +36,14 @@ class AudioSource : public Component {
   bool loop = false;
   // Voices the channel asks for, 1 to 64; the system's voicesPerChannel is what a channel gets.
   int voices = 16;
+  // The clip play() plays: a sound file under the content folder ("sounds/splash.wav"); "" for none.
+  std::string clip;
+
+  // Plays `clip` from its start on the channel (looping when `loop` is set), traced as a "sound" of kind
+  // "source". Throws AccessError when there is no clip or no such sound file.
+  void play();
+  // Stops what the channel plays (traced as "sound-stop" of kind "source").
+  void stop();
 
   // The channel; created on first use if the component has not been created yet. Owned by the component.
   AudioChannel& channel();

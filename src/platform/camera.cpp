@@ -31,7 +31,8 @@ Camera* Camera::main(Runtime& rt) {
 }
 
 Rect Camera::pixelRect() const {
-  const auto w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  const Screen& screen = runtime().screen();
+  const auto w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
   return {viewport.x * w, viewport.y * h, viewport.w * w, viewport.h * h};
 }
 

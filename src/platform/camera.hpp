@@ -3,7 +3,8 @@
 //   engine::Camera* cam = engine::Camera::main(runtime());
 //   engine::Vec3 world = cam->screenToWorldPoint({px, py, 0});   // screen pixels, origin bottom-left, y up
 //
-// The screen is the 1920 x 1080 logical frame (letterboxed into a window of another size). A camera shows the
+// The screen is the runtime's (screen.hpp): 1920 x 1080 unless the window or a resolution request says
+// otherwise. A camera shows the
 // world rectangle of half-height `orthographicSize` around its object's position, in its viewport (fractions
 // of the screen), turned with its object's rotation about z. Authored fields: "orthographicSize",
 // "backgroundColor", "viewport" ([x, y, w, h] fractions), "depth" (lower draws first).
@@ -12,16 +13,9 @@
 #include "platform/math.hpp"
 #include "platform/registry.hpp"
 #include "platform/scene.hpp"
+#include "platform/screen.hpp"
 
 namespace engine {
-
-// The logical screen, in pixels.
-struct Screen {
-  static constexpr int kWidth = 1920;
-  static constexpr int kHeight = 1080;
-  static int width() { return kWidth; }
-  static int height() { return kHeight; }
-};
 
 class Camera : public Component {
  public:

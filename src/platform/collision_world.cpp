@@ -108,6 +108,14 @@ struct CollisionWorld::Impl {
   std::uint64_t treeMoves = 0;
   std::size_t inTree = 0;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> hits;  // (sequence, id) of the query in progress
+  struct RayHit {
+    float fraction;
+    std::uint64_t sequence, id;
+    bool operator<(const RayHit& o) const {
+      return fraction != o.fraction ? fraction < o.fraction : sequence < o.sequence;
+    }
+  };
+  std::vector<RayHit> rayHits;  // of the ray query in progress
 
   Shape* find(std::uint64_t id) {
     auto it = slotOfId.find(id);
@@ -326,6 +334,41 @@ void CollisionWorld::queryPoint(Vec2 point, std::vector<std::uint64_t>& out) con
     impl_->tree.Query(&visitor, box);
   }
   impl_->finish(out);
+}
+
+void CollisionWorld::queryRay(Vec2 origin, Vec2 translation, std::vector<std::uint64_t>& out) const {
+  if (!isFinite(translation) || (translation.x == 0 && translation.y == 0)) {
+    queryPoint(origin, out);
+    return;
+  }
+  struct Visitor {
+    Impl& impl;
+    b2RayCastInput input;
+    float RayCastCallback(const b2RayCastInput& in, std::int32_t proxy) {
+      const Impl::Shape& s = impl.shapeOfProxy(proxy);
+      // Box2D's shape ray casts miss a shape the ray starts in; that one is hit at distance 0.
+      if (s.base().TestPoint(s.placement, input.p1)) {
+        impl.rayHits.push_back({0, s.sequence, s.id});
+      } else {
+        b2RayCastOutput output{};
+        if (s.base().RayCast(&output, input, s.placement, 0))
+          impl.rayHits.push_back({output.fraction, s.sequence, s.id});
+      }
+      return in.maxFraction;  // keep going: every shape on the segment counts
+    }
+  };
+  impl_->rayHits.clear();
+  out.clear();
+  if (!isFinite(origin)) return;
+  Visitor visitor{*impl_, {}};
+  visitor.input.p1.Set(origin.x, origin.y);
+  visitor.input.p2.Set(origin.x + translation.x, origin.y + translation.y);
+  visitor.input.maxFraction = 1;
+  impl_->tree.RayCast(&visitor, visitor.input);
+  std::sort(impl_->rayHits.begin(), impl_->rayHits.end());
+  for (const auto& hit : impl_->rayHits)
+    out.push_back(hit.id);
+  impl_->rayHits.clear();
 }
 
 std::vector<std::uint64_t> CollisionWorld::queryPoint(Vec2 point) const {

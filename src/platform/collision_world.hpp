@@ -107,6 +107,11 @@ class CollisionWorld {
   // replaced.
   void queryPoint(Vec2 point, std::vector<std::uint64_t>& out) const;
   std::vector<std::uint64_t> queryPoint(Vec2 point) const;
+  // Ids of the enabled shapes the segment from `origin` to `origin + translation` meets, nearest first (by
+  // the distance from `origin` to where the segment enters; shapes holding `origin` at 0), equal distances in
+  // insertion sequence. A zero translation gives the shapes containing `origin`, as queryPoint does. `out` is
+  // replaced.
+  void queryRay(Vec2 origin, Vec2 translation, std::vector<std::uint64_t>& out) const;
   // Ids of the enabled shapes overlapping or touching shape `id`, without `id` itself, in insertion sequence.
   // Empty when `id` is unknown, disabled or collapsed. `out` is replaced.
   void queryOverlap(std::uint64_t id, std::vector<std::uint64_t>& out) const;

@@ -3,9 +3,12 @@
 #include "platform/animator.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/camera.hpp"
+#include "platform/paint.hpp"
+#include "platform/dropdown.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
 #include "platform/skeleton_view.hpp"
+#include "platform/slider.hpp"
 #include "platform/sprite.hpp"
 #include "platform/ui.hpp"
 
@@ -19,6 +22,9 @@ void registerEngineTypes(ComponentRegistry& registry) {
   registerCamera(registry);
   registerUITypes(registry);
   registerSkeletonView(registry);
+  registerSliderTypes(registry);
+  registerPaintTypes(registry);
+  registerDropdown(registry);
 }
 
 }  // namespace engine

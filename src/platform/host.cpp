@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/atomic_file.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/backends/user_folders.hpp"
 #include "platform/backends/video.hpp"
@@ -109,6 +110,7 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
     window.width = desc_.windowWidth;
     window.height = desc_.windowHeight;
     window.fullscreen = desc_.fullscreen;
+    window.logicalSize = {0, 0};  // the drawable area
     WindowedVideo video = createWindowedVideo(window);
     p.window = std::move(video.window);
     p.device = std::move(video.device);
@@ -124,6 +126,7 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
   p.app = std::make_unique<AppServices>(*p.runtime, desc_.app);
   p.localization =
       std::make_unique<Localization>(*p.runtime, desc_.runtime.contentDir, p.app->deviceLanguage());
+  p.localization->setTrace(&p.runtime->trace());
   if (p.device) {
     p.renderer = std::make_unique<Renderer>(*p.runtime, *p.device);
     // A window shows every frame; off screen a frame nobody reads need not be drawn.
@@ -135,6 +138,15 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
                           .app = p.app.get(),
                           .localization = p.localization.get(),
                           .renderer = p.renderer.get()});
+  installGallery(*p.runtime, desc_.gallery);
+
+  if (p.device) p.runtime->screen().setSize(p.device->outputSize());
+  // Before anything of the frame draws: the frame takes the size the screen has now.
+  p.runtime->addSystem(Phase::FrameStart, "screen", [this] {
+    Parts& parts = *parts_;
+    const PixelSize size = parts.runtime->screen().size();
+    if (parts.device && parts.device->outputSize() != size) parts.device->resizeOutput(size);
+  });
 
   p.input.window = p.window.get();
   p.runtime->setInputSource(&p.input);
@@ -161,7 +173,10 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
       shot.done = true;
       try {
         if (!parts.renderer) throw AccessError("this host draws nothing (no renderer)");
-        writePng(parts.renderer->capture(), shot.path);
+        const std::vector<std::uint8_t> bytes = encodePng(parts.renderer->capture(), kFramePng);
+        std::string error;
+        if (!writeFileAtomically(shot.path, bytes, error)) throw std::runtime_error(error);
+        parts.runtime->trace().file(shot.path, bytes.size());
         logInfo("host", "screenshot of frame " + std::to_string(frame) + " written to " + shot.path);
       } catch (const std::exception& e) {
         shot.failed = true;

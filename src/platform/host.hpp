@@ -9,11 +9,13 @@
 //   host.runFrames(120);
 // clang-format on
 //
-// Headless: an off-screen 1920 x 1080 surface drawn only in frames that are read (screenshots, captures;
-// HostDesc::drawEveryFrame draws them all), the audio loopback device (mixed in step with the frames), a
-// fixed frame time and scripted input (setInputSource). Windowed: a resizable window showing the 1920 x 1080
-// logical frame letterboxed, the default audio device (silent when there is none), real frame time, mouse and
-// touch, frames paced to at most 60 a second.
+// Headless: an off-screen frame of the screen's size (1920 x 1080 unless frameWidth and frameHeight say
+// otherwise), drawn only in frames that are read (screenshots, captures; HostDesc::drawEveryFrame draws them
+// all), the audio loopback device (mixed in step with the frames), a fixed frame time and scripted input
+// (setInputSource). Windowed: a resizable window whose drawable area is the screen, the default audio device
+// (silent when there is none), real frame time, mouse and touch, frames paced to at most 60 a second. Either
+// way the device's frame follows the runtime's screen at the start of each frame (a resolution request, a
+// resized window); a window shows a frame of another shape scaled to fit, with bars.
 //
 // The host hands its parts to its runtime (RuntimeServices); components reach them through their object's
 // runtime. Hosts do not know of each other: several may run side by side in one process.
@@ -26,6 +28,7 @@
 
 #include "platform/app.hpp"
 #include "platform/audio.hpp"
+#include "platform/gallery.hpp"
 #include "platform/runtime.hpp"
 
 namespace engine {
@@ -39,17 +42,17 @@ class Localization;
 struct HostDesc {
   RuntimeOptions runtime;
   bool headless = true;
-  // Size of the off-screen surface of a headless run, in pixels.
-  int frameWidth = 1920;
-  int frameHeight = 1080;
   // No renderer and no drawing surface (headless runs that only look at the scene and the trace).
   bool noRenderer = false;
   // Headless runs draw a frame only when something reads it (a screenshot, a capture); true draws every
   // frame as a window does. The trace is the same either way.
   bool drawEveryFrame = false;
-  // Window size in window pixels (windowed runs); the game always draws a 1920 x 1080 logical frame.
+  // Window size in window pixels (windowed runs). The screen is the window's drawable area.
   int windowWidth = 1280;
   int windowHeight = 720;
+  // Size of the off-screen surface of a headless run, in pixels: its screen (`--window` given headless).
+  int frameWidth = 1920;
+  int frameHeight = 1080;
   bool fullscreen = false;
   // Audio: loopback when headless, the default device otherwise (override with Off for silent tests).
   std::optional<AudioDesc> audio;
@@ -61,6 +64,8 @@ struct HostDesc {
   // "-" keeps them in memory.
   std::string prefsDir;
   AppDesc app;
+  // The gallery saver and share sheet (headless: an empty opener, so nothing is opened).
+  GalleryDesc gallery;
 };
 
 class Host {

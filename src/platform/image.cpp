@@ -93,7 +93,7 @@ int filterFlags(PngFilter filter) {
 }
 
 bool runPngWriter(const std::uint8_t* pixels, int width, int height, const PngOptions& options,
-                  PngWriteState& state) {
+                  PngWriteState& state, std::uint8_t* rowBuffer) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
   if (png == nullptr) {
     std::snprintf(state.message, sizeof state.message, "cannot create the PNG writer");
@@ -113,11 +113,20 @@ bool runPngWriter(const std::uint8_t* pixels, int width, int height, const PngOp
   png_set_compression_level(png, options.level);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, filterFlags(options.filter));
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+               options.color == PngColor::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   png_write_info(png, info);
   const std::size_t pitch = static_cast<std::size_t>(width) * 4;
-  for (int y = 0; y < height; ++y)
-    png_write_row(png, pixels + pitch * static_cast<std::size_t>(y));
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = pixels + pitch * static_cast<std::size_t>(y);
+    if (options.color == PngColor::Rgb) {
+      // Packed by hand: the caller's buffer lives outside the frames the error jump may cross.
+      for (int x = 0; x < width; ++x)
+        std::memcpy(rowBuffer + 3 * static_cast<std::size_t>(x), row + 4 * static_cast<std::size_t>(x), 3);
+      row = rowBuffer;
+    }
+    png_write_row(png, row);
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -200,7 +209,7 @@ Image loadPng(const std::filesystem::path& path) {
   return decodePng(bytes, path.string());
 }
 
-std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& options) {
+std::vector<std::uint8_t> encodePngWithLibpng(const Image& image, const PngOptions& options) {
   if (image.empty())
     throw std::invalid_argument("cannot encode a " + std::to_string(image.width()) + " x " +
                                 std::to_string(image.height()) + " image as PNG: it has no pixels");
@@ -211,9 +220,10 @@ std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& option
   std::vector<std::uint8_t> out;
   // Game frames compress to about a twentieth of their raw size, so an eighth spares nearly all regrowth.
   out.reserve(image.bytes().size() / 8);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width()) * 3);
   PngWriteState state;
   state.out = &out;
-  if (!runPngWriter(image.bytes().data(), image.width(), image.height(), options, state))
+  if (!runPngWriter(image.bytes().data(), image.width(), image.height(), options, state, row.data()))
     throw std::runtime_error(std::string("PNG encoding failed: ") + state.message);
   return out;
 }

@@ -6,7 +6,11 @@
 //   engine::Image back = engine::loadPng("shot.png");
 //
 // Pixels hold straight (not premultiplied) alpha, row-major, top row first, 4 bytes per pixel in R, G, B, A
-// order. Encoding and decoding go through libpng; nothing here touches a display.
+// order. Decoding goes through libpng. Encoding is our own PNG writer over zlib: the rows are cut into strips
+// of about 512 KB that worker threads filter and deflate at once, each strip ending on a byte boundary (a
+// sync flush) and primed with the previous strip's last 32 KB, so the strips join into the one zlib stream a
+// PNG holds. The strips depend only on the image's width, so the bytes are the same whatever the thread
+// count; a call returns once every worker has finished. Nothing here touches a display.
 #pragma once
 
 #include <cstdint>
@@ -68,14 +72,22 @@ class Image {
 // Row filters a PNG encoder may use; Adaptive tries all five per row and keeps the smallest.
 enum class PngFilter { None, Sub, Up, Average, Paeth, Adaptive };
 
+// Which channels a PNG keeps: RGB drops alpha (drawn frames, photos and screenshots are opaque).
+enum class PngColor { Rgba, Rgb };
+
 // How encodePng trades time for size. The default, zlib level 3 without row filters, writes a 1920 x 1080
-// salon frame in about a fifth of the time of level 6 with adaptive filters (what SDL_image writes) for a
-// file about 9% larger; on this flat-shaded art the Sub and Up filters cost time and make files larger, since
-// deflate's fast levels already collapse the long runs of equal pixels (bench/png_bench.cpp has the figures).
+// salon frame in a few milliseconds on worker threads; on this flat-shaded art the Sub and Up filters cost
+// time and make files larger, since deflate's fast levels already collapse the long runs of equal pixels
+// (bench/png_bench.cpp and bench/capture_bench.cpp have the figures).
 struct PngOptions {
   int level = 3;                       // zlib level 0 (store) .. 9 (smallest)
   PngFilter filter = PngFilter::None;  // row filter
+  PngColor color = PngColor::Rgba;     // channels written
+  int threads = 0;                     // worker threads at most; 0: the machine's cores, up to 8
 };
+
+// The options frames are written with: RGB, the default level and filter.
+inline constexpr PngOptions kFramePng{.color = PngColor::Rgb};
 
 // Reads a PNG file into RGBA8 whatever its colour type or depth; throws std::runtime_error naming the file
 // and what is wrong with it (missing, unreadable, not a PNG, truncated, too large).
@@ -83,8 +95,12 @@ Image loadPng(const std::filesystem::path& path);
 // Decodes PNG bytes; `name` says where they came from in error messages.
 Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name);
 
-// The image as an 8-bit RGBA PNG; throws std::invalid_argument for an empty image or bad options.
+// The image as an 8-bit RGBA or RGB PNG; throws std::invalid_argument for an empty image or bad options and
+// std::runtime_error when memory runs out.
 std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& options = {});
+// The same through libpng's own writer on the calling thread (RGBA or RGB; `threads` is not read): the
+// yardstick the benchmarks measure our writer against, and a second opinion in tests.
+std::vector<std::uint8_t> encodePngWithLibpng(const Image& image, const PngOptions& options = {});
 // Encodes and writes the image to `path`, replacing any file there; throws std::runtime_error naming the file
 // when it cannot be written in full (no partial file is left behind).
 void writePng(const Image& image, const std::filesystem::path& path, const PngOptions& options = {});

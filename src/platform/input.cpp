@@ -32,6 +32,8 @@ void Input::apply(const RawInputEvent& event) {
     case RawInputEvent::Kind::Quit:
       quit_ = true;
       break;
+    case RawInputEvent::Kind::Resize:
+      break;  // the screen's business, not the pointer's
   }
 }
 

@@ -3,8 +3,10 @@
 #include <set>
 
 #include "platform/errors.hpp"
+#include "platform/log.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene_file.hpp"
+#include "platform/trace.hpp"
 
 namespace engine {
 
@@ -55,7 +57,7 @@ void Localization::load() {
   Json doc = readJsonFile(contentDir_ + "/" + kLocaleFile);
   if (!doc.is_object() || !doc.contains("locales") || !doc["locales"].is_array() || doc["locales"].empty())
     throw ContentError(shown + ": expected an object with a non-empty \"locales\" list");
-  std::vector<std::string> codes, names;
+  std::vector<std::string> codes, names, pictures;
   std::set<std::string> seen;
   const Json& list = doc["locales"];
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -65,6 +67,7 @@ void Localization::load() {
     if (!seen.insert(code).second) throw ContentError(where + ": duplicate code '" + code + "'");
     codes.push_back(code);
     names.push_back(stringField(list[i], "name", where));
+    pictures.push_back(list[i].contains("picture") ? stringField(list[i], "picture", where) : code);
   }
   auto index = [&codes](const std::string& code) {
     for (std::size_t i = 0; i < codes.size(); ++i)
@@ -84,8 +87,12 @@ void Localization::load() {
     chosen = index(start);
     if (chosen < 0) throw ContentError(shown + ": startLocale '" + start + "' is not in the list");
   }
+  StringTable strings = StringTable::load(contentDir_, codes);
   locales_ = std::move(codes);
   names_ = std::move(names);
+  pictureCodes_ = std::move(pictures);
+  fallback_ = fallback;
+  strings_ = std::move(strings);
   selected_ = chosen;
 }
 
@@ -110,7 +117,50 @@ void Localization::select(int index) {
   if (index < 0 || index >= static_cast<int>(locales_.size()))
     throw AccessError("cannot select locale " + std::to_string(index) + ": there are " +
                       std::to_string(locales_.size()) + " available locales");
+  if (index == selected_) return;
   selected_ = index;
+  if (trace_) trace_->locale(locales_[static_cast<std::size_t>(index)]);
+  // A copy: a listener may add or remove listeners.
+  const auto listeners = listeners_;
+  for (const auto& [id, listener] : listeners) {
+    try {
+      listener(index);
+    } catch (const std::exception& e) {
+      logError("localization", std::string("a locale selection listener failed: ") + e.what());
+    }
+  }
+}
+
+int Localization::addSelectionListener(std::function<void(int)> listener) {
+  const int id = nextListener_++;
+  listeners_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void Localization::removeSelectionListener(int id) {
+  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+std::string Localization::text(const std::string& id) {
+  if (const std::string* found = strings_.find(selectedCode(), id)) return *found;
+  if (const std::string* found = strings_.find(fallback_, id)) return *found;
+  if (missingLogged_.insert(id).second)
+    logWarning("localization", "no text '" + id + "' in " + StringTable::kFile + " for '" + selectedCode() +
+                                   "' or the fallback '" + fallback_ + "'; showing the id");
+  return id;
+}
+
+std::string Localization::pictureCode() const {
+  return selected_ < 0 ? std::string() : pictureCodes_[static_cast<std::size_t>(selected_)];
+}
+
+std::string Localization::localizedPath(std::string_view pattern) const {
+  std::string path(pattern);
+  const std::string code = pictureCode();
+  for (std::size_t at = path.find("{code}"); at != std::string::npos;
+       at = path.find("{code}", at + code.size()))
+    path.replace(at, 6, code);
+  return path;
 }
 
 }  // namespace engine

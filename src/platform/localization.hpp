@@ -9,19 +9,30 @@
 // The list is content: `contentDir`/locale/locales.json holds
 //   {"startLocale": "device", "fallback": "en", "locales": [{"code": "ko", "name": "한국어"}, ...]}
 // "startLocale" is "device" (the locale whose code matches the device language, else the one whose language
-// part does, else "fallback") or a locale code. Codes are the device language codes of app.hpp.
+// part does, else "fallback") or a locale code. Codes are the device language codes of app.hpp. A locale may
+// name the code its pictures use ("picture": "tw"; default: its own code).
 // A missing or malformed file is a ContentError naming it.
+//
+// Texts come from locale/strings.json (string_table.hpp), read with the list:
+//   label = runtime().localization().text("menu.start");        // the selected locale's, else the fallback's
+//   picture = runtime().localization().localizedPath("Title/{code}/T_1");   // "Title/tw/T_1"
+//   int id = loc.addSelectionListener([](int index) { ... });    // after each change of the selection
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/routine.hpp"
+#include "platform/string_table.hpp"
 
 namespace engine {
 
 class Runtime;
+class Trace;
 
 class Localization {
  public:
@@ -52,7 +63,24 @@ class Localization {
   // The selected locale's code, "" before one is selected.
   std::string selectedCode() const;
   // Selects the locale at `index`; throws AccessError outside the list (the selection stays as it was).
+  // A change of the selection calls the selection listeners, in the order they were added.
   void select(int index);
+
+  // Calls `listener` with the new index after every change of the selection; returns an id for
+  // removeSelectionListener. A listener that throws is logged and the others still run.
+  int addSelectionListener(std::function<void(int)> listener);
+  // Where changes of the selection are traced as "locale" (not owned; nullptr: nowhere).
+  void setTrace(Trace* trace) { trace_ = trace; }
+  void removeSelectionListener(int id);
+
+  // The text `id` in the selected locale, else in the fallback locale, else `id` itself (logged once per id).
+  std::string text(const std::string& id);
+  // The code the selected locale's pictures use ("" before one is selected).
+  std::string pictureCode() const;
+  // `pattern` with "{code}" replaced by pictureCode(): the path of a localized picture.
+  std::string localizedPath(std::string_view pattern) const;
+  // The texts read with the list.
+  const StringTable& strings() const { return strings_; }
 
  private:
   void load();
@@ -61,6 +89,13 @@ class Localization {
   std::string deviceLanguage_;
   std::vector<std::string> locales_;
   std::vector<std::string> names_;
+  std::vector<std::string> pictureCodes_;
+  std::string fallback_;
+  StringTable strings_;
+  std::set<std::string> missingLogged_;
+  std::vector<std::pair<int, std::function<void(int)>>> listeners_;
+  int nextListener_ = 1;
+  Trace* trace_ = nullptr;
   int selected_ = -1;
   std::shared_ptr<AsyncOperation> init_;
   Runtime* runtime_;  // where the initialisation system runs

@@ -1,5 +1,7 @@
 #include "platform/physics2d.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -83,6 +85,12 @@ class PhysicsSystem {
   void queryPoint(Vec2 p, std::vector<Collider2D*>& out) {
     sync();
     world_.queryPoint(p, ids_);
+    collect(out);
+  }
+
+  void queryRay(Vec2 origin, Vec2 translation, std::vector<Collider2D*>& out) {
+    sync();
+    world_.queryRay(origin, translation, ids_);
     collect(out);
   }
 
@@ -171,6 +179,16 @@ bool PolygonCollider2D::hasShape(const CollisionShapeDesc& d) const {
 void Physics2D::overlapPoint(Runtime& rt, Vec2 p, std::vector<Collider2D*>& out) {
   out.clear();
   if (auto system = PhysicsSystem::of(rt, false)) system->queryPoint(p, out);
+}
+
+void Physics2D::raycastAll(Runtime& rt, Vec2 origin, Vec2 direction, std::vector<Collider2D*>& out,
+                           float distance) {
+  out.clear();
+  const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+  Vec2 translation{};
+  if (length > 0 && std::isfinite(length) && distance > 0)
+    translation = direction * (std::min(distance, kMaxRayDistance) / length);
+  if (auto system = PhysicsSystem::of(rt, false)) system->queryRay(origin, translation, out);
 }
 
 void Physics2D::overlapCollider(const Collider2D& collider, std::vector<Collider2D*>& out) {

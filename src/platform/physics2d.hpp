@@ -28,6 +28,7 @@ namespace engine {
 
 class ComponentRegistry;
 class PhysicsSystem;
+class Runtime;
 
 class Collider2D : public Component {
  public:
@@ -94,6 +95,14 @@ class Physics2D {
   // Every collider of `rt` containing the world point `p`; `out` is cleared first. The
   // pointers are valid for this frame.
   static void overlapPoint(Runtime& rt, Vec2 p, std::vector<Collider2D*>& out);
+  // Every collider of `runtime` that a ray from the world point `origin` along `direction` meets within
+  // `distance` world units, nearest first, equal distances in the order they joined; colliders holding
+  // `origin` come first, at distance 0. A zero direction gives every collider containing `origin`, in the
+  // order they joined. `out` is cleared first; the pointers are valid for this frame.
+  static void raycastAll(Runtime& runtime, Vec2 origin, Vec2 direction, std::vector<Collider2D*>& out,
+                         float distance = kMaxRayDistance);
+  // The longest ray, in world units.
+  static constexpr float kMaxRayDistance = 100000;
   // Every other collider overlapping or touching `collider`; `out` is cleared first (empty when `collider` is
   // not in the world).
   static void overlapCollider(const Collider2D& collider, std::vector<Collider2D*>& out);

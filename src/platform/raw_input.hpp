@@ -6,8 +6,8 @@
 //     if (e.kind == engine::RawInputEvent::Kind::PointerDown) press({e.x, e.y});
 //
 // One primary pointer: the mouse's left button or the first finger down (later fingers are ignored until it
-// lifts). Positions are in the 1920 x 1080 logical frame with origin bottom-left, y up, whatever the window's
-// size; a position in the letterbox bars lies outside 0..1920 x 0..1080.
+// lifts). Positions are in the screen's pixels (the frame the game draws) with origin bottom-left, y up,
+// whatever the window's size; a position in the bars of a frame scaled into the window lies outside it.
 #pragma once
 
 namespace engine {
@@ -20,6 +20,7 @@ struct RawInputEvent {
     PointerUp,    // primary pointer released at (x, y)
     Back,         // Escape or the device's back key went down
     Quit,         // the user closed the window
+    Resize,       // the window's drawable area became x by y pixels
   };
   Kind kind = Kind::PointerMove;
   float x = 0, y = 0;

@@ -89,6 +89,11 @@ class RenderDevice {
   // A texture holding a copy of `image`; throws std::invalid_argument for an empty image and
   // std::runtime_error when the device cannot hold it (too large for it, out of memory).
   virtual TextureHandle createTexture(const Image& image, TextureFilter filter = TextureFilter::Linear) = 0;
+  // Copies the pixels of `area` (texture pixels, top-left origin) from `image`, which has the texture's size,
+  // into the texture; the rest of the texture keeps what it held. Allowed inside and outside a frame. Throws
+  // std::invalid_argument for an invalid handle, an image of another size or an area not inside the texture;
+  // an empty area does nothing.
+  virtual void updateTexture(TextureHandle texture, const Image& image, PixelRect area) = 0;
   // Frees the texture; an invalid or none handle is ignored.
   virtual void destroyTexture(TextureHandle texture) = 0;
   // True while `texture` names a live texture of this device.
@@ -120,6 +125,11 @@ class RenderDevice {
 
   // Size of the frame the game draws, in output pixels (the logical size for a window).
   virtual PixelSize outputSize() const = 0;
+  // Makes the frame `size` pixels from the next beginFrame on (a frame being drawn is dropped). A window's
+  // device keeps its textures; an off-screen device starts afresh and every texture handle it gave reads as
+  // invalid. Throws std::invalid_argument for a side outside 1 .. 16384, std::runtime_error when the frame
+  // cannot be made (the old frame stays).
+  virtual void resizeOutput(PixelSize size) = 0;
   // Which backend draws, for logs ("software", "opengl", ...).
   virtual std::string name() const = 0;
 };

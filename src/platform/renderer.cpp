@@ -70,7 +70,7 @@ Renderer::~Renderer() {
 }
 
 Vec2 Renderer::toDevice(Vec2 screen) const {
-  return {screen.x * toDeviceX_, (static_cast<float>(Screen::height()) - screen.y) * toDeviceY_};
+  return {screen.x * toDeviceX_, (static_cast<float>(runtime_.screen().height()) - screen.y) * toDeviceY_};
 }
 
 // --- The render phase
@@ -144,10 +144,12 @@ void Renderer::collect(SceneObject& o, Walk walk) {
 
 void Renderer::draw() {
   output_ = device_.outputSize();
-  toDeviceX_ = static_cast<float>(output_.w) / static_cast<float>(Screen::width());
-  toDeviceY_ = static_cast<float>(output_.h) / static_cast<float>(Screen::height());
+  const Screen& screen = runtime_.screen();
+  toDeviceX_ = static_cast<float>(output_.w) / static_cast<float>(screen.width());
+  toDeviceY_ = static_cast<float>(output_.h) / static_cast<float>(screen.height());
   drawCount_ = 0;
   stale_ = false;
+  uploadedPixels_ = 0;
   freeUnusedTextures();
 
   sprites_.clear();
@@ -175,8 +177,8 @@ void Renderer::draw() {
   if (!cameras_.empty()) {
     const Camera& first = *cameras_.front().camera;
     const Rect r = first.pixelRect();
-    firstClears = first.backgroundColor.a > 0 && r.x <= 0 && r.y <= 0 && r.x + r.w >= Screen::width() &&
-                  r.y + r.h >= Screen::height();
+    firstClears = first.backgroundColor.a > 0 && r.x <= 0 && r.y <= 0 && r.x + r.w >= screen.width() &&
+                  r.y + r.h >= screen.height();
     if (firstClears) clear = first.backgroundColor;
   }
   device_.beginFrame(clear);
@@ -197,7 +199,7 @@ void Renderer::draw() {
 
 void Renderer::drawCamera(const Camera& camera, bool cleared) {
   const Rect r = camera.pixelRect();
-  const auto screenH = static_cast<float>(Screen::height());
+  const auto screenH = static_cast<float>(runtime_.screen().height());
   const int left = static_cast<int>(std::lround(r.x * toDeviceX_));
   const int right = static_cast<int>(std::lround((r.x + r.w) * toDeviceX_));
   const int top = static_cast<int>(std::lround((screenH - (r.y + r.h)) * toDeviceY_));
@@ -326,7 +328,11 @@ TextureHandle Renderer::textureOf(const std::shared_ptr<const Picture>& picture)
   const Picture& p = *picture;
   if (p.textureDevice_ == &device_) {
     if (p.textureFailed_) return {};
-    if (device_.isValid(p.texture_)) return p.texture_;
+    if (device_.isValid(p.texture_)) {
+      // A picture changed in code (paint) sends only its changed rectangle, once before it is drawn.
+      uploadChanges(p);
+      return p.texture_;
+    }
   }
   p.textureDevice_ = &device_;
   p.texture_ = {};
@@ -338,8 +344,18 @@ TextureHandle Renderer::textureOf(const std::shared_ptr<const Picture>& picture)
     return {};
   }
   p.textureFailed_ = false;
+  p.changed_ = {};
   textures_.push_back({picture, p.texture_});
   return p.texture_;
+}
+
+void Renderer::uploadChanges(const Picture& p) {
+  if (p.changed_.w <= 0 || p.changed_.h <= 0 || p.textureDevice_ != &device_ || !device_.isValid(p.texture_))
+    return;
+  const PixelRect area = p.changed_;
+  p.changed_ = {};
+  device_.updateTexture(p.texture_, p.image(), area);
+  uploadedPixels_ += static_cast<long long>(area.w) * area.h;
 }
 
 TextureHandle Renderer::whiteTexture() {
@@ -350,7 +366,8 @@ TextureHandle Renderer::whiteTexture() {
 
 void Renderer::freeUnusedTextures() {
   std::erase_if(textures_, [this](const OwnedTexture& t) {
-    if (!t.picture.expired()) return false;
+    // Kept while its picture lives and the device still holds it (a resized off-screen device drops all).
+    if (!t.picture.expired() && device_.isValid(t.texture)) return false;
     device_.destroyTexture(t.texture);
     return true;
   });

@@ -5,16 +5,18 @@
 //   ...
 //   engine::Image frame = renderer.capture();     // the frame drawn last (after the render phase)
 //
-// Each frame: every active camera in ascending depth (equal depths in scene order) clears its viewport with
-// its background colour and draws the sprites of active objects in ascending sorting order (equal orders in
-// scene order, depth-first); then every canvas in ascending sorting order (equal orders in scene order) draws
-// its images in hierarchy order, parents before children. Skeleton views draw their pictures with the sprites
-// (by their sorting order) or, under a canvas, with the images (in hierarchy order). Screen pixels are mapped
-// onto the device's output, so a device of another size than the 1920 x 1080 screen shows the same picture
-// scaled. Textures are made from pictures on first draw, kept on the picture, and freed when the picture goes
-// or the renderer does. Fully opaque pictures at full alpha draw without blending, draws that cannot reach
-// the viewport are skipped before the device sees them, and UI images outside any canvas are not drawn.
-// Drawing allocates nothing in a scene that does not change.
+// Each frame starts black, so what no camera covers shows as bars; every active camera in ascending depth
+// (equal depths in scene order) clears its viewport with its background colour and draws the sprites of
+// active objects in ascending sorting order (equal orders in scene order, depth-first); then every canvas in
+// ascending sorting order (equal orders in scene order) draws its images in hierarchy order, parents before
+// children. Skeleton views draw their pictures with the sprites (by their sorting order) or, under a canvas,
+// with the images (in hierarchy order). Screen pixels are mapped onto the device's output,
+// so a device of another size than the screen shows the same picture scaled. Textures are made
+// from pictures on first draw, kept on the picture, and freed when the picture goes or the renderer does.
+// Fully opaque pictures at full alpha draw without blending, draws that cannot reach the viewport are skipped
+// before the device sees them, and UI images outside any canvas are not drawn. Drawing allocates nothing in a
+// scene that does not change. A picture changed in code (Picture::markChanged, as paint surfaces do) has only
+// its changed rectangle sent to its texture, once a frame.
 //
 // Drawing on demand (setDrawEveryFrame(false), what a headless host does): the render phase then draws only
 // when the frame will be read, i.e. requestFrame() was called earlier in the frame (a screenshot due, a photo
@@ -68,8 +70,13 @@ class Renderer {
   Image capture();
   // The same into `frame`, reusing its storage when it has the device's size.
   void capture(Image& frame);
+  // Sends the changed rectangle of a picture changed in code (paint) to its texture now, when it has one on
+  // this device; drawing does this itself, once a frame.
+  void uploadChanges(const Picture& picture);
   // Draw calls of the last frame (benchmarks and tests).
   int lastDrawCount() const { return drawCount_; }
+  // Texture pixels sent for changed pictures (paint) in the last frame.
+  long long lastUploadedPixels() const { return uploadedPixels_; }
   RenderDevice& device() { return device_; }
 
  private:
@@ -120,6 +127,7 @@ class Renderer {
   int systemId_ = 0;
   int presentSystemId_ = 0;
   int drawCount_ = 0;
+  long long uploadedPixels_ = 0;
   bool presentPending_ = false;
   bool drawEveryFrame_ = true;
   bool frameRequested_ = false;

@@ -22,6 +22,19 @@ bool allOpaque(const Image& image) {
 Picture::Picture(std::string path, Image image)
     : path_(std::move(path)), image_(std::move(image)), opaque_(allOpaque(image_)) {}
 
+void Picture::markChanged(PixelRect area) {
+  const int x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
+  const int x1 = std::min(area.x + area.w, width()), y1 = std::min(area.y + area.h, height());
+  if (x1 <= x0 || y1 <= y0) return;
+  if (changed_.w <= 0 || changed_.h <= 0) {
+    changed_ = {x0, y0, x1 - x0, y1 - y0};
+    return;
+  }
+  const int cx0 = std::min(changed_.x, x0), cy0 = std::min(changed_.y, y0);
+  const int cx1 = std::max(changed_.x + changed_.w, x1), cy1 = std::max(changed_.y + changed_.h, y1);
+  changed_ = {cx0, cy0, cx1 - cx0, cy1 - cy0};
+}
+
 Resources::Resources(std::string contentDir) : contentDir_(std::move(contentDir)) {}
 
 Resources::~Resources() {}

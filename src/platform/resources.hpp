@@ -34,8 +34,18 @@ class Picture {
   int width() const { return image_.width(); }
   int height() const { return image_.height(); }
   const Image& image() const { return image_; }
-  // True when every pixel has full alpha, so drawing it untinted may overwrite what lies behind.
+  // True when every pixel has full alpha, so drawing it untinted may overwrite what lies behind. Found when
+  // the picture is made; edits through pixels() must keep the alpha as it was (paint surfaces do).
   bool opaque() const { return opaque_; }
+
+  // Writable pixels, for a picture its maker keeps changing (a paint surface's composite); report each change
+  // with markChanged.
+  Image& pixels() { return image_; }
+  // The pixels of `area` (top-left origin) changed: the renderer uploads the smallest rectangle holding all
+  // changed areas to the picture's texture once, before it next draws it. Clipped to the picture.
+  void markChanged(PixelRect area);
+  // The rectangle waiting for upload (empty when none).
+  PixelRect changedArea() const { return changed_; }
 
  private:
   friend class Resources;
@@ -48,6 +58,8 @@ class Picture {
   mutable const RenderDevice* textureDevice_ = nullptr;
   // The device refused the texture (logged once); the picture is not drawn there.
   mutable bool textureFailed_ = false;
+  // Changed since the last upload (w or h 0: nothing).
+  mutable PixelRect changed_;
 };
 
 using PictureRef = std::shared_ptr<const Picture>;

@@ -85,12 +85,17 @@ void Runtime::step() {
   trace_.setFrame(frame_);
   inFrame_ = true;
 
-  // 1. Input first, so every handler of the frame sees the same pointer and key state.
+  // 1. Input first, so every handler of the frame sees the same pointer and key state. A resolution asked for
+  // in the last frame takes effect before it, and a window resized since then after it: the player's newer.
+  screen_.applyPendingResolution();
   input_.beginFrame();
   events_.clear();
   if (inputSource_) inputSource_->poll(frame_, events_);
-  for (const auto& e : events_)
+  for (const auto& e : events_) {
+    if (e.kind == RawInputEvent::Kind::Resize)
+      guard("screen resize", [&] { screen_.setSize({static_cast<int>(e.x), static_cast<int>(e.y)}); });
     input_.apply(e);
+  }
   if (input_.quitRequested() && !quitRequested_) requestQuit();
 
   // 2. Clock.

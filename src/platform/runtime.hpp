@@ -41,6 +41,7 @@
 #include "platform/registry.hpp"
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
+#include "platform/screen.hpp"
 #include "platform/trace.hpp"
 
 namespace engine {
@@ -92,6 +93,8 @@ class Runtime {
   Input& input() { return input_; }
   Random& random() { return random_; }
   Trace& trace() { return trace_; }
+  // The size of the frame the game draws, and resolution requests (carried out at the start of a frame).
+  Screen& screen() { return screen_; }
   const ComponentRegistry& registry() const { return registry_; }
   const RuntimeOptions& options() const { return options_; }
   const std::string& contentDir() const { return options_.contentDir; }
@@ -166,6 +169,16 @@ class Runtime {
     std::shared_ptr<T> made = make();
     facilityServices_.emplace_back(std::type_index(typeid(T)), made);
     return made;
+  }
+  // Makes `made` the runtime's T, replacing any T made before (a test or a tool installing its own).
+  template <class T>
+  void replaceService(std::shared_ptr<T> made) {
+    for (auto& [type, service] : facilityServices_)
+      if (type == std::type_index(typeid(T))) {
+        service = std::move(made);
+        return;
+      }
+    facilityServices_.emplace_back(std::type_index(typeid(T)), std::move(made));
   }
   // The runtime's T if it has been made, else nullptr.
   template <class T>
@@ -268,6 +281,7 @@ class Runtime {
   RuntimeOptions options_;
   Trace trace_;
   Clock clock_{&trace_};
+  Screen screen_{&trace_};
   Input input_;
   Random random_;
   InputSource* inputSource_ = nullptr;

@@ -57,6 +57,7 @@ constexpr Verb kVerbs[] = {
     {"back", ScriptInput::Step::Kind::Back, 0},
     {"quit", ScriptInput::Step::Kind::Quit, 0},
     {"tap-object", ScriptInput::Step::Kind::TapObject, 1},
+    {"resize", ScriptInput::Step::Kind::Resize, 2},
 };
 
 [[noreturn]] void failAt(const std::string& file, int line, const std::string& what) {
@@ -118,18 +119,20 @@ ScriptInput ScriptInput::parse(std::string_view text, std::string name) {
       fail("frame " + std::to_string(step.frame) + " comes after frame " + std::to_string(lastFrame) +
            " (frames must not go backwards)");
     lastFrame = step.frame;
-    if (w.size() < 2) fail("expected an event after the frame (down, move, up, tap, back, quit, tap-object)");
+    if (w.size() < 2)
+      fail("expected an event after the frame (down, move, up, tap, back, quit, tap-object, resize)");
     const Verb* verb = nullptr;
     for (const Verb& v : kVerbs)
       if (v.word == w[1]) verb = &v;
     if (!verb)
-      fail("unknown event '" + std::string(w[1]) + "' (down, move, up, tap, back, quit, tap-object)");
+      fail("unknown event '" + std::string(w[1]) + "' (down, move, up, tap, back, quit, tap-object, resize)");
     step.kind = verb->kind;
     const std::size_t given = w.size() - 2;
     if (given != static_cast<std::size_t>(verb->arguments)) {
-      const char* wanted = verb->arguments == 2   ? "x and y"
-                           : verb->arguments == 1 ? "an object name"
-                                                  : "nothing";
+      const char* wanted = verb->kind == Step::Kind::Resize ? "a width and a height"
+                           : verb->arguments == 2           ? "x and y"
+                           : verb->arguments == 1           ? "an object name"
+                                                            : "nothing";
       fail("'" + std::string(w[1]) + "' takes " + wanted + ", got " + std::to_string(given) + " value(s)");
     }
     if (verb->arguments == 2) {
@@ -139,6 +142,15 @@ ScriptInput ScriptInput::parse(std::string_view text, std::string name) {
         fail("y: expected a number, got '" + std::string(w[3]) + "'");
     } else if (verb->arguments == 1) {
       step.object = std::string(w[2]);
+    }
+    if (step.kind == Step::Kind::Resize) {
+      const Vec2 size = step.position;
+      auto side = [](float v) {
+        return v >= 1 && v <= 16384 && v == static_cast<float>(static_cast<int>(v));
+      };
+      if (!side(size.x) || !side(size.y))
+        fail("resize: expected whole numbers of pixels, 1 .. 16384 per side, got '" + std::string(w[2]) +
+             " " + std::string(w[3]) + "'");
     }
     script.steps_.push_back(std::move(step));
   }
@@ -177,6 +189,9 @@ void ScriptInput::poll(std::int64_t frame, std::vector<RawInputEvent>& out) {
         break;
       case Step::Kind::Quit:
         out.push_back({RawInputEvent::Kind::Quit, 0, 0});
+        break;
+      case Step::Kind::Resize:
+        out.push_back({RawInputEvent::Kind::Resize, s.position.x, s.position.y});
         break;
       case Step::Kind::Tap:
       case Step::Kind::TapObject: {

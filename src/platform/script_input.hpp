@@ -7,6 +7,7 @@
 //   120 down 960 540          pointer pressed            120 move 980 540     pointer moved
 //   121 up 980 540            pointer released           200 tap 400 300      down now, up in the next frame
 //   300 back                  the back key               400 quit             the window was closed
+//   500 resize 1080 2400      the window's drawable area became 1080 x 2400 pixels (the screen follows)
 //   250 tap-object BtnStart   a tap at the screen point of the active object named BtnStart, found when
 //                             frame 250 begins: its 2D collider's centre through the main camera, else its
 //                             UI rectangle's centre, else its position through the main camera
@@ -29,10 +30,10 @@ class ScriptInput : public InputSource {
  public:
   // One line of the script.
   struct Step {
-    enum class Kind { Down, Move, Up, Tap, Back, Quit, TapObject };
+    enum class Kind { Down, Move, Up, Tap, Back, Quit, TapObject, Resize };
     std::int64_t frame = 0;
     Kind kind = Kind::Move;
-    Vec2 position;       // pointer kinds
+    Vec2 position;       // pointer kinds; Resize: width and height
     std::string object;  // TapObject
     int line = 0;        // 1-based, for messages
   };

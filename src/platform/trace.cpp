@@ -44,8 +44,12 @@ void Trace::timescale(float value) {
 void Trace::pref(std::string_view key, int value) {
   emit(head("pref") + ",\"key\":" + str(key) + ",\"value\":" + std::to_string(value) + "}");
 }
-void Trace::file(std::string_view path) {
-  emit(head("file") + ",\"path\":" + str(path) + "}");
+void Trace::file(std::string_view path, std::uint64_t bytes) {
+  emit(head("file") + ",\"path\":" + str(path) + ",\"bytes\":" + std::to_string(bytes) + "}");
+}
+void Trace::share(const std::vector<std::string>& files, std::string_view subject, std::string_view text) {
+  emit(head("share") + ",\"files\":" + nlohmann::json(files).dump() + ",\"subject\":" + str(subject) +
+       ",\"text\":" + str(text) + "}");
 }
 void Trace::link(std::string_view url) {
   emit(head("link") + ",\"url\":" + str(url) + "}");
@@ -79,6 +83,11 @@ void Trace::state(std::string_view object, std::string_view name) {
   emit(head("state") + ",\"object\":" + str(object) + ",\"name\":" + str(name) + "}");
 }
 
+void Trace::paint(std::string_view object, std::string_view tool, int stamps) {
+  emit(head("paint") + ",\"object\":" + str(object) + ",\"tool\":" + str(tool) +
+       ",\"stamps\":" + std::to_string(stamps) + "}");
+}
+
 int Trace::count(std::initializer_list<std::string_view> needles) const {
   int n = 0;
   for (const auto& line : lines_) {
@@ -88,6 +97,15 @@ int Trace::count(std::initializer_list<std::string_view> needles) const {
     if (all) ++n;
   }
   return n;
+}
+
+void Trace::screen(int width, int height) {
+  emit(head("screen") + ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+       "}");
+}
+
+void Trace::locale(std::string_view code) {
+  emit(head("locale") + ",\"code\":" + str(code) + "}");
 }
 
 }  // namespace engine

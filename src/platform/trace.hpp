@@ -24,7 +24,10 @@ class Trace {
   void scene(std::string_view name);
   void timescale(float value);
   void pref(std::string_view key, int value);
-  void file(std::string_view path);
+  // A file was written: its path and size in bytes.
+  void file(std::string_view path, std::uint64_t bytes);
+  // Files handed to the share sheet, with the request's subject and text.
+  void share(const std::vector<std::string>& files, std::string_view subject, std::string_view text);
   void link(std::string_view url);
   void quit();
   void error(std::string_view message, std::string_view handler);
@@ -36,6 +39,10 @@ class Trace {
   void state(std::string_view object, std::string_view name);
   // A skeleton view's skin or animation was set: the view's state after the change.
   void skeleton(std::string_view object, std::string_view skin, std::string_view animation, bool loop);
+  // A paint stroke ended on a surface it changed: `tool` "brush" or "erase", `stamps` that landed on it.
+  void paint(std::string_view object, std::string_view tool, int stamps);
+  void screen(int width, int height);
+  void locale(std::string_view code);
 
   const std::vector<std::string>& lines() const { return lines_; }
   void clear() { lines_.clear(); }

@@ -116,7 +116,8 @@ void callBinding(const ComponentRegistry& registry, const Button::Binding& b) {
 // --- Canvas
 
 Vec2 Canvas::scale() const {
-  const auto sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
+  const Screen& screen = runtime().screen();
+  const auto sw = static_cast<float>(screen.width()), sh = static_cast<float>(screen.height());
   if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0)) return {1, 1};
   const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   // pow keeps the pure cases exact: m = 0 is exactly the width ratio, m = 1 the height ratio.
@@ -126,7 +127,8 @@ Vec2 Canvas::scale() const {
 
 Vec2 Canvas::size() const {
   const Vec2 s = scale();
-  return {static_cast<float>(Screen::width()) / s.x, static_cast<float>(Screen::height()) / s.y};
+  const Screen& screen = runtime().screen();
+  return {static_cast<float>(screen.width()) / s.x, static_cast<float>(screen.height()) / s.y};
 }
 
 void Canvas::place() {
@@ -140,7 +142,8 @@ void Canvas::place() {
   }
   o.setRotation(Quat{});
   o.setLocalScale(local);
-  o.setPosition({static_cast<float>(Screen::width()) / 2, static_cast<float>(Screen::height()) / 2, 0});
+  const Screen& screen = runtime().screen();
+  o.setPosition({static_cast<float>(screen.width()) / 2, static_cast<float>(screen.height()) / 2, 0});
 }
 
 void Canvas::onCreate() {

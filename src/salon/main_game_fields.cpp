@@ -73,6 +73,8 @@ void registerMainGameScript(engine::ComponentRegistry& registry) {
       .op("dryerHideObject", &M::dryerHideObject)
       .op("ChangeBG", &M::ChangeBG)
       .op("exePopup", &M::exePopup)
+      .op("hideResult", &M::hideResult)
+      .op("showResult", &M::showResult)
       // Controls.
       .op("btnNext", &M::btnNext)
       .op("onBtnSkip", &M::onBtnSkip)

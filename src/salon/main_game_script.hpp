@@ -296,6 +296,10 @@ class MainGameScript : public engine::Component {
   void backButton();
   // Lays out the result once the "result" fill has covered the screen.
   void TransitionFillCallback();
+  // Hides the result panel's "ButtonCamera" and "ButtonMenu" (each if found) and EffectObject while a photo
+  // is taken; showResult shows the three again when the photo panel closes.
+  void hideResult();
+  void showResult();
 
  protected:
   void onCreate() override;

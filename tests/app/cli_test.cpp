@@ -229,24 +229,60 @@ TEST(Cli, TheSalonRepeatsExactly) {
 // Headless runs draw only the frames a screenshot reads; drawing every frame changes nothing a player or a
 // test could notice: the same trace, byte for byte, and the same screenshot.
 TEST(Cli, DrawingOnlyTheFramesReadWritesTheSameTraceAsDrawingEveryFrame) {
-  TempDir dir;
-  dir.write("salon.txt",
-            "# the first care step, a stray tap, then the skip button\n60 tap-object FoamObject\n"
-            "300 tap 200 900\n420 tap-object BtnSkip\n");
-  auto run = [&](const std::string& name, bool everyFrame) {
-    std::vector<std::string> args{"--headless",    "--scene",      "MainGameScene",       "--frames",
-                                  "520",           "--input",      "salon.txt",           "--trace",
-                                  name + ".jsonl", "--screenshot", "250:" + name + ".png"};
+  // Each run in a folder of its own, so that the screenshot's path in the trace is the same.
+  TempDir onDemandDir, everyDir;
+  auto run = [](const TempDir& dir, bool everyFrame) {
+    dir.write("salon.txt",
+              "# the first care step, a stray tap, then the skip button\n60 tap-object FoamObject\n"
+              "300 tap 200 900\n420 tap-object BtnSkip\n");
+    std::vector<std::string> args{"--headless", "--scene",      "MainGameScene", "--frames",
+                                  "520",        "--input",      "salon.txt",     "--trace",
+                                  "t.jsonl",    "--screenshot", "250:shot.png"};
     if (everyFrame) args.push_back("--draw-every-frame");
     return nailsalon(args, dir);
   };
-  ProgramResult onDemand = run("on-demand", false);
+  ProgramResult onDemand = run(onDemandDir, false);
   ASSERT_EQ(onDemand.exitCode, 0) << onDemand.err;
-  ProgramResult every = run("every", true);
+  ProgramResult every = run(everyDir, true);
   ASSERT_EQ(every.exitCode, 0) << every.err;
-  const std::string trace = readFile(dir.path() / "on-demand.jsonl");
-  EXPECT_EQ(trace, readFile(dir.path() / "every.jsonl"));
-  EXPECT_EQ(readTrace(dir.path() / "on-demand.jsonl").size(), readTrace(dir.path() / "every.jsonl").size());
+  const std::string trace = readFile(onDemandDir.path() / "t.jsonl");
+  EXPECT_EQ(trace, readFile(everyDir.path() / "t.jsonl"));
   EXPECT_NE(trace.find("\"event\":\"anim\""), std::string::npos) << trace;
-  EXPECT_EQ(engine::loadPng(dir.path() / "on-demand.png"), engine::loadPng(dir.path() / "every.png"));
+  EXPECT_EQ(engine::loadPng(onDemandDir.path() / "shot.png"), engine::loadPng(everyDir.path() / "shot.png"));
+}
+
+TEST(Cli, AHeadlessWindowSizeIsTheScreenAndTheGameFitsItsSceneToIt) {
+  struct Case {
+    const char* window;
+    int width, height;  // the frame after the resolution request
+    // A pixel in a bar and one just inside the view, (x, y) from the top-left.
+    int barX, barY, viewX, viewY;
+  };
+  const Case cases[] = {
+      {"2400x1080", 1920, 864, 191, 432, 192, 432},
+      {"1024x768", 1920, 1440, 960, 179, 960, 180},
+      {"1080x2400", 1920, 4266, 960, 1592, 960, 1594},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ProgramResult r = nailsalon({"--headless", "--window", c.window, "--frames", "3", "--screenshot",
+                                 "0:first.png", "--screenshot", "2:fitted.png", "--trace", "t.jsonl"},
+                                dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const engine::Image first = engine::loadPng(dir.path() / "first.png");
+    const std::string size = c.window;
+    EXPECT_EQ(std::to_string(first.width()) + "x" + std::to_string(first.height()), size);
+    const engine::Image fitted = engine::loadPng(dir.path() / "fitted.png");
+    ASSERT_EQ(fitted.width(), c.width) << size;
+    ASSERT_EQ(fitted.height(), c.height) << size;
+    const engine::Rgba8 black{0, 0, 0, 255};
+    EXPECT_EQ(fitted.pixel(c.barX, c.barY), black) << size;
+    EXPECT_NE(fitted.pixel(c.viewX, c.viewY), black) << size;
+    std::vector<nlohmann::json> screens;
+    for (const auto& e : readTrace(dir.path() / "t.jsonl"))
+      if (e["event"] == "screen") screens.push_back(e);
+    EXPECT_EQ(screens, (std::vector<nlohmann::json>{
+                           {{"frame", 1}, {"event", "screen"}, {"width", c.width}, {"height", c.height}}}))
+        << size;
+  }
 }

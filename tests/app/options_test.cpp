@@ -39,7 +39,10 @@ TEST(Options, DefaultsAndEveryOption) {
                            "--assets",
                            "/opt/assets",
                            "--prefs",
-                           "-"});
+                           "-",
+                           "--cache",
+                           "/tmp/c",
+                           "--pictures=/tmp/p"});
   ASSERT_EQ(all.error, "");
   const nail::Options& o = all.options;
   EXPECT_TRUE(o.headless);
@@ -63,6 +66,8 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_FALSE(none.options.drawEveryFrame);
   EXPECT_EQ(o.assetsDir, "/opt/assets");
   EXPECT_EQ(o.prefsDir, "-");
+  EXPECT_EQ(o.cacheDir, "/tmp/c");
+  EXPECT_EQ(o.picturesDir, "/tmp/p");
 
   EXPECT_TRUE(parseOptions({"--help"}).options.help);
   EXPECT_TRUE(parseOptions({"--check"}).options.check);
@@ -97,6 +102,9 @@ TEST(Options, BadValuesNameTheOption) {
       {{"--lang", "k"}, "--lang: expected a language code"},
       {{"--lang", "ko;rm"}, "--lang: expected a language code"},
       {{"--input", ""}, "--input: expected an input file, got nothing"},
+      {{"--cache"}, "--cache: needs a value"},
+      {{"--cache", ""}, "--cache: expected a folder, got nothing"},
+      {{"--pictures="}, "--pictures: expected a folder, got nothing"},
       {{"--headless=yes"}, "--headless: takes no value"},
       {{"--draw-every-frame=1"}, "--draw-every-frame: takes no value"},
   };
@@ -110,9 +118,10 @@ TEST(Options, BadValuesNameTheOption) {
 
 TEST(Options, HelpListsEveryOption) {
   const std::string text = nail::usage();
-  for (const char* option : {"--headless", "--frames", "--dt", "--seed", "--scene", "--input", "--trace",
-                             "--screenshot", "--log", "--lang", "--window", "--fullscreen",
-                             "--draw-every-frame", "--assets", "--prefs", "--check", "--help"})
+  for (const char* option :
+       {"--headless", "--frames", "--dt", "--seed", "--scene", "--input", "--trace", "--screenshot", "--log",
+        "--lang", "--window", "--fullscreen", "--draw-every-frame", "--assets", "--prefs", "--cache",
+        "--pictures", "--check", "--help"})
     EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

@@ -86,3 +86,43 @@ TEST_F(AudioSourceTest, AnImpossibleVoiceCountFailsItsCreationByName) {
                                           "AudioSource on 'Loud': voices 0 is outside 1..64"),
             1);
 }
+
+TEST(AudioSourceClip, PlayStartsTheAuthoredClipAndStopSilencesIt) {
+  engine::Log::instance().setQuiet(true);
+  TempDir dir;
+  std::filesystem::create_directory_symlink(std::filesystem::path(testing_support::assetsDir()) / "sounds",
+                                            dir.path() / "sounds");
+  dir.write("scenes/S.json", R"({"objects": [
+      {"name": "Splash", "components": [{"type": "AudioSource", "clip": "sounds/button.wav"}]},
+      {"name": "Mute", "components": [{"type": "AudioSource"}]},
+      {"name": "Lost", "components": [{"type": "AudioSource", "clip": "sounds/none.wav"}]},
+      {"name": "Outside", "components": [{"type": "AudioSource", "clip": "../secret.wav"}]}]})");
+  Headless h(dir.path().string());
+  engine::AudioSystem& audio = h.runtime.audio();
+  h.runtime.loadSceneNow("S");
+  auto& source = h.runtime.find("Splash")->requireComponent<engine::AudioSource>();
+  source.play();
+  EXPECT_TRUE(source.channel().isPlaying());
+  audio.advance(0.05);
+  EXPECT_GT(peak(audio.captured()), 0.01f);
+  source.stop();
+  EXPECT_FALSE(source.channel().isPlaying());
+  EXPECT_EQ(h.runtime.trace().lines(),
+            (std::vector<std::string>{
+                R"({"frame":0,"event":"scene","name":"S"})",
+                R"({"frame":0,"event":"sound","clip":"sounds/button.wav","kind":"source","speed":1.0})",
+                R"({"frame":0,"event":"sound-stop","kind":"source"})"}));
+  const std::vector<std::pair<const char*, std::string>> bad = {
+      {"Mute", "AudioSource on 'Mute': no clip to play"},
+      {"Lost", "AudioSource on 'Lost': no sound file 'sounds/none.wav'"},
+      {"Outside", "AudioSource on 'Outside': clip '../secret.wav' must be a path inside the content folder"},
+  };
+  for (const auto& [name, message] : bad) {
+    try {
+      h.runtime.find(name)->requireComponent<engine::AudioSource>().play();
+      ADD_FAILURE() << name << " played";
+    } catch (const engine::AccessError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
+}

@@ -75,7 +75,11 @@ TEST_F(HostTest, ScreenshotsAreTheFrameAsDrawn) {
   host.screenshotAfterFrame(4, (dir.path() / "plain" / "no.png").string());
   host.runFrames(10);
   engine::Image shot = engine::loadPng(dir.path() / "three.png");
-  EXPECT_EQ(shot, host.renderer().capture());  // a still scene draws the same frame again
+  // A still scene draws the same frame again. Screenshots are RGB: the frame's colours, opaque.
+  engine::Image frame = host.renderer().capture();
+  for (std::size_t i = 3; i < frame.bytes().size(); i += 4)
+    frame.bytes()[i] = 255;
+  EXPECT_EQ(shot, frame);
   EXPECT_EQ(shot.width(), 1920);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "later.png"));
   EXPECT_EQ(host.screenshotsFailed(), 1);

@@ -138,4 +138,52 @@ TEST_F(PngFiles, WritesThatFailAreClearErrorsAndLeaveNoFile) {
 }
 
 }  // namespace
+// The image as an RGB PNG decodes to: the same colours, full alpha.
+Image opaqueCopy(Image image) {
+  for (std::size_t i = 3; i < image.bytes().size(); i += 4)
+    image.bytes()[i] = 255;
+  return image;
+}
+
+TEST(PngWriter, DecodesBackThroughLibpngAtAnySizeChannelsFilterAndThreadCount) {
+  // Sizes across the strip cut: one pixel, one row, one column taller than a strip, rows that do not fill the
+  // last strip, a row wider than the dictionary window.
+  const std::vector<std::pair<int, int>> sizes = {{1, 1},      {3, 1},     {1, 3000},
+                                                  {257, 1031}, {9000, 12}, {640, 7}};
+  const std::vector<PngFilter> filters = {PngFilter::None,    PngFilter::Sub,   PngFilter::Up,
+                                          PngFilter::Average, PngFilter::Paeth, PngFilter::Adaptive};
+  unsigned seed = 1;
+  for (auto [w, h] : sizes) {
+    const Image original = noiseImage(w, h, seed++);
+    for (PngColor color : {PngColor::Rgba, PngColor::Rgb}) {
+      const Image expected = color == PngColor::Rgb ? opaqueCopy(original) : original;
+      for (PngFilter filter : filters) {
+        for (int threads : {1, 5}) {
+          SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) +
+                       (color == PngColor::Rgb ? " RGB" : " RGBA") + ", filter " +
+                       std::to_string(static_cast<int>(filter)) + ", threads " + std::to_string(threads));
+          const PngOptions options{.level = 1, .filter = filter, .color = color, .threads = threads};
+          ASSERT_EQ(decodePng(encodePng(original, options), "memory"), expected);
+        }
+      }
+    }
+  }
+}
+
+TEST(PngWriter, TheBytesDoNotDependOnTheThreadCount) {
+  // A frame-sized picture with long runs, like the game's art, cut into many strips.
+  Image frame(1920, 1080, {250, 220, 235, 255});
+  for (int y = 300; y < 700; ++y)
+    for (int x = 200 + y; x < 900 + y; ++x)
+      frame.setPixel(x, y, {static_cast<std::uint8_t>(x), 90, static_cast<std::uint8_t>(y), 255});
+  const std::vector<std::uint8_t> one = encodePng(frame, {.color = PngColor::Rgb, .threads = 1});
+  for (int threads : {2, 3, 8, 0})
+    EXPECT_EQ(encodePng(frame, {.color = PngColor::Rgb, .threads = threads}), one) << threads << " threads";
+  EXPECT_EQ(decodePng(one, "frame"), frame);
+  // libpng writes the same pixels from the same picture.
+  const std::vector<std::uint8_t> stock = encodePngWithLibpng(frame, {.color = PngColor::Rgb});
+  EXPECT_EQ(decodePng(stock, "libpng"), frame);
+  EXPECT_THROW(encodePng(frame, {.threads = -1}), std::invalid_argument);
+}
+
 }  // namespace engine

@@ -137,3 +137,111 @@ TEST(Localization, ABadListFoundDuringAFrameIsLoggedAndTheWaitEnds) {
   EXPECT_EQ(h.runtime.trace().count({"\"event\":\"error\"", "locales.json", "localization init"}), 1);
   EXPECT_TRUE(loc.availableLocales().empty());
 }
+
+namespace {
+
+// A content folder with three locales and the given strings.json (none when empty).
+std::unique_ptr<Localization> withStrings(const TempDir& dir, const std::string& strings) {
+  dir.write("locale/locales.json", R"({"fallback": "en", "startLocale": "ko", "locales": [
+      {"code": "ko", "name": "한국어"}, {"code": "en", "name": "English"},
+      {"code": "zh-hant", "name": "繁體中文", "picture": "tw"}]})");
+  if (!strings.empty()) dir.write("locale/strings.json", strings);
+  auto loc = std::make_unique<Localization>(bareRuntime(), dir.path().string(), "en");
+  return loc;
+}
+
+}  // namespace
+
+TEST(LocalizationStrings, TextsComeFromTheSelectedLocaleThenTheFallbackThenTheId) {
+  engine::Log::instance().setQuiet(true);
+  engine::Log::instance().clear();
+  TempDir dir;
+  auto loc = withStrings(dir, R"({"comment": "menus", "strings": {"ko": {"menu.start": "시작"},
+      "en": {"menu.start": "Start", "menu.exit": "Exit"}}})");
+  loc->initializeNow();
+  EXPECT_EQ(loc->strings().size("ko"), 1u);
+  EXPECT_EQ(loc->text("menu.start"), "시작");
+  EXPECT_EQ(loc->text("menu.exit"), "Exit");
+  EXPECT_EQ(loc->text("menu.none"), "menu.none");
+  EXPECT_EQ(loc->text("menu.none"), "menu.none");
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning, "no text 'menu.none'"), 1);
+  loc->select(2);
+  EXPECT_EQ(loc->text("menu.start"), "Start");
+}
+
+TEST(LocalizationStrings, WithoutAFileEveryTextIsItsId) {
+  TempDir dir;
+  auto loc = withStrings(dir, "");
+  loc->initializeNow();
+  EXPECT_EQ(loc->text("menu.start"), "menu.start");
+}
+
+TEST(LocalizationStrings, ABadFileNamesThePlace) {
+  const std::string top =
+      "locale/strings.json: expected an object with an object \"strings\" (locale code to texts)";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"([1])", top},
+      {R"({"en": {"menu.start": "Start"}})", top},
+      {R"({"strings": {}, "extra": 1})",
+       "locale/strings.json: unknown key \"extra\" (expected \"strings\" and \"comment\")"},
+      {R"({"strings": {"xx": {}}})", "locale/strings.json: strings.xx: not a locale of locale/locales.json"},
+      {R"({"strings": {"en": ["Start"]}})",
+       "locale/strings.json: strings.en: expected an object of {\"id\": \"text\"}"},
+      {R"({"strings": {"en": {"menu.start": 3}}})",
+       "locale/strings.json: strings.en.menu.start: expected a string, got the number 3"},
+  };
+  for (const auto& [text, message] : cases) {
+    TempDir dir;
+    auto loc = withStrings(dir, text);
+    try {
+      loc->initializeNow();
+      ADD_FAILURE() << text << " accepted";
+    } catch (const engine::ContentError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
+}
+
+TEST(LocalizationStrings, TheGamesOwnTableNamesOnlyItsLocales) {
+  Localization loc(bareRuntime(), testing_support::assetsDir(), "en");
+  EXPECT_NO_THROW(loc.initializeNow());
+}
+
+TEST(LocalizationSelection, ListenersHearEachChangeInOrderAndAFailingOneIsLogged) {
+  engine::Log::instance().setQuiet(true);
+  engine::Log::instance().clear();
+  TempDir dir;
+  auto loc = withStrings(dir, "");
+  loc->initializeNow();
+  std::vector<std::string> heard;
+  loc->addSelectionListener([&](int index) { heard.push_back("a" + std::to_string(index)); });
+  const int failing = loc->addSelectionListener([](int) { throw engine::AccessError("broken listener"); });
+  loc->addSelectionListener([&](int index) { heard.push_back("c" + std::to_string(index)); });
+  loc->select(2);
+  loc->select(2);  // no change, no call
+  EXPECT_THROW(loc->select(3), engine::AccessError);
+  loc->removeSelectionListener(failing);
+  loc->select(1);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a2", "c2", "a1", "c1"}));
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "broken listener"), 1);
+}
+
+TEST(LocalizationSelection, LocalizedPicturesUseTheLocalesPictureCode) {
+  TempDir dir;
+  auto loc = withStrings(dir, "");
+  EXPECT_EQ(loc->localizedPath("Title/{code}/T_1"), "Title//T_1");  // nothing selected yet
+  loc->initializeNow();
+  EXPECT_EQ(loc->localizedPath("Title/{code}/T_1"), "Title/ko/T_1");
+  loc->select(2);
+  EXPECT_EQ(loc->pictureCode(), "tw");
+  EXPECT_EQ(loc->localizedPath("{code}/{code}"), "tw/tw");
+  Localization game(bareRuntime(), testing_support::assetsDir(), "en");
+  game.initializeNow();
+  const std::vector<std::string> pictures = {"ko", "en", "en", "vi", "th", "tw", "cn",
+                                             "en", "en", "ja", "en", "en", "en"};
+  ASSERT_EQ(game.availableLocales().size(), pictures.size());
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    game.select(static_cast<int>(i));
+    EXPECT_EQ(game.pictureCode(), pictures[i]) << game.availableLocales()[i];
+  }
+}

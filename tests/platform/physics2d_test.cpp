@@ -7,6 +7,7 @@
 #include "platform/log.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/runtime.hpp"
+#include "platform/sprite.hpp"
 #include "support/headless.hpp"
 
 using namespace engine;
@@ -162,4 +163,62 @@ TEST_F(PhysicsFixture, UnusableShapesAreErrorsWhenCreated) {
     EXPECT_EQ(obj("Bad").getComponent<Collider2D>()->collisionId(), 0u);
     EXPECT_EQ(at({1, 1}), Names{});
   }
+}
+
+TEST_F(PhysicsFixture, ARayWithoutDirectionReturnsEveryColliderUnderThePointInJoinOrder) {
+  start(R"({"name": "Big", "components": [{"type": "BoxCollider2D", "size": [200, 200]}]},
+           {"name": "Bead", "position": [10, 0], "components": [{"type": "CircleCollider2D", "radius": 30}]},
+           {"name": "Far", "position": [500, 0], "components": [{"type": "BoxCollider2D", "size": [20, 20]}]},
+           {"name": "Top", "position": [0, 5], "components": [{"type": "BoxCollider2D", "size": [40, 40]}]})");
+  std::vector<Collider2D*> hits;
+  Physics2D::raycastAll(h->runtime, {5, 5}, {0, 0}, hits);
+  EXPECT_EQ(names(hits), (Names{"Big", "Bead", "Top"}));
+  // The same order every time, and after a collider rejoins it comes last.
+  Physics2D::raycastAll(h->runtime, {5, 5}, {0, 0}, hits);
+  EXPECT_EQ(names(hits), (Names{"Big", "Bead", "Top"}));
+  obj("Big").getComponent<Collider2D>()->setEnabled(false);
+  obj("Big").getComponent<Collider2D>()->setEnabled(true);
+  Physics2D::raycastAll(h->runtime, {5, 5}, {0, 0}, hits);
+  EXPECT_EQ(names(hits), (Names{"Bead", "Top", "Big"}));
+  Physics2D::raycastAll(h->runtime, {300, 300}, {0, 0}, hits);
+  EXPECT_TRUE(hits.empty());
+}
+
+TEST_F(PhysicsFixture, ARayWithADirectionReturnsWhatItMeetsNearestFirst) {
+  start(R"({"name": "Far", "position": [500, 0], "components": [{"type": "BoxCollider2D", "size": [20, 20]}]},
+           {"name": "Near", "position": [200, 0], "components": [{"type": "CircleCollider2D", "radius": 10}]},
+           {"name": "Start", "components": [{"type": "BoxCollider2D", "size": [40, 40]}]},
+           {"name": "Aside", "position": [300, 100], "components": [{"type": "BoxCollider2D", "size": [20, 20]}]})");
+  std::vector<Collider2D*> hits;
+  Physics2D::raycastAll(h->runtime, {0, 0}, {1, 0}, hits);
+  EXPECT_EQ(names(hits), (Names{"Start", "Near", "Far"}));
+  Physics2D::raycastAll(h->runtime, {0, 0}, {2, 0}, hits, 300);
+  EXPECT_EQ(names(hits), (Names{"Start", "Near"}));
+  Physics2D::raycastAll(h->runtime, {0, 0}, {-1, 0}, hits);
+  EXPECT_EQ(names(hits), (Names{"Start"}));
+}
+
+TEST_F(PhysicsFixture, ACloneUnderAParentLandsAtTheWorldPositionWithItsOwnName) {
+  start(
+      R"({"name": "Nail", "position": [100, 50], "scale": 2, "components": [{"type": "BoxCollider2D", "size": [50, 50]}]},
+           {"name": "Bead", "position": [7, 7], "rotation": 30, "tag": "Beads",
+            "components": [{"type": "SpriteRenderer"}, {"type": "CircleCollider2D", "radius": 5}]})");
+  SceneObject& nail = obj("Nail");
+  SceneObject& clone = h->runtime.instantiate(obj("Bead"), {110, 40, -0.1f}, &nail);
+  EXPECT_EQ(clone.parent(), &nail);
+  EXPECT_EQ(clone.position(), (Vec3{110, 40, -0.1f}));
+  EXPECT_EQ(clone.localPosition(), (Vec3{5, -5, -0.1f}));  // a single scale number leaves z alone
+  EXPECT_EQ(clone.rotation(), Quat{});
+  EXPECT_EQ(clone.tag(), "Beads");
+  clone.setName("ImgBeads6");
+  auto& sprite = clone.requireComponent<SpriteRenderer>();
+  sprite.color = {0.5f, 0.25f, 1, 1};
+  sprite.sortingOrder = 6;
+  EXPECT_EQ(obj("ImgBeads6").requireComponent<SpriteRenderer>().sortingOrder, 6);
+  EXPECT_EQ(obj("Bead").requireComponent<SpriteRenderer>().color, Color{});
+  // The clone's collider is in the world at its place, over the nail's.
+  EXPECT_EQ(at({110, 40}), (Names{"Nail", "ImgBeads6"}));
+  std::vector<Collider2D*> hits;
+  Physics2D::overlapCollider(clone.requireComponent<CircleCollider2D>(), hits);
+  EXPECT_EQ(names(hits), (Names{"Nail"}));
 }

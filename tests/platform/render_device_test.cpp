@@ -245,6 +245,58 @@ TEST_F(HeadlessDevice, TextureRoundTripsFromImageAndSourceRectsPickPart) {
   expectPixels({{{152, 102}, kWhite}, {{200, 150}, kWhite}, {{247, 197}, kWhite}});
 }
 
+TEST_F(HeadlessDevice, UpdatingATextureChangesOnlyTheGivenArea) {
+  Image image(30, 20, kRed);
+  const TextureHandle tex = device->createTexture(image, TextureFilter::Nearest);
+  // The image changes everywhere, but only its area (5, 4, 10 x 6) is sent.
+  image.fill(kGreen);
+  device->updateTexture(tex, image, {5, 4, 10, 6});
+  device->updateTexture(tex, image, {0, 0, 0, 0});  // empty: nothing
+  device->beginFrame(kGreyClear);
+  device->drawQuad({.texture = tex, .centre = {15, 10}, .size = {30, 20}, .blend = Blend::Opaque});
+  const Image frame = device->readPixels();
+  int wrong = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) {
+      const bool inside = x >= 5 && x < 15 && y >= 4 && y < 10;
+      wrong += frame.pixel(x, y) != (inside ? kGreen : kRed);
+    }
+  EXPECT_EQ(wrong, 0);
+
+  struct Case {
+    TextureHandle texture;
+    Image image;
+    PixelRect area;
+    std::string message;
+  } cases[] = {
+      {tex,
+       Image(30, 20),
+       {25, 0, 6, 1},
+       "updateTexture: area (25, 0, 6 x 1) is not inside the 30 x 20 texture"},
+      {tex,
+       Image(30, 20),
+       {-1, 0, 2, 2},
+       "updateTexture: area (-1, 0, 2 x 2) is not inside the 30 x 20 texture"},
+      {tex,
+       Image(30, 20),
+       {0, 0, -2, 2},
+       "updateTexture: area (0, 0, -2 x 2) is not inside the 30 x 20 texture"},
+      {tex, Image(20, 20), {0, 0, 1, 1}, "updateTexture: the image is 20 x 20 pixels, the texture 30 x 20"},
+      {TextureHandle{},
+       Image(30, 20),
+       {0, 0, 1, 1},
+       "updateTexture: texture handle (slot 0, generation 0) is none"},
+  };
+  for (const Case& c : cases) {
+    try {
+      device->updateTexture(c.texture, c.image, c.area);
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 TEST_F(HeadlessDevice, StaleHandlesReadInvalidAndDrawingWithThemIsAClearError) {
   const TextureHandle first = device->createTexture(Image(8, 4, kRed));
   EXPECT_TRUE(device->isValid(first));
@@ -366,6 +418,48 @@ TEST_F(DummyVideo, BadWindowSettingsNameTheField) {
       EXPECT_NE(std::string(e.what()).find(field), std::string::npos) << e.what();
     }
   }
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(DummyVideo, AWindowsFrameCanBeItsDrawableAreaAndChangesSizeKeepingTextures) {
+  WindowedVideo video =
+      createWindowedVideo({.width = 1080, .height = 2400, .vsync = false, .logicalSize = {0, 0}});
+  EXPECT_EQ(video.device->outputSize(), (PixelSize{1080, 2400}));
+  const TextureHandle tex = video.device->createTexture(quadrants(64));
+  video.device->resizeOutput({1920, 864});
+  EXPECT_EQ(video.device->outputSize(), (PixelSize{1920, 864}));
+  EXPECT_TRUE(video.device->isValid(tex));
+  video.device->beginFrame({0, 0, 1, 1});
+  video.device->drawQuad({.texture = tex, .centre = {1888, 832}, .size = {64, 64}, .blend = Blend::Opaque});
+  const Image shot = video.device->readPixels();
+  ASSERT_EQ(shot.width(), 1920);
+  ASSERT_EQ(shot.height(), 864);
+  EXPECT_EQ(shot.pixel(1919, 863), kWhite);
+  EXPECT_EQ(shot.pixel(0, 0), kBlue);
+  video.device->present();
+  EXPECT_THROW(video.device->resizeOutput({0, 864}), std::invalid_argument);
+  EXPECT_EQ(video.device->outputSize(), (PixelSize{1920, 864}));
+}
+
+TEST(OffscreenResize, TheFrameIsMadeAnewAndItsTexturesGo) {
+  auto device = createHeadlessRenderDevice(320, 200);
+  const TextureHandle tex = device->createTexture(quadrants(64));
+  device->resizeOutput({100, 50});
+  EXPECT_EQ(device->outputSize(), (PixelSize{100, 50}));
+  EXPECT_FALSE(device->isValid(tex));
+  const TextureHandle again = device->createTexture(quadrants(64));
+  EXPECT_NE(again, tex);
+  device->beginFrame({0, 0, 1, 1});
+  device->drawQuad({.texture = again, .centre = {68, 18}, .size = {64, 64}, .blend = Blend::Opaque});
+  const Image shot = device->readPixels();
+  ASSERT_EQ(shot.width(), 100);
+  EXPECT_EQ(shot.pixel(99, 49), kWhite);
+  EXPECT_EQ(shot.pixel(0, 0), kBlue);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ std::vector<std::string> play(ScriptInput& script, std::int64_t last) {
     std::vector<RawInputEvent> events;
     script.poll(f, events);
     for (const auto& e : events) {
-      static const char* names[] = {"down", "move", "up", "back", "quit"};
+      static const char* names[] = {"down", "move", "up", "back", "quit", "resize"};
       std::string s = std::to_string(f) + ":" + names[static_cast<int>(e.kind)];
       if (e.kind != RawInputEvent::Kind::Back && e.kind != RawInputEvent::Kind::Quit)
         s += "@" + std::to_string(static_cast<int>(e.x)) + "," + std::to_string(static_cast<int>(e.y));
@@ -75,6 +75,11 @@ TEST(ScriptInput, MalformedLinesNameTheFileAndLine) {
       {"4 move 1 inf", "in.txt:1: y: expected a number"},
       {"4 move 1 2px", "in.txt:1: y: expected a number"},
       {"4 DOWN 1 2", "unknown event 'DOWN'"},
+      {"4 resize 1080", "in.txt:1: 'resize' takes a width and a height, got 1"},
+      {"4 resize 0 2400",
+       "in.txt:1: resize: expected whole numbers of pixels, 1 .. 16384 per side, got '0 2400'"},
+      {"4 resize 1080.5 2400", "in.txt:1: resize: expected whole numbers"},
+      {"4 resize 1080 16385", "in.txt:1: resize: expected whole numbers"},
   };
   for (const auto& [text, expected] : cases) {
     try {
@@ -96,6 +101,20 @@ TEST(ScriptInput, AMissingFileIsAContentErrorNamingIt) {
   TempDir dir;
   auto path = dir.write("s.txt", "1 tap 5 5\n");
   EXPECT_EQ(ScriptInput::load(path.string()).steps().size(), 1u);
+}
+
+TEST(ScriptInput, AResizeLineResizesTheScreenInItsFrame) {
+  Headless h;
+  ScriptInput script = ScriptInput::parse("2 resize 1080 2400\n2 tap 540 1200\n", "s.txt");
+  EXPECT_EQ(play(script, 3),
+            (std::vector<std::string>{"2:resize@1080,2400", "2:down@540,1200", "3:up@540,1200"}));
+  ScriptInput again = ScriptInput::parse("2 resize 1080 2400\n", "s.txt");
+  h.runtime.setInputSource(&again);
+  h.frames(2);
+  EXPECT_EQ(h.runtime.screen().size(), (engine::PixelSize{1920, 1080}));
+  h.frames(1);
+  EXPECT_EQ(h.runtime.screen().size(), (engine::PixelSize{1080, 2400}));
+  h.runtime.setInputSource(nullptr);
 }
 
 TEST(ScriptInput, TheRuntimeSeesTheScriptedPointer) {

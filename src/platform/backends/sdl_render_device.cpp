@@ -153,6 +153,9 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createForWindow(SharedWindow w
     renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
     if (!renderer) throw std::runtime_error(sdlError("cannot create a renderer for the window"));
   }
+  // {0, 0}: the frame is the window's drawable area, in its own pixels (more than window pixels on HiDPI).
+  if (logical == PixelSize{0, 0} && SDL_GetRendererOutputSize(renderer.get(), &logical.w, &logical.h) != 0)
+    throw std::runtime_error(sdlError("cannot read the window's drawable size"));
   if (SDL_RenderSetLogicalSize(renderer.get(), logical.w, logical.h) != 0)
     throw std::runtime_error(sdlError("cannot set the logical frame size"));
   auto device = std::make_unique<SdlRenderDevice>(SDL_INIT_VIDEO, nullptr, std::move(window),
@@ -219,6 +222,35 @@ TextureHandle SdlRenderDevice::createTexture(const Image& image, TextureFilter f
   slot.size = {image.width(), image.height()};
   slot.filter = filter;
   return {index, slot.generation};
+}
+
+void SdlRenderDevice::updateTexture(TextureHandle texture, const Image& image, PixelRect area) {
+  const Slot* slot = find(texture);
+  if (slot == nullptr)
+    throw std::invalid_argument("updateTexture: " + handleText(texture) +
+                                (texture.isNone() ? " is none" : " is stale: its texture was destroyed"));
+  if (image.width() != slot->size.w || image.height() != slot->size.h)
+    throw std::invalid_argument("updateTexture: the image is " + std::to_string(image.width()) + " x " +
+                                std::to_string(image.height()) + " pixels, the texture " +
+                                std::to_string(slot->size.w) + " x " + std::to_string(slot->size.h));
+  if (area.w < 0 || area.h < 0 || area.x < 0 || area.y < 0 || area.x > slot->size.w - area.w ||
+      area.y > slot->size.h - area.h)
+    throw std::invalid_argument("updateTexture: area " + rectText(area) + " is not inside the " +
+                                std::to_string(slot->size.w) + " x " + std::to_string(slot->size.h) +
+                                " texture");
+  if (area.w == 0 || area.h == 0) return;
+  // Only the area's rows go through the scratch buffer, which keeps its largest size between calls.
+  const std::size_t count = static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h);
+  if (scratch_.size() < count) scratch_.resize(count);
+  const auto bytes = image.bytes();
+  for (int row = 0; row < area.h; ++row) {
+    const std::size_t from =
+        (static_cast<std::size_t>(area.y + row) * image.pitch()) + static_cast<std::size_t>(area.x) * 4;
+    rgbaToDevice(bytes.subspan(from, static_cast<std::size_t>(area.w) * 4),
+                 scratch_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(area.w));
+  }
+  const SDL_Rect rect{area.x, area.y, area.w, area.h};
+  check(SDL_UpdateTexture(slot->texture.get(), &rect, scratch_.data(), area.w * 4), "updateTexture");
 }
 
 void SdlRenderDevice::destroyTexture(TextureHandle texture) {
@@ -419,6 +451,36 @@ void SdlRenderDevice::rasterTurned(const Slot& slot, const SDL_Rect& source, con
               .b = channel(quad.tint.b),
               .a = channel(quad.tint.a)});
   SDL_UnlockTexture(slot.texture.get());
+}
+
+void SdlRenderDevice::resizeOutput(PixelSize size) {
+  if (size.w < 1 || size.h < 1 || size.w > Image::kMaxSide || size.h > Image::kMaxSide)
+    throw std::invalid_argument("frame size " + std::to_string(size.w) + " x " + std::to_string(size.h) +
+                                " is outside 1 .. " + std::to_string(Image::kMaxSide) + " per side");
+  if (size == output_) return;
+  if (window_) {
+    TexturePtr frame(
+        SDL_CreateTexture(renderer_.get(), kDeviceFormat, SDL_TEXTUREACCESS_TARGET, size.w, size.h));
+    if (!frame) throw std::runtime_error(sdlError("cannot resize the logical frame"));
+    SDL_SetTextureBlendMode(frame.get(), SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(frame.get(), SDL_ScaleModeLinear);
+    if (inFrame_) SDL_SetRenderTarget(renderer_.get(), nullptr);
+    check(SDL_RenderSetLogicalSize(renderer_.get(), size.w, size.h), "resizeOutput");
+    frame_ = std::move(frame);
+  } else {
+    // A software renderer is bound to its surface for life, so both are made anew, and the textures with
+    // them.
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, kDeviceFormat));
+    if (!surface) throw std::runtime_error(sdlError("cannot resize the off-screen frame"));
+    RendererPtr renderer(SDL_CreateSoftwareRenderer(surface.get()));
+    if (!renderer) throw std::runtime_error(sdlError("cannot resize the off-screen renderer"));
+    for (std::uint32_t i = 0; i < slots_.size(); ++i)
+      if (slots_[i].texture) destroyTexture({i, slots_[i].generation});
+    renderer_ = std::move(renderer);
+    surface_ = std::move(surface);
+  }
+  inFrame_ = false;
+  output_ = size;
 }
 
 std::unique_ptr<RenderDevice> createHeadlessRenderDevice(int width, int height) {

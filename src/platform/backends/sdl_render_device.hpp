@@ -41,6 +41,7 @@ class SdlRenderDevice final : public RenderDevice {
   ~SdlRenderDevice() override;
 
   TextureHandle createTexture(const Image& image, TextureFilter filter = TextureFilter::Linear) override;
+  void updateTexture(TextureHandle texture, const Image& image, PixelRect area) override;
   void destroyTexture(TextureHandle texture) override;
   bool isValid(TextureHandle texture) const override;
   std::optional<PixelSize> textureSize(TextureHandle texture) const override;
@@ -54,6 +55,7 @@ class SdlRenderDevice final : public RenderDevice {
   void present() override;
 
   PixelSize outputSize() const override { return output_; }
+  void resizeOutput(PixelSize size) override;
   std::string name() const override { return name_; }
 
  private:

@@ -21,6 +21,7 @@ void validate(const WindowDesc& desc) {
   };
   side("width", desc.width);
   side("height", desc.height);
+  if (desc.logicalSize == PixelSize{0, 0}) return;  // the window's drawable size
   side("logical width", desc.logicalSize.w);
   side("logical height", desc.logicalSize.h);
 }
@@ -37,7 +38,26 @@ void setInputHints() {
 }  // namespace
 
 SdlWindow::SdlWindow(SharedWindow window, PixelSize logical)
-    : library_(SDL_INIT_VIDEO), window_(std::move(window)), logical_(logical) {}
+    : library_(SDL_INIT_VIDEO), window_(std::move(window)), logical_(logical) {
+  followLogicalSize();
+  drawable_ = drawableSize().value_or(size());
+}
+
+std::optional<PixelSize> SdlWindow::drawableSize() const {
+  SDL_Renderer* renderer = SDL_GetRenderer(window_.get());
+  PixelSize drawable;
+  if (renderer == nullptr || SDL_GetRendererOutputSize(renderer, &drawable.w, &drawable.h) != 0) return {};
+  return drawable;
+}
+
+void SdlWindow::followLogicalSize() {
+  // The device may have changed its frame (a resolution request) since the last events.
+  if (SDL_Renderer* renderer = SDL_GetRenderer(window_.get())) {
+    PixelSize logical;
+    SDL_RenderGetLogicalSize(renderer, &logical.w, &logical.h);
+    if (logical.w > 0 && logical.h > 0) logical_ = logical;
+  }
+}
 
 PixelSize SdlWindow::size() const {
   PixelSize size;
@@ -46,6 +66,7 @@ PixelSize SdlWindow::size() const {
 }
 
 void SdlWindow::pollEvents(std::vector<RawInputEvent>& out) {
+  followLogicalSize();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0)
     translate(event, out);
@@ -95,6 +116,16 @@ void SdlWindow::translate(const SDL_Event& event, std::vector<RawInputEvent>& ou
       if (event.tfinger.touchId == SDL_MOUSE_TOUCHID || primaryFinger_ != event.tfinger.fingerId) break;
       primaryFinger_.reset();
       out.push_back(fingerAt(Kind::PointerUp, event.tfinger.x, event.tfinger.y));
+      break;
+    case SDL_WINDOWEVENT:
+      // Reported once the drawable size really changed: window managers send size events without a change.
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        const std::optional<PixelSize> drawable = drawableSize();
+        if (drawable && *drawable != drawable_ && drawable->w > 0 && drawable->h > 0) {
+          drawable_ = *drawable;
+          out.push_back({Kind::Resize, static_cast<float>(drawable->w), static_cast<float>(drawable->h)});
+        }
+      }
       break;
     case SDL_RENDER_DEVICE_RESET:
       // Only Direct3D loses textures this way; the game draws every frame anew but its textures are gone.

@@ -5,6 +5,7 @@
 // Mouse positions arrive already mapped into the logical frame by SDL_RenderSetLogicalSize; finger positions
 // arrive normalized 0..1 over that same frame (SDL maps them into the letterboxed viewport too, clamping at
 // its edges). Touches that SDL would also report as mouse events are switched off by hint and dropped by id.
+// A change of the window's drawable size is reported as a Resize event.
 #pragma once
 
 #include <optional>
@@ -30,10 +31,14 @@ class SdlWindow final : public Window {
   // From logical pixels, y down, to logical pixels, y up, at the pixel's centre.
   RawInputEvent pointerAt(RawInputEvent::Kind kind, int x, int y) const;
   RawInputEvent fingerAt(RawInputEvent::Kind kind, float x, float y) const;
+  // The drawable area of the window's renderer, in its pixels; nothing without a renderer.
+  std::optional<PixelSize> drawableSize() const;
+  void followLogicalSize();
 
   SdlLibrary library_;
   SharedWindow window_;
   PixelSize logical_;
+  PixelSize drawable_;                         // the drawable size last reported
   std::optional<SDL_FingerID> primaryFinger_;  // the finger that is the pointer while it is down
 };
 

@@ -5,7 +5,7 @@
 //
 //   engine::WindowedVideo video = engine::createWindowedVideo({.width = 1600, .height = 900});
 //   std::vector<engine::RawInputEvent> events;
-//   video.window->pollEvents(events);                               // logical 1920 x 1080 pixels, y up
+//   video.window->pollEvents(events);                               // logical frame pixels, y up
 //   video.device->beginFrame({0, 0, 0, 1});  ...  video.device->present();
 // clang-format on
 //
@@ -34,7 +34,8 @@ struct WindowDesc {
       false;          // fullscreen at the desktop's resolution (width and height then apply when leaving it)
   bool vsync = true;  // wait for the display's refresh in present()
   std::string title = "Nail Salon";
-  PixelSize logicalSize{1920, 1080};  // the frame the game draws, in output pixels
+  // The frame the game draws, in output pixels; {0, 0} is the window's drawable size.
+  PixelSize logicalSize{1920, 1080};
 };
 
 // The game's window: its input events. Also the runtime's input source.

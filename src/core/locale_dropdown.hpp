@@ -1,0 +1,35 @@
+// The language choice on the settings popup: a dropdown of the available locales by their display names.
+//
+//   {"type": "LocaleDropdown", "dropdown": "Settings/LanguageList"}     // a Dropdown's object
+//
+// Before its first frame it fills the dropdown with one option per available locale, in list order, shows the
+// selected locale as the dropdown's value (0 when none is selected) and only then listens, so setting it up
+// selects nothing. Picking an option selects that locale.
+#pragma once
+
+#include "platform/dropdown.hpp"
+#include "platform/handle.hpp"
+#include "platform/scene.hpp"
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace nail {
+
+class LocaleDropdown : public engine::Component {
+ public:
+  engine::Handle<engine::Dropdown> dropdown;
+
+  // Selects the available locale at `index` (the dropdown's value-changed listener). Throws AccessError
+  // outside the list.
+  void LocaleSelected(int index);
+
+ protected:
+  void onStart() override;
+};
+
+// Registers LocaleDropdown with its field and operation.
+void registerLocaleDropdown(engine::ComponentRegistry& registry);
+
+}  // namespace nail

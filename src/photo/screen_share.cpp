@@ -1,0 +1,174 @@
+#include "photo/screen_share.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "core/singleton.hpp"
+#include "core/sound_manager.hpp"
+#include "core/wait_api.hpp"
+#include "platform/app.hpp"
+#include "platform/errors.hpp"
+#include "platform/gallery.hpp"
+#include "platform/image.hpp"
+#include "platform/registry.hpp"
+#include "platform/renderer.hpp"
+#include "platform/runtime.hpp"
+#include "salon/main_game_script.hpp"
+
+namespace nail {
+
+namespace {
+
+// The direct child of `parent` named `name`, hidden or not; nullptr when none.
+engine::SceneObject* directChild(engine::SceneObject* parent, const std::string& name) {
+  if (!parent) return nullptr;
+  for (std::size_t i = 0; i < parent->childCount(); ++i)
+    if (parent->child(i).name() == name) return &parent->child(i);
+  return nullptr;
+}
+
+engine::ObjectHandle handleOf(engine::SceneObject* object) {
+  return object ? object->handle() : engine::ObjectHandle();
+}
+
+// The object behind an authored or looked-up reference; a missing one is an error naming the field.
+engine::SceneObject& require(const engine::ObjectHandle& handle, const char* field) {
+  engine::SceneObject* object = handle.get();
+  if (!object) throw engine::AccessError(std::string("ScreenShare.") + field + " is empty or destroyed");
+  return *object;
+}
+
+MainGameScript& controllerOf(const engine::ObjectHandle& manager) {
+  return require(manager, "MainGameManager").requireComponent<MainGameScript>();
+}
+
+}  // namespace
+
+void ScreenShare::onStart() {
+  engine::SceneObject* panel = cameraObject.get();
+  photoObject = handleOf(directChild(panel, "Photo"));
+  photoImageObject = handleOf(directChild(photoObject.get(), "Image"));
+  popupGalleryObject = handleOf(directChild(panel, "PopupGallery"));
+  flashObject = handleOf(directChild(panel, "Flash"));
+  flashImage = engine::handleOf(flashObject ? flashObject->getComponent<engine::UIImage>() : nullptr);
+}
+
+void ScreenShare::CameraButton(int param) {
+  switch (param) {
+    case kTakePhoto:
+      controllerOf(MainGameManager).hideResult();
+      startRoutine("ScreenShare.Flash", Flash());
+      _willTakeScreenShot = true;
+      // A headless run draws only the frames that are read: this frame is.
+      if (engine::Renderer* renderer = runtime().renderer()) renderer->requestFrame();
+      break;
+    case kSave:
+      startRoutine("ScreenShare.TakeScreenShot", TakeScreenShot());
+      break;
+    case kShare:
+      startRoutine("ScreenShare.TakeScreenShare", TakeScreenShare());
+      break;
+    case kClose: {
+      engine::SceneObject* notice = popupGalleryObject.get();
+      if (notice && notice->activeSelf()) {
+        notice->setActive(false);
+        break;
+      }
+      // The picture goes with the panel: nothing shows it any more once the image lets go of it.
+      texture2D.reset();
+      if (engine::SceneObject* image = photoImageObject.get())
+        if (auto* ui = image->getComponent<engine::UIImage>()) ui->sprite.reset();
+      require(cameraObject, "cameraObject").setActive(false);
+      controllerOf(MainGameManager).showResult();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+engine::TimedRoutine ScreenShare::Flash() {
+  // One wait object serves every step.
+  const engine::WaitForEndOfFrame& endOfFrame = WaitAPI::WaitForEndOfFrame;
+  const engine::Color colour = flashImage->color;
+  Singleton<SoundManager>::Instance(runtime()).Play("camera");
+  require(flashObject, "flashObject").setActive(true);
+  flashImage->color = {colour.r, colour.g, colour.b, 0.5f};
+  co_await endOfFrame;
+  flashImage->color.a = 1.0f;
+  co_await endOfFrame;
+  for (int i = 0; i < 3; ++i) {
+    flashImage->color.a = 0.75f - 0.25f * static_cast<float>(i);
+    co_await endOfFrame;
+  }
+  require(flashObject, "flashObject").setActive(false);
+}
+
+void ScreenShare::onAfterRender() {
+  // Runs once the camera (and the canvases over it) have drawn this frame, before it is shown.
+  if (!_willTakeScreenShot) return;
+  _willTakeScreenShot = false;
+  CaptureScreen();
+  require(cameraObject, "cameraObject").setActive(true);
+  require(photoObject, "photoObject").setActive(true);
+}
+
+void ScreenShare::CaptureScreen() {
+  engine::Renderer* renderer = runtime().renderer();
+  if (!renderer)
+    throw engine::AccessError("ScreenShare: this run draws nothing, so there is no screen to read");
+  const engine::PixelSize screen = renderer->device().outputSize();
+  const int w = screen.w, h = screen.h;
+  engine::Image picture(w, h);
+  renderer->capture(picture);
+  // An RGB picture: the frame's colours, opaque.
+  for (std::size_t i = 3; i < picture.bytes().size(); i += 4)
+    picture.bytes()[i] = 255;
+
+  engine::AppServices& app = runtime().app();
+  filePath = (std::filesystem::path(app.cacheDir()) / kTempFileName).string();
+  app.writeFileAtomic(filePath, engine::encodePng(picture, engine::kFramePng));
+
+  texture2D = std::make_shared<const engine::Picture>("", std::move(picture));
+  require(photoObject, "photoObject").requireComponent<engine::UIRect>().size = {0.67f * w, 0.67f * h};
+  engine::SceneObject& image = require(photoImageObject, "photoImageObject");
+  image.requireComponent<engine::UIRect>().size = {0.64f * w, 0.65f * h};
+  image.requireComponent<engine::UIImage>().sprite = texture2D;
+}
+
+std::string ScreenShare::galleryFileName(int year, int month, int day, int hour, int minute, int second) {
+  char name[64];
+  std::snprintf(name, sizeof name, "Screenshot_%04d%02d%02d-%02d%02d%02d_Nail.png", year, month, day, hour,
+                minute, second);
+  return name;
+}
+
+engine::TimedRoutine ScreenShare::TakeScreenShot() {
+  co_await WaitAPI::WaitForEndOfFrame;
+  if (!texture2D) throw engine::AccessError("ScreenShare: there is no photo to save");
+  const engine::LocalTime now = runtime().app().localTime();
+  engine::Gallery& gallery = engine::Gallery::of(runtime());
+  const engine::GalleryPermission outcome =
+      gallery.savePicture(texture2D->image(), kAlbum,
+                          galleryFileName(now.year, now.month, now.day, now.hour, now.minute, now.second));
+  if (outcome == engine::GalleryPermission::Granted) {
+    require(popupGalleryObject, "popupGalleryObject").setActive(true);
+  } else if (gallery.canOpenSettings()) {
+    gallery.openSettings();
+  }
+}
+
+engine::TimedRoutine ScreenShare::TakeScreenShare() {
+  co_await WaitAPI::WaitForEndOfFrame;
+  engine::ShareSheet::of(runtime()).share({.files = {filePath}, .subject = "", .text = ""});
+}
+
+void registerScreenShare(engine::ComponentRegistry& registry) {
+  registry.define<ScreenShare>("ScreenShare")
+      .field("cameraObject", &ScreenShare::cameraObject)
+      .field("MainGameManager", &ScreenShare::MainGameManager)
+      .op("CameraButton", &ScreenShare::CameraButton);
+}
+
+}  // namespace nail

@@ -1,0 +1,195 @@
+#include "platform/gallery.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/atomic_file.hpp"
+#include "platform/errors.hpp"
+#include "platform/log.hpp"
+#include "platform/runtime.hpp"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string envOrEmpty(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+// XDG_PICTURES_DIR from a user-dirs.dirs file: a line XDG_PICTURES_DIR="$HOME/Pictures" or "/abs/path";
+// "" when the file or the line is missing or the value is neither.
+std::string picturesFromUserDirs(const fs::path& file, const std::string& home) {
+  std::ifstream in(file);
+  std::string line, found;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_PICTURES_DIR=";
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+    std::string value = line.substr(start + key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0 && !home.empty()) {
+      value = home + value.substr(5);
+    } else if (value.empty() || value[0] != '/') {
+      continue;
+    }
+    found = value;  // the last line wins, as when the shell reads the file
+  }
+  // A pictures folder set to the home itself means "none" to the desktop tools.
+  auto normal = [](const std::string& path) {
+    std::string n = fs::path(path).lexically_normal().string();
+    while (n.size() > 1 && n.back() == '/')
+      n.pop_back();
+    return n;
+  };
+  if (!found.empty() && normal(found) == normal(home)) return "";
+  return found;
+}
+
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+// name(0) is the name itself; later ones put "-2", "-3" ... before the extension.
+std::string numberedName(const std::string& name, int attempt) {
+  if (attempt == 0) return name;
+  const std::size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+  return stem + "-" + std::to_string(attempt + 1) + ext;
+}
+
+}  // namespace
+
+PicturesLookup PicturesLookup::fromEnvironment() {
+  return {envOrEmpty("XDG_PICTURES_DIR"), envOrEmpty("XDG_CONFIG_HOME"), envOrEmpty("HOME")};
+}
+
+std::string findPicturesFolder(const PicturesLookup& lookup) {
+  if (!lookup.xdgPicturesDir.empty() && lookup.xdgPicturesDir[0] == '/') return lookup.xdgPicturesDir;
+  fs::path config;
+  if (!lookup.configHome.empty() && lookup.configHome[0] == '/') {
+    config = lookup.configHome;
+  } else if (!lookup.home.empty()) {
+    config = fs::path(lookup.home) / ".config";
+  }
+  if (!config.empty())
+    if (std::string found = picturesFromUserDirs(config / "user-dirs.dirs", lookup.home); !found.empty())
+      return found;
+  if (!lookup.home.empty()) return (fs::path(lookup.home) / "Pictures").string();
+  return "";
+}
+
+std::string fileUrl(const std::string& path) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url;
+}
+
+// --- Gallery ---
+
+Gallery::Gallery(Runtime& runtime, GalleryDesc desc)
+    : runtime_(runtime),
+      pictures_(!desc.picturesDir.empty() ? desc.picturesDir
+                                          : findPicturesFolder(PicturesLookup::fromEnvironment())),
+      opener_(desc.opener) {}
+
+Gallery& Gallery::of(Runtime& runtime) {
+  auto gallery = runtime.findService<Gallery>();
+  if (!gallery) throw AccessError("this run has no gallery (the host installs it)");
+  return *gallery;
+}
+
+GalleryPermission Gallery::savePicture(const Image& picture, const std::string& album,
+                                       const std::string& fileName) {
+  if (!isPlainFileName(album) || !isPlainFileName(fileName)) {
+    logError("gallery",
+             "refusing to save '" + album + "/" + fileName + "': album and file must be plain names");
+    return GalleryPermission::Denied;
+  }
+  if (pictures_.empty()) {
+    logError("gallery", "cannot save '" + fileName + "': there is no pictures folder (no home folder)");
+    return GalleryPermission::ShouldAsk;
+  }
+  const std::vector<std::uint8_t> bytes = encodePng(picture, kFramePng);
+  const FileWriteResult result = writeNewFileAtomically(
+      fs::path(pictures_) / album, [&](int attempt) { return numberedName(fileName, attempt); }, bytes);
+  if (!result.ok) {
+    logError("gallery", result.error + "; the photo was not saved");
+    return GalleryPermission::Denied;
+  }
+  logInfo("gallery", "photo saved to " + result.path.string());
+  runtime_.trace().file(result.path.string(), bytes.size());
+  return GalleryPermission::Granted;
+}
+
+bool Gallery::canOpenSettings() const {
+  return !pictures_.empty() && (opener_.recordsOnly() || opener_.available());
+}
+
+bool Gallery::openSettings() {
+  // The folder itself when it is there, else the nearest one above it: where the player can make it writable.
+  if (pictures_.empty()) {
+    logError("gallery", "there is no pictures folder to show");
+    return false;
+  }
+  fs::path location = pictures_;
+  std::error_code ec;
+  while (!fs::is_directory(location, ec) && location.has_parent_path() && location != location.parent_path())
+    location = location.parent_path();
+  std::string error;
+  if (!opener_.open(location.string(), error)) {
+    logError("gallery", error);
+    return false;
+  }
+  runtime_.trace().link(fileUrl(location.string()));
+  return true;
+}
+
+// --- Share sheet ---
+
+ShareSheet::ShareSheet(Runtime& runtime, GalleryDesc desc) : runtime_(runtime), opener_(desc.opener) {}
+
+ShareSheet& ShareSheet::of(Runtime& runtime) {
+  auto sheet = runtime.findService<ShareSheet>();
+  if (!sheet) throw AccessError("this run has no share sheet (the host installs it)");
+  return *sheet;
+}
+
+void ShareSheet::share(const ShareRequest& request) {
+  runtime_.trace().share(request.files, request.subject, request.text);
+  for (const std::string& file : request.files) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+      logError("share", "cannot share '" + file + "': no such file");
+      continue;
+    }
+    std::string error;
+    if (!opener_.open(file, error)) logError("share", error);
+  }
+}
+
+void installGallery(Runtime& runtime, const GalleryDesc& desc) {
+  runtime.replaceService(std::make_shared<Gallery>(runtime, desc));
+  runtime.replaceService(std::make_shared<ShareSheet>(runtime, desc));
+}
+
+}  // namespace engine

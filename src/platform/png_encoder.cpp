@@ -1,0 +1,302 @@
+// Our PNG writer (encodePng in image.hpp): strips of rows filtered and deflated on worker threads, joined
+// into one zlib stream.
+//
+// Why zlib and not a faster whole-buffer compressor: a PNG holds a single zlib stream, and a whole-buffer
+// compressor can only end its output as a final block, so pieces made apart cannot be joined. zlib's sync
+// flush ends a piece on a byte boundary without ending the stream, which lets every core take a strip; at
+// level 3 that beats any single-threaded compressor on this art (bench/capture_bench.cpp). zlib is there
+// anyway, under libpng.
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/image.hpp"
+
+namespace engine {
+
+namespace {
+
+// Bytes of filtered rows a strip aims at; small enough to spread a frame over the cores, large enough that
+// the per-strip start-up (zlib state, dictionary) stays a few percent.
+constexpr std::size_t kStripBytes = 512 * 1024;
+// zlib's window: each strip starts with this much of the previous strip as its dictionary.
+constexpr std::size_t kWindow = 32 * 1024;
+constexpr int kMaxThreads = 8;
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  const std::uint8_t b[4] = {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                             static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+  out.insert(out.end(), b, b + 4);
+}
+
+// One chunk: length, type, data, CRC of type and data.
+void putChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data, std::size_t size) {
+  put32(out, static_cast<std::uint32_t>(size));
+  const std::size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  if (size > 0) out.insert(out.end(), data, data + size);
+  const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(out.size() - start));
+  put32(out, static_cast<std::uint32_t>(crc));
+}
+
+int paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+// Filters rows of one image into PNG scanlines (filter byte, then the filtered row).
+class RowFilter {
+ public:
+  RowFilter(const Image& image, const PngOptions& options)
+      : image_(image),
+        options_(options),
+        channels_(options.color == PngColor::Rgb ? 3 : 4),
+        rowBytes_(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(channels_)) {}
+
+  std::size_t scanlineBytes() const { return rowBytes_ + 1; }
+
+  // Appends the scanlines of rows [first, end) to `out`; `out` needs scanlineBytes() per row of room.
+  void filterRows(int first, int end, std::uint8_t* out) const {
+    std::vector<std::uint8_t> above(rowBytes_, 0), row(rowBytes_), trial(rowBytes_), best(rowBytes_);
+    if (first > 0) pack(first - 1, above.data());
+    for (int y = first; y < end; ++y) {
+      pack(y, row.data());
+      std::uint8_t* line = out + static_cast<std::size_t>(y - first) * scanlineBytes();
+      if (options_.filter == PngFilter::Adaptive) {
+        // The usual heuristic: the filter whose bytes, read as signed, sum to the least.
+        std::uint64_t bestScore = ~std::uint64_t{0};
+        int bestType = 0;
+        for (int type = 0; type < 5; ++type) {
+          apply(type, row.data(), above.data(), trial.data());
+          std::uint64_t score = 0;
+          for (std::uint8_t b : trial)
+            score += b < 128 ? b : 256 - b;
+          if (score < bestScore) {
+            bestScore = score;
+            bestType = type;
+            best.swap(trial);
+          }
+        }
+        line[0] = static_cast<std::uint8_t>(bestType);
+        std::memcpy(line + 1, best.data(), rowBytes_);
+      } else {
+        const int type = static_cast<int>(options_.filter);
+        line[0] = static_cast<std::uint8_t>(type);
+        apply(type, row.data(), above.data(), line + 1);
+      }
+      above.swap(row);
+    }
+  }
+
+ private:
+  // Row y in the written channel layout.
+  void pack(int y, std::uint8_t* out) const {
+    const std::uint8_t* src = image_.bytes().data() + image_.pitch() * static_cast<std::size_t>(y);
+    if (channels_ == 4) {
+      std::memcpy(out, src, rowBytes_);
+      return;
+    }
+    const int width = image_.width();
+    for (int x = 0; x < width; ++x, src += 4, out += 3) {
+      out[0] = src[0];
+      out[1] = src[1];
+      out[2] = src[2];
+    }
+  }
+
+  // PNG filter `type` (0 None .. 4 Paeth) of `row` with `above` the previous row (zeros on top).
+  void apply(int type, const std::uint8_t* row, const std::uint8_t* above, std::uint8_t* out) const {
+    const std::size_t n = rowBytes_, bpp = static_cast<std::size_t>(channels_);
+    switch (type) {
+      case 0:
+        std::memcpy(out, row, n);
+        break;
+      case 1:
+        for (std::size_t i = 0; i < n; ++i)
+          out[i] = static_cast<std::uint8_t>(row[i] - (i >= bpp ? row[i - bpp] : 0));
+        break;
+      case 2:
+        for (std::size_t i = 0; i < n; ++i)
+          out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+        break;
+      case 3:
+        for (std::size_t i = 0; i < n; ++i)
+          out[i] = static_cast<std::uint8_t>(row[i] - (((i >= bpp ? row[i - bpp] : 0) + above[i]) >> 1));
+        break;
+      default:
+        for (std::size_t i = 0; i < n; ++i)
+          out[i] = static_cast<std::uint8_t>(
+              row[i] - paeth(i >= bpp ? row[i - bpp] : 0, above[i], i >= bpp ? above[i - bpp] : 0));
+        break;
+    }
+  }
+
+  const Image& image_;
+  const PngOptions& options_;
+  int channels_;
+  std::size_t rowBytes_;
+};
+
+// One strip's result: deflate output ending on a byte boundary (the last strip ends the stream), and the
+// Adler-32 of its scanlines.
+struct Strip {
+  int firstRow = 0, endRow = 0;
+  std::vector<std::uint8_t> deflated;
+  uLong adler = 1;
+  std::size_t inputBytes = 0;
+  std::string error;
+};
+
+// Frees zlib's state on every path out.
+struct Deflater {
+  z_stream z{};
+  bool open = false;
+  ~Deflater() {
+    if (open) deflateEnd(&z);
+  }
+};
+
+void compressStrip(const RowFilter& filter, const PngOptions& options, bool last, Strip& strip) {
+  const std::size_t line = filter.scanlineBytes();
+  // The rows just above the strip, filtered as the previous strip filtered them, make its dictionary.
+  const int windowRows = static_cast<int>((kWindow + line - 1) / line);
+  const int primeRow = std::max(0, strip.firstRow - windowRows);
+  const std::size_t rows = static_cast<std::size_t>(strip.endRow - primeRow);
+  std::vector<std::uint8_t> lines(rows * line);
+  filter.filterRows(primeRow, strip.endRow, lines.data());
+  const std::size_t primeBytes = static_cast<std::size_t>(strip.firstRow - primeRow) * line;
+  const std::uint8_t* input = lines.data() + primeBytes;
+  strip.inputBytes = lines.size() - primeBytes;
+  strip.adler = adler32_z(1, input, strip.inputBytes);
+
+  Deflater d;
+  // Raw deflate: the zlib header and trailer are written once, around the joined strips.
+  if (deflateInit2(&d.z, options.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    strip.error = "cannot start the deflate stream";
+    return;
+  }
+  d.open = true;
+  if (primeBytes > 0) {
+    const std::size_t dict = std::min(primeBytes, kWindow);
+    deflateSetDictionary(&d.z, lines.data() + primeBytes - dict, static_cast<uInt>(dict));
+  }
+  // The bound plus room for the sync flush's empty stored block.
+  strip.deflated.resize(deflateBound(&d.z, static_cast<uLong>(strip.inputBytes)) + 16);
+  d.z.next_in = const_cast<Bytef*>(input);
+  d.z.avail_in = static_cast<uInt>(strip.inputBytes);
+  d.z.next_out = strip.deflated.data();
+  d.z.avail_out = static_cast<uInt>(strip.deflated.size());
+  const int result = deflate(&d.z, last ? Z_FINISH : Z_SYNC_FLUSH);
+  if ((last && result != Z_STREAM_END) || (!last && result != Z_OK) || d.z.avail_in != 0) {
+    strip.error = "deflate stopped early";
+    return;
+  }
+  strip.deflated.resize(strip.deflated.size() - d.z.avail_out);
+}
+
+int threadCount(const PngOptions& options, std::size_t strips) {
+  int threads = options.threads;
+  if (threads <= 0)
+    threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  return static_cast<int>(
+      std::min<std::size_t>(static_cast<std::size_t>(std::min(threads, kMaxThreads)), strips));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& options) {
+  if (image.empty())
+    throw std::invalid_argument("cannot encode a " + std::to_string(image.width()) + " x " +
+                                std::to_string(image.height()) + " image as PNG: it has no pixels");
+  if (options.level < 0 || options.level > 9)
+    throw std::invalid_argument("PNG compression level " + std::to_string(options.level) +
+                                " is outside 0 .. 9");
+  if (options.threads < 0)
+    throw std::invalid_argument("PNG writer threads " + std::to_string(options.threads) + " is below 0");
+
+  const RowFilter filter(image, options);
+  // Strips of whole rows; the cut depends only on the row size, never on the thread count.
+  const int rowsPerStrip = static_cast<int>(std::max<std::size_t>(1, kStripBytes / filter.scanlineBytes()));
+  std::vector<Strip> strips;
+  for (int y = 0; y < image.height(); y += rowsPerStrip) {
+    Strip& strip = strips.emplace_back();
+    strip.firstRow = y;
+    strip.endRow = std::min(image.height(), y + rowsPerStrip);
+  }
+
+  std::vector<std::exception_ptr> failures(strips.size());
+  auto work = [&](std::size_t first, std::size_t step) {
+    for (std::size_t i = first; i < strips.size(); i += step) {
+      try {
+        compressStrip(filter, options, i + 1 == strips.size(), strips[i]);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    }
+  };
+  const int threads = threadCount(options, strips.size());
+  {
+    // The calling thread takes a share too; the workers are joined before anything is read.
+    std::vector<std::jthread> workers;
+    for (int t = 1; t < threads; ++t)
+      workers.emplace_back(work, static_cast<std::size_t>(t), static_cast<std::size_t>(threads));
+    work(0, static_cast<std::size_t>(threads));
+  }
+  for (std::size_t i = 0; i < strips.size(); ++i) {
+    if (failures[i]) {
+      try {
+        std::rethrow_exception(failures[i]);
+      } catch (const std::bad_alloc&) {
+        throw std::runtime_error("PNG encoding failed: out of memory");
+      }
+    }
+    if (!strips[i].error.empty()) throw std::runtime_error("PNG encoding failed: " + strips[i].error);
+  }
+
+  std::size_t deflatedBytes = 0;
+  for (const Strip& s : strips)
+    deflatedBytes += s.deflated.size();
+  std::vector<std::uint8_t> out;
+  out.reserve(deflatedBytes + 12 * strips.size() + 64);
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  out.insert(out.end(), kSignature, kSignature + 8);
+
+  std::vector<std::uint8_t> header;
+  put32(header, static_cast<std::uint32_t>(image.width()));
+  put32(header, static_cast<std::uint32_t>(image.height()));
+  // 8 bits a channel, colour type 2 (RGB) or 6 (RGBA), deflate, adaptive filtering, no interlace.
+  const std::uint8_t rest[5] = {8, static_cast<std::uint8_t>(options.color == PngColor::Rgb ? 2 : 6), 0, 0,
+                                0};
+  header.insert(header.end(), rest, rest + 5);
+  putChunk(out, "IHDR", header.data(), header.size());
+
+  // The zlib header (32 KB window, no dictionary; the level hint is informative only), then one IDAT per
+  // strip, then the Adler-32 of all scanlines: the IDATs' data joined is one zlib stream.
+  const int levelHint = options.level <= 1 ? 0 : options.level <= 5 ? 1 : options.level == 6 ? 2 : 3;
+  std::uint8_t zlibHeader[2] = {0x78, static_cast<std::uint8_t>(levelHint << 6)};
+  zlibHeader[1] = static_cast<std::uint8_t>(zlibHeader[1] + (31 - (0x78 * 256 + zlibHeader[1]) % 31) % 31);
+  putChunk(out, "IDAT", zlibHeader, 2);
+  uLong adler = 1;
+  for (const Strip& s : strips) {
+    putChunk(out, "IDAT", s.deflated.data(), s.deflated.size());
+    adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.inputBytes));
+  }
+  std::vector<std::uint8_t> trailer;
+  put32(trailer, static_cast<std::uint32_t>(adler));
+  putChunk(out, "IDAT", trailer.data(), trailer.size());
+  putChunk(out, "IEND", nullptr, 0);
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+// Installing the game: `cmake --install` into a fresh prefix puts the executable, the content, the desktop
+// entry, the icons and the AppStream metainfo where a desktop looks for them, and the installed game runs
+// from any directory on its installed content.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/run_program.hpp"
+#include "platform/image.hpp"
+#include "support/headless.hpp"
+
+namespace fs = std::filesystem;
+using testing_support::runProgram;
+using testing_support::TempDir;
+
+namespace {
+
+// The full path of `tool` on PATH, or "" when it is not installed.
+std::string findTool(const std::string& tool) {
+  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
+    if (fs::exists(fs::path(dir) / tool)) return (fs::path(dir) / tool).string();
+  return "";
+}
+
+class InstallTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir();
+    const auto result = runProgram(
+        NAILSALON_CMAKE, {"--install", NAILSALON_BUILD_DIR, "--prefix", (dir_->path() / "prefix").string()},
+        dir_->path());
+    installed_ = result.exitCode == 0;
+    if (!installed_) ADD_FAILURE() << "cmake --install failed: " << result.out << result.err;
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static fs::path prefix() { return dir_->path() / "prefix"; }
+  static TempDir* dir_;
+  static bool installed_;
+};
+TempDir* InstallTest::dir_ = nullptr;
+bool InstallTest::installed_ = false;
+
+}  // namespace
+
+TEST_F(InstallTest, EverythingLandsWhereADesktopLooksForIt) {
+  ASSERT_TRUE(installed_);
+  for (const char* file :
+       {"bin/nailsalon", "share/nailsalon/scenes/StartScene.json", "share/nailsalon/locale/locales.json",
+        "share/nailsalon/art/Start/Logo.png", "share/applications/net.nailsalon.NailSalon.desktop",
+        "share/metainfo/net.nailsalon.NailSalon.metainfo.xml",
+        "share/icons/hicolor/scalable/apps/net.nailsalon.NailSalon.svg"})
+    EXPECT_TRUE(fs::is_regular_file(prefix() / file)) << file;
+  for (int size : {48, 64, 128, 256, 512}) {
+    const std::string side = std::to_string(size);
+    const fs::path icon =
+        prefix() / "share/icons/hicolor" / (side + "x" + side) / "apps/net.nailsalon.NailSalon.png";
+    ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
+    const engine::Image image = engine::loadPng(icon);
+    EXPECT_EQ(image.width(), size);
+    EXPECT_EQ(image.height(), size);
+  }
+}
+
+TEST_F(InstallTest, TheDesktopEntryAndTheMetainfoAreValid) {
+  ASSERT_TRUE(installed_);
+  const std::string desktopValidate = findTool("desktop-file-validate");
+  const std::string appstream = findTool("appstreamcli");
+  if (desktopValidate.empty() && appstream.empty())
+    GTEST_SKIP() << "neither desktop-file-validate nor appstreamcli";
+  if (!desktopValidate.empty()) {
+    const auto result = runProgram(
+        desktopValidate, {(prefix() / "share/applications/net.nailsalon.NailSalon.desktop").string()},
+        dir_->path());
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+  }
+  if (!appstream.empty()) {
+    const auto result = runProgram(
+        appstream,
+        {"validate", "--no-net", (prefix() / "share/metainfo/net.nailsalon.NailSalon.metainfo.xml").string()},
+        dir_->path());
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  }
+}
+
+TEST_F(InstallTest, TheInstalledGameRunsFromAnyDirectoryOnItsInstalledContent) {
+  ASSERT_TRUE(installed_);
+  TempDir elsewhere;
+  const fs::path log = elsewhere.path() / "run.log";
+  const auto result = runProgram((prefix() / "bin/nailsalon").string(),
+                                 {"--headless", "--frames", "3", "--log", log.string(), "--screenshot",
+                                  "2:" + (elsewhere.path() / "shot.png").string()},
+                                 elsewhere.path());
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("content from " + (prefix() / "share" / "nailsalon").string()), std::string::npos)
+      << text;
+  EXPECT_EQ(engine::loadPng(elsewhere.path() / "shot.png").width(), 1920);
+}
