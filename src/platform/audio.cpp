@@ -21,7 +21,7 @@ namespace {
 constexpr int kMinSampleRate = 8000;
 constexpr int kMaxSampleRate = 192000;
 constexpr int kMaxVoicesPerChannel = 64;
-constexpr double kCaptureSeconds = 120.0;
+constexpr double kMaxCaptureSeconds = 3600.0;
 constexpr std::int64_t kRenderBlockFrames = 1024;
 // Files past this many samples would not fit one device buffer.
 constexpr std::int64_t kMaxClipSamples = INT_MAX / 2;
@@ -286,6 +286,9 @@ void AudioSystem::open(const AudioDesc& desc) {
   if (desc.voicesPerChannel < 1 || desc.voicesPerChannel > kMaxVoicesPerChannel)
     throw std::invalid_argument("audio: voicesPerChannel " + std::to_string(desc.voicesPerChannel) +
                                 " is outside 1.." + std::to_string(kMaxVoicesPerChannel));
+  if (!(desc.captureSeconds >= 0 && desc.captureSeconds <= kMaxCaptureSeconds))
+    throw std::invalid_argument("audio: captureSeconds " + std::to_string(desc.captureSeconds) +
+                                " is outside 0.." + std::to_string(static_cast<int>(kMaxCaptureSeconds)));
   desc_ = desc;
   sampleRate_ = desc.sampleRate;
   if (desc.mode == AudioDesc::Mode::Off) return;
@@ -357,17 +360,20 @@ void AudioSystem::advance(double seconds) {
 
 void AudioSystem::mix(std::int64_t frames) {
   scratch_.resize(static_cast<std::size_t>(2 * kRenderBlockFrames));
+  const auto keep = static_cast<std::size_t>(desc_.captureSeconds * sampleRate_);
+  // Kept once, at its full length, so that a steady run appends without growing it.
+  if (keep > 0 && capture_.capacity() < keep + keep / 8) capture_.reserve(keep + keep / 8);
   while (frames > 0) {
     std::int64_t block = std::min(frames, kRenderBlockFrames);
     std::span<float> out(scratch_.data(), static_cast<std::size_t>(2 * block));
     backend_->render(out);
-    for (std::int64_t i = 0; i < block; ++i)
-      capture_.push_back(0.5f * (out[2 * i] + out[2 * i + 1]));
+    if (keep > 0)
+      for (std::int64_t i = 0; i < block; ++i)
+        capture_.push_back(0.5f * (out[2 * i] + out[2 * i + 1]));
     frames -= block;
     framesMixed_ += block;
   }
   // Drop the oldest audio in large steps, so trimming stays cheap per call.
-  auto keep = static_cast<std::size_t>(kCaptureSeconds * sampleRate_);
   if (capture_.size() > keep + keep / 8)
     capture_.erase(capture_.begin(), capture_.begin() + static_cast<std::ptrdiff_t>(capture_.size() - keep));
 }

@@ -16,7 +16,8 @@
 // a channel of a system that is Off or has no device behaves the same way from the start.
 //
 // Tests open the system in Loopback mode and step it with advance(), in step with their own game clock; the
-// mix is captured as mono floats ((left + right) / 2) at sampleRate() frames per second.
+// mix is captured as mono floats ((left + right) / 2) at sampleRate() frames per second, as many seconds of
+// it as AudioDesc::captureSeconds asks (none by default).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,9 @@ struct AudioDesc {
   int sampleRate = 44100;
   // Voices each channel owns, i.e. how many of its sounds may overlap (1 to 64).
   int voicesPerChannel = 16;
+  // Loopback: seconds of the most recent mix kept in captured() (0 to 3600); 0 keeps none, which a run that
+  // nobody listens to wants.
+  double captureSeconds = 0;
 };
 
 // A sound file held by the device. Shared: the system's cache and every channel playing it hold it. Its
@@ -186,7 +190,7 @@ class AudioSystem {
   // Loopback mode: mixes exactly `seconds` more audio (the fraction of a frame carries over to the next call)
   // and appends it to captured(). Does nothing in the other modes.
   void advance(double seconds);
-  // The captured mix, mono, oldest first; the most recent 120 seconds are kept.
+  // The captured mix, mono, oldest first; the most recent desc().captureSeconds are kept.
   const std::vector<float>& captured() const { return capture_; }
   // Frames mixed since the system was opened, including those dropped from captured().
   std::int64_t framesMixed() const { return framesMixed_; }

@@ -59,7 +59,7 @@ inline const engine::ComponentRegistry& fullRegistry() {
 
 // The loopback device every test host shares (HostDesc::sharedAudio).
 inline engine::AudioSystem& sharedLoopback() {
-  static engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Loopback});
+  static engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Loopback, .captureSeconds = 120});
   return audio;
 }
 
