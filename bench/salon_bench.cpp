@@ -72,16 +72,25 @@ void BM_SalonHeapCalls(benchmark::State& state) {
     state.SkipWithError("the allocation counter does not see malloc");
     return;
   }
-  long long calls = 0;
+  long long calls = 0, quietFrames = 0;
   for (auto _ : state) {
     SalonRun run(false);
     run.host->runFrames(300);
-    bench::AllocCounter::start();
-    run.host->runFrames(300);
-    calls = bench::AllocCounter::stop();
+    calls = 0;
+    quietFrames = 0;
+    for (int i = 0; i < 300; ++i) {
+      bench::AllocCounter::start();
+      run.host->runFrames(1);
+      const long long frame = bench::AllocCounter::stop();
+      calls += frame;
+      quietFrames += frame == 0 ? 1 : 0;
+    }
   }
   state.counters["heap_calls_frames_300_600"] = static_cast<double>(calls);
   state.counters["heap_calls_per_frame"] = static_cast<double>(calls) / 300;
+  // Frames without any heap call; the others are those where something happened (a sound, a trace line, an
+  // animation event's action message).
+  state.counters["frames_without_heap_calls"] = static_cast<double>(quietFrames);
 }
 
 }  // namespace
