@@ -18,6 +18,9 @@ namespace {
 // (tinted sprites blend about twice as fast as from RGBA byte order), and every SDL renderer accepts it.
 constexpr Uint32 kDeviceFormat = SDL_PIXELFORMAT_ARGB8888;
 
+// Pixels converted at a time on their way into a texture (256 KB of scratch).
+constexpr std::size_t kScratchPixels = 64 * 1024;
+
 // A visible draw reaching beyond this many output pixels is a mistake (SDL turns coordinates into int).
 constexpr float kMaxExtent = 1 << 20;
 
@@ -203,9 +206,7 @@ TextureHandle SdlRenderDevice::createTexture(const Image& image, TextureFilter f
   if (!texture)
     throw std::runtime_error(sdlError("createTexture: cannot make a " + std::to_string(image.width()) +
                                       " x " + std::to_string(image.height()) + " texture"));
-  scratch_.resize(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
-  rgbaToDevice(image.bytes(), scratch_.data());
-  check(SDL_UpdateTexture(texture.get(), nullptr, scratch_.data(), image.width() * 4), "createTexture");
+  upload(texture.get(), image, {0, 0, image.width(), image.height()}, "createTexture");
   SDL_SetTextureScaleMode(texture.get(),
                           filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 
@@ -239,18 +240,28 @@ void SdlRenderDevice::updateTexture(TextureHandle texture, const Image& image, P
                                 std::to_string(slot->size.w) + " x " + std::to_string(slot->size.h) +
                                 " texture");
   if (area.w == 0 || area.h == 0) return;
-  // Only the area's rows go through the scratch buffer, which keeps its largest size between calls.
-  const std::size_t count = static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h);
-  if (scratch_.size() < count) scratch_.resize(count);
+  upload(slot->texture.get(), image, area, "updateTexture");
+}
+
+void SdlRenderDevice::upload(SDL_Texture* texture, const Image& image, PixelRect area,
+                             const char* operation) {
+  // Converted a band of rows at a time, so the scratch buffer stays small however large the picture (a
+  // full-frame background would otherwise keep 8 MB for good).
+  const auto width = static_cast<std::size_t>(area.w);
+  const int bandRows = static_cast<int>(std::max<std::size_t>(1, kScratchPixels / width));
+  const std::size_t need = width * static_cast<std::size_t>(std::min(bandRows, area.h));
+  if (scratch_.size() < need) scratch_.resize(need);
   const auto bytes = image.bytes();
-  for (int row = 0; row < area.h; ++row) {
-    const std::size_t from =
-        (static_cast<std::size_t>(area.y + row) * image.pitch()) + static_cast<std::size_t>(area.x) * 4;
-    rgbaToDevice(bytes.subspan(from, static_cast<std::size_t>(area.w) * 4),
-                 scratch_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(area.w));
+  for (int top = 0; top < area.h; top += bandRows) {
+    const int rows = std::min(bandRows, area.h - top);
+    for (int row = 0; row < rows; ++row) {
+      const std::size_t from = (static_cast<std::size_t>(area.y + top + row) * image.pitch()) +
+                               static_cast<std::size_t>(area.x) * 4;
+      rgbaToDevice(bytes.subspan(from, width * 4), scratch_.data() + static_cast<std::size_t>(row) * width);
+    }
+    const SDL_Rect rect{area.x, area.y + top, area.w, rows};
+    check(SDL_UpdateTexture(texture, &rect, scratch_.data(), area.w * 4), operation);
   }
-  const SDL_Rect rect{area.x, area.y, area.w, area.h};
-  check(SDL_UpdateTexture(slot->texture.get(), &rect, scratch_.data(), area.w * 4), "updateTexture");
 }
 
 void SdlRenderDevice::destroyTexture(TextureHandle texture) {

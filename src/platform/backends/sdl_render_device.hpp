@@ -69,6 +69,8 @@ class SdlRenderDevice final : public RenderDevice {
   const Slot* find(TextureHandle texture) const;
   void requireFrame(const char* operation) const;
   void check(int sdlResult, const char* operation) const;
+  // Converts `area` of `image` into the device's format and sends it to `texture`.
+  void upload(SDL_Texture* texture, const Image& image, PixelRect area, const char* operation);
   // Clears the frame now if beginFrame's clear is still held back.
   void flushClear();
   // Whether our rasterizer draws this turned or mirrored quad (off screen, smooth texture).
@@ -83,7 +85,7 @@ class SdlRenderDevice final : public RenderDevice {
   TexturePtr frame_;  // windowed: the logical frame the game draws into
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
-  std::vector<std::uint32_t> scratch_;  // pixels in the device's format, for uploads
+  std::vector<std::uint32_t> scratch_;  // a band of pixels in the device's format, for uploads
   PixelSize output_;
   std::string name_;
   bool inFrame_ = false;
