@@ -62,9 +62,51 @@ void solve(double f0, double k, double lo, double hi, double& first, double& las
 
 }  // namespace
 
-void rasterQuad(const RasterTarget& target, const RasterClip& clip, const RasterSource& source,
-                const RasterQuad& quad) {
-  if (source.w <= 0 || source.h <= 0 || !(quad.size.x > 0) || !(quad.size.y > 0) || quad.a == 0) return;
+int quadOrigin(float centre) {
+  return static_cast<int>(std::floor(centre));
+}
+
+namespace {
+
+// Tint and blend one premultiplied sample over the pixel `d`, as SDL's blend mode does for straight alpha.
+struct Tint {
+  std::uint32_t ma, mr, mg, mb;  // factors in 0..256; the colour ones carry the alpha factor
+  bool tinted, plainColour;
+
+  explicit Tint(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+      : ma(widen(a)),
+        mr(widen(r) * ma >> 8),
+        mg(widen(g) * ma >> 8),
+        mb(widen(b) * ma >> 8),
+        tinted((r & g & b & a) != 255),
+        plainColour((r & g & b) == 255) {}
+
+  void blendOver(std::uint64_t mix, std::uint32_t& d) const {
+    if (tinted) {
+      if (plainColour) {
+        mix = mix * ma >> 8 & kLanes;  // only the alpha factor: one multiply
+      } else {
+        mix = ((mix >> 48) * ma >> 8) << 48 | ((mix >> 32 & 0xff) * mr >> 8) << 32 |
+              ((mix >> 16 & 0xff) * mg >> 8) << 16 | ((mix & 0xff) * mb >> 8);
+      }
+    }
+    const auto alpha = static_cast<std::uint32_t>(mix >> 48);
+    if (alpha == 0) return;
+    if (alpha == 255) {
+      d = pack(mix);
+      return;
+    }
+    const std::uint64_t keep = 256 - widen(alpha);
+    d = pack(saturate(mix + (spread(d) * keep >> 8 & kLanes)));
+  }
+};
+
+// Walks the output pixels the quad reaches within `clip` and hands each one's sample to `visit(x, y, mix)`:
+// premultiplied, weighted by how much of the pixel the quad covers, before any tint. A pixel's sample depends
+// only on the quad and the pixel, not on the clip, so a sample kept from an earlier walk is exact.
+template <class Visit>
+void walkQuad(const RasterClip& clip, const RasterSource& source, const RasterQuad& quad, Visit&& visit) {
+  if (source.w <= 0 || source.h <= 0 || !(quad.size.x > 0) || !(quad.size.y > 0)) return;
   const double radians = static_cast<double>(quad.rotationDegrees) * 3.14159265358979323846 / 180.0;
   const double c = std::cos(radians), s = std::sin(radians);
   const double sw = source.w, sh = source.h;
@@ -74,7 +116,11 @@ void rasterQuad(const RasterTarget& target, const RasterClip& clip, const Raster
   const double fx = quad.flipX ? -1 : 1, fy = quad.flipY ? -1 : 1;
   const double kux = c * sw / w * fx, kuy = s * sw / w * fx;
   const double kvx = -s * sh / h * fy, kvy = c * sh / h * fy;
-  const double dx0 = 0.5 - quad.centre.x, dy0 = 0.5 - quad.centre.y;
+  // Pixels are counted from the whole pixel the centre lies in, so that the same quad moved by whole pixels
+  // gives every pixel exactly the same sample, moved.
+  const int ox = quadOrigin(quad.centre.x), oy = quadOrigin(quad.centre.y);
+  const double dx0 = 0.5 - (static_cast<double>(quad.centre.x) - ox);
+  const double dy0 = 0.5 - (static_cast<double>(quad.centre.y) - oy);
   const double u0 = dx0 * kux + dy0 * kuy + sw / 2;
   const double v0 = dx0 * kvx + dy0 * kvy + sh / 2;
   // Half an output pixel, in texels: the width of the soft edge on either side of the quad's border.
@@ -86,36 +132,28 @@ void rasterQuad(const RasterTarget& target, const RasterClip& clip, const Raster
   const int top = std::max(clip.y, static_cast<int>(std::floor(quad.centre.y - ey)));
   const int bottom = std::min(clip.y + clip.h - 1, static_cast<int>(std::ceil(quad.centre.y + ey)));
 
-  // Colour and alpha factors in 0..256; a premultiplied colour takes the alpha factor too.
-  const std::uint32_t ma = widen(quad.a);
-  const std::uint32_t mr = widen(quad.r) * ma >> 8, mg = widen(quad.g) * ma >> 8,
-                      mb = widen(quad.b) * ma >> 8;
-  const bool tinted = (quad.r & quad.g & quad.b & quad.a) != 255;
-  const bool plainColour = (quad.r & quad.g & quad.b) == 255;  // only the alpha factor: one multiply
-
   const Sampler texels{reinterpret_cast<const std::uint8_t*>(source.pixels), source.pitch, source.w,
                        source.h};
+  // 16.16 fixed point, in 64 bits: far from the picture (at x = 0 of a shrunken picture) values are large.
   constexpr double kOne = 65536.0;
-  const auto fixed = [](double value) { return static_cast<std::int32_t>(std::lround(value * kOne)); };
-  const std::int32_t stepU = fixed(kux), stepV = fixed(kvx);
-  const std::int32_t innerU0 = fixed(mu), innerU1 = fixed(sw - mu), innerV0 = fixed(mv),
+  const auto fixed = [](double value) { return static_cast<std::int64_t>(std::llround(value * kOne)); };
+  const std::int64_t stepU = fixed(kux), stepV = fixed(kvx);
+  const std::int64_t innerU0 = fixed(mu), innerU1 = fixed(sw - mu), innerV0 = fixed(mv),
                      innerV1 = fixed(sh - mv);
-  const std::int32_t endU = fixed(sw), endV = fixed(sh);
+  const std::int64_t endU = fixed(sw), endV = fixed(sh);
   // Output pixels per texel, per axis, for the distance to the border at the soft edge.
   const float pixelsU = static_cast<float>(w / sw / kOne), pixelsV = static_cast<float>(h / sh / kOne);
-  auto* out = reinterpret_cast<std::uint8_t*>(target.pixels);
 
   for (int y = top; y <= bottom; ++y) {
-    const double ur = u0 + y * kuy, vr = v0 + y * kvy;
-    double first = clip.x, last = clip.x + clip.w - 1;
+    const double ur = u0 + (y - oy) * kuy, vr = v0 + (y - oy) * kvy;
+    double first = clip.x - ox, last = clip.x + clip.w - 1 - ox;
     solve(ur, kux, -mu, sw + mu, first, last);
     solve(vr, kvx, -mv, sh + mv, first, last);
     if (first > last) continue;
-    const int x0 = static_cast<int>(first), x1 = static_cast<int>(last);
-    // 16.16 fixed point along the row; the span is at most a few thousand pixels, so the drift stays far
-    // below a texel.
-    std::int32_t u = fixed(ur + x0 * kux), v = fixed(vr + x0 * kvx);
-    auto* row = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * target.pitch);
+    const int x0 = static_cast<int>(first) + ox, x1 = static_cast<int>(last) + ox;
+    // Counted from the origin's column, whatever the span's start, so that every walk gives a pixel the same
+    // sample; the drift over a row of a few thousand pixels stays far below a texel.
+    std::int64_t u = fixed(ur) + (x0 - ox) * stepU, v = fixed(vr) + (x0 - ox) * stepV;
     for (int x = x0; x <= x1; ++x, u += stepU, v += stepV) {
       // How much of the pixel the quad covers: all of it inside, a ramp one output pixel wide across the
       // border (which keeps axis-aligned borders exact), nothing beyond.
@@ -130,10 +168,10 @@ void rasterQuad(const RasterTarget& target, const RasterClip& clip, const Raster
       // Bilinear between the four texel centres around the sample, the picture's edge texels repeated
       // outwards. Half a weight step is added so that weights round: a texel centre hit within float noise
       // (a quarter turn's cosine is not quite 0) takes the whole weight.
-      const std::int32_t su = u - 0x8000 + 0x80, sv = v - 0x8000 + 0x80;
-      int i = su >> 16, j = sv >> 16;  // arithmetic shifts: floor, also below 0
-      auto wx = static_cast<std::uint32_t>((su >> 8) & 0xff),
-           wy = static_cast<std::uint32_t>((sv >> 8) & 0xff);
+      const std::int64_t su = u - 0x8000 + 0x80, sv = v - 0x8000 + 0x80;
+      auto i = static_cast<int>(su >> 16), j = static_cast<int>(sv >> 16);  // floor, also below 0
+      const auto wx = static_cast<std::uint32_t>((su >> 8) & 0xff),
+                 wy = static_cast<std::uint32_t>((sv >> 8) & 0xff);
       std::uint32_t t00, t10, t01, t11;
       if (i >= 0 && j >= 0 && i + 1 < texels.w && j + 1 < texels.h) {
         const std::uint32_t* upper = texels.row(j) + i;
@@ -166,24 +204,73 @@ void rasterQuad(const RasterTarget& target, const RasterClip& clip, const Raster
         };
         mix = (term(t00, w00) + term(t10, w10) + term(t01, w01) + term(t11, w11)) >> 8 & kLanes;
       }
-      if (tinted) {
-        if (plainColour) {
-          mix = mix * ma >> 8 & kLanes;
-        } else {
-          mix = ((mix >> 48) * ma >> 8) << 48 | ((mix >> 32 & 0xff) * mr >> 8) << 32 |
-                ((mix >> 16 & 0xff) * mg >> 8) << 16 | ((mix & 0xff) * mb >> 8);
-        }
-      }
       if (cover != 256) mix = mix * cover >> 8 & kLanes;
-      const auto alpha = static_cast<std::uint32_t>(mix >> 48);
-      if (alpha == 0) continue;
-      std::uint32_t& d = row[x];
-      if (alpha == 255) {
-        d = pack(mix);
-        continue;
-      }
-      const std::uint64_t keep = 256 - widen(alpha);
-      d = pack(saturate(mix + (spread(d) * keep >> 8 & kLanes)));
+      if ((mix >> 48) == 0) continue;
+      visit(x, y, mix);
+    }
+  }
+}
+
+std::uint32_t* rowOf(const RasterTarget& target, int y) {
+  return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(target.pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * target.pitch);
+}
+
+}  // namespace
+
+void rasterQuad(const RasterTarget& target, const RasterClip& clip, const RasterSource& source,
+                const RasterQuad& quad) {
+  if (quad.a == 0) return;
+  const Tint tint(quad.r, quad.g, quad.b, quad.a);
+  walkQuad(clip, source, quad,
+           [&](int x, int y, std::uint64_t mix) { tint.blendOver(mix, rowOf(target, y)[x]); });
+}
+
+void renderQuadSamples(const RasterSource& source, const RasterQuad& quad, QuadSamples& out) {
+  // The rectangle the walk can reach: the turned quad with its soft edge, about the centre's pixel.
+  const double radians = static_cast<double>(quad.rotationDegrees) * 3.14159265358979323846 / 180.0;
+  const double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
+  const double hw = quad.size.x / 2.0 + 1, hh = quad.size.y / 2.0 + 1;
+  const auto ex = static_cast<int>(std::ceil(c * hw + s * hh)) + 2,
+             ey = static_cast<int>(std::ceil(s * hw + c * hh)) + 2;
+  const int ox = quadOrigin(quad.centre.x), oy = quadOrigin(quad.centre.y);
+  out.area = {-ex, -ey, 2 * ex + 1, 2 * ey + 1};
+  out.pixels.assign(static_cast<std::size_t>(out.area.w) * static_cast<std::size_t>(out.area.h), 0);
+  walkQuad({ox - ex, oy - ey, out.area.w, out.area.h}, source, quad, [&](int x, int y, std::uint64_t mix) {
+    out.pixels[static_cast<std::size_t>(y - oy + ey) * static_cast<std::size_t>(out.area.w) +
+               static_cast<std::size_t>(x - ox + ex)] = pack(mix);
+  });
+  // Each row's stretch of samples, so that blending skips the empty corners of the turned quad's box.
+  out.rows.assign(static_cast<std::size_t>(out.area.h), {0, 0});
+  for (int row = 0; row < out.area.h; ++row) {
+    const std::uint32_t* from = out.pixels.data() + static_cast<std::size_t>(row) * out.area.w;
+    int first = 0, end = out.area.w;
+    while (first < end && from[first] == 0)
+      ++first;
+    while (end > first && from[end - 1] == 0)
+      --end;
+    out.rows[static_cast<std::size_t>(row)] = {first, end};
+  }
+}
+
+void blendQuadSamples(const RasterTarget& target, const RasterClip& clip, const QuadSamples& samples,
+                      Vec2 centre, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  if (a == 0) return;
+  const Tint tint(r, g, b, a);
+  const RasterClip area{samples.area.x + quadOrigin(centre.x), samples.area.y + quadOrigin(centre.y),
+                        samples.area.w, samples.area.h};
+  const int x0 = std::max(clip.x, area.x), x1 = std::min(clip.x + clip.w, area.x + area.w);
+  const int y0 = std::max(clip.y, area.y), y1 = std::min(clip.y + clip.h, area.y + area.h);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint32_t* from = samples.pixels.data() + static_cast<std::size_t>(y - area.y) * area.w;
+    const auto [first, end] = samples.rows[static_cast<std::size_t>(y - area.y)];
+    std::uint32_t* row = rowOf(target, y);
+    for (int x = std::max(x0, area.x + first), last = std::min(x1, area.x + end); x < last; ++x) {
+      const std::uint32_t m = from[x - area.x];
+      if (m >= 0xff000000u && !tint.tinted)
+        row[x] = m;  // opaque and untinted: the sample is the pixel
+      else if (m != 0)
+        tint.blendOver(spread(m), row[x]);
     }
   }
 }

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/math.hpp"
 
@@ -23,6 +25,11 @@ struct RasterTarget {
   std::uint32_t* pixels = nullptr;
   int pitch = 0;
   int w = 0, h = 0;
+};
+
+// A clip rectangle in output pixels, inside the target.
+struct RasterClip {
+  int x = 0, y = 0, w = 0, h = 0;
 };
 
 // Pixels read by rasterQuad: ARGB8888 words with straight (not premultiplied) alpha, `pitch` bytes a row.
@@ -42,14 +49,26 @@ struct RasterQuad {
   std::uint8_t r = 255, g = 255, b = 255, a = 255;
 };
 
-// A clip rectangle in output pixels, inside the target.
-struct RasterClip {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-
 // Blends `quad` of `source` over `target` within `clip`. Sizes must be positive and values finite (the device
 // checks them first).
 void rasterQuad(const RasterTarget& target, const RasterClip& clip, const RasterSource& source,
                 const RasterQuad& quad);
+
+// A quad's samples kept for drawing it again: premultiplied ARGB words, untinted, over `area` counted from
+// the pixel its centre lies in (0 where the quad leaves the pixel alone).
+struct QuadSamples {
+  RasterClip area;
+  std::vector<std::uint32_t> pixels;
+  std::vector<std::pair<int, int>> rows;  // per row of `area`: the columns [first, end) holding samples
+};
+
+// The whole pixel a quad's centre lies in, along one axis; a quad moved by whole pixels has the same samples.
+int quadOrigin(float centre);
+// The samples rasterQuad would blend for `quad` (its tint left out), all of them.
+void renderQuadSamples(const RasterSource& source, const RasterQuad& quad, QuadSamples& out);
+// Blends kept samples over `target` within `clip` for a quad at `centre` (the one they were made for, or one
+// moved from it by whole pixels), with a tint: exactly the pixels rasterQuad would have drawn.
+void blendQuadSamples(const RasterTarget& target, const RasterClip& clip, const QuadSamples& samples,
+                      Vec2 centre, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
 
 }  // namespace engine

@@ -18,6 +18,13 @@ namespace {
 // (tinted sprites blend about twice as fast as from RGBA byte order), and every SDL renderer accepts it.
 constexpr Uint32 kDeviceFormat = SDL_PIXELFORMAT_ARGB8888;
 
+// Turned quads whose samples are kept, and their pixels all together (8 MB); recent turned draws remembered.
+constexpr std::size_t kMaxTurned = 64;
+constexpr std::size_t kMaxTurnedPixels = 2 * 1024 * 1024;
+constexpr std::size_t kSightings = 64;
+// Kept samples not drawn for this many frames are let go.
+constexpr std::uint64_t kTurnedFrames = 120;
+
 // Pixels converted at a time on their way into a texture (256 KB of scratch).
 constexpr std::size_t kScratchPixels = 64 * 1024;
 
@@ -180,6 +187,9 @@ SdlRenderDevice::SdlRenderDevice(Uint32 subsystems, SurfacePtr surface, SharedWi
       output_(output) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name != nullptr) name_ = info.name;
+  // Full size from the start, so that keeping turned samples never grows these lists in a later frame.
+  turned_.reserve(kMaxTurned);
+  sightings_.reserve(kSightings);
   if (window_) {
     frame_.reset(
         SDL_CreateTexture(renderer_.get(), kDeviceFormat, SDL_TEXTUREACCESS_TARGET, output.w, output.h));
@@ -240,6 +250,7 @@ void SdlRenderDevice::updateTexture(TextureHandle texture, const Image& image, P
                                 std::to_string(slot->size.w) + " x " + std::to_string(slot->size.h) +
                                 " texture");
   if (area.w == 0 || area.h == 0) return;
+  forgetTurned(texture.index);  // its kept turned samples show the old pixels
   upload(slot->texture.get(), image, area, "updateTexture");
 }
 
@@ -267,6 +278,7 @@ void SdlRenderDevice::upload(SDL_Texture* texture, const Image& image, PixelRect
 void SdlRenderDevice::destroyTexture(TextureHandle texture) {
   if (find(texture) == nullptr) return;
   Slot& slot = slots_[texture.index];
+  forgetTurned(texture.index);
   slot.texture.reset();
   // Generation 0 means none, so wrap past it.
   if (++slot.generation == 0) slot.generation = 1;
@@ -305,6 +317,12 @@ void SdlRenderDevice::beginFrame(Color clear) {
   setClip(std::nullopt);
   // Held back: a background covering the whole frame makes the clear (a full-frame fill) unnecessary.
   pendingClear_ = clear;
+  ++frameCount_;
+  std::erase_if(turned_, [this](const TurnedSamples& t) {
+    if (frameCount_ - t.lastDrawn <= kTurnedFrames) return false;
+    turnedPixels_ -= t.samples.pixels.size();
+    return true;
+  });
 }
 
 void SdlRenderDevice::flushClear() {
@@ -386,7 +404,7 @@ void SdlRenderDevice::drawQuad(const QuadDraw& quad) {
   }
   flushClear();
   if (rasterizes(*slot)) {
-    rasterTurned(*slot, source, quad, angle);
+    rasterTurned(*slot, quad.texture, source, quad, angle);
     return;
   }
   const SDL_FRect dest{quad.centre.x - quad.size.x / 2, quad.centre.y - quad.size.y / 2, quad.size.x,
@@ -441,27 +459,87 @@ bool SdlRenderDevice::rasterizes(const Slot& slot) const {
   return surface_ && !window_ && slot.filter == TextureFilter::Linear;
 }
 
-void SdlRenderDevice::rasterTurned(const Slot& slot, const SDL_Rect& source, const QuadDraw& quad,
-                                   float angle) {
+void SdlRenderDevice::rasterTurned(const Slot& slot, TextureHandle handle, const SDL_Rect& source,
+                                   const QuadDraw& quad, float angle) {
   // SDL may still hold draws it has not carried out; they go first.
   check(SDL_RenderFlush(renderer_.get()), "drawQuad");
+  SDL_Surface& frame = *surface_;
+  const RasterTarget target{static_cast<std::uint32_t*>(frame.pixels), frame.pitch, frame.w, frame.h};
+  const RasterClip clip{clip_.x, clip_.y, clip_.w, clip_.h};
+  const Uint8 r = channel(quad.tint.r), g = channel(quad.tint.g), b = channel(quad.tint.b),
+              a = channel(quad.tint.a);
+  // The centre counts only within its pixel: a copy moved by whole pixels has the same samples.
+  const float fractionX = quad.centre.x - static_cast<float>(quadOrigin(quad.centre.x));
+  const float fractionY = quad.centre.y - static_cast<float>(quadOrigin(quad.centre.y));
+  const TurnedKey key{.texture = handle,
+                      .source = {source.x, source.y, source.w, source.h},
+                      .centreFractionX = fractionX,
+                      .centreFractionY = fractionY,
+                      .width = quad.size.x,
+                      .height = quad.size.y,
+                      .angle = angle,
+                      .flipX = quad.flipX,
+                      .flipY = quad.flipY};
+  for (TurnedSamples& kept : turned_)
+    if (kept.key == key) {
+      kept.lastDrawn = frameCount_;
+      blendQuadSamples(target, clip, kept.samples, quad.centre, r, g, b, a);
+      return;
+    }
+  // Kept from its second sighting on (a still quad in the next frame, or a copy of it elsewhere): a quad that
+  // turns every frame is never seen twice.
+  bool seenBefore = false;
+  for (const TurnedSighting& seen : sightings_)
+    seenBefore = seenBefore || seen.key == key;
+
   void* texels = nullptr;
   int pitch = 0;
   check(SDL_LockTexture(slot.texture.get(), &source, &texels, &pitch), "drawQuad");
-  SDL_Surface& frame = *surface_;
-  rasterQuad({static_cast<std::uint32_t*>(frame.pixels), frame.pitch, frame.w, frame.h},
-             {clip_.x, clip_.y, clip_.w, clip_.h},
-             {static_cast<const std::uint32_t*>(texels), pitch, source.w, source.h},
-             {.centre = quad.centre,
-              .size = quad.size,
-              .rotationDegrees = angle,
-              .flipX = quad.flipX,
-              .flipY = quad.flipY,
-              .r = channel(quad.tint.r),
-              .g = channel(quad.tint.g),
-              .b = channel(quad.tint.b),
-              .a = channel(quad.tint.a)});
+  const RasterSource picture{static_cast<const std::uint32_t*>(texels), pitch, source.w, source.h};
+  const RasterQuad shape{.centre = quad.centre,
+                         .size = quad.size,
+                         .rotationDegrees = angle,
+                         .flipX = quad.flipX,
+                         .flipY = quad.flipY,
+                         .r = r,
+                         .g = g,
+                         .b = b,
+                         .a = a};
+  if (!seenBefore) {
+    if (sightings_.size() < kSightings) {
+      sightings_.push_back({key, frameCount_});
+    } else {
+      sightings_[nextSighting_] = {key, frameCount_};
+      nextSighting_ = (nextSighting_ + 1) % kSightings;
+    }
+    rasterQuad(target, clip, picture, shape);
+    SDL_UnlockTexture(slot.texture.get());
+    return;
+  }
+  TurnedSamples kept{key, {}, frameCount_};
+  renderQuadSamples(picture, shape, kept.samples);
   SDL_UnlockTexture(slot.texture.get());
+  blendQuadSamples(target, clip, kept.samples, quad.centre, r, g, b, a);
+  const std::size_t size = kept.samples.pixels.size();
+  if (size > kMaxTurnedPixels) return;
+  // Room is made by letting the least recently drawn go.
+  while (!turned_.empty() && (turned_.size() >= kMaxTurned || turnedPixels_ + size > kMaxTurnedPixels)) {
+    auto oldest = std::min_element(
+        turned_.begin(), turned_.end(),
+        [](const TurnedSamples& x, const TurnedSamples& y) { return x.lastDrawn < y.lastDrawn; });
+    turnedPixels_ -= oldest->samples.pixels.size();
+    turned_.erase(oldest);
+  }
+  turnedPixels_ += size;
+  turned_.push_back(std::move(kept));
+}
+
+void SdlRenderDevice::forgetTurned(std::uint32_t textureIndex) {
+  std::erase_if(turned_, [&](const TurnedSamples& t) {
+    if (t.key.texture.index != textureIndex) return false;
+    turnedPixels_ -= t.samples.pixels.size();
+    return true;
+  });
 }
 
 void SdlRenderDevice::resizeOutput(PixelSize size) {

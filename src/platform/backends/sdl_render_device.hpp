@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/quad_raster.hpp"
 #include "platform/backends/sdl_handles.hpp"
 #include "platform/render_device.hpp"
 
@@ -75,7 +76,27 @@ class SdlRenderDevice final : public RenderDevice {
   void flushClear();
   // Whether our rasterizer draws this turned or mirrored quad (off screen, smooth texture).
   bool rasterizes(const Slot& slot) const;
-  void rasterTurned(const Slot& slot, const SDL_Rect& source, const QuadDraw& quad, float angle);
+  void rasterTurned(const Slot& slot, TextureHandle handle, const SDL_Rect& source, const QuadDraw& quad,
+                    float angle);
+  void forgetTurned(std::uint32_t textureIndex);
+
+  // What makes two turned draws give the same pixels, tint and whole-pixel moves aside.
+  struct TurnedKey {
+    TextureHandle texture;
+    PixelRect source;
+    float centreFractionX = 0, centreFractionY = 0, width = 0, height = 0, angle = 0;
+    bool flipX = false, flipY = false;
+    friend bool operator==(const TurnedKey&, const TurnedKey&) = default;
+  };
+  struct TurnedSamples {
+    TurnedKey key;
+    QuadSamples samples;
+    std::uint64_t lastDrawn = 0;
+  };
+  struct TurnedSighting {
+    TurnedKey key;
+    std::uint64_t frame = 0;
+  };
 
   // Declaration order is destruction order reversed: textures, then the renderer, then what it draws into.
   SdlLibrary library_;
@@ -92,6 +113,11 @@ class SdlRenderDevice final : public RenderDevice {
   bool clippedAway_ = false;  // the clip leaves nothing of the output
   PixelRect clip_;            // the visible clip, the whole output when none
   std::optional<Color> pendingClear_;
+  std::uint64_t frameCount_ = 0;
+  std::vector<TurnedSamples> turned_;      // kept samples of still turned quads
+  std::size_t turnedPixels_ = 0;           // their pixels, all together
+  std::vector<TurnedSighting> sightings_;  // turned draws of recent frames, not kept (yet)
+  std::size_t nextSighting_ = 0;
 };
 
 }  // namespace engine
