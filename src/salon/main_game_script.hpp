@@ -62,6 +62,10 @@ inline constexpr float kFastSpeed = 3.0f;
 inline constexpr int kSkipToStepEnd = 1;
 inline constexpr int kSkipFastForward = 2;
 
+// What confirming the exit confirmation does (popupKind).
+inline constexpr int kExitToStageSelection = 0;  // the back key or back button: the stage stays as it is
+inline constexpr int kExitToGuest = 1;           // the result's onward button: the guest, then the next stage
+
 // The entries of mainObjects that the controller names itself, and the steps (curStep) they stand for.
 inline constexpr int kHandIndex = 0;
 inline constexpr int kFirstCareStep = 1;
@@ -224,8 +228,8 @@ class MainGameScript : public engine::Component {
   // kFastModeOff or kFastModeOn: completed guides play at kFastSpeed and a step's remaining guides run
   // without touches.
   int valFastMode = kFastModeOff;
-  // What confirming the exit confirmation does: 0 leave to stage selection, 1 go to the guest.
-  int popupKind = 0;
+  // What confirming the exit confirmation does: kExitToStageSelection or kExitToGuest.
+  int popupKind = kExitToStageSelection;
   // The fields of the last "delay" record; each deferred action keeps a copy of the one that started it.
   std::vector<std::string> listDelay;
 
@@ -292,14 +296,21 @@ class MainGameScript : public engine::Component {
   void showPopup(bool bShow);
   // Plays `ani` on the tray of curWork and, for "open", enters its state ("func/PopupAni").
   void exePopup(const std::string& ani);
-  // The back key and ButtonBack.
+  // The back key and ButtonBack: closes the open tray, cancels the exit confirmation, or opens it to leave
+  // for stage selection, by gameState.
   void backButton();
-  // Lays out the result once the "result" fill has covered the screen.
+  // Lays out the result once the "result" fill has covered the screen, then reveals it.
   void TransitionFillCallback();
-  // Hides the result panel's "ButtonCamera" and "ButtonMenu" (each if found) and EffectObject while a photo
-  // is taken; showResult shows the three again when the photo panel closes.
-  void hideResult();
+  // Shows the result's "ButtonCamera", "ButtonMenu" and EffectObject again (the photo view has closed).
   void showResult();
+  // Hides the same three (a photo is about to be taken).
+  void hideResult();
+  // The result panel's controls: 2 opens the exit confirmation that leads to the guest; others only click.
+  void btnResult(int Val);
+  // The exit confirmation's cancel: back to the state it was opened in, game time running again.
+  void cancleExitGame();
+  // The exit confirmation's confirm: leaves for the guest (popupKind 1) or for stage selection (0).
+  void exitGame();
 
  protected:
   void onCreate() override;
@@ -339,6 +350,18 @@ class MainGameScript : public engine::Component {
   void paintingSetUp();
   void paintingStep();
   void beadsStep();
+  // Trays, result and exit (main_game_popups.cpp).
+  // The tray of curWork under the main canvas ("PopupManicure" or "PopupBeads"), or nullptr (none found, or
+  // no tray work).
+  engine::SceneObject* currentTray();
+  // What opening each tray does to the salon's state.
+  void polishTrayOpened();
+  void beadsTrayOpened();
+  // The back key in BEADSING: the bead tray closes and the polish tray opens again.
+  void backToPolishTray();
+  // Opens the exit confirmation with `kind` (popupKind) and stops game time.
+  void openExitConfirmation(int kind);
+
   // Logs once per operation that `operation` is called but not built yet.
   void notBuiltYet(std::string_view operation);
 

@@ -22,6 +22,10 @@ class LintContent {
     namespace fs = std::filesystem;
     const fs::path assets = testing_support::assetsDir();
     fs::create_directory_symlink(assets / "sounds", dir.path() / "sounds");
+    // The pointing finger's tap without pictures, as the rest of this content has none.
+    dir.write("skeletons/GuideFinger.json",
+              R"({"bones": [{"name": "root"}], "slots": [], "skins": {"default": {}},
+                  "animations": {"effect": {"duration": 0.9}}})");
     fs::create_directories(dir.path() / "scenes");
     fs::copy_file(assets / "scenes" / "_services.json", dir.path() / "scenes" / "_services.json");
 

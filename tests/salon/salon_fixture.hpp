@@ -59,8 +59,7 @@ inline std::string controllers() {
          controller(
              {clip("Hint3", 0.5, "setAniEnd", "shakeend"), clip("ani1", 0.2), clip("end", 0.1),
               clip("chain", 0.1, "setActionInfo", "nextani/1//ani1|nextani/x//ani2|nextani/2//ani1")}) +
-         ",\n\"Choice\": " + controller({clip("close", 0.1)}) +
-         ",\n\"Guide\": " + controller({clip("effect", 0.3)}) + "\n}\n";
+         ",\n\"Choice\": " + controller({clip("close", 0.1)}) + "\n}\n";
 }
 
 inline std::string relayed(const std::string& controllerName) {
@@ -129,8 +128,7 @@ inline std::string salonScene(double maxDelay = 3) {
          button("BtnNext", "next", 300) + ", " + button("BtnSkip", "skip", 200) + ", " +
          button("BtnFastSkip", "fast", 100) + ", " + button("ButtonBack", "back", 0, true) + R"(]}],
  "templates": {"Guide": {"name": "Guide", "components": [
-   {"type": "Animator", "controller": "animations/Fx.json#Guide"}, {"type": "BaseObjectScript"},
-   {"type": "GuideFingerScript"}]}}})";
+   {"type": "SkeletonView", "skeleton": "GuideFinger", "loop": false}, {"type": "TouchEffect"}]}}})";
 }
 
 inline const engine::ComponentRegistry& registry() {

@@ -102,14 +102,17 @@ TEST_F(SalonTest, AFingerTargetWithoutANumberIsAnError) {
 TEST_F(SalonTest, AnOperationNotBuiltYetWarnsOncePerOperation) {
   start();
   engine::Log::instance().clear();
-  mg().setAniAction("func/showPopup|func/hidePopup|func/PopupAni/open|func/showPopup");
-  mg().backButton();
+  // The polish and the bead frame steps run every frame of their states; each warns only once.
+  mg().setAniAction("paint");
+  run->frames(3);
+  mg().curWork = nail::kWorkBeads;
+  mg().exePopup("open");
+  run->frames(3);
   std::vector<std::string> warnings;
   for (const engine::LogLine& line : engine::Log::instance().lines())
     if (line.level == engine::LogLevel::Warning) warnings.push_back(line.source + ": " + line.message);
   EXPECT_EQ(warnings, (std::vector<std::string>{
-                          "MainGameScript: MainGameScript.showPopup is not built yet",
-                          "MainGameScript: MainGameScript.exePopup is not built yet",
-                          "MainGameScript: MainGameScript.backButton is not built yet",
+                          "MainGameScript: MainGameScript.paintingStep is not built yet",
+                          "MainGameScript: MainGameScript.beadsStep is not built yet",
                       }));
 }
