@@ -337,7 +337,7 @@ TextureHandle Renderer::textureOf(const std::shared_ptr<const Picture>& picture)
   p.textureDevice_ = &device_;
   p.texture_ = {};
   try {
-    p.texture_ = device_.createTexture(p.image());
+    p.texture_ = device_.createTexture(p.loadedImage());
   } catch (const std::exception& e) {
     p.textureFailed_ = true;
     runtime_.reportError("Renderer", "picture '" + p.path() + "' cannot be drawn: " + e.what());
@@ -346,6 +346,8 @@ TextureHandle Renderer::textureOf(const std::shared_ptr<const Picture>& picture)
   p.textureFailed_ = false;
   p.changed_ = {};
   textures_.push_back({picture, p.texture_});
+  // The texture holds the pixels now; a store picture nobody reads lets its copy go (15 MB over the game).
+  p.releasePixels();
   return p.texture_;
 }
 

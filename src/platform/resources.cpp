@@ -20,7 +20,38 @@ bool allOpaque(const Image& image) {
 }  // namespace
 
 Picture::Picture(std::string path, Image image)
-    : path_(std::move(path)), image_(std::move(image)), opaque_(allOpaque(image_)) {}
+    : path_(std::move(path)),
+      image_(std::move(image)),
+      width_(image_.width()),
+      height_(image_.height()),
+      opaque_(allOpaque(image_)) {}
+
+const Image& Picture::image() const {
+  wanted_ = true;
+  return loadedImage();
+}
+
+const Image& Picture::loadedImage() const {
+  if (released_) {
+    Image again = loadPng(file_);  // read fine before; a file changed since is a clear error here
+    if (again.width() != width_ || again.height() != height_)
+      throw ContentError("picture '" + path_ + "': " + file_ + " changed size while the game ran");
+    image_ = std::move(again);
+    released_ = false;
+  }
+  return image_;
+}
+
+Image& Picture::pixels() {
+  image();
+  return image_;
+}
+
+void Picture::releasePixels() const {
+  if (file_.empty() || wanted_ || released_ || changed_.w > 0) return;
+  image_ = Image();
+  released_ = true;
+}
 
 void Picture::markChanged(PixelRect area) {
   const int x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
@@ -98,7 +129,8 @@ PictureRef Resources::pictureOrError(const std::string& path) {
     broken_.emplace(path, problem);
     throw ContentError(problem);
   }
-  auto picture = std::make_shared<const Picture>(path, std::move(image));
+  auto picture = std::make_shared<Picture>(path, std::move(image));
+  picture->file_ = file;
   cache_.emplace(path, picture);
   return picture;
 }

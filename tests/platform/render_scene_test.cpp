@@ -9,6 +9,7 @@
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 #include "platform/renderer.hpp"
+#include "platform/resources.hpp"
 #include "platform/sprite.hpp"
 #include "platform/ui.hpp"
 #include "support/scene_render.hpp"
@@ -447,4 +448,29 @@ TEST_F(RenderScene, MainCameraPrefersTheTaggedOneThatDrawsFirst) {
   EXPECT_EQ(nameOfMain(), "TaggedLate");
   rt.find("TaggedLate")->setActive(false);
   EXPECT_EQ(nameOfMain(), "none");
+}
+
+// A picture of the store lets its pixels go once its texture holds them; a reader gets them back from the
+// file, and from then on they stay. A picture made in code keeps its pixels.
+TEST_F(RenderScene, DrawnPicturesLetTheirPixelsGoUntilSomethingReadsThem) {
+  r.scene("S", worldScene("", "", R"({"name":"S","components":[{"type":"SpriteRenderer","sprite":"Bar"}]})"));
+  engine::Runtime& rt = r.start("S");
+  const engine::PictureRef bar = rt.resources().picture("Bar");
+  const engine::PictureRef red = rt.resources().picture("Red");  // in the store, never drawn
+  ASSERT_TRUE(bar && red);
+  EXPECT_TRUE(bar->pixelsKept());
+  const engine::Image first = r.frame();
+  EXPECT_FALSE(bar->pixelsKept());
+  EXPECT_TRUE(red->pixelsKept());
+  EXPECT_EQ(bar->width(), 40);
+  EXPECT_EQ(bar->height(), 10);
+  EXPECT_EQ(bar->image(), engine::Image(40, 10, kRed));  // read again from art/Bar.png
+  EXPECT_TRUE(bar->pixelsKept());
+  EXPECT_EQ(r.frame(), first);
+  EXPECT_TRUE(bar->pixelsKept());  // asked for once: kept for good
+
+  auto made = std::make_shared<engine::Picture>("", engine::Image(4, 4, kGreen));
+  rt.find("S")->requireComponent<engine::SpriteRenderer>().sprite = made;
+  r.frame();
+  EXPECT_TRUE(made->pixelsKept());
 }
