@@ -4,7 +4,8 @@
 //
 // Each side runs in a child process of its own, one after the other, and its peak resident size is read from
 // wait4(). "engine": the host, the salon scene, the demo's input, 600 frames drawn when read (as
-// `nailsalon --headless` runs). "bare", the anchor: the same off-screen software renderer and loopback audio
+// `nailsalon --headless` runs; or drawing every frame, so that it holds its textures as the anchor does).
+// "bare", the anchor: the same off-screen software renderer and loopback audio
 // device, every picture the scene's active objects show read from its file into a texture, and every clip the
 // engine's run played decoded into a device buffer.
 #include <benchmark/benchmark.h>
@@ -53,9 +54,11 @@ struct Needs {
 };
 
 // The salon run itself; with `needs`, also what it showed and played.
-void salonRun(Needs* needs) {
+void salonRun(Needs* needs, bool everyFrame = false) {
   engine::ScriptInput input = engine::ScriptInput::load(kAssets + "/demo/salon_care_steps.input");
-  engine::Host host(nail::fullRegistry(), hostDesc());
+  engine::HostDesc desc = hostDesc();
+  desc.drawEveryFrame = everyFrame;
+  engine::Host host(nail::fullRegistry(), desc);
   host.setInputSource(&input);
   if (needs) host.runtime().trace().setKeepLines(true);
   host.runtime().loadSceneNow("MainGameScene");
@@ -119,6 +122,9 @@ long peakKilobytes(F&& fn) {
 }
 
 void BM_SalonPeakMemory(benchmark::State& state) {
+  const bool everyFrame = state.range(0) != 0;
+  state.SetLabel(everyFrame ? "engine drawing every frame (its textures held)"
+                            : "engine drawing frames when read");
   engine::Log::instance().setQuiet(true);
   // Found in a child too, and handed back through a file, so that the parent stays as small as it started:
   // each child begins with the parent's resident pages.
@@ -143,7 +149,7 @@ void BM_SalonPeakMemory(benchmark::State& state) {
   }
   long engineKb = 0, bareKb = 0;
   for (auto _ : state) {
-    engineKb = peakKilobytes([] { salonRun(nullptr); });
+    engineKb = peakKilobytes([everyFrame] { salonRun(nullptr, everyFrame); });
     bareKb = peakKilobytes([&] { bareRun(needs); });
   }
   if (engineKb < 0 || bareKb < 0) {
@@ -159,6 +165,6 @@ void BM_SalonPeakMemory(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SalonPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SalonPeakMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
