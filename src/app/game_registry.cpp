@@ -6,18 +6,25 @@
 #include "core/screen_fitting.hpp"
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
+#include "flow/ani_script.hpp"
+#include "flow/main_menu_script.hpp"
+#include "flow/main_menu_script2.hpp"
+#include "flow/popup_game_exit.hpp"
+#include "flow/sound_volume_control.hpp"
 #include "flow/scene_reveal_script.hpp"
 #include "flow/transition_script.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/registry.hpp"
 #include "photo/screen_share.hpp"
 #include "salon/base_object_script.hpp"
+#include "salon/draw_script.hpp"
 #include "salon/guest_satisfaction_script.hpp"
 #include "salon/main_game_script.hpp"
 #include "salon/object_shake_script.hpp"
 #include "salon/popup_message_script.hpp"
 #include "salon/shake_object.hpp"
 #include "salon/touch_effect.hpp"
+#include "salon/touch_manicure_script.hpp"
 
 namespace nail {
 
@@ -28,6 +35,11 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerScreenFitting(registry);
   registerLocaleDropdown(registry);
   registerTransitionScript(registry);
+  registerPopupGameExit(registry);
+  registerMainMenuScript(registry);
+  registerMainMenuScript2(registry);
+  registerAniScript(registry);
+  registerSoundVolumeControl(registry);
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerPopupMessageScript(registry);
@@ -37,6 +49,8 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerTouchEffect(registry);
   registerSceneRevealScript(registry);
   registerScreenShare(registry);
+  registerTouchManicureScript(registry);
+  registerDrawScript(registry);
 }
 
 void registerAllTypes(engine::ComponentRegistry& registry) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/game_registry.hpp"
+#include "core/game_manager.hpp"
 #include "platform/errors.hpp"
 #include "platform/host.hpp"
 #include "platform/log.hpp"
@@ -141,6 +142,8 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
 
   try {
     runtime.loadSceneNow(scene);
+    // Before the first frame, so the scene's controllers read it when they start.
+    if (options.stage) Singleton<GameManager>::Instance(runtime).GameStage = *options.stage;
   } catch (const std::exception& e) {
     err << "nailsalon: cannot load the first scene: " << e.what() << "\n";
     return kCannotRun;

@@ -48,6 +48,8 @@ class Trace {
   void paint(std::string_view object, std::string_view tool, int stamps);
   void screen(int width, int height);
   void locale(std::string_view code);
+  // Game code gave the image on `object` the picture at `path` (`found` false: there is none).
+  void picture(std::string_view object, std::string_view path, bool found);
 
   const std::vector<std::string>& lines() const { return lines_; }
   void clear() { lines_.clear(); }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/sound_manager.hpp"
+#include "flow/ani_script.hpp"
+#include "flow/main_menu_script2.hpp"
 #include "platform/animation_clip.hpp"
 #include "platform/animator.hpp"
 #include "platform/errors.hpp"
@@ -21,6 +23,7 @@
 #include "platform/resources.hpp"
 #include "platform/scene_file.hpp"
 #include "platform/skeleton_view.hpp"
+#include "platform/ui.hpp"
 #include "salon/action_message.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -123,10 +126,14 @@ class Checker {
       return;
     }
     mg_ = nullptr;
+    menu_ = nullptr;
     sound_ = nullptr;
     missingControllerReported_ = false;
+    missingMenuReported_ = false;
     walkAll(built_.roots, [this](engine::SceneObject& o) {
       if (!mg_ && o.name() == "MainGameManager" && o.activeSelf()) mg_ = o.getComponent<MainGameScript>();
+      if (!menu_ && o.name() == kStageSelectManager && o.activeSelf())
+        menu_ = o.getComponent<MainMenuScript2>();
       if (!sound_) sound_ = o.getComponent<SoundManager>();
     });
     auto visit = [this](engine::SceneObject& o) {
@@ -138,6 +145,7 @@ class Checker {
     walkAll(built_.roots, visit);
     for (const auto& entry : built_.templates)
       if (entry.second) entry.second->walk(visit);
+    if (mg_) walkAll(built_.roots, [this](engine::SceneObject& o) { trayControls(o); });
     engine::checkSkeletonViews(
         built_, scene_, skeletons_, [this](const std::string& line) { finding(line); }, skeletonNeeds(),
         &registry_);
@@ -172,7 +180,43 @@ class Checker {
           finding(place.text() + ": calls '" + event.function + "', which no component of '" + obj.name() +
                   "' has");
         if (event.function == "setActionInfo") message(event.argument, place);
+        // The salon's relay takes setAniEnd too, for its hint's end; on a stage-selection relay it carries a
+        // message of that scene's commands.
+        if (event.function == "setAniEnd" && obj.getComponent<AniScript>())
+          menuMessage(event.argument, place);
       }
+    }
+  }
+
+  // The tray's buttons that choose a polish, a bead shape or a bead colour name an index the controller's
+  // tables hold (in every stage, for the polishes).
+  void trayControls(engine::SceneObject& obj) {
+    const auto* button = obj.getComponent<engine::Button>();
+    if (!button) return;
+    for (const engine::Button::Binding& b : button->onClick) {
+      if (b.target.get() != &mg_->object()) continue;
+      const int* arg = std::get_if<int>(&b.arg);
+      if (!arg) continue;
+      const std::string call = scene_ + ": object '" + obj.name() + "': its button calls " + b.op + "(" +
+                               std::to_string(*arg) + ")";
+      // "outside the 10 polishes of stage 1" (`one` and `many` name the entries).
+      auto outside = [&](std::size_t count, const std::string& one, const std::string& many) {
+        return *arg < 0 || static_cast<std::size_t>(*arg) >= count
+                   ? call + ", outside the " + std::to_string(count) + " " + (count == 1 ? one : many)
+                   : std::string();
+      };
+      std::string problem;
+      if (b.op == "selectManicure") {
+        for (std::size_t stage = 0; stage < mg_->Colors.size() && problem.empty(); ++stage) {
+          const std::string of = " of stage " + std::to_string(stage + 1);
+          problem = outside(mg_->Colors[stage].colors.size(), "polish" + of, "polishes" + of);
+        }
+      } else if (b.op == "selectBeads") {
+        problem = outside(kBeadShapes, "bead shape", "bead shapes");
+      } else if (b.op == "selectBeadsColor") {
+        problem = outside(mg_->BeadsColors.size(), "colour of BeadsColors", "colours of BeadsColors");
+      }
+      if (!problem.empty()) finding(problem);
     }
   }
 
@@ -311,6 +355,60 @@ class Checker {
       if (engine::SceneObject* node = table(r, *g.nextObject)) state(r, node, *g.nextState, true);
   }
 
+  // --- The stage selection's messages, read with its own command table ---
+
+  void menuMessage(const std::string& msg, const Place& place) {
+    ++messages_;
+    if (!menu_) {
+      if (!missingMenuReported_)
+        finding(
+            place.text() +
+            ": the scene has no active 'MainMenu2Manager' with a MainMenuScript2; its AniScript relays drop "
+            "every message");
+      missingMenuReported_ = true;
+      return;
+    }
+    for (const std::string& text : splitMessage(msg, "|")) {
+      if (text.empty()) continue;
+      Record r{text, place};
+      const ParsedRecord<MenuRecord> parsed = parseMenuRecord(text);
+      if (!parsed.error.empty()) {
+        problem(r, parsed.error);
+        continue;
+      }
+      std::visit([&](const auto& record) { checkMenu(r, record); }, parsed.record);
+    }
+  }
+
+  void checkMenu(const Record& r, const UnknownRecord& unknown) {
+    problem(r,
+            "unknown keyword '" + unknown.keyword + "' (the stage selection knows delay, aniend, nextani)");
+  }
+  void checkMenu(const Record&, const AniEndRecord&) {}
+  void checkMenu(const Record& r, const ScenePlayRecord& play) { named(r, play.name, play.state); }
+  void checkMenu(const Record& r, const DelayRecord& d) {
+    const ParsedRecord<std::optional<DeferredScenePlay>> parsed = parseDeferredScenePlay(d.fields);
+    if (!parsed.error.empty()) {
+      problem(r, parsed.error);
+      return;
+    }
+    if (!parsed.record) {
+      problem(r, "the deferred action '" + d.fields[2] + "' does nothing (only \"nextani\" is deferred)");
+      return;
+    }
+    named(r, parsed.record->name, parsed.record->state);
+  }
+
+  // A node the stage selection finds by name in the scene, and the state it plays there.
+  void named(const Record& r, const std::string& name, const std::string& stateName) {
+    engine::SceneObject* node = anywhere(name);
+    if (!node) {
+      problem(r, "no node named '" + name + "' in the scene");
+      return;
+    }
+    state(r, node, stateName, false);
+  }
+
   // --- Lookups, as the interpreter makes them, on the scene as built ---
 
   engine::SceneObject* table(const Record& r, int index) {
@@ -396,8 +494,10 @@ class Checker {
   engine::BuiltScene built_;
   engine::SkeletonStore skeletons_{dir_};
   MainGameScript* mg_ = nullptr;
+  MainMenuScript2* menu_ = nullptr;
   SoundManager* sound_ = nullptr;
   bool missingControllerReported_ = false;
+  bool missingMenuReported_ = false;
 };
 
 }  // namespace

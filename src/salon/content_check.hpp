@@ -12,8 +12,9 @@
 // "delay" or "guide" record plays but the animator lacks, guide targets and hint anchors that cannot be
 // found, unknown "func" operations, sounds missing from the sound table and background pictures with no
 // asset. It also loads every skeleton file (and finds its pictures) and checks the skeleton, skin and
-// animation that each SkeletonView names. Each finding is one line: the animation file, the clip, the event time, the object and scene, and
-// the problem.
+// animation that each SkeletonView names, and the indices that the salon's tray buttons choose (polish, bead
+// shape, bead colour) against the controller's tables. Each finding is one line: for a message, the
+// animation file, the clip, the event time, the object and scene, and the problem.
 #pragma once
 
 #include <ostream>

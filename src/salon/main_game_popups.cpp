@@ -53,33 +53,9 @@ void MainGameScript::exePopup(const std::string& ani) {
   // play: the authored messages hide the tray ("func/hidePopup") or its animation takes it out of view.
   if (ani != "open") return;
   if (work == kWorkPolish)
-    polishTrayOpened();
+    trayOpeningStep();
   else
-    beadsTrayOpened();
-}
-
-void MainGameScript::polishTrayOpened() {
-  // The painting work adds the painting input and the first-opening resets of the polish choice here.
-  setState(GAME_STATE::PAINTING);
-}
-
-void MainGameScript::beadsTrayOpened() {
-  setVisible(TouchManicure.get(), false);
-  // No paint while beads are placed and dragged.
-  if (engine::SceneObject* container = PaintContainer.get())
-    if (auto* relay = container->getComponent<engine::PaintInputRelay>()) relay->setEnabled(false);
-  setState(GAME_STATE::BEADSING);
-}
-
-void MainGameScript::backToPolishTray() {
-  // The same moves as the bead tray's own "back to the polish tray" control.
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
-  hitObject = {};
-  curWork = kWorkBeads;
-  exePopup("close");
-  curWork = kWorkPolish;
-  exePopup("open");
-  setVisible(ButtonBack, true);
+    beadTrayOpeningStep();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -134,7 +110,7 @@ void MainGameScript::backButton() {
       closeManicure(currentFingeridx);
       break;
     case GAME_STATE::BEADSING:
-      backToPolishTray();
+      onMoveManicure();
       break;
     case GAME_STATE::POPUPEXIT:
       cancleExitGame();

@@ -18,12 +18,16 @@
 #include "platform/resources.hpp"
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
+#include "platform/slider.hpp"
 #include "platform/ui.hpp"
 #include "salon/action_message.hpp"
 
 namespace engine {
+class Collider2D;
 class ComponentRegistry;
-}
+class PaintInputRelay;
+enum class PaintTool;
+}  // namespace engine
 
 namespace nail {
 
@@ -77,6 +81,27 @@ inline constexpr int kDryerIndex = 10;
 // The polish choice (curcolorIdx, precolorIdx).
 inline constexpr int kNoColor = -2;
 inline constexpr int kEraser = -1;
+
+// The brush size: the first size of every finger, the size buttons' step and the bounds they stop at.
+inline constexpr float kFirstBrushSize = 0.7f;
+inline constexpr float kBrushSizeStep = 0.1f;
+inline constexpr float kBrushSizeTop = 1.2f;
+inline constexpr float kBrushSizeBottom = 0.2f;
+
+// Beads: at most this many per finger; names and sorting orders count from kBeadsFirstOrder
+// ("ImgBeads6" is the bottom bead).
+inline constexpr std::size_t kMaxBeadsPerFinger = 10;
+inline constexpr int kBeadsFirstOrder = 6;
+inline constexpr int kBeadShapes = 6;
+inline constexpr int kPaletteButtons = 12;
+// The rotation buttons turn by a quarter; past these bounds they wrap.
+inline constexpr float kBeadsQuarterTurn = 90.0f;
+inline constexpr float kBeadsTurnTop = 180.0f;
+inline constexpr float kBeadsTurnBottom = -170.0f;
+// The size buttons' half steps and the bounds they stop at.
+inline constexpr float kBeadsSizeStep = 0.5f;
+inline constexpr float kBeadsSizeTop = 1.5f;
+inline constexpr float kBeadsSizeBottom = 0.5f;
 
 class MainGameScript : public engine::Component {
  public:
@@ -187,8 +212,8 @@ class MainGameScript : public engine::Component {
   bool firstManicure = true;
   // The brush-size panel; its descendant "ImageBrush" previews size and colour.
   engine::ObjectHandle BrushSizeObject;
-  // The brush-size slider's object.
-  engine::ObjectHandle BrushSizeSlider;
+  // The brush size; its value is the shared brush's size.
+  engine::Handle<engine::Slider> BrushSizeSlider;
   // The ten polish tray items, index = polish; descendants "ImgPolish" and "ImgBrush" are UI images.
   std::vector<engine::ObjectHandle> ManicureObjects;
 
@@ -199,10 +224,10 @@ class MainGameScript : public engine::Component {
   std::vector<engine::Color> BeadsColors;
   // The bead template: a SpriteRenderer, a 2D collider and the tag "Beads".
   engine::TemplateRef beadTemplate;
-  // The rotation slider's object (degrees).
-  engine::ObjectHandle BeadsRotationSlider;
-  // The size slider's object (local x and y scale).
-  engine::ObjectHandle BeadsSizeSlider;
+  // The selected bead's rotation in degrees (clockwise on screen).
+  engine::Handle<engine::Slider> BeadsRotationSlider;
+  // The selected bead's size (its local x and y scale).
+  engine::Handle<engine::Slider> BeadsSizeSlider;
   // The rotation panel, shown while a bead is selected.
   engine::ObjectHandle RotationObject;
   // The size panel, shown while a bead is selected.
@@ -312,6 +337,55 @@ class MainGameScript : public engine::Component {
   // The exit confirmation's confirm: leaves for the guest (popupKind 1) or for stage selection (0).
   void exitGame();
 
+  // --- Polish painting (main_game_painting.cpp) ---
+  // A polish button of the tray: chooses polish `idx` of the stage. Nothing while paused, for a negative
+  // index or for the polish whose bottle is open; an index past the stage's colours throws AccessError.
+  void selectManicure(int idx);
+  // The eraser button.
+  void setEraser();
+  // The size buttons: +1 larger, -1 smaller (other values only re-apply the size).
+  void onBrushSize(int val);
+  // The brush-size slider's listener.
+  void OnBrushSizeSlider(float value);
+  // From the bead tray (and the back key there): back to the polish tray.
+  void onMoveManicure();
+  // From the bead tray: finish this finger.
+  void onMoveMaincureSelect();
+  // The shared brush takes `color`'s red, green and blue; its alpha stays.
+  void ColorClick(engine::Color color);
+  // With `isOn`: clicks and sets the brush (erase) tool on the coordinator or on PaintManager.
+  void SetBrushTool(bool isOn);
+  void SetEraseTool(bool isOn);
+  // Applies the slider's size to the brush, the size preview and both eraser pictures.
+  void BrushSize();
+  // The polish tray has opened (exePopup("open") with the polish tray): PAINTING, the painting input when a
+  // tool is chosen, and the first opening's resets for a new finger.
+  void trayOpeningStep();
+
+  // --- Bead decoration (main_game_beads.cpp) ---
+  // A shape button: adds a bead of shape `idx` (0..5) to the open finger; a full finger shows PopupMessage.
+  void selectBeads(int idx);
+  // A palette button: recolours the selected bead with BeadsColors[coloridx].
+  void selectBeadsColor(int coloridx);
+  // The rotation buttons: +1 and -1 quarter turns.
+  void rotationbeads(int val);
+  // The size buttons: +1 larger, -1 smaller.
+  void scalebeads(int val);
+  // The delete control: deletes the selected bead.
+  void OnGarbage();
+  // A control of the polish tray: opens the bead tray.
+  void onMoveBeads();
+  // The bead sliders' listeners.
+  void OnBeadsRotationSlider(float value);
+  void OnBeadsSizeSlider(float value);
+  // Renames and re-stacks the open finger's beads in list order (ImgBeads6 at the bottom, z 0, -0.1 ...).
+  void beadsReorder();
+  // The index of the first bead of the open finger named like `g`, or -1.
+  int getbeadsIdx(const engine::SceneObject* g);
+  // The bead tray has opened (exePopup("open") with the bead tray): the cursor hidden, the painting input
+  // off, BEADSING.
+  void beadTrayOpeningStep();
+
  protected:
   void onCreate() override;
   void onStart() override;
@@ -354,19 +428,27 @@ class MainGameScript : public engine::Component {
   // The tray of curWork under the main canvas ("PopupManicure" or "PopupBeads"), or nullptr (none found, or
   // no tray work).
   engine::SceneObject* currentTray();
-  // What opening each tray does to the salon's state.
-  void polishTrayOpened();
-  void beadsTrayOpened();
-  // The back key in BEADSING: the bead tray closes and the polish tray opens again.
-  void backToPolishTray();
   // Opens the exit confirmation with `kind` (popupKind) and stops game time.
   void openExitConfirmation(int kind);
 
-  // Logs once per operation that `operation` is called but not built yet.
-  void notBuiltYet(std::string_view operation);
-
-  // The operations notBuiltYet has warned about.
-  std::vector<std::string> warnedNotBuilt_;
+  // The painting package's input relay on PaintContainer, or nullptr.
+  engine::PaintInputRelay* paintRelay() const;
+  void setTool(engine::PaintTool tool);
+  // The colours of the current stage's polishes.
+  const std::vector<engine::Color>& stageColors();
+  // The tray's "ImgEraser" (under the main canvas) and the cursor's, or nullptr.
+  engine::SceneObject* trayEraser();
+  engine::SceneObject* cursorEraser() const;
+  // Plays `state` on the bottle of polish `idx` ("MObject_<idx+1>"), when there is one with an animator.
+  void playBottle(int idx, const std::string& state);
+  // The open finger's beads; AccessError when no finger is open.
+  BeadsItem& fingerBeads();
+  // Removes bead `k` of the open finger, clears the selection and resets the sliders.
+  void deleteBead(std::size_t k);
+  void pickBead(engine::Vec2 screen);
+  void dropBead();
+  // Scratch lists for the collision queries, kept so that a frame allocates nothing.
+  std::vector<engine::Collider2D*> hits_;
 };
 
 // Registers MainGameScript with its authored fields and the operations controls and content may call.

@@ -14,13 +14,24 @@ using nail::GAME_STATE;
 using salon_test::clip;
 using salon_test::controller;
 
+// The brush cursor the polish tray's first opening sets up, and the controller field naming it.
+std::string cursor() {
+  return R"({"name": "TouchManicure", "id": "cursor", "active": false,
+       "components": [{"type": "TouchManicureScript", "ImgBrush": "cursorbrush", "ImgCap": "cursorcap",
+                       "ImgEraser": "cursoreraser"}],
+       "children": [{"name": "ImgBrush", "id": "cursorbrush", "components": [{"type": "Image"}]},
+                    {"name": "ImgCap", "id": "cursorcap", "components": [{"type": "Image"}]},
+                    {"name": "ImgEraser", "id": "cursoreraser", "components": [{"type": "Image"}]}]},)";
+}
+constexpr const char* kCursorField = R"("TouchManicure": "cursor", )";
+
 class Popups : public salon_test::SalonTest {
  protected:
   void SetUp() override {
     SalonTest::SetUp();
     std::string scene = salon_test::salonScene();
     const std::string fields =
-        R"("popupExit": "exit", "EffectObject": "effect", "PopupMessage": "message", )";
+        R"("popupExit": "exit", "EffectObject": "effect", "PopupMessage": "message", )" + std::string(kCursorField);
     scene.replace(scene.find(R"("maxDelayTime")"), 0, fields);
     const std::string trays = R"(
       {"name": "PopupManicure", "active": false, "components": [
@@ -30,6 +41,7 @@ class Popups : public salon_test::SalonTest {
       {"name": "PopupExit", "id": "exit", "active": false},
       {"name": "EffectObject", "id": "effect", "active": false},
       {"name": "PopupMessage", "id": "message", "active": false, "components": [{"type": "PopupMessageScript"}]},
+      )" + cursor() + R"(
       )";
     scene.replace(scene.find(R"({"name": "Panel"})"), 0, trays);
     content.scene("Salon", scene);
@@ -91,7 +103,11 @@ TEST_F(Popups, OpeningATrayShowsItPlaysOpenAndEntersItsState) {
 }
 
 TEST_F(Popups, WithoutTheTraysOpeningStillEntersTheirStates) {
-  content.scene("Bare", salon_test::salonScene());
+  // No trays, only the brush cursor their opening sets up.
+  std::string scene = salon_test::salonScene();
+  scene.replace(scene.find(R"("maxDelayTime")"), 0, kCursorField);
+  scene.replace(scene.find(R"({"name": "Loose"})"), 0, cursor());
+  content.scene("Bare", scene);
   start("Bare");
   mg().curWork = nail::kWorkBeads;
   mg().exePopup("open");

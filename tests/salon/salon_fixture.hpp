@@ -95,6 +95,8 @@ inline std::string salonScene(double maxDelay = 3) {
     "mainObjects": ["hand", "a", "b", "c", null, null, "fingers", "beads", null, null, "dryer"],
     "guideTemplates": ["Guide"], "mainCanvas": "canvas", "ImageBG": "bg", "ImageCushion": "cushion",
     "BtnNext": "next", "BtnSkip": "skip", "BtnFastSkip": "fast", "ButtonBack": "back",
+    "Colors": [{"colors": [[1, 0, 0, 1]]}], "Brushes": [{"Image": "tip"}], "BrushSizeSlider": "brushslider",
+    "BrushSizeObject": "brushsize", "BeadsRotationSlider": "rotslider", "BeadsSizeSlider": "sizeslider",
     "maxDelayTime": )" +
          std::to_string(maxDelay) + R"(}]},
   {"name": "BG", "id": "bg", "components": [{"type": "SpriteRenderer", "sprite": "MainGame/BG"}]},
@@ -126,7 +128,14 @@ inline std::string salonScene(double maxDelay = 3) {
   {"name": "Canvas", "id": "canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Panel"}, )" +
          button("BtnNext", "next", 300) + ", " + button("BtnSkip", "skip", 200) + ", " +
-         button("BtnFastSkip", "fast", 100) + ", " + button("ButtonBack", "back", 0, true) + R"(]}],
+         button("BtnFastSkip", "fast", 100) + ", " + button("ButtonBack", "back", 0, true) + R"(,
+    {"name": "Work", "active": false, "comment": "What the painting set-up needs: the brush tip, the sliders and the size preview.",
+     "children": [
+      {"name": "BrushTip", "id": "tip", "components": [{"type": "Image", "sprite": "MainGame/BrushTip"}]},
+      {"name": "BrushSizeSlider", "id": "brushslider", "components": [{"type": "Slider", "maxValue": 1.5}]},
+      {"name": "BrushSize", "id": "brushsize", "children": [{"name": "ImageBrush", "components": [{"type": "Image"}]}]},
+      {"name": "BeadsRotationSlider", "id": "rotslider", "components": [{"type": "Slider", "minValue": -180, "maxValue": 180}]},
+      {"name": "BeadsSizeSlider", "id": "sizeslider", "components": [{"type": "Slider", "minValue": 0.5, "maxValue": 1.5}]}]}]}],
  "templates": {"Guide": {"name": "Guide", "components": [
    {"type": "SkeletonView", "skeleton": "GuideFinger", "loop": false}, {"type": "TouchEffect"}]}}})";
 }
