@@ -226,6 +226,31 @@ TEST(Cli, TheSalonRepeatsExactly) {
       << readFile(dir.path() / "a.jsonl");
 }
 
+// Headless runs draw only the frames a screenshot reads; drawing every frame changes nothing a player or a
+// test could notice: the same trace, byte for byte, and the same screenshot.
+TEST(Cli, DrawingOnlyTheFramesReadWritesTheSameTraceAsDrawingEveryFrame) {
+  // Each run in a folder of its own, so that the screenshot's path in the trace is the same.
+  TempDir onDemandDir, everyDir;
+  auto run = [](const TempDir& dir, bool everyFrame) {
+    dir.write("salon.txt",
+              "# the first care step, a stray tap, then the skip button\n60 tap-object FoamObject\n"
+              "300 tap 200 900\n420 tap-object BtnSkip\n");
+    std::vector<std::string> args{"--headless", "--scene",      "MainGameScene", "--frames",
+                                  "520",        "--input",      "salon.txt",     "--trace",
+                                  "t.jsonl",    "--screenshot", "250:shot.png"};
+    if (everyFrame) args.push_back("--draw-every-frame");
+    return nailsalon(args, dir);
+  };
+  ProgramResult onDemand = run(onDemandDir, false);
+  ASSERT_EQ(onDemand.exitCode, 0) << onDemand.err;
+  ProgramResult every = run(everyDir, true);
+  ASSERT_EQ(every.exitCode, 0) << every.err;
+  const std::string trace = readFile(onDemandDir.path() / "t.jsonl");
+  EXPECT_EQ(trace, readFile(everyDir.path() / "t.jsonl"));
+  EXPECT_NE(trace.find("\"event\":\"anim\""), std::string::npos) << trace;
+  EXPECT_EQ(engine::loadPng(onDemandDir.path() / "shot.png"), engine::loadPng(everyDir.path() / "shot.png"));
+}
+
 TEST(Cli, AHeadlessWindowSizeIsTheScreenAndTheGameFitsItsSceneToIt) {
   struct Case {
     const char* window;
