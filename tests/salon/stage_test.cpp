@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/run_program.hpp"
@@ -101,12 +102,14 @@ TEST(SalonStage, AWholeStageFromTheFoamToTheNextGuest) {
   EXPECT_TRUE(fs::exists(dir.path() / "pictures/NailArtScreenshots/Screenshot_20240101-120110_Nail.png"));
 
   // Where nail 3 is in the result: its place on the hand, moved and scaled by the hand's "resultPos", through
-  // the salon's camera. A point in its lower half, below the stripe the eraser took out.
+  // the salon's camera.
   const nlohmann::json scene = readJson(assets / "scenes/MainGameScene.json");
   const nlohmann::json* nail = findObject(scene.at("objects"), "Nail3");
   const nlohmann::json* camera = findObject(scene.at("objects"), "Main Camera");
+  const nlohmann::json* manager = findObject(scene.at("objects"), "MainGameManager");
   ASSERT_NE(nail, nullptr);
   ASSERT_NE(camera, nullptr);
+  ASSERT_NE(manager, nullptr);
   nlohmann::json resultPos;
   for (const nlohmann::json& clip : readJson(assets / "animations/MainGameHand.json"))
     if (clip.at("name") == "resultPos") resultPos = clip;
@@ -117,31 +120,42 @@ TEST(SalonStage, AWholeStageFromTheFoamToTheNextGuest) {
     if (track.at("property") == "scale") handScale = track.at("keys").back().at(1);
   }
   const float scale = handScale.at(0).get<float>();
-  const float nailX = handPos.at(0).get<float>() + scale * nail->at("position").at(0).get<float>();
-  const float nailY = handPos.at(1).get<float>() + scale * (nail->at("position").at(1).get<float>() - 25.0f);
+  const float pixelsPerUnit =
+      1080.0f / (2.0f * camera->at("components").at(0).at("orthographicSize").get<float>());
+  // The screen pixel (row 0 on top) of the point `up` units above the nail picture's centre.
+  auto onNail = [&](float up) {
+    const float x = handPos.at(0).get<float>() + scale * nail->at("position").at(0).get<float>();
+    const float y = handPos.at(1).get<float>() + scale * (nail->at("position").at(1).get<float>() + up);
+    return std::pair{static_cast<int>(std::lround(960.0f + x * pixelsPerUnit)),
+                     static_cast<int>(std::lround(540.0f - y * pixelsPerUnit))};
+  };
   const engine::Image image = engine::loadPng(shot);
   ASSERT_EQ(image.width(), 1920);
   ASSERT_EQ(image.height(), 1080);
-  const float pixelsPerUnit =
-      1080.0f / (2.0f * camera->at("components").at(0).at("orthographicSize").get<float>());
-  const int px = static_cast<int>(std::lround(960.0f + nailX * pixelsPerUnit));
-  const int py = static_cast<int>(std::lround(540.0f - nailY * pixelsPerUnit));
-  EXPECT_EQ(px, 969);
-  EXPECT_EQ(py, 285);
 
-  // The stage's sixth polish, with the nail picture's own light and shade over it.
-  const nlohmann::json* manager = findObject(scene.at("objects"), "MainGameManager");
-  ASSERT_NE(manager, nullptr);
+  // The stage's sixth polish, with the nail picture's own light and shade over it: below the stripe the
+  // eraser took out, and near the tip, which the result's frame must not cover.
   nlohmann::json polish;
   for (const nlohmann::json& c : manager->at("components"))
     if (c.contains("Colors")) polish = c.at("Colors").at(0).at("colors").at(5);
   ASSERT_TRUE(polish.is_array());
-  const engine::Rgba8 got = image.pixel(px, py);
   const int want[3] = {static_cast<int>(std::lround(polish.at(0).get<float>() * 255)),
                        static_cast<int>(std::lround(polish.at(1).get<float>() * 255)),
                        static_cast<int>(std::lround(polish.at(2).get<float>() * 255))};
-  EXPECT_EQ(got.r, want[0]);
-  EXPECT_NEAR(got.g, want[1], 6);
-  EXPECT_NEAR(got.b, want[2], 6);
-  EXPECT_EQ(got.a, 255);
+  for (const auto& [up, at] :
+       {std::pair{-25.0f, std::pair{968, 309}}, std::pair{30.0f, std::pair{968, 250}}}) {
+    SCOPED_TRACE("nail 3, " + std::to_string(up) + " above its centre");
+    EXPECT_EQ(onNail(up), at);
+    const engine::Rgba8 got = image.pixel(at.first, at.second);
+    EXPECT_EQ(got.r, want[0]);
+    EXPECT_NEAR(got.g, want[1], 6);
+    EXPECT_NEAR(got.b, want[2], 6);
+    EXPECT_EQ(got.a, 255);
+  }
+  // The fingertip above the nail is in the frame's window: the same skin as the finger below the nail.
+  const auto tip = onNail(50.0f);
+  const auto finger = onNail(-60.0f);
+  EXPECT_EQ(tip, (std::pair{968, 229}));
+  EXPECT_EQ(finger, (std::pair{968, 346}));
+  EXPECT_EQ(image.pixel(tip.first, tip.second), image.pixel(finger.first, finger.second));
 }
