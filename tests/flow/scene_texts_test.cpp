@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "menu_fixture.hpp"
+#include "platform/dropdown.hpp"
 #include "platform/localization.hpp"
 #include "platform/localized_image.hpp"
 #include "platform/resources.hpp"
@@ -101,12 +102,14 @@ std::map<std::string, std::string> with(std::map<std::string, std::string> texts
 INSTANTIATE_TEST_SUITE_P(
     ShippedScenes, SceneTextsTest,
     testing::Values(SceneTexts{"MainMenuScene", 0, "en", "ja",
-                               with(kExitPopup, {{"MenuCanvas/BtnStart/Label", "menu.start"},
-                                                 {"PopupSet/Panel/Title", "menu.settings"},
-                                                 {"PopupSet/Panel/EffectLabel", "settings.effects"},
-                                                 {"PopupSet/Panel/MusicLabel", "settings.music"},
-                                                 {"PopupSet/Panel/CloseLabel", "common.close"},
-                                                 {"PopupSet/Panel/LanguageLabel", "settings.language"}})},
+                               with(kExitPopup,
+                                    {{"MenuCanvas/BtnStart/Label", "menu.start"},
+                                     {"PopupSet/Panel/Title", "menu.settings"},
+                                     {"PopupSet/Panel/EffectLabel", "settings.effects"},
+                                     {"PopupSet/Panel/MusicLabel", "settings.music"},
+                                     {"PopupSet/Panel/CloseLabel", "common.close"},
+                                     {"PopupSet/Panel/LanguageLabel", "settings.language"},
+                                     {"PopupSet/Panel/LanguageList/Current", "settings.languageName"}})},
                     SceneTexts{"MainMenu2Scene", 0, "ko", "th",
                                with(kExitPopup, {{"StageCanvas/Heading", "stage.choose"},
                                                  {"StageCanvas/Slot1/Label", "stage.label#1"},
@@ -145,5 +148,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SceneTexts>& info) {
       return std::string(info.param.scene) + "_stage" + std::to_string(info.param.stage);
     });
+
+}  // namespace
+
+namespace {
+
+// The language list's rows name their languages, each in its own script, and picking one switches the texts.
+TEST(LanguageList, EachRowShowsItsLanguagesOwnNameAndPickingOneSwitchesTheTexts) {
+  menu_test::MenuRun run("MainMenuScene", "10 tap-object BtnSettings\n20 tap-object LanguageList\n");
+  engine::Localization& locales = run.runtime().localization();
+  if (!locales.initialized()) locales.initializeNow();
+  locales.select(locales.indexOf("en"));
+  run.through(24);
+  engine::SceneObject* list = run.runtime().find("LanguageList");
+  ASSERT_TRUE(list);
+  const auto& codes = locales.availableLocales();
+  ASSERT_EQ(codes.size(), 13u);
+  std::vector<std::string> rows;
+  for (std::size_t c = 0; c < list->childCount(); ++c) {
+    engine::SceneObject& row = list->child(c);
+    if (row.name().rfind("Item ", 0) != 0) continue;
+    const std::string code = codes.at(std::stoul(row.name().substr(5)));
+    ASSERT_EQ(row.childCount(), 1u) << row.name();
+    auto* image = row.child(0).getComponent<engine::UIImage>();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->sprite.get(),
+              run.runtime().resources().picture("Text/" + code + "/settings.languageName").get())
+        << row.name();
+    rows.push_back(row.name());
+  }
+  EXPECT_EQ(rows.size(), 13u);
+
+  // Picking Japanese from the list (what a click on its row does) switches the heading at once.
+  list->requireComponent<engine::Dropdown>().setValue(locales.indexOf("ja"));
+  run.frames(1);
+  EXPECT_EQ(locales.selectedCode(), "ja");
+  engine::SceneObject* title = run.runtime().find("Title");
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->getComponent<engine::UIImage>()->sprite.get(),
+            run.runtime().resources().picture("Text/ja/menu.settings").get());
+  EXPECT_EQ(run.errors(), 0);
+}
 
 }  // namespace
