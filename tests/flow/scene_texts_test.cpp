@@ -14,6 +14,7 @@
 #include "platform/resources.hpp"
 #include "platform/sprite.hpp"
 #include "platform/ui.hpp"
+#include "salon/main_game_script.hpp"
 
 namespace {
 
@@ -101,50 +102,52 @@ std::map<std::string, std::string> with(std::map<std::string, std::string> texts
 
 INSTANTIATE_TEST_SUITE_P(
     ShippedScenes, SceneTextsTest,
-    testing::Values(SceneTexts{"MainMenuScene", 0, "en", "ja",
-                               with(kExitPopup,
-                                    {{"MenuCanvas/BtnStart/Label", "menu.start"},
+    testing::Values(
+        SceneTexts{"MainMenuScene", 0, "en", "ja",
+                   with(kExitPopup, {{"MenuCanvas/BtnStart/Label", "menu.start"},
                                      {"PopupSet/Panel/Title", "menu.settings"},
                                      {"PopupSet/Panel/EffectLabel", "settings.effects"},
                                      {"PopupSet/Panel/MusicLabel", "settings.music"},
                                      {"PopupSet/Panel/CloseLabel", "common.close"},
                                      {"PopupSet/Panel/LanguageLabel", "settings.language"},
                                      {"PopupSet/Panel/LanguageList/Current", "settings.languageName"}})},
-                    SceneTexts{"MainMenu2Scene", 0, "ko", "th",
-                               with(kExitPopup, {{"StageCanvas/Heading", "stage.choose"},
-                                                 {"StageCanvas/Slot1/Label", "stage.label#1"},
-                                                 {"StageCanvas/Slot2/Label", "stage.label#2"},
-                                                 {"StageCanvas/Slot3/Label", "stage.label#3"},
-                                                 {"StageCanvas/Slot4/Label", "stage.label#4"},
-                                                 {"StageCanvas/Slot5/Label", "stage.label#5"},
-                                                 {"StageCanvas/StartSlot/BtnStart/Label", "menu.start"},
-                                                 {"StageCanvas/BtnBack/Label", "common.back"}})},
-                    SceneTexts{"MainGameScene",
-                               0,
-                               "fr",
-                               "zh-hant",
-                               {{"MainCanvas/PopupExit/PanelExit/Question", "popup.leaveSalon"},
-                                {"MainCanvas/PopupExit/PanelExit/YesLabel", "common.yes"},
-                                {"MainCanvas/PopupExit/PanelExit/NoLabel", "common.no"},
-                                {"MainCanvas/PopupMessage/Text", "beads.limit#10"},
-                                {"MainCanvas/PopupResult/Title", "result.title"},
-                                {"MainCanvas/PopupResult/ButtonCamera/Label", "photo.photo"},
-                                {"MainCanvas/PopupResult/ButtonMenu/Label", "common.next"},
-                                {"MainCanvas/PopupManicure/PanelTools/EraserLabel", "paint.eraser"},
-                                {"MainCanvas/PopupManicure/PanelTools/BrushSizeLabel", "paint.brushSize"},
-                                {"MainCanvas/PopupBeads/PanelBeads/DeleteLabel", "beads.delete"},
-                                {"MainCanvas/PopupBeads/PanelBeads/FinishLabel", "salon.finishFinger"},
-                                {"MainCanvas/PopupBeads/PanelBeadTools/Rotation/Label", "beads.rotate"},
-                                {"MainCanvas/PopupBeads/PanelBeadTools/Size/Label", "beads.size"},
-                                {"MainCanvas/BtnNext/Label", "common.next"},
-                                {"MainCanvas/ButtonBack/Label", "common.back"},
-                                {"PhotoPanel/Photo/Heading", "photo.photo"},
-                                {"PhotoPanel/ButtonSave/Label", "photo.save"},
-                                {"PhotoPanel/ButtonShare/Label", "photo.share"},
-                                {"PhotoPanel/PopupGallery/Label", "photo.saved"}}},
-                    // The guest's line is the stage's: stage 2 (counted from 0) is the third guest.
-                    SceneTexts{"GuestsatisfactionScene", 2, "en", "vi", {{"Reaction", "guest.3"}}},
-                    SceneTexts{"GuestsatisfactionScene", 4, "de", "zh-hans", {{"Reaction", "guest.5"}}}),
+        SceneTexts{"MainMenu2Scene", 0, "ko", "th",
+                   with(kExitPopup, {{"StageCanvas/Heading", "stage.choose"},
+                                     {"StageCanvas/Slot1/Label", "stage.label#1"},
+                                     {"StageCanvas/Slot2/Label", "stage.label#2"},
+                                     {"StageCanvas/Slot3/Label", "stage.label#3"},
+                                     {"StageCanvas/Slot4/Label", "stage.label#4"},
+                                     {"StageCanvas/Slot5/Label", "stage.label#5"},
+                                     {"StageCanvas/StartSlot/BtnStart/Label", "menu.start"},
+                                     {"StageCanvas/BtnBack/Label", "common.back"}})},
+        SceneTexts{
+            "MainGameScene",
+            0,
+            "fr",
+            "zh-hant",
+            {{"MainCanvas/PopupExit/PanelExit/Question", "popup.leaveSalon"},
+             {"MainCanvas/PopupExit/PanelExit/YesLabel", "common.yes"},
+             {"MainCanvas/PopupExit/PanelExit/NoLabel", "common.no"},
+             // The bead limit's message is authored with the number; it must be the salon's own limit.
+             {"MainCanvas/PopupMessage/Text", "beads.limit#" + std::to_string(nail::kMaxBeadsPerFinger)},
+             {"MainCanvas/PopupResult/Title", "result.title"},
+             {"MainCanvas/PopupResult/ButtonCamera/Label", "photo.photo"},
+             {"MainCanvas/PopupResult/ButtonMenu/Label", "common.next"},
+             {"MainCanvas/PopupManicure/PanelTools/EraserLabel", "paint.eraser"},
+             {"MainCanvas/PopupManicure/PanelTools/BrushSizeLabel", "paint.brushSize"},
+             {"MainCanvas/PopupBeads/PanelBeads/DeleteLabel", "beads.delete"},
+             {"MainCanvas/PopupBeads/PanelBeads/FinishLabel", "salon.finishFinger"},
+             {"MainCanvas/PopupBeads/PanelBeadTools/Rotation/Label", "beads.rotate"},
+             {"MainCanvas/PopupBeads/PanelBeadTools/Size/Label", "beads.size"},
+             {"MainCanvas/BtnNext/Label", "common.next"},
+             {"MainCanvas/ButtonBack/Label", "common.back"},
+             {"PhotoPanel/Photo/Heading", "photo.photo"},
+             {"PhotoPanel/ButtonSave/Label", "photo.save"},
+             {"PhotoPanel/ButtonShare/Label", "photo.share"},
+             {"PhotoPanel/PopupGallery/Label", "photo.saved"}}},
+        // The guest's line is the stage's: stage 2 (counted from 0) is the third guest.
+        SceneTexts{"GuestsatisfactionScene", 2, "en", "vi", {{"Reaction", "guest.3"}}},
+        SceneTexts{"GuestsatisfactionScene", 4, "de", "zh-hans", {{"Reaction", "guest.5"}}}),
     [](const testing::TestParamInfo<SceneTexts>& info) {
       return std::string(info.param.scene) + "_stage" + std::to_string(info.param.stage);
     });
