@@ -3,9 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.hpp"
 #include "platform/localization.hpp"
+#include "platform/localized_image.hpp"
 #include "platform/registry.hpp"
+#include "platform/resources.hpp"
 #include "platform/runtime.hpp"
+#include "platform/ui.hpp"
 
 namespace nail {
 
@@ -28,6 +32,37 @@ void LocaleDropdown::onStart() {
   });
 }
 
+void LocaleDropdown::onUpdate() {
+  engine::Dropdown* list = dropdown.get();
+  if (!list || !list->isOpen()) return;
+  // The dropdown makes its rows "Item 0" .. "Item n-1" when it opens and drops them when it closes, so a
+  // row without its name is a new one.
+  const engine::Localization& localization = runtime().localization();
+  const auto& locales = localization.availableLocales();
+  engine::SceneObject& box = list->object();
+  for (std::size_t c = 0; c < box.childCount(); ++c) {
+    engine::SceneObject& row = box.child(c);
+    const std::string prefix = "Item ";
+    if (row.name().rfind(prefix, 0) != 0 || row.childCount() > 0) continue;
+    const int index = std::stoi(row.name().substr(prefix.size()));
+    if (index < 0 || index >= static_cast<int>(locales.size())) continue;
+    const std::string path = engine::LocalizedImage::picturePath(locales[index], kNameText);
+    engine::PictureRef picture = runtime().resources().picture(path);
+    if (!picture)
+      throw engine::AccessError("LocaleDropdown: no picture " + path + " for the row of " + locales[index] +
+                                " (settings.languageName missing from strings.json)");
+    engine::SceneObject& name = runtime().createObject("Name", &row);
+    // Rows hang from their top edge; the name goes in the middle.
+    name.setLocalPosition({0, -list->itemSize.y / 2, 0});
+    name.setLocalScale({nameScale, nameScale, 1});
+    name.addComponent<engine::UIRect>();
+    auto& image = name.addComponent<engine::UIImage>();
+    image.raycastTarget = false;
+    image.sprite = std::move(picture);
+    image.setNativeSize();
+  }
+}
+
 void LocaleDropdown::LocaleSelected(int index) {
   runtime().localization().select(index);
 }
@@ -35,6 +70,7 @@ void LocaleDropdown::LocaleSelected(int index) {
 void registerLocaleDropdown(engine::ComponentRegistry& registry) {
   registry.define<LocaleDropdown>("LocaleDropdown")
       .field("dropdown", &LocaleDropdown::dropdown)
+      .field("nameScale", &LocaleDropdown::nameScale)
       .op("LocaleSelected", &LocaleDropdown::LocaleSelected);
 }
 

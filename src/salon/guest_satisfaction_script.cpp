@@ -22,6 +22,7 @@ void GuestSatisfactionScript::onStart() {
   guest->setSlotsToSetupPose();
   guest->refresh();
   guest->setAnimation(0, "ending", true);
+  if (engine::LocalizedImage* words = reaction.get()) words->setText("guest." + std::to_string(stage + 1));
 
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   transition.SetCallback(nullptr);
@@ -50,7 +51,8 @@ engine::TimedRoutine GuestSatisfactionScript::delay(float t) {
 
 void registerGuestSatisfactionScript(engine::ComponentRegistry& registry) {
   registry.define<GuestSatisfactionScript>("GuestSatisfactionScript")
-      .field("guestChar", &GuestSatisfactionScript::guestChar);
+      .field("guestChar", &GuestSatisfactionScript::guestChar)
+      .field("reaction", &GuestSatisfactionScript::reaction);
 }
 
 }  // namespace nail

@@ -3,13 +3,19 @@
 // tiles lead back to stage selection with the shop music. The salon's "ending" music goes on meanwhile.
 //
 //   {"name": "Guest", "id": "guest", "components": [{"type": "SkeletonView", "skeleton": "Guest"}]},
-//   {"name": "GuestManager", "components": [{"type": "GuestSatisfactionScript", "guestChar": "guest"}]}
+//   {"name": "Reaction", "id": "guest.reaction", "components": [{"type": "SpriteRenderer"}, {"type":
+//   "LocalizedImage"}]},
+//   {"name": "GuestManager", "components": [{"type": "GuestSatisfactionScript", "guestChar": "guest",
+//                                            "reaction": "guest.reaction"}]}
+//
+// The reaction shows the stage's guest line ("guest.1" .. "guest.5"); a room without one still works.
 //
 // The visit finishes once: entered while the screen is still covered, the reveal's end starts a second wait,
 // which then finds the visit finished and does nothing.
 #pragma once
 
 #include "platform/handle.hpp"
+#include "platform/localized_image.hpp"
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
 #include "platform/skeleton_view.hpp"
@@ -29,6 +35,8 @@ class GuestSatisfactionScript : public engine::Component {
 
   // The guest figure: skins "guest1" .. "guest5" (one per stage) and the animation "ending" (authored).
   engine::Handle<engine::SkeletonView> guestChar;
+  // Her words: given the text of the stage's guest (optional).
+  engine::Handle<engine::LocalizedImage> reaction;
 
   // The transition service's reveal-complete callback: starts the wait.
   void TransitionEndCallback();
@@ -44,7 +52,7 @@ class GuestSatisfactionScript : public engine::Component {
   bool finished_ = false;
 };
 
-// Registers GuestSatisfactionScript with its authored field.
+// Registers GuestSatisfactionScript with its authored fields.
 void registerGuestSatisfactionScript(engine::ComponentRegistry& registry);
 
 }  // namespace nail
