@@ -40,7 +40,7 @@ class BeadDragger : public engine::Component {
     const engine::Camera* camera = engine::Camera::main(rt);
     if (!camera) return;
     const engine::Vec3 w = camera->screenToWorldPoint({rt.input().pointerPosition().x, 300, 0});
-    engine::Physics2D::raycastAll(rt, {w.x, w.y}, {0, 0}, hits_);
+    engine::Physics2D::raycast(rt, {w.x, w.y}, {0, 0}, hits_);
     engine::SceneObject* bead = rt.find("Bead");
     if (!bead) return;
     bead->setPosition({w.x, w.y, 0});

@@ -11,7 +11,7 @@ namespace {
 void BM_PoseGuests(benchmark::State& state) {
   engine::SkeletonStore store(NAILSALON_BENCH_ASSETS);
   const auto guest = store.skeleton("Guest");
-  const engine::SkeletonAnimation& ending = *guest->findAnimation("ending");
+  const engine::SkeletonClip& ending = *guest->findAnimation("ending");
   const int count = static_cast<int>(state.range(0));
   std::vector<engine::SkeletonPose> poses(static_cast<std::size_t>(count), engine::SkeletonPose(*guest));
   float time = 0;

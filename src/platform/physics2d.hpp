@@ -99,7 +99,7 @@ class Physics2D {
   // `distance` world units, nearest first, equal distances in the order they joined; colliders holding
   // `origin` come first, at distance 0. A zero direction gives every collider containing `origin`, in the
   // order they joined. `out` is cleared first; the pointers are valid for this frame.
-  static void raycastAll(Runtime& runtime, Vec2 origin, Vec2 direction, std::vector<Collider2D*>& out,
+  static void raycast(Runtime& runtime, Vec2 origin, Vec2 direction, std::vector<Collider2D*>& out,
                          float distance = kMaxRayDistance);
   // The longest ray, in world units.
   static constexpr float kMaxRayDistance = 100000;

@@ -65,8 +65,8 @@ const SkinData* SkeletonData::findSkin(std::string_view name) const {
   return nullptr;
 }
 
-const SkeletonAnimation* SkeletonData::findAnimation(std::string_view name) const {
-  for (const SkeletonAnimation& animation : animations)
+const SkeletonClip* SkeletonData::findAnimation(std::string_view name) const {
+  for (const SkeletonClip& animation : animations)
     if (animation.name == name) return &animation;
   return nullptr;
 }
@@ -80,7 +80,7 @@ std::string SkeletonData::skinNames() const {
 
 std::string SkeletonData::animationNames() const {
   std::string text;
-  for (const SkeletonAnimation& animation : animations)
+  for (const SkeletonClip& animation : animations)
     text += (text.empty() ? "" : ", ") + animation.name;
   return text.empty() ? "none" : text;
 }
@@ -287,11 +287,11 @@ std::vector<Key> parseKeys(const json& keys, const std::string& place, float& la
   return out;
 }
 
-SkeletonAnimation parseAnimation(const std::string& name, const json& value, const SkeletonData& data,
+SkeletonClip parseAnimation(const std::string& name, const json& value, const SkeletonData& data,
                                  const std::string& where) {
   const std::string place = where + ": animations '" + name + "'";
   checkObject(value, place, "an animation", {"duration", "bones", "slots"});
-  SkeletonAnimation animation;
+  SkeletonClip animation;
   animation.name = name;
   float lastTime = 0;
   if (const json* bones = field(value, "bones")) {
@@ -462,7 +462,7 @@ void SkeletonPose::setSlotsToSetupPose() {
   }
 }
 
-void SkeletonPose::apply(const SkeletonAnimation& animation, float time) {
+void SkeletonPose::apply(const SkeletonClip& animation, float time) {
   setBonesToSetupPose();
   time = std::clamp(time, 0.0f, animation.duration);
   for (const BoneTimeline& timeline : animation.bones) {

@@ -120,7 +120,7 @@ struct SlotTimeline {
   std::vector<AttachmentKey> attachment;
 };
 
-struct SkeletonAnimation {
+struct SkeletonClip {
   std::string name;
   float duration = 0;  // seconds; one loop of a looping entry
   std::vector<BoneTimeline> bones;
@@ -132,13 +132,13 @@ struct SkeletonData {
   std::vector<BoneData> bones;
   std::vector<SlotData> slots;  // in draw order: the first is drawn first (at the back)
   std::vector<SkinData> skins;  // skins[0] is "default": attachments every skin falls back on
-  std::vector<SkeletonAnimation> animations;
+  std::vector<SkeletonClip> animations;
 
   // Index of the named bone or slot, -1 when there is none.
   int boneIndex(std::string_view name) const;
   int slotIndex(std::string_view name) const;
   const SkinData* findSkin(std::string_view name) const;
-  const SkeletonAnimation* findAnimation(std::string_view name) const;
+  const SkeletonClip* findAnimation(std::string_view name) const;
   // "a, b, c": the names of the skins or animations, for messages.
   std::string skinNames() const;
   std::string animationNames() const;
@@ -160,7 +160,7 @@ class SkeletonPose {
   void setSlotsToSetupPose();
   // Bones to the set-up pose, then `animation` at `time` seconds (clamped into [0, duration]) on bones and
   // slots; slots the animation does not key keep their state.
-  void apply(const SkeletonAnimation& animation, float time);
+  void apply(const SkeletonClip& animation, float time);
   // Recomputes every bone's world transform from the local ones.
   void updateWorld();
 

@@ -46,7 +46,7 @@ struct SkeletonView::State {
   std::shared_ptr<const SkeletonData> data;
   std::unique_ptr<SkeletonPose> pose;
   const SkinData* skin = nullptr;
-  const SkeletonAnimation* animation = nullptr;
+  const SkeletonClip* animation = nullptr;
   SkeletonTrackEntry entry;
   bool completed = false;    // a non-looping entry has told its listeners
   std::uint64_t serial = 0;  // counts animation changes, so a listener changing it stops the rest
@@ -139,7 +139,7 @@ const SkeletonTrackEntry& SkeletonView::setAnimation(int track, const std::strin
   State& s = *state_;
   if (track != 0)
     throw AccessError(where() + ": track " + std::to_string(track) + " does not exist (only track 0 plays)");
-  const SkeletonAnimation* found = s.data->findAnimation(name);
+  const SkeletonClip* found = s.data->findAnimation(name);
   if (!found)
     throw ContentError(where() + ": skeleton \"" + s.data->name + "\" has no animation '" + name +
                        "' (it has: " + s.data->animationNames() + ")");

@@ -256,7 +256,7 @@ void MainGameScript::beadsStep() {
 void MainGameScript::pickBead(engine::Vec2 screen) {
   engine::Camera& camera = mainCamera(runtime());
   const engine::Vec3 world = camera.screenToWorldPoint({screen.x, screen.y, 0});
-  engine::Physics2D::raycastAll(runtime(), world.xy(), {0, 0}, hits_);
+  engine::Physics2D::raycast(runtime(), world.xy(), {0, 0}, hits_);
   engine::SceneObject* bead = nullptr;
   for (engine::Collider2D* hit : hits_)
     if (hit->object().tag() == "Beads") {

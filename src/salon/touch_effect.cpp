@@ -8,7 +8,7 @@ namespace nail {
 
 void TouchEffect::onStart() {
   engine::SkeletonView& view = object().requireComponent<engine::SkeletonView>();
-  skeletonGraphic = engine::handleOf(&view);
+  skeletonView = engine::handleOf(&view);
   view.setAnimation(0, "effect", false);
   // Held by handle: the view and this component go together, but a listener must never outlive its target.
   engine::Handle<TouchEffect> self = engine::handleOf(this);

@@ -20,7 +20,7 @@ namespace nail {
 class TouchEffect : public engine::Component {
  public:
   // The view on this object, looked up before the first frame.
-  engine::Handle<engine::SkeletonView> skeletonGraphic;
+  engine::Handle<engine::SkeletonView> skeletonView;
 
   // The view's completion notification: the "effect" entry has ended (`entry` is not read).
   void EffectEndEvent(const engine::SkeletonTrackEntry& entry);

@@ -171,16 +171,16 @@ TEST_F(PhysicsFixture, ARayWithoutDirectionReturnsEveryColliderUnderThePointInJo
            {"name": "Far", "position": [500, 0], "components": [{"type": "BoxCollider2D", "size": [20, 20]}]},
            {"name": "Top", "position": [0, 5], "components": [{"type": "BoxCollider2D", "size": [40, 40]}]})");
   std::vector<Collider2D*> hits;
-  Physics2D::raycastAll(h->runtime, {5, 5}, {0, 0}, hits);
+  Physics2D::raycast(h->runtime, {5, 5}, {0, 0}, hits);
   EXPECT_EQ(names(hits), (Names{"Big", "Bead", "Top"}));
   // The same order every time, and after a collider rejoins it comes last.
-  Physics2D::raycastAll(h->runtime, {5, 5}, {0, 0}, hits);
+  Physics2D::raycast(h->runtime, {5, 5}, {0, 0}, hits);
   EXPECT_EQ(names(hits), (Names{"Big", "Bead", "Top"}));
   obj("Big").getComponent<Collider2D>()->setEnabled(false);
   obj("Big").getComponent<Collider2D>()->setEnabled(true);
-  Physics2D::raycastAll(h->runtime, {5, 5}, {0, 0}, hits);
+  Physics2D::raycast(h->runtime, {5, 5}, {0, 0}, hits);
   EXPECT_EQ(names(hits), (Names{"Bead", "Top", "Big"}));
-  Physics2D::raycastAll(h->runtime, {300, 300}, {0, 0}, hits);
+  Physics2D::raycast(h->runtime, {300, 300}, {0, 0}, hits);
   EXPECT_TRUE(hits.empty());
 }
 
@@ -190,11 +190,11 @@ TEST_F(PhysicsFixture, ARayWithADirectionReturnsWhatItMeetsNearestFirst) {
            {"name": "Start", "components": [{"type": "BoxCollider2D", "size": [40, 40]}]},
            {"name": "Aside", "position": [300, 100], "components": [{"type": "BoxCollider2D", "size": [20, 20]}]})");
   std::vector<Collider2D*> hits;
-  Physics2D::raycastAll(h->runtime, {0, 0}, {1, 0}, hits);
+  Physics2D::raycast(h->runtime, {0, 0}, {1, 0}, hits);
   EXPECT_EQ(names(hits), (Names{"Start", "Near", "Far"}));
-  Physics2D::raycastAll(h->runtime, {0, 0}, {2, 0}, hits, 300);
+  Physics2D::raycast(h->runtime, {0, 0}, {2, 0}, hits, 300);
   EXPECT_EQ(names(hits), (Names{"Start", "Near"}));
-  Physics2D::raycastAll(h->runtime, {0, 0}, {-1, 0}, hits);
+  Physics2D::raycast(h->runtime, {0, 0}, {-1, 0}, hits);
   EXPECT_EQ(names(hits), (Names{"Start"}));
 }
 

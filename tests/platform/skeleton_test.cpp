@@ -186,7 +186,7 @@ TEST(SkeletonPoseMath, AChildTurnsAndMovesWithItsParent) {
 
 TEST(SkeletonPoseMath, AnimationsSampleAtExactTimes) {
   const SkeletonData data = arm();
-  const SkeletonAnimation& wave = *data.findAnimation("wave");
+  const SkeletonClip& wave = *data.findAnimation("wave");
   const auto upper = static_cast<std::size_t>(data.boneIndex("upper"));
   const auto lower = static_cast<std::size_t>(data.boneIndex("lower"));
   const auto hand = static_cast<std::size_t>(data.slotIndex("hand"));
@@ -216,7 +216,7 @@ TEST(SkeletonPoseMath, AnimationsSampleAtExactTimes) {
     EXPECT_EQ(pose.slotAttachment(hand), c.attachment);
   }
   // Linear up to a stepped key, which then holds until the next one.
-  const SkeletonAnimation& tap = *data.findAnimation("tap");
+  const SkeletonClip& tap = *data.findAnimation("tap");
   pose.apply(tap, 0.2f);
   EXPECT_NEAR(pose.boneLocal(lower).rotation, 114, 1e-4f);
   pose.apply(tap, 0.49f);
