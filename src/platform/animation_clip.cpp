@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 #include "platform/scene_file.hpp"
 
@@ -270,15 +271,11 @@ AnimationClip parseClipAt(const json& value, const std::string& where, const std
 }
 
 std::string readFile(const std::filesystem::path& path, std::string_view what) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path.string() + ": cannot open " + std::string(what));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw ContentError(path.string() + ": cannot read " + std::string(what));
-  return text.str();
+  return readBoundedFile(path.string(), kMaxJsonFileBytes, what);
 }
 
 json parseJson(std::string_view text, std::string_view where) {
+  checkJsonNesting(text, std::string(where));
   try {
     return json::parse(text.begin(), text.end());
   } catch (const json::parse_error& e) {

@@ -115,6 +115,8 @@ void FieldCodec<PictureRef>::read(const Json& j, PictureRef& out, LoadContext& c
   } catch (const ContentError& e) {
     ctx.fail(e.what());
   }
+  // An authored picture that is not there would leave its object undrawn without a word.
+  if (!out) ctx.fail("no picture '" + path + "' (art/" + path + ".png)");
 }
 
 }  // namespace engine

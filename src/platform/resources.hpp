@@ -6,8 +6,9 @@
 //   if (bg) { int w = bg->width(); }
 // clang-format on
 //
-// A path names a picture under the content folder's art/ without the ".png". A missing picture is none,
-// without an error (the game shows an empty image); the content linter reports missing authored paths. A file
+// A path names a picture under the content folder's art/ without the ".png". A picture game code asks for
+// that is missing is none, without an error (the game shows an empty image); a picture a scene file names in
+// a field must be there: a missing one fails the scene's load, and so the content check. A file
 // that is there but is not a readable PNG is bad content and throws ContentError naming it.
 #pragma once
 

@@ -15,7 +15,9 @@
 #include "core/sound_manager.hpp"
 #include "platform/animation_clip.hpp"
 #include "platform/animator.hpp"
+#include "platform/audio.hpp"
 #include "platform/errors.hpp"
+#include "platform/localization.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
 #include "platform/resources.hpp"
@@ -116,7 +118,9 @@ class Checker {
   void scene(const std::string& name) {
     scene_ = "scenes/" + name + ".json";
     try {
-      engine::SceneBuilder builder(registry_, dir_);
+      // With the pictures and the sound decoder, as a run builds it: a missing or broken picture and a
+      // sound that does not decode are findings.
+      engine::SceneBuilder builder(registry_, dir_, &pictures_, &audio_);
       built_ = builder.build(name);
     } catch (const std::exception& e) {
       finding(e.what());
@@ -143,12 +147,22 @@ class Checker {
         &registry_);
   }
 
+  // The locale list and the texts load.
+  void localeFiles() {
+    try {
+      engine::Localization::checkFiles(dir_);
+    } catch (const std::exception& e) {
+      finding(e.what());
+    }
+  }
+
   // Every skeleton file loads and finds its pictures.
   void skeletonFiles() {
     engine::checkSkeletonFiles(dir_, [this](const std::string& line) { finding(line); });
   }
 
   int count() const { return static_cast<int>(seen_.size()); }
+  void report(const std::string& line) { finding(line); }
   int messages() const { return messages_; }
 
  private:
@@ -389,6 +403,8 @@ class Checker {
   // The content's pictures: the scenes' authored pictures are read through it too, so an unreadable one is a
   // finding.
   engine::Resources pictures_;
+  // Decodes the sound files the sound tables name (no device: nothing plays).
+  engine::AudioSystem audio_;
   std::set<std::string> seen_;
   int messages_ = 0;
 
@@ -401,6 +417,20 @@ class Checker {
 };
 
 }  // namespace
+
+std::string firstScene(const std::string& assetsDir) {
+  for (const char* name : kFirstScenes)
+    if (fs::is_regular_file(fs::path(assetsDir) / "scenes" / (std::string(name) + ".json"))) return name;
+  return "";
+}
+
+int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string& assetsDir,
+                   const std::string& scene, std::ostream& out) {
+  Checker checker(assetsDir, registry, out);
+  checker.localeFiles();
+  checker.scene(scene);
+  return checker.count() == 0 ? 0 : 1;
+}
 
 int runContentCheck(const engine::ComponentRegistry& registry, const std::string& assetsDir,
                     std::ostream& out) {
@@ -420,6 +450,13 @@ int runContentCheck(const engine::ComponentRegistry& registry, const std::string
 
   Checker checker(assetsDir, registry, out);
   checker.skeletonFiles();
+  checker.localeFiles();
+  if (firstScene(assetsDir).empty()) {
+    std::string names;
+    for (const char* name : kFirstScenes)
+      names += (names.empty() ? "" : " or ") + std::string("scenes/") + name + ".json";
+    checker.report(assetsDir + ": no first scene: the game opens on " + names);
+  }
   for (const std::string& name : scenes)
     checker.scene(name);
 

@@ -25,6 +25,18 @@ class ComponentRegistry;
 
 namespace nail {
 
+// The scenes the game opens on, the first that is there: the splash once it is built, the start screen
+// before that.
+inline constexpr const char* kFirstScenes[] = {"SplashScene", "StartScene"};
+// The first of kFirstScenes in `assetsDir`, "" when there is none.
+std::string firstScene(const std::string& assetsDir);
+
+// What a run checks before it opens a window: the locale files and scene `scene` with everything it names
+// (pictures, sounds, animator controllers and their clips, action messages, skeletons), as the full check
+// does. Writes one line per finding to `out`; 0 when there is none, 1 otherwise.
+int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string& assetsDir,
+                   const std::string& scene, std::ostream& out);
+
 // Checks the built content in `assetsDir`, read with the component types of `registry` (the executable's full
 // registry); writes one line per finding and a summary to `out`. Returns 0 when
 // there is nothing to report, 1 otherwise (also when the folder has no scenes or a scene cannot be built).

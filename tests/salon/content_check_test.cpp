@@ -71,7 +71,7 @@ TEST(ContentCheck, CleanMessagesAndOtherProblems) {
       "nextani/1//ani1|show/30/Panel|changeBG/2|snd/foam/1/1/0|snd/playbgm/0/0/0|func/FingerEnd|aniend|paint|"
       "guide/6/2/MPos/5/nextani/6//close|delay/5/nextani/-1/StepC/end|show/2/0/0/0/0/ani1|result");
   EXPECT_EQ(clean.check(), 0) << clean.output;
-  EXPECT_NE(clean.output.find("content check: 1 scene, "), std::string::npos) << clean.output;
+  EXPECT_NE(clean.output.find("content check: 2 scenes, "), std::string::npos) << clean.output;
   EXPECT_NE(clean.output.find(", 0 findings\n"), std::string::npos) << clean.output;
 
   LintContent unreceived("", "noSuchOperation");
@@ -89,6 +89,7 @@ TEST(ContentCheck, CleanMessagesAndOtherProblems) {
       << broken.output;
   fs::remove(broken.dir.path() / "scenes" / "Salon.json");
   fs::remove(broken.dir.path() / "scenes" / "Broken.json");
+  fs::remove(broken.dir.path() / "scenes" / "StartScene.json");
   EXPECT_EQ(broken.check(), 1);
   EXPECT_NE(broken.output.find("content check: no scenes in"), std::string::npos) << broken.output;
 }
