@@ -284,6 +284,12 @@ json parseJson(std::string_view text, std::string_view where) {
     if (std::size_t tag = why.find("] "); why.rfind("[json.", 0) == 0 && tag != std::string::npos)
       why = why.substr(tag + 2);
     throw ContentError(std::string(where) + ": not valid JSON: " + why);
+  } catch (const json::exception& e) {
+    // A number too large for a double ("4E451") is not a syntax error but is as bad.
+    std::string why = e.what();
+    if (std::size_t tag = why.find("] "); why.rfind("[json.", 0) == 0 && tag != std::string::npos)
+      why = why.substr(tag + 2);
+    throw ContentError(std::string(where) + ": not valid JSON: " + why);
   }
 }
 

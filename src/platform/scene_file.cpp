@@ -22,6 +22,11 @@ Json readJsonFile(const std::string& path) {
     if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
     // Turn the byte offset into a line and column a person can find.
     throw ContentError(path + ":" + lineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + what);
+  } catch (const Json::exception& e) {
+    // A number too large for a double ("4E451") is not a syntax error but is as bad.
+    std::string what = e.what();
+    if (auto tag = what.find("] "); tag != std::string::npos) what = what.substr(tag + 2);
+    throw ContentError(path + ": " + what);
   }
 }
 

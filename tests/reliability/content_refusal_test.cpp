@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation_clip.hpp"
 #include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 #include "platform/image.hpp"
@@ -82,6 +83,17 @@ TEST(ContentRefusal, NestingAndSizeLimitsAreRefusedWithThePlace) {
     EXPECT_EQ(std::string(e.what()), (dir.path() / "scenes/Deep.json").string() +
                                          ":1:76: arrays and objects nest deeper than 64 levels");
   }
+  // A number beyond a double is refused like a syntax error (found by fuzzing).
+  dir.write("scenes/Huge.json", R"({"objects": [{"name": "A", "position": [4E451, 0]}]})");
+  try {
+    engine::readJsonFile((dir.path() / "scenes/Huge.json").string());
+    ADD_FAILURE() << "huge number read";
+  } catch (const engine::ContentError& e) {
+    EXPECT_EQ(std::string(e.what()), (dir.path() / "scenes/Huge.json").string() +
+                                         ": number overflow parsing '4E451'");
+  }
+  EXPECT_THROW(engine::parseAnimationText(R"({"clips": [{"name": "a", "length": 8886e69000000}]})", "a.json"),
+               engine::ContentError);
   // Brackets inside strings do not count.
   dir.write("scenes/Brackets.json", R"({"objects": [], "comment": ")" + std::string(200, '[') + R"(\"["})");
   EXPECT_NO_THROW(engine::readJsonFile((dir.path() / "scenes/Brackets.json").string()));
