@@ -16,8 +16,9 @@ namespace fuzz {
 // A folder of this process under /dev/shm (else the temporary folder), made once and emptied on exit.
 inline const std::filesystem::path& scratch() {
   static const std::filesystem::path dir = [] {
-    std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                            : std::filesystem::temp_directory_path();
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
     auto p = base / ("nailsalon-fuzz-" + std::to_string(::getpid()));
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
@@ -32,11 +33,12 @@ inline const std::filesystem::path& scratch() {
 }
 
 // Writes the input to `relative` under the scratch folder and returns its path.
-inline std::filesystem::path writeInput(const std::string& relative, const std::uint8_t* data, std::size_t size) {
+inline std::filesystem::path writeInput(const std::string& relative, const std::uint8_t* data,
+                                        std::size_t size) {
   const auto path = scratch() / relative;
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   return path;
 }
 

@@ -154,7 +154,8 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
   {
     std::ostringstream findings;
     if (checkBeforeRun(fullRegistry(), assets, scene, findings) != 0) {
-      err << findings.str() << "nailsalon: cannot start: the content above is broken (nailsalon --check lists "
+      err << findings.str()
+          << "nailsalon: cannot start: the content above is broken (nailsalon --check lists "
           << "every problem)\n";
       return kCannotRun;
     }

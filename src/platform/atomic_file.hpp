@@ -19,8 +19,8 @@
 
 namespace engine {
 
-// Writes `bytes` to `path`, creating the parent folder when it is missing. A `path` that is a symbolic link is
-// written through: the file it points to is replaced, the link stays. On failure returns false with
+// Writes `bytes` to `path`, creating the parent folder when it is missing. A `path` that is a symbolic link
+// is written through: the file it points to is replaced, the link stays. On failure returns false with
 // `error` naming the path and the reason; the file that was there before (if any) is left as it was.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          std::string& error);

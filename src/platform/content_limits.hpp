@@ -15,7 +15,8 @@
 namespace engine {
 
 // JSON content (scenes, animations, locales, the sound table, skeletons): bytes per file and nesting of
-// arrays and objects. Scene objects nest children two JSON levels apart, so objects nest at most about 30 deep.
+// arrays and objects. Scene objects nest children two JSON levels apart, so objects nest at most about 30
+// deep.
 inline constexpr std::size_t kMaxJsonFileBytes = 16u << 20;
 inline constexpr int kMaxJsonDepth = 64;
 // Objects one scene file builds, its includes and templates counted.

@@ -57,7 +57,8 @@ void Log::write(LogLevel level, std::string_view source, std::string_view messag
     file_.flush();
     if (!file_) {
       const int code = errno;
-      fileError_ = "cannot write log file '" + path_ + "'" + (code ? ": " + std::string(std::strerror(code)) : "");
+      fileError_ =
+          "cannot write log file '" + path_ + "'" + (code ? ": " + std::string(std::strerror(code)) : "");
       file_.close();
     }
   }

@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 constexpr const char* kFileName = "prefs.json";
 
 // Moves a file that cannot be used out of the way as NAME.SUFFIX (NAME.SUFFIX-2 ... when taken), so the first
-// write does not replace what the player may still want back. Returns the new name, "" when it could not move.
+// write does not replace what the player may still want back. Returns the new name, "" when it could not
+// move.
 std::string keepAside(const fs::path& file, const std::string& suffix) {
   for (int n = 1; n < 1000; ++n) {
     fs::path aside = file;

@@ -84,9 +84,9 @@ std::string unit(float value) {
   return value >= 0 && value <= 1 ? std::string() : "expected 0 to 1, got " + number(value);
 }
 std::string positiveSize(Vec2 size) {
-  return size.x > 0 && size.y > 0 ? std::string()
-                                  : "expected a width and a height above 0, got [" + number(size.x) + ", " +
-                                        number(size.y) + "]";
+  return size.x > 0 && size.y > 0
+             ? std::string()
+             : "expected a width and a height above 0, got [" + number(size.x) + ", " + number(size.y) + "]";
 }
 std::string nonNegativeSize(Vec2 size) {
   return size.x >= 0 && size.y >= 0 ? std::string()

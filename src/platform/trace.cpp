@@ -39,7 +39,8 @@ void Trace::emit(const std::string& line) {
     file_.flush();
     if (!file_) {
       const int code = errno;
-      writeError_ = "cannot write trace file '" + path_ + "'" + (code ? ": " + std::string(std::strerror(code)) : "");
+      writeError_ =
+          "cannot write trace file '" + path_ + "'" + (code ? ": " + std::string(std::strerror(code)) : "");
       file_.close();
     }
   }

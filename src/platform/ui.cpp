@@ -289,7 +289,9 @@ void registerUITypes(ComponentRegistry& registry) {
       .field("referenceResolution", &Canvas::referenceResolution, fieldcheck::positiveSize)
       .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, fieldcheck::unit)
       .field("sortingOrder", &Canvas::sortingOrder);
-  registry.define<UIRect>("UIRect").field("size", &UIRect::size, fieldcheck::nonNegativeSize).field("pivot", &UIRect::pivot);
+  registry.define<UIRect>("UIRect")
+      .field("size", &UIRect::size, fieldcheck::nonNegativeSize)
+      .field("pivot", &UIRect::pivot);
   registry.define<UIImage>("Image")
       .field("sprite", &UIImage::sprite)
       .field("color", &UIImage::color)

@@ -69,12 +69,16 @@ TEST(CliRefusal, OptionsAndInputFilesThatCannotWorkExitWith2) {
       {{"--headless", "--dt", "1e-50"}, "--dt: expected seconds per frame above 0 and at most 1"},
       {{"--headless", "--dt", "1e-46"}, "--dt: expected seconds per frame above 0 and at most 1"},
       {{"--headless", "--input", "folder"}, "--input: folder: cannot read input file: it is a folder"},
-      {{"--headless", "--input", "/dev/zero"}, "--input: /dev/zero: cannot read input file: not a regular file"},
+      {{"--headless", "--input", "/dev/zero"},
+       "--input: /dev/zero: cannot read input file: not a regular file"},
       {{"--headless", "--input", "long.txt"},
        "--input: long.txt:2: line of 5013 characters is over the limit of 4096"},
-      {{"--headless", "--input", "in.txt", "--trace", "in.txt"}, "--trace: 'in.txt' is the file --input reads"},
-      {{"--headless", "--input", "in.txt", "--log", "./in.txt"}, "--log: './in.txt' is the file --input reads"},
-      {{"--headless", "--trace", "t.jsonl", "--log", "t.jsonl"}, "--log: 't.jsonl' is the file --trace writes"},
+      {{"--headless", "--input", "in.txt", "--trace", "in.txt"},
+       "--trace: 'in.txt' is the file --input reads"},
+      {{"--headless", "--input", "in.txt", "--log", "./in.txt"},
+       "--log: './in.txt' is the file --input reads"},
+      {{"--headless", "--trace", "t.jsonl", "--log", "t.jsonl"},
+       "--log: 't.jsonl' is the file --trace writes"},
       {{"--headless", "--trace", "--frames", "3"}, "--trace: needs a value, got the option '--frames'"},
       {{"--headless", "--input", "--headless"}, "--input: needs a value, got the option '--headless'"},
       {{"--headless", "--log", "-h"}, "--log: needs a value, got the option '-h'"},
@@ -96,8 +100,9 @@ TEST(CliRefusal, ATraceOrLogThatCannotBeWrittenFailsTheRun) {
   // /dev/full opens and then refuses every write with ENOSPC, as a full disk does.
   ProgramResult trace = nailsalon({"--headless", "--frames", "3", "--trace", "/dev/full"}, dir);
   EXPECT_EQ(trace.exitCode, 1) << trace.err;
-  EXPECT_NE(trace.err.find("nailsalon: --trace: cannot write trace file '/dev/full': No space left on device"),
-            std::string::npos)
+  EXPECT_NE(
+      trace.err.find("nailsalon: --trace: cannot write trace file '/dev/full': No space left on device"),
+      std::string::npos)
       << trace.err;
   ProgramResult log = nailsalon({"--headless", "--frames", "3", "--log", "/dev/full"}, dir);
   EXPECT_EQ(log.exitCode, 1) << log.err;
@@ -139,9 +144,11 @@ TEST(CliRefusal, BrokenContentStopsTheRunAndTheCheckWithTheSameMessage) {
       {"a scene nested too deep",
        [&](const fs::path& a) {
          std::string deep;
-         for (int i = 0; i < 100; ++i) deep += R"({"name": "N", "children": [)";
+         for (int i = 0; i < 100; ++i)
+           deep += R"({"name": "N", "children": [)";
          deep += R"({"name": "Leaf"})";
-         for (int i = 0; i < 100; ++i) deep += "]}";
+         for (int i = 0; i < 100; ++i)
+           deep += "]}";
          replaceIn(a / start, "\"objects\": [", "\"objects\": [" + deep + ",");
        },
        "StartScene.json:"},

@@ -59,12 +59,15 @@ TEST(ContentRefusal, AuthoredValuesThatCannotWorkNameTheirField) {
        at + "(SpriteRenderer).color[2]: colour channel 2 is outside 0..1"},
       {one(R"("type": "Image", "color": [0, 0, 0, -0.5])"),
        at + "(Image).color[3]: colour channel -0.5 is outside 0..1"},
-      {one(R"("type": "AudioSource", "volume": -0.5)"), at + "(AudioSource).volume: expected 0 to 1, got -0.5"},
-      {one(R"("type": "AudioSource", "pitch": 0)"), at + "(AudioSource).pitch: expected a number above 0, got 0.0"},
+      {one(R"("type": "AudioSource", "volume": -0.5)"),
+       at + "(AudioSource).volume: expected 0 to 1, got -0.5"},
+      {one(R"("type": "AudioSource", "pitch": 0)"),
+       at + "(AudioSource).pitch: expected a number above 0, got 0.0"},
       {one(R"("type": "Camera", "orthographicSize": 1e300)"),
        at + "(Camera).orthographicSize: number 1e+300 out of range"},
   };
-  for (const auto& [objects, expected] : cases) EXPECT_EQ(buildError(dir, objects), expected) << objects;
+  for (const auto& [objects, expected] : cases)
+    EXPECT_EQ(buildError(dir, objects), expected) << objects;
   // The limits themselves are fine.
   EXPECT_EQ(buildError(dir, one(R"("type": "AudioSource", "volume": 0, "pitch": 0.01)")), "");
   EXPECT_EQ(buildError(dir, one(R"("type": "SpriteRenderer", "color": [0, 1, 0, 1])")), "");
@@ -74,7 +77,8 @@ TEST(ContentRefusal, NestingAndSizeLimitsAreRefusedWithThePlace) {
   TempDir dir;
   // Deep nesting never reaches a recursive reader: the place is the bracket that goes too deep.
   std::string deep = "[";
-  for (int i = 0; i < 100000; ++i) deep += "[";
+  for (int i = 0; i < 100000; ++i)
+    deep += "[";
   dir.write("scenes/Deep.json", R"({"objects": )" + deep + "}");
   try {
     engine::readJsonFile((dir.path() / "scenes/Deep.json").string());
@@ -89,8 +93,8 @@ TEST(ContentRefusal, NestingAndSizeLimitsAreRefusedWithThePlace) {
     engine::readJsonFile((dir.path() / "scenes/Huge.json").string());
     ADD_FAILURE() << "huge number read";
   } catch (const engine::ContentError& e) {
-    EXPECT_EQ(std::string(e.what()), (dir.path() / "scenes/Huge.json").string() +
-                                         ": number overflow parsing '4E451'");
+    EXPECT_EQ(std::string(e.what()),
+              (dir.path() / "scenes/Huge.json").string() + ": number overflow parsing '4E451'");
   }
   EXPECT_THROW(engine::parseAnimationText(R"({"clips": [{"name": "a", "length": 8886e69000000}]})", "a.json"),
                engine::ContentError);
@@ -100,10 +104,13 @@ TEST(ContentRefusal, NestingAndSizeLimitsAreRefusedWithThePlace) {
 
   // Scene objects nested 40 deep (80 JSON levels) are refused before the builder recurses.
   std::string objects;
-  for (int i = 0; i < 40; ++i) objects += R"({"name": "N", "children": [)";
+  for (int i = 0; i < 40; ++i)
+    objects += R"({"name": "N", "children": [)";
   objects += R"({"name": "Leaf"})";
-  for (int i = 0; i < 40; ++i) objects += "]}";
-  EXPECT_NE(buildError(dir, objects).find("arrays and objects nest deeper than 64 levels"), std::string::npos);
+  for (int i = 0; i < 40; ++i)
+    objects += "]}";
+  EXPECT_NE(buildError(dir, objects).find("arrays and objects nest deeper than 64 levels"),
+            std::string::npos);
 
   const std::string big = (dir.path() / "big.json").string();
   {
@@ -122,7 +129,8 @@ TEST(ContentRefusal, APictureIsRefusedByItsHeaderBeforeItIsDecoded) {
   // A 5000 x 5000 header over a 1-pixel picture's data: refused by the pixel count, not decoded into 100 MB.
   std::vector<std::uint8_t> png = engine::encodePng(engine::Image(1, 1, {1, 2, 3, 255}));
   auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+      png[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
   };
   put32(16, 5000);  // IHDR width and height follow the signature and the chunk's length and type
   put32(20, 5000);

@@ -65,7 +65,8 @@ class Monkey : public engine::InputSource {
       note("back");
     } else if (roll >= 72 && !held_) {
       const std::vector<std::string> names = touchable();
-      if (!names.empty()) tapObject(frame, names[static_cast<std::size_t>(uniform(0, int(names.size()) - 1))], out);
+      if (!names.empty())
+        tapObject(frame, names[static_cast<std::size_t>(uniform(0, int(names.size()) - 1))], out);
     }
   }
 
@@ -74,21 +75,25 @@ class Monkey : public engine::InputSource {
     std::string problem;
     nail::GameManager* gm = find<nail::GameManager>();
     nail::MainGameScript* mg = find<nail::MainGameScript>();
-    if (gm && (gm->bManicure.size() != 5 || gm->bBeads.size() != 5)) problem = "the finger flags are not five";
+    if (gm && (gm->bManicure.size() != 5 || gm->bBeads.size() != 5))
+      problem = "the finger flags are not five";
     bool popupShowing = false;
     if (mg && problem.empty()) {
       const int state = static_cast<int>(mg->gameState);
-      if (state < 0 || state > static_cast<int>(nail::GAME_STATE::RESULT) || nail::stateName(mg->gameState).empty())
+      if (state < 0 || state > static_cast<int>(nail::GAME_STATE::RESULT) ||
+          nail::stateName(mg->gameState).empty())
         problem = "gameState " + std::to_string(state) + " is not in the state table";
       if (mg->gameState != nail::GAME_STATE::NONE && mg->arrayBeads.size() != 5)
         problem = "arrayBeads has " + std::to_string(mg->arrayBeads.size()) + " fingers";
       for (std::size_t f = 0; f < mg->arrayBeads.size() && problem.empty(); ++f) {
         const auto& b = mg->arrayBeads[f];
         if (b.listBeads.size() != b.listrotation.size() || b.listBeads.size() != b.listColorIdx.size())
-          problem = "finger " + std::to_string(f + 1) + ": bead lists of " + std::to_string(b.listBeads.size()) +
-                    ", " + std::to_string(b.listrotation.size()) + " and " + std::to_string(b.listColorIdx.size());
+          problem = "finger " + std::to_string(f + 1) + ": bead lists of " +
+                    std::to_string(b.listBeads.size()) + ", " + std::to_string(b.listrotation.size()) +
+                    " and " + std::to_string(b.listColorIdx.size());
         else if (b.listBeads.size() > 10)
-          problem = "finger " + std::to_string(f + 1) + " has " + std::to_string(b.listBeads.size()) + " beads";
+          problem =
+              "finger " + std::to_string(f + 1) + " has " + std::to_string(b.listBeads.size()) + " beads";
       }
       const bool inPopup = mg->gameState == nail::GAME_STATE::POPUPEXIT;
       if (engine::SceneObject* popup = mg->popupExit.get(); popup && problem.empty()) {
@@ -105,7 +110,8 @@ class Monkey : public engine::InputSource {
       problem = "time scale " + std::to_string(scale) + " with no popup showing";
     // The trace is read a frame at a time, so a long run keeps no lines.
     for (const std::string& line : runtime_.trace().lines())
-      if (problem.empty() && line.find("\"event\":\"error\"") != std::string::npos) problem = "error event: " + line;
+      if (problem.empty() && line.find("\"event\":\"error\"") != std::string::npos)
+        problem = "error event: " + line;
     runtime_.trace().clear();
     return problem;
   }
@@ -113,7 +119,8 @@ class Monkey : public engine::InputSource {
   // The last actions, for a failure's message.
   std::string history() const {
     std::string s = "last actions:";
-    for (const auto& a : history_) s += "\n  " + a;
+    for (const auto& a : history_)
+      s += "\n  " + a;
     return s;
   }
   std::int64_t actions() const { return actions_; }
@@ -125,7 +132,8 @@ class Monkey : public engine::InputSource {
 
   void note(const std::string& what) {
     ++actions_;
-    history_.push_back("frame " + std::to_string(runtime_.frame()) + " " + runtime_.sceneName() + ": " + what);
+    history_.push_back("frame " + std::to_string(runtime_.frame()) + " " + runtime_.sceneName() + ": " +
+                       what);
     if (history_.size() > 20) history_.pop_front();
   }
 
@@ -137,8 +145,8 @@ class Monkey : public engine::InputSource {
   }
 
   // What the guide points at: the target of a care step; at the finger choice the first finger not painted
-  // yet, then Next once one is. At a work tray (painting, beads) it takes the tray's way out: the first active
-  // button whose name says close, done or next.
+  // yet, then Next once one is. At a work tray (painting, beads) it takes the tray's way out: the first
+  // active button whose name says close, done or next.
   void followGuide(std::int64_t frame, std::vector<engine::RawInputEvent>& out) {
     nail::MainGameScript* mg = find<nail::MainGameScript>();
     if (!mg || frame % 30 != 0) return;
@@ -182,7 +190,8 @@ class Monkey : public engine::InputSource {
   bool anyActive(const std::string& name) {
     bool found = false;
     for (const auto& root : runtime_.roots())
-      root->walk([&](engine::SceneObject& o) { found = found || (o.name() == name && o.activeInHierarchy()); });
+      root->walk(
+          [&](engine::SceneObject& o) { found = found || (o.name() == name && o.activeInHierarchy()); });
     return found;
   }
 

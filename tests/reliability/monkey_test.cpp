@@ -56,8 +56,7 @@ TEST(Monkey, RandomPlayOnEverySceneKeepsTheInvariants) {
     total += frames;
     actions += monkey.actions();
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "monkey: " << scenes.size() << " scenes, " << total << " frames, " << actions << " actions, "
             << seconds << " s, 0 findings\n";
 }
@@ -98,7 +97,8 @@ TEST(Monkey, FollowingTheGuideFinishesTheStage) {
     }
   }
   ASSERT_TRUE(fingerChoice) << monkey.history();
-  EXPECT_LT(frame, kStageBound) << "state " << nail::stateName(salon()->gameState) << ", step " << salon()->curStep
-                                << "\n" << monkey.history();
+  EXPECT_LT(frame, kStageBound) << "state " << nail::stateName(salon()->gameState) << ", step "
+                                << salon()->curStep << "\n"
+                                << monkey.history();
   std::cout << "monkey: the guide's taps reached the result in " << frame + 1 << " frames\n";
 }

@@ -115,6 +115,7 @@ TEST(PreferencesKeep, ALinkIsWrittenThroughAndStaleTemporaryFilesAreRemoved) {
             nlohmann::json({{"A", 1}, {"B", 2}}));
   // No temporary file of the write is left anywhere.
   int files = 0;
-  for (const auto& e : fs::recursive_directory_iterator(dir.path())) files += e.is_regular_file() && !e.is_symlink() ? 1 : 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+    files += e.is_regular_file() && !e.is_symlink() ? 1 : 0;
   EXPECT_EQ(files, 3);  // real.json and the two look-alikes
 }

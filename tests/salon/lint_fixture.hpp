@@ -15,7 +15,8 @@
 namespace salon_test {
 
 // A content folder with the services, the sound table, the locales, an empty start scene and the small salon,
-// but no art beyond the transition tiles the services name: so the background pictures are missing. The object "Actor" plays a clip "bad" whose one event at 0.5 s carries `message`.
+// but no art beyond the transition tiles the services name: so the background pictures are missing. The
+// object "Actor" plays a clip "bad" whose one event at 0.5 s carries `message`.
 class LintContent {
  public:
   explicit LintContent(const std::string& message, const std::string& function = "setActionInfo") {
