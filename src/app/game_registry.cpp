@@ -6,13 +6,20 @@
 #include "core/screen_fitting.hpp"
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
+#include "flow/scene_reveal_script.hpp"
 #include "flow/transition_script.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/registry.hpp"
 #include "photo/screen_share.hpp"
 #include "salon/base_object_script.hpp"
-#include "salon/guide_finger_script.hpp"
+#include "salon/draw_script.hpp"
+#include "salon/guest_satisfaction_script.hpp"
 #include "salon/main_game_script.hpp"
+#include "salon/object_shake_script.hpp"
+#include "salon/popup_message_script.hpp"
+#include "salon/shake_object.hpp"
+#include "salon/touch_effect.hpp"
+#include "salon/touch_manicure_script.hpp"
 
 namespace nail {
 
@@ -25,8 +32,15 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerTransitionScript(registry);
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
-  registerGuideFingerScript(registry);
+  registerPopupMessageScript(registry);
+  registerGuestSatisfactionScript(registry);
+  registerObjectShakeScript(registry);
+  registerShakeObject(registry);
+  registerTouchEffect(registry);
+  registerSceneRevealScript(registry);
   registerScreenShare(registry);
+  registerTouchManicureScript(registry);
+  registerDrawScript(registry);
 }
 
 void registerAllTypes(engine::ComponentRegistry& registry) {

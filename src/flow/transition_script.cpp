@@ -45,12 +45,14 @@ void TransitionScript::startTransition(int kind, const std::string& sceneName) {
       TransitionDirect = 0;
       bTransition = true;
       currentIdx = 0;
+      runtime().trace().transition("fill");
       createPos();
       break;
     case 1:
       bTransition = true;
       TransitionDirect = 1;
       currentIdx = maxCount - 1;
+      runtime().trace().transition("reveal");
       break;
     case 2:
       Singleton<GameManager>::Instance(runtime()).ChangeScene(this->sceneName);
@@ -134,6 +136,7 @@ void TransitionScript::onUpdate() {
   if (TransitionDirect == 0) {
     if (maxCount - currentIdx <= 0) {
       bTransition = false;
+      runtime().trace().transition("covered");
       if (!sceneName.empty()) {
         startRoutine("changeScene", changeScene());
       } else {
@@ -151,6 +154,7 @@ void TransitionScript::onUpdate() {
       listImg.clear();
       bTransition = false;
       TransitionMode = 0;
+      runtime().trace().transition("clear");
       if (Callback fired = endcallback) fired();
       return;
     }

@@ -326,6 +326,9 @@ struct ComponentType {
   std::function<std::shared_ptr<Component>(const Component&)> copy;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  // Called on a component read from a scene file once all its authored fields are set (before it joins the
+  // scene), so a type can bring settings that contradict each other into line; empty when the type has none.
+  std::function<void(Component&)> settingsRule;
 
   const FieldInfo* findField(std::string_view name) const;
   const OpInfo* findOp(std::string_view name) const;
@@ -383,6 +386,12 @@ class TypeBuilder {
                             [member](Component& c, const CloneMap& map) {
                               FieldCodec<M>::remap(static_cast<T&>(c).*member, map);
                             }});
+    return *this;
+  }
+  // The type's settings rule: `fn` runs on each component of the type read from a scene file, after its
+  // authored fields (see ComponentType::settingsRule).
+  TypeBuilder& settingsRule(void (T::*fn)()) {
+    type_.settingsRule = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
     return *this;
   }
   TypeBuilder& op(std::string name, void (T::*fn)()) {

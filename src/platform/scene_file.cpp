@@ -214,6 +214,7 @@ class SceneBuilder::Context : public LoadContext {
       if (!field) fail(typeName + " has no field '" + key + "'");
       field->read(*c, it.value(), *this);
     }
+    if (type->settingsRule) type->settingsRule(*c);
     o.attachComponent(c);
   }
 

@@ -52,6 +52,12 @@ void Trace::scene(std::string_view name) {
 void Trace::timescale(float value) {
   emit(head("timescale") + ",\"value\":" + num(value) + "}");
 }
+void Trace::transition(std::string_view phase) {
+  emit(head("transition") + ",\"phase\":" + str(phase) + "}");
+}
+void Trace::stage(int value) {
+  emit(head("stage") + ",\"value\":" + std::to_string(value) + "}");
+}
 void Trace::pref(std::string_view key, int value) {
   emit(head("pref") + ",\"key\":" + str(key) + ",\"value\":" + std::to_string(value) + "}");
 }

@@ -23,6 +23,11 @@ class Trace {
 
   void scene(std::string_view name);
   void timescale(float value);
+  // The tiled transition reached `phase`: "fill" (started covering), "covered", "reveal" (started
+  // uncovering), "clear" (every tile gone).
+  void transition(std::string_view phase);
+  // The game's chosen stage changed to `value`.
+  void stage(int value);
   void pref(std::string_view key, int value);
   // A file was written: its path and size in bytes.
   void file(std::string_view path, std::uint64_t bytes);

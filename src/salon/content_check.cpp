@@ -23,6 +23,7 @@
 #include "platform/resources.hpp"
 #include "platform/scene_file.hpp"
 #include "platform/skeleton_view.hpp"
+#include "platform/ui.hpp"
 #include "salon/action_message.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -142,6 +143,7 @@ class Checker {
     walkAll(built_.roots, visit);
     for (const auto& entry : built_.templates)
       if (entry.second) entry.second->walk(visit);
+    if (mg_) walkAll(built_.roots, [this](engine::SceneObject& o) { trayControls(o); });
     engine::checkSkeletonViews(
         built_, scene_, skeletons_, [this](const std::string& line) { finding(line); }, skeletonNeeds(),
         &registry_);
@@ -187,6 +189,38 @@ class Checker {
                   "' has");
         if (event.function == "setActionInfo") message(event.argument, place);
       }
+    }
+  }
+
+  // The tray's buttons that choose a polish, a bead shape or a bead colour name an index the controller's
+  // tables hold (in every stage, for the polishes).
+  void trayControls(engine::SceneObject& obj) {
+    const auto* button = obj.getComponent<engine::Button>();
+    if (!button) return;
+    for (const engine::Button::Binding& b : button->onClick) {
+      if (b.target.get() != &mg_->object()) continue;
+      const int* arg = std::get_if<int>(&b.arg);
+      if (!arg) continue;
+      const std::string call = scene_ + ": object '" + obj.name() + "': its button calls " + b.op + "(" +
+                               std::to_string(*arg) + ")";
+      // "outside the 10 polishes of stage 1" (`one` and `many` name the entries).
+      auto outside = [&](std::size_t count, const std::string& one, const std::string& many) {
+        return *arg < 0 || static_cast<std::size_t>(*arg) >= count
+                   ? call + ", outside the " + std::to_string(count) + " " + (count == 1 ? one : many)
+                   : std::string();
+      };
+      std::string problem;
+      if (b.op == "selectManicure") {
+        for (std::size_t stage = 0; stage < mg_->Colors.size() && problem.empty(); ++stage) {
+          const std::string of = " of stage " + std::to_string(stage + 1);
+          problem = outside(mg_->Colors[stage].colors.size(), "polish" + of, "polishes" + of);
+        }
+      } else if (b.op == "selectBeads") {
+        problem = outside(kBeadShapes, "bead shape", "bead shapes");
+      } else if (b.op == "selectBeadsColor") {
+        problem = outside(mg_->BeadsColors.size(), "colour of BeadsColors", "colours of BeadsColors");
+      }
+      if (!problem.empty()) finding(problem);
     }
   }
 

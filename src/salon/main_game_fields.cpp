@@ -1,6 +1,7 @@
 // The controller's authored fields and the operations that controls and content may call.
 #include "platform/registry.hpp"
 #include "platform/ui.hpp"
+#include "salon/draw_script.hpp"
 #include "salon/main_game_script.hpp"
 
 namespace engine {
@@ -75,14 +76,39 @@ void registerMainGameScript(engine::ComponentRegistry& registry) {
       .op("exePopup", &M::exePopup)
       .op("hideResult", &M::hideResult)
       .op("showResult", &M::showResult)
-      // Controls.
+      // Controls of the polish tray.
+      .op("selectManicure", &M::selectManicure)
+      .op("setEraser", &M::setEraser)
+      .op("onBrushSize", &M::onBrushSize)
+      .op("OnBrushSizeSlider", &M::OnBrushSizeSlider)
+      .op("onMoveBeads", &M::onMoveBeads)
+      // Controls of the bead tray.
+      .op("selectBeads", &M::selectBeads)
+      .op("selectBeadsColor", &M::selectBeadsColor)
+      .op("rotationbeads", &M::rotationbeads)
+      .op("scalebeads", &M::scalebeads)
+      .op("OnGarbage", &M::OnGarbage)
+      .op("OnBeadsRotationSlider", &M::OnBeadsRotationSlider)
+      .op("OnBeadsSizeSlider", &M::OnBeadsSizeSlider)
+      .op("onMoveManicure", &M::onMoveManicure)
+      .op("onMoveMaincureSelect", &M::onMoveMaincureSelect)
+      // Other controls.
       .op("btnNext", &M::btnNext)
       .op("onBtnSkip", &M::onBtnSkip)
       .op("backButton", &M::backButton)
+      .op("btnResult", &M::btnResult)
+      .op("cancleExitGame", &M::cancleExitGame)
+      .op("exitGame", &M::exitGame)
       .op("setManicure", &M::setManicure)
       .op("closeManicure", &M::closeManicure)
       .op("openBeads", &M::openBeads)
       .op("closeBeads", &M::closeBeads);
+}
+
+void registerDrawScript(engine::ComponentRegistry& registry) {
+  registry.define<DrawScript>("DrawScript")
+      .field("PaintManagers", &DrawScript::PaintManagers)
+      .field("MainCamera", &DrawScript::MainCamera);
 }
 
 }  // namespace nail

@@ -11,6 +11,7 @@
 #include "flow/transition_script.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
+#include "platform/paint.hpp"
 #include "platform/runtime.hpp"
 #include "platform/sprite.hpp"
 #include "salon/action_message.hpp"
@@ -79,12 +80,6 @@ void MainGameScript::setState(GAME_STATE state) {
   if (state == gameState) return;
   gameState = state;
   runtime().trace().state(object().name(), stateName(state));
-}
-
-void MainGameScript::notBuiltYet(std::string_view operation) {
-  if (std::find(warnedNotBuilt_.begin(), warnedNotBuilt_.end(), operation) != warnedNotBuilt_.end()) return;
-  warnedNotBuilt_.emplace_back(operation);
-  engine::logWarning("MainGameScript", "MainGameScript." + std::string(operation) + " is not built yet");
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -296,7 +291,7 @@ void MainGameScript::FingerGuide() {
       setVisible(BtnNext, true);
       break;
     }
-  // The painting input is switched off here too, once the painting package provides it (painting set-up).
+  if (engine::PaintInputRelay* relay = paintRelay()) relay->setEnabled(false);
 }
 
 void MainGameScript::btnNext(int) {

@@ -1,52 +1,155 @@
 // The work trays, the result and the exit confirmation.
-#include "platform/errors.hpp"
-#include "salon/action_message.hpp"
+#include <string>
+
+#include "core/singleton.hpp"
+#include "core/sound_manager.hpp"
+#include "flow/transition_script.hpp"
+#include "platform/animator.hpp"
+#include "platform/paint.hpp"
+#include "platform/runtime.hpp"
 #include "salon/main_game_script.hpp"
 
 namespace nail {
 
 namespace {
 
-// The result panel's photo and menu buttons and the effect, shown or hidden together.
-void setResultButtons(MainGameScript& mg, bool visible) {
-  if (engine::SceneObject* popup = mg.getObject(kCanvasIndex, "PopupResult")) {
-    for (const char* name : {"ButtonCamera", "ButtonMenu"})
-      if (engine::SceneObject* button = mg.findChildObject(popup, name)) button->setActive(visible);
-  }
-  engine::SceneObject* effect = mg.EffectObject.get();
-  if (!effect) throw engine::AccessError("MainGameScript.EffectObject is empty or destroyed");
-  effect->setActive(visible);
+void setVisible(engine::SceneObject* node, bool visible) {
+  if (node) node->setActive(visible);
+}
+
+template <class T>
+void setVisible(const engine::Handle<T>& component, bool visible) {
+  if (T* c = component.get()) c->object().setActive(visible);
+}
+
+// Plays `state` on the animator of `node` from its start; nothing when the node has no animator.
+void playOn(engine::SceneObject& node, const std::string& state) {
+  if (auto* animator = node.getComponent<engine::Animator>()) animator->play(state);
 }
 
 }  // namespace
 
-void MainGameScript::showPopup(bool) {
-  // Filled by the tray work: shows or hides "PopupManicure" or "PopupBeads" by curWork.
-  notBuiltYet("showPopup");
+// ---------------------------------------------------------------------------------------------------------------
+// The work trays.
+
+engine::SceneObject* MainGameScript::currentTray() {
+  if (curWork == kWorkBeads) return getObject(kCanvasIndex, "PopupBeads");
+  if (curWork == kWorkPolish) return getObject(kCanvasIndex, "PopupManicure");
+  return nullptr;
 }
 
-void MainGameScript::exePopup(const std::string&) {
-  // Filled by the tray work: plays the state on the tray of curWork and enters PAINTING or BEADSING on
-  // "open".
-  notBuiltYet("exePopup");
+void MainGameScript::showPopup(bool bShow) {
+  setVisible(currentTray(), bShow);
 }
 
-void MainGameScript::backButton() {
-  // Filled by the exit work: closes the open tray or opens the exit confirmation by gameState.
-  notBuiltYet("backButton");
+void MainGameScript::exePopup(const std::string& ani) {
+  if (curWork != kWorkPolish && curWork != kWorkBeads) return;
+  const int work = curWork;
+  if (engine::SceneObject* tray = currentTray()) {
+    if (ani == "open") tray->setActive(true);
+    playOn(*tray, ani);
+  }
+  // The tray's state follows its opening even when the scene has no tray to show. "close" and the rest only
+  // play: the authored messages hide the tray ("func/hidePopup") or its animation takes it out of view.
+  if (ani != "open") return;
+  if (work == kWorkPolish)
+    trayOpeningStep();
+  else
+    beadTrayOpeningStep();
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// The result.
 
 void MainGameScript::TransitionFillCallback() {
-  // Filled by the result work: hides the salon objects, shows the result layout, then reveals.
-  notBuiltYet("TransitionFillCallback");
+  hideObject();
+  setVisible(ButtonBack, false);
+  setVisible(getObject(kCanvasIndex, "PopupResult"), true);
+  ChangeBG(1);
+  setVisible(EffectObject.get(), true);
+  SoundManager& sound = Singleton<SoundManager>::Instance(runtime());
+  sound.Play("snd_46", true, false, 0, nullptr, 1.0f);
+  sound.Play("ending", false, false, 0, nullptr, 1.0f);
+  // A table without a hand skips only this step: the reveal below must still run, or the tiles would stay.
+  if (engine::SceneObject* hand = mainObjects.empty() ? nullptr : mainObjects[kHandIndex].get())
+    playOn(*hand, "resultPos");
+  TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
+  if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
 }
 
 void MainGameScript::hideResult() {
-  setResultButtons(*this, false);
+  if (engine::SceneObject* panel = getObject(kCanvasIndex, "PopupResult")) {
+    setVisible(findChildObject(panel, "ButtonCamera"), false);
+    setVisible(findChildObject(panel, "ButtonMenu"), false);
+  }
+  setVisible(EffectObject.get(), false);
 }
 
 void MainGameScript::showResult() {
-  setResultButtons(*this, true);
+  if (engine::SceneObject* panel = getObject(kCanvasIndex, "PopupResult")) {
+    setVisible(findChildObject(panel, "ButtonCamera"), true);
+    setVisible(findChildObject(panel, "ButtonMenu"), true);
+  }
+  setVisible(EffectObject.get(), true);
+}
+
+void MainGameScript::btnResult(int Val) {
+  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  if (Val == 2) openExitConfirmation(kExitToGuest);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Back and the exit confirmation.
+
+void MainGameScript::backButton() {
+  if (isPause) return;
+  switch (gameState) {
+    case GAME_STATE::PAINTING:
+      curWork = kWorkPolish;
+      exePopup("close");
+      closeManicure(currentFingeridx);
+      break;
+    case GAME_STATE::BEADSING:
+      onMoveManicure();
+      break;
+    case GAME_STATE::POPUPEXIT:
+      cancleExitGame();
+      break;
+    default:
+      openExitConfirmation(kExitToStageSelection);
+      break;
+  }
+}
+
+void MainGameScript::openExitConfirmation(int kind) {
+  popupKind = kind;
+  pregameState = gameState;
+  setState(GAME_STATE::POPUPEXIT);
+  setVisible(popupExit.get(), true);
+  // Everything that counts game time stands still behind the panel; its controls keep working.
+  runtime().clock().setTimeScale(0);
+  setVisible(EffectObject.get(), false);
+}
+
+void MainGameScript::cancleExitGame() {
+  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  setState(pregameState);
+  setVisible(popupExit.get(), false);
+  runtime().clock().setTimeScale(1);
+  if (gameState == GAME_STATE::RESULT) setVisible(EffectObject.get(), true);
+}
+
+void MainGameScript::exitGame() {
+  // Game time runs again before the next scene, so it starts at normal speed.
+  runtime().clock().setTimeScale(1);
+  TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
+  if (popupKind == kExitToGuest) {
+    // The "ending" music goes on into the guest's room.
+    transition.startTransition(2, "GuestsatisfactionScene");
+  } else if (popupKind == kExitToStageSelection) {
+    Singleton<SoundManager>::Instance(runtime()).Play("shopbgm", false, false, 0, nullptr, 1.0f);
+    transition.startTransition(2, "MainMenu2Scene");
+  }
 }
 
 }  // namespace nail

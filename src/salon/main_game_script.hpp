@@ -18,12 +18,16 @@
 #include "platform/resources.hpp"
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
+#include "platform/slider.hpp"
 #include "platform/ui.hpp"
 #include "salon/action_message.hpp"
 
 namespace engine {
+class Collider2D;
 class ComponentRegistry;
-}
+class PaintInputRelay;
+enum class PaintTool;
+}  // namespace engine
 
 namespace nail {
 
@@ -62,6 +66,10 @@ inline constexpr float kFastSpeed = 3.0f;
 inline constexpr int kSkipToStepEnd = 1;
 inline constexpr int kSkipFastForward = 2;
 
+// What confirming the exit confirmation does (popupKind).
+inline constexpr int kExitToStageSelection = 0;  // the back key or back button: the stage stays as it is
+inline constexpr int kExitToGuest = 1;           // the result's onward button: the guest, then the next stage
+
 // The entries of mainObjects that the controller names itself, and the steps (curStep) they stand for.
 inline constexpr int kHandIndex = 0;
 inline constexpr int kFirstCareStep = 1;
@@ -73,6 +81,27 @@ inline constexpr int kDryerIndex = 10;
 // The polish choice (curcolorIdx, precolorIdx).
 inline constexpr int kNoColor = -2;
 inline constexpr int kEraser = -1;
+
+// The brush size: the first size of every finger, the size buttons' step and the bounds they stop at.
+inline constexpr float kFirstBrushSize = 0.7f;
+inline constexpr float kBrushSizeStep = 0.1f;
+inline constexpr float kBrushSizeTop = 1.2f;
+inline constexpr float kBrushSizeBottom = 0.2f;
+
+// Beads: at most this many per finger; names and sorting orders count from kBeadsFirstOrder
+// ("ImgBeads6" is the bottom bead).
+inline constexpr std::size_t kMaxBeadsPerFinger = 10;
+inline constexpr int kBeadsFirstOrder = 6;
+inline constexpr int kBeadShapes = 6;
+inline constexpr int kPaletteButtons = 12;
+// The rotation buttons turn by a quarter; past these bounds they wrap.
+inline constexpr float kBeadsQuarterTurn = 90.0f;
+inline constexpr float kBeadsTurnTop = 180.0f;
+inline constexpr float kBeadsTurnBottom = -170.0f;
+// The size buttons' half steps and the bounds they stop at.
+inline constexpr float kBeadsSizeStep = 0.5f;
+inline constexpr float kBeadsSizeTop = 1.5f;
+inline constexpr float kBeadsSizeBottom = 0.5f;
 
 class MainGameScript : public engine::Component {
  public:
@@ -183,8 +212,8 @@ class MainGameScript : public engine::Component {
   bool firstManicure = true;
   // The brush-size panel; its descendant "ImageBrush" previews size and colour.
   engine::ObjectHandle BrushSizeObject;
-  // The brush-size slider's object.
-  engine::ObjectHandle BrushSizeSlider;
+  // The brush size; its value is the shared brush's size.
+  engine::Handle<engine::Slider> BrushSizeSlider;
   // The ten polish tray items, index = polish; descendants "ImgPolish" and "ImgBrush" are UI images.
   std::vector<engine::ObjectHandle> ManicureObjects;
 
@@ -195,10 +224,10 @@ class MainGameScript : public engine::Component {
   std::vector<engine::Color> BeadsColors;
   // The bead template: a SpriteRenderer, a 2D collider and the tag "Beads".
   engine::TemplateRef beadTemplate;
-  // The rotation slider's object (degrees).
-  engine::ObjectHandle BeadsRotationSlider;
-  // The size slider's object (local x and y scale).
-  engine::ObjectHandle BeadsSizeSlider;
+  // The selected bead's rotation in degrees (clockwise on screen).
+  engine::Handle<engine::Slider> BeadsRotationSlider;
+  // The selected bead's size (its local x and y scale).
+  engine::Handle<engine::Slider> BeadsSizeSlider;
   // The rotation panel, shown while a bead is selected.
   engine::ObjectHandle RotationObject;
   // The size panel, shown while a bead is selected.
@@ -224,8 +253,8 @@ class MainGameScript : public engine::Component {
   // kFastModeOff or kFastModeOn: completed guides play at kFastSpeed and a step's remaining guides run
   // without touches.
   int valFastMode = kFastModeOff;
-  // What confirming the exit confirmation does: 0 leave to stage selection, 1 go to the guest.
-  int popupKind = 0;
+  // What confirming the exit confirmation does: kExitToStageSelection or kExitToGuest.
+  int popupKind = kExitToStageSelection;
   // The fields of the last "delay" record; each deferred action keeps a copy of the one that started it.
   std::vector<std::string> listDelay;
 
@@ -292,14 +321,70 @@ class MainGameScript : public engine::Component {
   void showPopup(bool bShow);
   // Plays `ani` on the tray of curWork and, for "open", enters its state ("func/PopupAni").
   void exePopup(const std::string& ani);
-  // The back key and ButtonBack.
+  // The back key and ButtonBack: closes the open tray, cancels the exit confirmation, or opens it to leave
+  // for stage selection, by gameState.
   void backButton();
-  // Lays out the result once the "result" fill has covered the screen.
+  // Lays out the result once the "result" fill has covered the screen, then reveals it.
   void TransitionFillCallback();
-  // Hides the result panel's "ButtonCamera" and "ButtonMenu" (each if found) and EffectObject while a photo
-  // is taken; showResult shows the three again when the photo panel closes.
-  void hideResult();
+  // Shows the result's "ButtonCamera", "ButtonMenu" and EffectObject again (the photo view has closed).
   void showResult();
+  // Hides the same three (a photo is about to be taken).
+  void hideResult();
+  // The result panel's controls: 2 opens the exit confirmation that leads to the guest; others only click.
+  void btnResult(int Val);
+  // The exit confirmation's cancel: back to the state it was opened in, game time running again.
+  void cancleExitGame();
+  // The exit confirmation's confirm: leaves for the guest (popupKind 1) or for stage selection (0).
+  void exitGame();
+
+  // --- Polish painting (main_game_painting.cpp) ---
+  // A polish button of the tray: chooses polish `idx` of the stage. Nothing while paused, for a negative
+  // index or for the polish whose bottle is open; an index past the stage's colours throws AccessError.
+  void selectManicure(int idx);
+  // The eraser button.
+  void setEraser();
+  // The size buttons: +1 larger, -1 smaller (other values only re-apply the size).
+  void onBrushSize(int val);
+  // The brush-size slider's listener.
+  void OnBrushSizeSlider(float value);
+  // From the bead tray (and the back key there): back to the polish tray.
+  void onMoveManicure();
+  // From the bead tray: finish this finger.
+  void onMoveMaincureSelect();
+  // The shared brush takes `color`'s red, green and blue; its alpha stays.
+  void ColorClick(engine::Color color);
+  // With `isOn`: clicks and sets the brush (erase) tool on the coordinator or on PaintManager.
+  void SetBrushTool(bool isOn);
+  void SetEraseTool(bool isOn);
+  // Applies the slider's size to the brush, the size preview and both eraser pictures.
+  void BrushSize();
+  // The polish tray has opened (exePopup("open") with the polish tray): PAINTING, the painting input when a
+  // tool is chosen, and the first opening's resets for a new finger.
+  void trayOpeningStep();
+
+  // --- Bead decoration (main_game_beads.cpp) ---
+  // A shape button: adds a bead of shape `idx` (0..5) to the open finger; a full finger shows PopupMessage.
+  void selectBeads(int idx);
+  // A palette button: recolours the selected bead with BeadsColors[coloridx].
+  void selectBeadsColor(int coloridx);
+  // The rotation buttons: +1 and -1 quarter turns.
+  void rotationbeads(int val);
+  // The size buttons: +1 larger, -1 smaller.
+  void scalebeads(int val);
+  // The delete control: deletes the selected bead.
+  void OnGarbage();
+  // A control of the polish tray: opens the bead tray.
+  void onMoveBeads();
+  // The bead sliders' listeners.
+  void OnBeadsRotationSlider(float value);
+  void OnBeadsSizeSlider(float value);
+  // Renames and re-stacks the open finger's beads in list order (ImgBeads6 at the bottom, z 0, -0.1 ...).
+  void beadsReorder();
+  // The index of the first bead of the open finger named like `g`, or -1.
+  int getbeadsIdx(const engine::SceneObject* g);
+  // The bead tray has opened (exePopup("open") with the bead tray): the cursor hidden, the painting input
+  // off, BEADSING.
+  void beadTrayOpeningStep();
 
  protected:
   void onCreate() override;
@@ -339,11 +424,31 @@ class MainGameScript : public engine::Component {
   void paintingSetUp();
   void paintingStep();
   void beadsStep();
-  // Logs once per operation that `operation` is called but not built yet.
-  void notBuiltYet(std::string_view operation);
+  // Trays, result and exit (main_game_popups.cpp).
+  // The tray of curWork under the main canvas ("PopupManicure" or "PopupBeads"), or nullptr (none found, or
+  // no tray work).
+  engine::SceneObject* currentTray();
+  // Opens the exit confirmation with `kind` (popupKind) and stops game time.
+  void openExitConfirmation(int kind);
 
-  // The operations notBuiltYet has warned about.
-  std::vector<std::string> warnedNotBuilt_;
+  // The painting package's input relay on PaintContainer, or nullptr.
+  engine::PaintInputRelay* paintRelay() const;
+  void setTool(engine::PaintTool tool);
+  // The colours of the current stage's polishes.
+  const std::vector<engine::Color>& stageColors();
+  // The tray's "ImgEraser" (under the main canvas) and the cursor's, or nullptr.
+  engine::SceneObject* trayEraser();
+  engine::SceneObject* cursorEraser() const;
+  // Plays `state` on the bottle of polish `idx` ("MObject_<idx+1>"), when there is one with an animator.
+  void playBottle(int idx, const std::string& state);
+  // The open finger's beads; AccessError when no finger is open.
+  BeadsItem& fingerBeads();
+  // Removes bead `k` of the open finger, clears the selection and resets the sliders.
+  void deleteBead(std::size_t k);
+  void pickBead(engine::Vec2 screen);
+  void dropBead();
+  // Scratch lists for the collision queries, kept so that a frame allocates nothing.
+  std::vector<engine::Collider2D*> hits_;
 };
 
 // Registers MainGameScript with its authored fields and the operations controls and content may call.

@@ -42,7 +42,7 @@ class Content {
   Content() {
     namespace fs = std::filesystem;
     const fs::path assets = testing_support::assetsDir();
-    for (const char* folder : {"sounds", "art", "locale"})
+    for (const char* folder : {"sounds", "art", "locale", "skeletons"})
       fs::create_directory_symlink(assets / folder, dir_.path() / folder);
     fs::create_directories(dir_.path() / "scenes");
     fs::copy_file(assets / "scenes" / "_services.json", dir_.path() / "scenes" / "_services.json");

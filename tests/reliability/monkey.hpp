@@ -152,11 +152,13 @@ class Monkey : public engine::InputSource {
     if (!mg || frame % 30 != 0) return;
     if (mg->gameState == nail::GAME_STATE::PAINTING || mg->gameState == nail::GAME_STATE::BEADSING) {
       for (const std::string& name : touchable(true))
-        if (name.find("Close") != std::string::npos || name.find("Done") != std::string::npos ||
-            name.find("Next") != std::string::npos) {
+        if (name.find("Finish") != std::string::npos || name.find("Close") != std::string::npos ||
+            name.find("Done") != std::string::npos || name.find("Next") != std::string::npos) {
           tapObject(frame, name, out);
           return;
         }
+      // The polish tray leads on through the bead tray, whose Finish ends the finger.
+      if (mg->gameState == nail::GAME_STATE::PAINTING && anyActive("BtnBeads")) tapObject(frame, "BtnBeads", out);
       return;
     }
     if (mg->gameState != nail::GAME_STATE::STAY) return;

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "lint_fixture.hpp"
 
@@ -41,7 +43,7 @@ TEST(ContentCheck, EachBadRecordIsOneFindingNamingFileClipTimeAndRecord) {
       {"guide/1/3/FoamObject/FoamShake/none", "guide kind 3 shows no hint"},
       {"func/Nope", "unknown func operation 'Nope'"},
       {"func/PopupAni", "too few fields: 'func' needs 3, the record has 2"},
-      {"changeBG/0", "background picture 'MainGame/BG' has no asset"},
+      {"changeBG/1", "background picture 'MainGame/bg_zoom' has no asset"},
       {"snd/nosuch/1/1/0", "sound 'nosuch' is not in the sound table"},
       {"snd/foam/1/on/0", "field 3 'on' is not a whole number"},
       {"delay/x/nextani/1/StepA/ani1", "delay time 'x' is not a number"},
@@ -92,6 +94,40 @@ TEST(ContentCheck, CleanMessagesAndOtherProblems) {
   fs::remove(broken.dir.path() / "scenes" / "StartScene.json");
   EXPECT_EQ(broken.check(), 1);
   EXPECT_NE(broken.output.find("content check: no scenes in"), std::string::npos) << broken.output;
+}
+
+TEST(ContentCheck, TrayButtonsNameIndicesOfTheControllersTables) {
+  LintContent content("nextani/1//ani1");
+  // The small salon has one stage of one polish and no bead colours.
+  const auto bound = [](const std::string& name, const std::string& op, int arg) {
+    return R"({"name": ")" + name +
+           R"(", "components": [{"type": "UIRect"}, {"type": "Button", "onClick": [{"target": "MainGameManager", )"
+           R"("component": "MainGameScript", "op": ")" +
+           op + R"(", "arg": )" + std::to_string(arg) + "}]}]}";
+  };
+  std::string scene = salon_test::salonScene();
+  const std::string panel = R"({"name": "Panel"})";
+  scene.replace(scene.find(panel), panel.size(),
+                R"({"name": "Panel", "active": false, "children": [)" +
+                    bound("Polish0", "selectManicure", 0) + ", " + bound("Polish1", "selectManicure", 1) +
+                    ", " + bound("Shape5", "selectBeads", 5) + ", " + bound("Shape6", "selectBeads", 6) +
+                    ", " + bound("ShapeMinus", "selectBeads", -1) + ", " +
+                    bound("Colour0", "selectBeadsColor", 0) + ", " + bound("Skip", "onBtnSkip", 9) + "]}");
+  content.dir.write("scenes/Salon.json", scene);
+  EXPECT_EQ(content.check(), 1);
+  const std::vector<std::string> lines{
+      "scenes/Salon.json: object 'Polish1': its button calls selectManicure(1), outside the 1 polish of "
+      "stage 1",
+      "scenes/Salon.json: object 'Shape6': its button calls selectBeads(6), outside the 6 bead shapes",
+      "scenes/Salon.json: object 'ShapeMinus': its button calls selectBeads(-1), outside the 6 bead shapes",
+      "scenes/Salon.json: object 'Colour0': its button calls selectBeadsColor(0), outside the 0 colours of "
+      "BeadsColors",
+      "content check: 2 scenes, 8 action messages, 4 findings"};
+  std::istringstream out(content.output);
+  std::vector<std::string> got;
+  for (std::string line; std::getline(out, line);)
+    got.push_back(line);
+  EXPECT_EQ(got, lines);
 }
 
 TEST(ContentCheck, TheShippedContentPasses) {

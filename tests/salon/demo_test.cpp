@@ -1,6 +1,7 @@
 // The shipped salon played by scripted input, headless with the real services, scene, animations and input
-// files: the demo's touches run every care step in order and open finger 3; the skip button jumps through the
-// steps to the finger choice, and Next from there leads through the dryer to the result.
+// files: the demo's touches run every care step in order and open finger 3 and its polish tray; the skip
+// button jumps through the steps to the finger choice, and Next from there leads through the dryer to the
+// result.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,8 +33,8 @@ class ShippedSalon {
   explicit ShippedSalon(engine::ScriptInput input) : input_(std::move(input)) {
     const fs::path assets = testing_support::assetsDir();
     fs::create_directory_symlink(assets / "animations", fs::path(content_.path()) / "animations");
-    fs::copy_file(assets / "scenes" / "MainGameScene.json",
-                  fs::path(content_.path()) / "scenes" / "MainGameScene.json");
+    for (const char* scene : {"MainGameScene.json", "_PhotoPanel.json"})
+      fs::copy_file(assets / "scenes" / scene, fs::path(content_.path()) / "scenes" / scene);
     static auto registry = service_scene::makeRegistry();
     run_ = std::make_unique<service_scene::ServiceRun>(content_, *registry);
     run_->runtime().setInputSource(&input_);
@@ -107,9 +108,9 @@ TEST(SalonDemo, TheCareStepsRunFromTheFoamToTheFingerChoice) {
                            {"PusherStep", "PusherShake"},
                            {"CreamStep", "CreamShake"}}),
             "");
-  int pointingFingers = 0;
-  for (const Play& p : salon.plays())
-    pointingFingers += p.object == "GuideFinger" && p.state == "effect";
+  const int pointingFingers = salon_test::countEvents(
+      salon.trace(),
+      {{"event", "skeleton"}, {"object", "GuideFinger"}, {"animation", "effect"}, {"loop", false}});
   EXPECT_EQ(pointingFingers, 5 + 5);  // one per kind-1 guide, five for the finger choice
   EXPECT_EQ(salon.errors(), 0);
   EXPECT_EQ(salon.mg().currentFingeridx, 3);
@@ -119,6 +120,8 @@ TEST(SalonDemo, TheCareStepsRunFromTheFoamToTheFingerChoice) {
     expected.push_back("STAY");
     expected.push_back("ANIMATIONING");
   }
+  // Finger 3's opening ends by opening the polish tray.
+  expected.push_back("PAINTING");
   EXPECT_EQ(salon.states(), expected);
 }
 
@@ -175,15 +178,19 @@ TEST(SalonDemo, SkippingEveryStepReachesTheFingerChoiceAndNextTheResult) {
   // A skip plays the step's end without a touch, so the salon never left the first guide's STAY.
   EXPECT_EQ(salon.states(), std::vector<std::string>{"STAY"});
 
-  // Next: the finger marks close, the dryer comes down and goes, and the result covers the screen.
+  // Next: the finger marks close, the dryer comes down and goes, the result covers the screen, lays itself
+  // out behind the tiles and is revealed.
   salon.mg().btnNext(0);
-  salon.frames(420);
-  EXPECT_EQ(salon.missing({{"FingerChoice", "close"}, {"Dryer", "dry"}, {"Hand", "shine"}}), "");
+  salon.frames(700);
+  EXPECT_EQ(
+      salon.missing({{"FingerChoice", "close"}, {"Dryer", "dry"}, {"Hand", "shine"}, {"Hand", "resultPos"}}),
+      "");
   EXPECT_EQ(salon.mg().gameState, nail::GAME_STATE::RESULT);
   EXPECT_EQ(salon.states(), (std::vector<std::string>{"STAY", "RESULT"}));
-  // The result's fill has covered the screen and holds there: laying out the result is not built yet.
-  EXPECT_EQ(nail::Singleton<nail::TransitionScript>::Instance(salon.runtime()).getTransition(), true);
+  EXPECT_EQ(nail::Singleton<nail::TransitionScript>::Instance(salon.runtime()).getTransition(), false);
   EXPECT_EQ(nail::Singleton<nail::TransitionScript>::Instance(salon.runtime()).getTransitionMode(), 0);
+  ASSERT_NE(salon.runtime().find("PopupResult"), nullptr);
+  ASSERT_NE(salon.runtime().find("EffectObject"), nullptr);
   EXPECT_EQ(salon_test::countEvents(salon.trace(), {{"event", "sound"}, {"clip", "dryer"}}), 1);
   EXPECT_EQ(salon.errors(), 0);
 }

@@ -236,11 +236,19 @@ TEST_F(SalonTest, ThePointingFingerReportsItsEndAndRemovesItself) {
   ASSERT_EQ(rootsNamed(run->runtime(), "Guide"), 1);
   EXPECT_TRUE(mg().bGuideIng);
   EXPECT_EQ(node("Guide").position(), node("Anchor2").position());
-  run->frames(30);
-  EXPECT_EQ(rootsNamed(run->runtime(), "Guide"), 0);
+  // The tap lasts 0.9 s from the clone's first frame: its end is reported in the frame the clone goes.
+  int frames = 0;
+  while (rootsNamed(run->runtime(), "Guide") == 1 && frames < 200) {
+    run->frames(1);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 54);
   EXPECT_FALSE(mg().bGuideIng);
-  EXPECT_LT(mg().DelayTime, 0.5f);
-  EXPECT_EQ(plays("Guide", "effect"), 1);
+  EXPECT_EQ(mg().DelayTime, 0.0f);
+  EXPECT_EQ(salon_test::countEvents(
+                run->runtime().trace(),
+                {{"event", "skeleton"}, {"object", "Guide"}, {"animation", "effect"}, {"loop", false}}),
+            1);
 }
 
 TEST_F(SalonTest, TheFingerChoiceGuidesTheFingersNotBegunAndOffersNext) {

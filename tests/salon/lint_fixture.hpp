@@ -14,8 +14,8 @@
 
 namespace salon_test {
 
-// A content folder with the services, the sound table, the locales, an empty start scene and the small salon,
-// but no art beyond the transition tiles the services name: so the background pictures are missing. The
+// A content folder with the services, the sound table, the locales, an empty start scene, the small salon and
+// the shipped art without the zoomed background. The
 // object "Actor" plays a clip "bad" whose one event at 0.5 s carries `message`.
 class LintContent {
  public:
@@ -24,9 +24,13 @@ class LintContent {
     const fs::path assets = testing_support::assetsDir();
     fs::create_directory_symlink(assets / "sounds", dir.path() / "sounds");
     fs::create_directory_symlink(assets / "locale", dir.path() / "locale");
-    fs::create_directories(dir.path() / "art");
-    for (const char* tile : {"Transition1.png", "Transition2.png"})
-      fs::copy_file(assets / "art" / tile, dir.path() / "art" / tile);
+    // The shipped art but the zoomed background, which a "changeBG/1" record then finds missing.
+    fs::copy(assets / "art", dir.path() / "art", fs::copy_options::recursive);
+    fs::remove(dir.path() / "art" / "MainGame" / "bg_zoom.png");
+    // The pointing finger's tap without pictures, as the rest of this content has none.
+    dir.write("skeletons/GuideFinger.json",
+              R"({"bones": [{"name": "root"}], "slots": [], "skins": {"default": {}},
+                  "animations": {"effect": {"duration": 0.9}}})");
     fs::create_directories(dir.path() / "scenes");
     dir.write("scenes/StartScene.json", R"({"objects": []})");
     fs::copy_file(assets / "scenes" / "_services.json", dir.path() / "scenes" / "_services.json");
@@ -39,9 +43,6 @@ class LintContent {
     dir.write("animations/Fx.json", controllers);
 
     std::string scene = salon_test::salonScene();
-    // The background picture is left out, so that a "changeBG" record finds it missing.
-    const std::string bg = R"({"type": "SpriteRenderer", "sprite": "MainGame/BG"})";
-    scene.replace(scene.find(bg), bg.size(), R"({"type": "SpriteRenderer"})");
     const std::string loose = R"({"name": "Loose"},)";
     scene.replace(scene.find(loose), loose.size(),
                   loose + R"({"name": "Actor", "components": )" + salon_test::relayed("Actor") + "},");

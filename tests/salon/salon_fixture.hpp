@@ -59,8 +59,7 @@ inline std::string controllers() {
          controller(
              {clip("Hint3", 0.5, "setAniEnd", "shakeend"), clip("ani1", 0.2), clip("end", 0.1),
               clip("chain", 0.1, "setActionInfo", "nextani/1//ani1|nextani/x//ani2|nextani/2//ani1")}) +
-         ",\n\"Choice\": " + controller({clip("close", 0.1)}) +
-         ",\n\"Guide\": " + controller({clip("effect", 0.3)}) + "\n}\n";
+         ",\n\"Choice\": " + controller({clip("close", 0.1)}) + "\n}\n";
 }
 
 inline std::string relayed(const std::string& controllerName) {
@@ -96,6 +95,8 @@ inline std::string salonScene(double maxDelay = 3) {
     "mainObjects": ["hand", "a", "b", "c", null, null, "fingers", "beads", null, null, "dryer"],
     "guideTemplates": ["Guide"], "mainCanvas": "canvas", "ImageBG": "bg", "ImageCushion": "cushion",
     "BtnNext": "next", "BtnSkip": "skip", "BtnFastSkip": "fast", "ButtonBack": "back",
+    "Colors": [{"colors": [[1, 0, 0, 1]]}], "Brushes": [{"Image": "tip"}], "BrushSizeSlider": "brushslider",
+    "BrushSizeObject": "brushsize", "BeadsRotationSlider": "rotslider", "BeadsSizeSlider": "sizeslider",
     "maxDelayTime": )" +
          std::to_string(maxDelay) + R"(}]},
   {"name": "BG", "id": "bg", "components": [{"type": "SpriteRenderer", "sprite": "MainGame/BG"}]},
@@ -127,10 +128,16 @@ inline std::string salonScene(double maxDelay = 3) {
   {"name": "Canvas", "id": "canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Panel"}, )" +
          button("BtnNext", "next", 300) + ", " + button("BtnSkip", "skip", 200) + ", " +
-         button("BtnFastSkip", "fast", 100) + ", " + button("ButtonBack", "back", 0, true) + R"(]}],
+         button("BtnFastSkip", "fast", 100) + ", " + button("ButtonBack", "back", 0, true) + R"(,
+    {"name": "Work", "active": false, "comment": "What the painting set-up needs: the brush tip, the sliders and the size preview.",
+     "children": [
+      {"name": "BrushTip", "id": "tip", "components": [{"type": "Image", "sprite": "MainGame/BrushTip"}]},
+      {"name": "BrushSizeSlider", "id": "brushslider", "components": [{"type": "Slider", "maxValue": 1.5}]},
+      {"name": "BrushSize", "id": "brushsize", "children": [{"name": "ImageBrush", "components": [{"type": "Image"}]}]},
+      {"name": "BeadsRotationSlider", "id": "rotslider", "components": [{"type": "Slider", "minValue": -180, "maxValue": 180}]},
+      {"name": "BeadsSizeSlider", "id": "sizeslider", "components": [{"type": "Slider", "minValue": 0.5, "maxValue": 1.5}]}]}]}],
  "templates": {"Guide": {"name": "Guide", "components": [
-   {"type": "Animator", "controller": "animations/Fx.json#Guide"}, {"type": "BaseObjectScript"},
-   {"type": "GuideFingerScript"}]}}})";
+   {"type": "SkeletonView", "skeleton": "GuideFinger", "loop": false}, {"type": "TouchEffect"}]}}})";
 }
 
 inline const engine::ComponentRegistry& registry() {

@@ -1,5 +1,5 @@
 // The salon's state machine on a small salon: every change of state is one "state" event in the trace, from
-// every place that changes it, and the operations not built yet say so once each.
+// every place that changes it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -97,19 +97,4 @@ TEST_F(SalonTest, AFingerTargetWithoutANumberIsAnError) {
     EXPECT_EQ(std::string(e.what()), "touch test: finger target 'MPos_x' has no finger number");
   }
   EXPECT_EQ(mg().gameState, GAME_STATE::STAY);
-}
-
-TEST_F(SalonTest, AnOperationNotBuiltYetWarnsOncePerOperation) {
-  start();
-  engine::Log::instance().clear();
-  mg().setAniAction("func/showPopup|func/hidePopup|func/PopupAni/open|func/showPopup");
-  mg().backButton();
-  std::vector<std::string> warnings;
-  for (const engine::LogLine& line : engine::Log::instance().lines())
-    if (line.level == engine::LogLevel::Warning) warnings.push_back(line.source + ": " + line.message);
-  EXPECT_EQ(warnings, (std::vector<std::string>{
-                          "MainGameScript: MainGameScript.showPopup is not built yet",
-                          "MainGameScript: MainGameScript.exePopup is not built yet",
-                          "MainGameScript: MainGameScript.backButton is not built yet",
-                      }));
 }

@@ -1,0 +1,193 @@
+// The finger work in the shipped salon, on the real host (headless drawing, audio loopback, the full game):
+// finger 3 open, a polish chosen, the pointer held down and swept across the nail every frame; then the bead
+// tray with a bead dragged about. It checks two things:
+//
+// - the painting work of a frame (the salon's painting step, the input relay and the strokes it lays, and the
+//   upload of the changed pixels) costs at most a tenth of drawing the salon frame; the work is measured as
+//   the difference between frames that paint and the same frames with the painting input off;
+// - no frame calls the C allocator (bench/alloc_counter.cpp) while the finger paints or drags a bead. These
+//   frames run on a host without drawing: SDL's software device allocates inside itself to draw the opened
+//   (scaled) hand, which happens with or without the finger work.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "alloc_counter.hpp"
+#include "app/game_registry.hpp"
+#include "platform/animator.hpp"
+#include "platform/host.hpp"
+#include "platform/log.hpp"
+#include "platform/paint.hpp"
+#include "platform/renderer.hpp"
+#include "platform/runtime.hpp"
+#include "salon/main_game_script.hpp"
+
+namespace {
+
+using Kind = engine::RawInputEvent::Kind;
+
+// The pointer held from frame `start` on and swept back and forth: over nail 3 by default.
+class Sweep : public engine::InputSource {
+ public:
+  std::int64_t start = 0;
+  float left = 980, right = 1040, low = 500, high = 620;
+  void poll(std::int64_t frame, std::vector<engine::RawInputEvent>& out) override {
+    if (frame < start) return;
+    const int step = static_cast<int>((frame - start) % 24);
+    const float t = static_cast<float>(step < 12 ? step : 24 - step) / 12.0f;
+    out.push_back({frame == start ? Kind::PointerDown : Kind::PointerMove, left + (right - left) * t,
+                   low + (high - low) * t});
+  }
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+nail::MainGameScript& controller(engine::Runtime& rt) {
+  return rt.find("MainGameManager")->requireComponent<nail::MainGameScript>();
+}
+
+// Seconds per frame over `frames` frames.
+double timeFrames(engine::Runtime& rt, int frames) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i)
+    rt.step();
+  return secondsSince(start) / frames;
+}
+
+long long heapCallsOver(engine::Runtime& rt, int frames) {
+  bench::AllocCounter::start();
+  for (int i = 0; i < frames; ++i)
+    rt.step();
+  return bench::AllocCounter::stop();
+}
+
+// A host running the shipped salon with finger 3 open, its polish tray open and the sixth polish chosen.
+struct Salon {
+  Sweep sweep;
+  std::unique_ptr<engine::Host> host;
+  explicit Salon(bool draw) {
+    engine::HostDesc desc;
+    desc.runtime.contentDir = NAILSALON_BENCH_ASSETS;
+    desc.runtime.frameTime = 1.0f / 60;
+    desc.prefsDir = "-";
+    desc.noRenderer = !draw;
+    desc.audio = engine::AudioDesc{.mode = engine::AudioDesc::Mode::Loopback};
+    host = std::make_unique<engine::Host>(nail::fullRegistry(), desc);
+    sweep.start = 1 << 30;
+    host->setInputSource(&sweep);
+    rt().loadSceneNow("MainGameScene");
+    host->runFrames(2);
+    mg().setManicure(3);
+    host->runFrames(80);
+    if (mg().gameState != nail::GAME_STATE::PAINTING) {
+      // Where the trays' opening is not part of the build, do what exePopup("open") does.
+      rt().find("MainCanvas")->findInSubtree("PopupManicure")->setActive(true);
+      mg().trayOpeningStep();
+    }
+    host->runFrames(30);
+    mg().selectManicure(5);
+    host->runFrames(30);
+  }
+  engine::Runtime& rt() { return host->runtime(); }
+  nail::MainGameScript& mg() { return controller(rt()); }
+  engine::PaintInputRelay& relay() {
+    return rt().find("PaintContainer")->requireComponent<engine::PaintInputRelay>();
+  }
+  // The pointer goes down over `area` and sweeps it from the next frame on; a second to settle.
+  void sweepFrom(float left, float right, float low, float high) {
+    sweep.left = left, sweep.right = right, sweep.low = low, sweep.high = high;
+    sweep.start = rt().frame() + 1;
+    host->runFrames(60);
+  }
+  void release() {
+    sweep.start = 1 << 30;
+    host->runFrames(2);
+  }
+  void toBeadTray() {
+    release();
+    mg().onMoveBeads();
+    if (mg().gameState != nail::GAME_STATE::BEADSING) {
+      rt().find("MainCanvas")->findInSubtree("PopupBeads")->setActive(true);
+      mg().beadTrayOpeningStep();
+    }
+    host->runFrames(30);
+    mg().selectBeads(0);
+    host->runFrames(2);
+  }
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_SalonFingerWork(benchmark::State& state) {
+  engine::Log::instance().setQuiet(true);
+  if (!bench::AllocCounter::active()) {
+    state.SkipWithError("the allocation counter does not see the C allocator");
+    return;
+  }
+  constexpr int kFrames = 240;
+  // Heap calls of the game's frames, without drawing (the software device's scaled and rotated drawing
+  // allocates inside SDL, which is the drawing's business, not the finger work's).
+  long long paintHeap = 0, beadHeap = 0, idleHeap = 0;
+  {
+    Salon salon(false);
+    idleHeap = heapCallsOver(salon.rt(), kFrames);
+    salon.sweepFrom(980, 1040, 500, 620);
+    paintHeap = heapCallsOver(salon.rt(), kFrames);
+    salon.toBeadTray();
+    salon.sweepFrom(960, 1000, 540, 600);
+    beadHeap = heapCallsOver(salon.rt(), kFrames);
+    if (!salon.mg().hitObject) state.SkipWithError("the dragged bead was lost");
+  }
+
+  // Time: frames that paint against the same frames with the painting input off, in alternating batches
+  // (medians, so that other work on the machine weighs little), and the salon frame's drawing alone.
+  Salon salon(true);
+  salon.sweepFrom(980, 1040, 500, 620);
+  std::vector<double> painting, quiet, draws;
+  for (int batch = 0; batch < 30; ++batch) {
+    salon.relay().setEnabled(true);
+    salon.rt().step();  // the relay starts a stroke
+    painting.push_back(timeFrames(salon.rt(), 8));
+    salon.relay().setEnabled(false);
+    quiet.push_back(timeFrames(salon.rt(), 8));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i)
+      salon.host->renderer().draw();
+    draws.push_back(secondsSince(start) / 4);
+  }
+  const double paintingFrame = median(painting), quietFrame = median(quiet), drawSeconds = median(draws);
+  double work = 0;
+  for (auto _ : state) {
+    // The figures come from the whole-frame runs above; the loop only satisfies the benchmark library.
+    benchmark::DoNotOptimize(work = paintingFrame - quietFrame);
+  }
+  const double ratio = drawSeconds > 0 ? work / drawSeconds : 0;
+  state.counters["painting_work_us"] = work * 1e6;
+  state.counters["frame_draw_us"] = drawSeconds * 1e6;
+  state.counters["ratio"] = ratio;
+  state.counters["heap_calls_painting"] = static_cast<double>(paintHeap);
+  state.counters["heap_calls_bead_drag"] = static_cast<double>(beadHeap);
+  std::printf(
+      "painting frame %.1f us, the same without painting %.1f us, salon draw %.1f us, ratio %.4f; heap calls "
+      "in %d frames: idle %lld, painting %lld, dragging a bead %lld\n",
+      paintingFrame * 1e6, quietFrame * 1e6, drawSeconds * 1e6, ratio, kFrames, idleHeap, paintHeap,
+      beadHeap);
+  if (engine::Log::instance().count(engine::LogLevel::Error) > 0) state.SkipWithError("errors were logged");
+  if (paintHeap != 0 || beadHeap != 0) state.SkipWithError("painting or dragging a bead called the heap");
+  if (ratio > 0.10) state.SkipWithError("the painting work costs more than a tenth of the salon frame");
+}
+
+}  // namespace
+
+BENCHMARK(BM_SalonFingerWork)->Unit(benchmark::kMicrosecond)->Iterations(1);
+
+BENCHMARK_MAIN();

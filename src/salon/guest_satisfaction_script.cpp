@@ -1,0 +1,56 @@
+#include "salon/guest_satisfaction_script.hpp"
+
+#include <string>
+
+#include "core/game_manager.hpp"
+#include "core/method_callback.hpp"
+#include "core/singleton.hpp"
+#include "core/sound_manager.hpp"
+#include "flow/transition_script.hpp"
+#include "platform/errors.hpp"
+#include "platform/registry.hpp"
+#include "platform/runtime.hpp"
+
+namespace nail {
+
+void GuestSatisfactionScript::onStart() {
+  engine::SkeletonView* guest = guestChar.get();
+  if (!guest) throw engine::AccessError("GuestSatisfactionScript.guestChar is not set");
+  const int stage = Singleton<GameManager>::Instance(runtime()).GameStage;
+  guest->setSkin("guest" + std::to_string(stage + 1));
+  // So the very first frame shows the new skin, not the set-up one.
+  guest->setSlotsToSetupPose();
+  guest->refresh();
+  guest->setAnimation(0, "ending", true);
+
+  TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
+  transition.SetCallback(nullptr);
+  transition.SetEndCallback(methodCallback(*this, &GuestSatisfactionScript::TransitionEndCallback));
+  if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
+  startRoutine("delay", delay(kReactionSeconds));
+}
+
+void GuestSatisfactionScript::TransitionEndCallback() {
+  startRoutine("delay", delay(kReactionSeconds));
+}
+
+engine::TimedRoutine GuestSatisfactionScript::delay(float t) {
+  co_await engine::WaitForSeconds{t};
+  // A second wait (the reveal's) must not advance the stage again.
+  if (finished_) co_return;
+  finished_ = true;
+  GameManager& game = Singleton<GameManager>::Instance(runtime());
+  if (game.GameStage < kLastStage) {
+    game.GameStage += 1;
+    runtime().trace().stage(game.GameStage);
+  }
+  Singleton<TransitionScript>::Instance(runtime()).startTransition(0, "MainMenu2Scene");
+  Singleton<SoundManager>::Instance(runtime()).Play("shopbgm", false, false, 0, nullptr, 1.0f);
+}
+
+void registerGuestSatisfactionScript(engine::ComponentRegistry& registry) {
+  registry.define<GuestSatisfactionScript>("GuestSatisfactionScript")
+      .field("guestChar", &GuestSatisfactionScript::guestChar);
+}
+
+}  // namespace nail
