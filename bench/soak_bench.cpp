@@ -1,6 +1,6 @@
-// The soak: 500 stage loops, each a headless run of the shipped salon (loaded, every care step skipped, Next at
-// the finger choice, on to the result), with the resident set sampled after each loop. Fails when it grows by 1 MB or more
-// after the first loop, or when a loop does not reach the result.
+// The soak: 500 stage loops, each a headless run of the shipped salon (loaded, every care step skipped, Next
+// at the finger choice, on to the result), with the resident set sampled after each loop. Fails when it grows
+// by 1 MB or more after the first loop, or when a loop does not reach the result.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 
 #include "app/game_registry.hpp"
+#include "flow/transition_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/host.hpp"
 #include "platform/log.hpp"
 #include "platform/runtime.hpp"
 #include "platform/script_input.hpp"
-#include "flow/transition_script.hpp"
 #include "salon/main_game_script.hpp"
 
 namespace {
@@ -88,7 +88,8 @@ void BM_StageLoops(benchmark::State& state) {
         mg = manager ? manager->getComponent<nail::MainGameScript>() : nullptr;
         if (!mg) break;
         if (mg->gameState == nail::GAME_STATE::RESULT) break;
-        if (!nextDone && mg->curStep == nail::kBeadsChoiceStep - 1 && mg->gameState == nail::GAME_STATE::STAY) {
+        if (!nextDone && mg->curStep == nail::kBeadsChoiceStep - 1 &&
+            mg->gameState == nail::GAME_STATE::STAY) {
           mg->btnNext(0);
           nextDone = true;
         }
@@ -97,7 +98,8 @@ void BM_StageLoops(benchmark::State& state) {
       if ((!mg || mg->gameState != nail::GAME_STATE::RESULT) && failed++ == 0) {
         firstFailed = loop;
         std::fprintf(stderr, "soak: loop %d ended in state %s at step %d\n", loop,
-                     mg ? std::string(nail::stateName(mg->gameState)).c_str() : "(no salon)", mg ? mg->curStep : -1);
+                     mg ? std::string(nail::stateName(mg->gameState)).c_str() : "(no salon)",
+                     mg ? mg->curStep : -1);
       }
       rt.trace().clear();
       audio.clearCapture();
@@ -114,7 +116,8 @@ void BM_StageLoops(benchmark::State& state) {
   state.counters["failed"] = failed;
   state.counters["first_failed"] = firstFailed;
   if (failed > 0) {
-    std::fprintf(stderr, "soak: %d loops did not reach the result, the first was loop %d\n", failed, firstFailed);
+    std::fprintf(stderr, "soak: %d loops did not reach the result, the first was loop %d\n", failed,
+                 firstFailed);
     state.SkipWithError("a loop did not reach the result");
   }
   if (engine::Log::instance().count(engine::LogLevel::Error) > 0) state.SkipWithError("errors were logged");

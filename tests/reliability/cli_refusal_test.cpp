@@ -134,7 +134,7 @@ TEST(CliRefusal, BrokenContentStopsTheRunAndTheCheckWithTheSameMessage) {
          unlinkFolder(a, "sounds");
          std::ofstream(a / "sounds/button.wav", std::ios::binary) << "RIFF....WAVEnot a sound";
        },
-       "sounds/button.wav"},
+       "(SoundManager).soundContainer: sounds/clips.json: audios[0].clip: cannot load sound '"},
       {"a broken locale list",
        [&](const fs::path& a) { std::ofstream(a / "locale/locales.json") << R"({"locales": []})"; },
        "locale/locales.json: expected an object with a non-empty \"locales\" list"},
@@ -149,9 +149,10 @@ TEST(CliRefusal, BrokenContentStopsTheRunAndTheCheckWithTheSameMessage) {
          deep += R"({"name": "Leaf"})";
          for (int i = 0; i < 100; ++i)
            deep += "]}";
-         replaceIn(a / start, "\"objects\": [", "\"objects\": [" + deep + ",");
+         std::ofstream(a / start) << R"({"objects": [)" << deep << "]}";
        },
-       "StartScene.json:"},
+       // 27 characters a level after the 13 of {"objects": [, the 65th bracket opens at column 851.
+       "assets/scenes/StartScene.json:1:851: arrays and objects nest deeper than 64 levels"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -181,4 +182,21 @@ TEST(CliRefusal, AMissingFirstSceneIsACheckFindingAndStopsTheRun) {
                            "scenes/StartScene.json"),
             std::string::npos)
       << check.out;
+}
+
+TEST(CliRefusal, BrokenAnimationContentStopsTheRunOfTheSceneThatPlaysIt) {
+  // Before, a run of the salon started anyway and its animators played nothing.
+  TempDir dir;
+  const fs::path assets = copyContent(dir);
+  std::ofstream(assets / "animations/MainGameFoam.json") << R"([{"name": "enter", "length": -1}])";
+  const std::string expected =
+      "scenes/MainGameScene.json: object 'FoamStep': controller \"animations/MainGame.json#FoamStep\": "
+      "assets/animations/MainGameFoam.json";
+  ProgramResult run =
+      nailsalon({"--headless", "--frames", "3", "--assets", "assets", "--scene", "MainGameScene"}, dir);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+  ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.out.find(expected), std::string::npos) << check.out;
 }

@@ -158,7 +158,8 @@ class Monkey : public engine::InputSource {
           return;
         }
       // The polish tray leads on through the bead tray, whose Finish ends the finger.
-      if (mg->gameState == nail::GAME_STATE::PAINTING && anyActive("BtnBeads")) tapObject(frame, "BtnBeads", out);
+      if (mg->gameState == nail::GAME_STATE::PAINTING && anyActive("BtnBeads"))
+        tapObject(frame, "BtnBeads", out);
       return;
     }
     if (mg->gameState != nail::GAME_STATE::STAY) return;
