@@ -6,6 +6,11 @@
 #include "core/screen_fitting.hpp"
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
+#include "flow/ani_script.hpp"
+#include "flow/main_menu_script.hpp"
+#include "flow/main_menu_script2.hpp"
+#include "flow/popup_game_exit.hpp"
+#include "flow/sound_volume_control.hpp"
 #include "flow/scene_reveal_script.hpp"
 #include "flow/transition_script.hpp"
 #include "platform/engine_types.hpp"
@@ -30,6 +35,11 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerScreenFitting(registry);
   registerLocaleDropdown(registry);
   registerTransitionScript(registry);
+  registerPopupGameExit(registry);
+  registerMainMenuScript(registry);
+  registerMainMenuScript2(registry);
+  registerAniScript(registry);
+  registerSoundVolumeControl(registry);
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerPopupMessageScript(registry);

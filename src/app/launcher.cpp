@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/game_registry.hpp"
+#include "core/game_manager.hpp"
 #include "platform/errors.hpp"
 #include "platform/host.hpp"
 #include "platform/log.hpp"
@@ -189,6 +190,8 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
 
   try {
     runtime.loadSceneNow(scene);
+    // Before the first frame, so the scene's controllers read it when they start.
+    if (options.stage) Singleton<GameManager>::Instance(runtime).GameStage = *options.stage;
   } catch (const std::exception& e) {
     err << "nailsalon: cannot load the first scene: " << e.what() << "\n";
     return kCannotRun;

@@ -133,6 +133,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         o.scene = value();
         if (!engine::SceneBuilder::isValidName(o.scene))
           fail(option, "expected a scene name (letters, digits, '_' and '-'), got '" + o.scene + "'");
+      } else if (option == "--stage") {
+        o.stage = wholeNumber<int>(option, value(), 0, 4, "a stage number from 0 to 4");
       } else if (option == "--input") {
         o.inputFile = nonEmpty(option, value(), "an input file");
       } else if (option == "--trace") {
@@ -179,6 +181,7 @@ std::string usage() {
          "  --dt SECONDS           seconds per frame (headless default: 1/60; windowed: measured)\n"
          "  --seed N               seed of the game's random numbers (default 1)\n"
          "  --scene NAME           start in scene NAME (default: the game's first scene)\n"
+         "  --stage N              start with stage N chosen (0 to 4: the first to the fifth guest)\n"
          "  --input FILE           play back the scripted input in FILE\n"
          "  --trace FILE           write the effect trace to FILE, one JSON object a line\n"
          "  --screenshot FRAME:FILE\n"

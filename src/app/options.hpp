@@ -31,6 +31,8 @@ struct Options {
   std::uint64_t seed = 1;
   // Scene to start in; "" is the game's first scene.
   std::string scene;
+  // GameManager.GameStage (0..4) set once the first scene is loaded, before its first frame; none keeps 0.
+  std::optional<int> stage;
   // Scripted input file (see platform/script_input.hpp); "" for none.
   std::string inputFile;
   // JSON-lines effect trace written here; "" for none.

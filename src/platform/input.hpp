@@ -4,6 +4,7 @@
 //   const engine::Input& in = runtime().input();
 //   if (in.pointerWentDown()) { engine::Vec2 p = in.pointerPosition(); ... }   // screen pixels, y up
 //   if (in.backWentDown()) backButton();
+//   runtime().input().consumeBack();     // the press is handled; later handlers of this frame do not see it
 // clang-format on
 //
 // Events come from the window (mouse and touch) or, headless, from a scripted input file; the runtime applies
@@ -28,6 +29,9 @@ class Input {
   Vec2 pointerPosition() const { return position_; }
   // The back key (Escape, or the device's back button) went down in this frame.
   bool backWentDown() const { return backDown_; }
+  // Marks this frame's back-key press as handled: backWentDown() reads false for the rest of the frame, so a
+  // press that closed a popup does not also reach a handler that runs after it in the same frame.
+  void consumeBack() { backDown_ = false; }
   // The window was asked to close.
   bool quitRequested() const { return quit_; }
 

@@ -105,6 +105,11 @@ void Trace::paint(std::string_view object, std::string_view tool, int stamps) {
        ",\"stamps\":" + std::to_string(stamps) + "}");
 }
 
+void Trace::picture(std::string_view object, std::string_view path, bool found) {
+  emit(head("picture") + ",\"object\":" + str(object) + ",\"path\":" + str(path) +
+       ",\"found\":" + (found ? "true" : "false") + "}");
+}
+
 int Trace::count(std::initializer_list<std::string_view> needles) const {
   int n = 0;
   for (const auto& line : lines_) {

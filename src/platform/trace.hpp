@@ -48,6 +48,8 @@ class Trace {
   void paint(std::string_view object, std::string_view tool, int stamps);
   void screen(int width, int height);
   void locale(std::string_view code);
+  // Game code gave the image on `object` the picture at `path` (`found` false: there is none).
+  void picture(std::string_view object, std::string_view path, bool found);
 
   // Why the trace file stopped being written ("" while every line reached it): a full disk, an I/O error.
   // The first failure closes the file, so it ends with whole lines; the run's caller reports it.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/camera.hpp"
+#include "platform/resources.hpp"
 #include "platform/runtime.hpp"
 
 namespace engine {
@@ -169,6 +170,12 @@ void UIImage::setNativeSize() {
   UIRect* rect = getComponent<UIRect>();
   if (!rect) rect = &object().addComponent<UIRect>();
   rect->size = {static_cast<float>(sprite->width()), static_cast<float>(sprite->height())};
+}
+
+void UIImage::setPicture(const std::string& path) {
+  Runtime& rt = runtime();
+  sprite = rt.resources().picture(path);
+  rt.trace().picture(object().name(), path, sprite != nullptr);
 }
 
 Rect UIImage::screenRect() const {

@@ -9,6 +9,7 @@
 //   auto* img = obj.getComponent<engine::UIImage>();            // "Image" in scene files
 //   img->sprite = runtime().resources().picture("Transition1");
 //   img->setNativeSize();                       // the UIRect becomes the picture's size
+//   img->setPicture("Menu/thema_B3");           // game code: loaded by path and traced
 //
 // A Button calls its bound operations when the primary pointer went down on it and goes up on it. "On it"
 // means the pointer hits the button's object or one of its descendants first: the hit is the topmost active
@@ -81,6 +82,9 @@ class UIImage : public Component {
   // Sets the object's UIRect size to the picture's natural size in pixels, adding a UIRect when the object
   // has none (nothing without a picture).
   void setNativeSize();
+  // Shows the picture at `path` from the run's resource store (see resources.hpp); a path with no picture
+  // leaves the image without one, with nothing logged. Traced as "picture".
+  void setPicture(const std::string& path);
   // The rectangle it fills before rotation, in screen pixels: its UIRect's, or without one the picture's
   // natural size (times the world scale) centred on the object; empty without either.
   Rect screenRect() const;

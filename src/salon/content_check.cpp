@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/sound_manager.hpp"
+#include "flow/ani_script.hpp"
+#include "flow/main_menu_script2.hpp"
 #include "platform/animation_clip.hpp"
 #include "platform/animator.hpp"
 #include "platform/audio.hpp"
@@ -128,10 +130,14 @@ class Checker {
       return;
     }
     mg_ = nullptr;
+    menu_ = nullptr;
     sound_ = nullptr;
     missingControllerReported_ = false;
+    missingMenuReported_ = false;
     walkAll(built_.roots, [this](engine::SceneObject& o) {
       if (!mg_ && o.name() == "MainGameManager" && o.activeSelf()) mg_ = o.getComponent<MainGameScript>();
+      if (!menu_ && o.name() == kStageSelectManager && o.activeSelf())
+        menu_ = o.getComponent<MainMenuScript2>();
       if (!sound_) sound_ = o.getComponent<SoundManager>();
     });
     auto visit = [this](engine::SceneObject& o) {
@@ -188,6 +194,10 @@ class Checker {
           finding(place.text() + ": calls '" + event.function + "', which no component of '" + obj.name() +
                   "' has");
         if (event.function == "setActionInfo") message(event.argument, place);
+        // The salon's relay takes setAniEnd too, for its hint's end; on a stage-selection relay it carries a
+        // message of that scene's commands.
+        if (event.function == "setAniEnd" && obj.getComponent<AniScript>())
+          menuMessage(event.argument, place);
       }
     }
   }
@@ -359,6 +369,60 @@ class Checker {
       if (engine::SceneObject* node = table(r, *g.nextObject)) state(r, node, *g.nextState, true);
   }
 
+  // --- The stage selection's messages, read with its own command table ---
+
+  void menuMessage(const std::string& msg, const Place& place) {
+    ++messages_;
+    if (!menu_) {
+      if (!missingMenuReported_)
+        finding(
+            place.text() +
+            ": the scene has no active 'MainMenu2Manager' with a MainMenuScript2; its AniScript relays drop "
+            "every message");
+      missingMenuReported_ = true;
+      return;
+    }
+    for (const std::string& text : splitMessage(msg, "|")) {
+      if (text.empty()) continue;
+      Record r{text, place};
+      const ParsedRecord<MenuRecord> parsed = parseMenuRecord(text);
+      if (!parsed.error.empty()) {
+        problem(r, parsed.error);
+        continue;
+      }
+      std::visit([&](const auto& record) { checkMenu(r, record); }, parsed.record);
+    }
+  }
+
+  void checkMenu(const Record& r, const UnknownRecord& unknown) {
+    problem(r,
+            "unknown keyword '" + unknown.keyword + "' (the stage selection knows delay, aniend, nextani)");
+  }
+  void checkMenu(const Record&, const AniEndRecord&) {}
+  void checkMenu(const Record& r, const ScenePlayRecord& play) { named(r, play.name, play.state); }
+  void checkMenu(const Record& r, const DelayRecord& d) {
+    const ParsedRecord<std::optional<DeferredScenePlay>> parsed = parseDeferredScenePlay(d.fields);
+    if (!parsed.error.empty()) {
+      problem(r, parsed.error);
+      return;
+    }
+    if (!parsed.record) {
+      problem(r, "the deferred action '" + d.fields[2] + "' does nothing (only \"nextani\" is deferred)");
+      return;
+    }
+    named(r, parsed.record->name, parsed.record->state);
+  }
+
+  // A node the stage selection finds by name in the scene, and the state it plays there.
+  void named(const Record& r, const std::string& name, const std::string& stateName) {
+    engine::SceneObject* node = anywhere(name);
+    if (!node) {
+      problem(r, "no node named '" + name + "' in the scene");
+      return;
+    }
+    state(r, node, stateName, false);
+  }
+
   // --- Lookups, as the interpreter makes them, on the scene as built ---
 
   engine::SceneObject* table(const Record& r, int index) {
@@ -446,8 +510,10 @@ class Checker {
   engine::BuiltScene built_;
   engine::SkeletonStore skeletons_{dir_};
   MainGameScript* mg_ = nullptr;
+  MainMenuScript2* menu_ = nullptr;
   SoundManager* sound_ = nullptr;
   bool missingControllerReported_ = false;
+  bool missingMenuReported_ = false;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_FALSE(none.options.frames);
   EXPECT_EQ(none.options.seed, 1u);
   EXPECT_EQ(none.options.windowWidth, 1280);
+  EXPECT_FALSE(none.options.stage);
 
   auto all = parseOptions({"--headless",
                            "--frames",
@@ -21,6 +22,8 @@ TEST(Options, DefaultsAndEveryOption) {
                            "18446744073709551615",
                            "--scene",
                            "MainGameScene",
+                           "--stage",
+                           "4",
                            "--input",
                            "in.txt",
                            "--trace",
@@ -49,6 +52,7 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_DOUBLE_EQ(*o.dt, 0.02);
   EXPECT_EQ(o.seed, 18446744073709551615ull);
   EXPECT_EQ(o.scene, "MainGameScene");
+  EXPECT_EQ(o.stage, 4);
   EXPECT_EQ(o.inputFile, "in.txt");
   EXPECT_EQ(o.traceFile, "t.jsonl");
   ASSERT_EQ(o.screenshots.size(), 2u);
@@ -98,6 +102,9 @@ TEST(Options, BadValuesNameTheOption) {
       {{"--window", "0x600"}, "--window: expected WIDTHxHEIGHT"},
       {{"--lang", "k"}, "--lang: expected a language code"},
       {{"--lang", "ko;rm"}, "--lang: expected a language code"},
+      {{"--stage", "5"}, "--stage: expected a stage number from 0 to 4, got '5'"},
+      {{"--stage", "-1"}, "--stage: expected a stage number from 0 to 4, got '-1'"},
+      {{"--stage", "one"}, "--stage: expected a stage number from 0 to 4, got 'one'"},
       {{"--input", ""}, "--input: expected an input file, got nothing"},
       {{"--cache"}, "--cache: needs a value"},
       {{"--cache", ""}, "--cache: expected a folder, got nothing"},
@@ -114,9 +121,9 @@ TEST(Options, BadValuesNameTheOption) {
 
 TEST(Options, HelpListsEveryOption) {
   const std::string text = nail::usage();
-  for (const char* option : {"--headless", "--frames", "--dt", "--seed", "--scene", "--input", "--trace",
-                             "--screenshot", "--log", "--lang", "--window", "--fullscreen", "--assets",
-                             "--prefs", "--cache", "--pictures", "--check", "--help"})
+  for (const char* option : {"--headless", "--frames", "--dt", "--seed", "--scene", "--stage", "--input",
+                             "--trace", "--screenshot", "--log", "--lang", "--window", "--fullscreen",
+                             "--assets", "--prefs", "--cache", "--pictures", "--check", "--help"})
     EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
