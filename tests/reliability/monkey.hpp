@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/game_manager.hpp"
+#include "flow/popup_game_exit.hpp"
 #include "platform/input.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/runtime.hpp"
@@ -104,14 +105,19 @@ class Monkey : public engine::InputSource {
       popupShowing = inPopup;
     }
     // The menus' exit confirmation stops the clock too.
-    if (!popupShowing) popupShowing = anyActive("PopupGameExit");
+    if (!popupShowing) popupShowing = anyActiveWith<nail::PopupGameExit>();
     const float scale = runtime_.clock().timeScale();
     if (problem.empty() && !popupShowing && scale != 1.0f)
       problem = "time scale " + std::to_string(scale) + " with no popup showing";
     // The trace is read a frame at a time, so a long run keeps no lines.
-    for (const std::string& line : runtime_.trace().lines())
+    for (const std::string& line : runtime_.trace().lines()) {
+      // Scene loads and clock changes go into the history too: most findings are about them.
+      if (line.find("\"event\":\"timescale\"") != std::string::npos ||
+          line.find("\"event\":\"scene\"") != std::string::npos)
+        remember(line);
       if (problem.empty() && line.find("\"event\":\"error\"") != std::string::npos)
         problem = "error event: " + line;
+    }
     runtime_.trace().clear();
     return problem;
   }
@@ -129,6 +135,11 @@ class Monkey : public engine::InputSource {
   int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
   float randomX() { return static_cast<float>(uniform(-20, 1940)); }
   float randomY() { return static_cast<float>(uniform(-20, 1100)); }
+
+  void remember(const std::string& what) {
+    history_.push_back(what);
+    if (history_.size() > 20) history_.pop_front();
+  }
 
   void note(const std::string& what) {
     ++actions_;
@@ -187,6 +198,15 @@ class Monkey : public engine::InputSource {
         if (!found && !o.isDestroyPending())
           if (T* c = o.getComponent<T>()) found = c;
       });
+    return found;
+  }
+
+  template <class T>
+  bool anyActiveWith() {
+    bool found = false;
+    for (const auto& root : runtime_.roots())
+      root->walk(
+          [&](engine::SceneObject& o) { found = found || (o.activeInHierarchy() && o.getComponent<T>()); });
     return found;
   }
 

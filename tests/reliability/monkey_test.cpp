@@ -41,24 +41,30 @@ TEST(Monkey, RandomPlayOnEverySceneKeepsTheInvariants) {
   const auto started = std::chrono::steady_clock::now();
   const std::vector<std::string> scenes = shippedScenes();
   ASSERT_FALSE(scenes.empty());
+  int sessions = 0;
   for (std::size_t s = 0; s < scenes.size(); ++s) {
-    testing_support::Headless h(testing_support::assetsDir(), testing_support::fullRegistry(), 100 + s);
-    reliability::Monkey monkey(h.runtime, 1000 + s);
-    h.runtime.setInputSource(&monkey);
-    h.runtime.loadSceneNow(scenes[s]);
-    for (std::int64_t i = 0; i < frames; ++i) {
-      h.runtime.step();
-      const std::string problem = monkey.check();
-      ASSERT_EQ(problem, "") << scenes[s] << ", frame " << h.runtime.frame() << " (scene now "
-                             << h.runtime.sceneName() << ")\n"
-                             << monkey.history();
+    std::int64_t played = 0;
+    // A confirmed exit ends the run as it ends the game: the monkey then starts a new one on the same scene.
+    for (std::uint64_t session = 0; played < frames; ++session, ++sessions) {
+      testing_support::Headless h(testing_support::assetsDir(), testing_support::fullRegistry(),
+                                  100 + s + 1000 * session);
+      reliability::Monkey monkey(h.runtime, 1000 + s + 1000 * session);
+      h.runtime.setInputSource(&monkey);
+      h.runtime.loadSceneNow(scenes[s]);
+      for (; played < frames && !h.runtime.quitRequested(); ++played) {
+        h.runtime.step();
+        const std::string problem = monkey.check();
+        ASSERT_EQ(problem, "") << scenes[s] << ", frame " << h.runtime.frame() << " (scene now "
+                               << h.runtime.sceneName() << ")\n"
+                               << monkey.history();
+      }
+      actions += monkey.actions();
     }
-    total += frames;
-    actions += monkey.actions();
+    total += played;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout << "monkey: " << scenes.size() << " scenes, " << total << " frames, " << actions << " actions, "
-            << seconds << " s, 0 findings\n";
+  std::cout << "monkey: " << scenes.size() << " scenes, " << sessions << " runs, " << total << " frames, "
+            << actions << " actions, " << seconds << " s, 0 findings\n";
 }
 
 TEST(Monkey, FollowingTheGuideFinishesTheStage) {
