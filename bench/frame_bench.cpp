@@ -5,21 +5,20 @@
 // (every sprite off screen, so only the engine's own per-sprite work remains: the walk, the sort and the
 // culling).
 //
-// It also counts heap allocations (global operator new, replaced below) during the steady frames: a frame of
-// a scene that does not change its objects must allocate nothing, and the benchmark fails when one does.
+// It also counts heap calls at the C allocator (alloc_counter.hpp: every malloc, free and their kin, SDL's
+// included) during the steady frames: a frame of a scene that does not change its objects must make none, and
+// the benchmark fails when one does.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "alloc_counter.hpp"
 #include "platform/backends/video.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/log.hpp"
@@ -27,85 +26,6 @@
 #include "platform/renderer.hpp"
 #include "platform/resources.hpp"
 #include "platform/runtime.hpp"
-
-// --- Counting allocations
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long long> g_allocations{0};
-
-void* allocate(std::size_t size, std::size_t alignment = 0) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (size == 0) size = 1;
-  void* p = alignment > alignof(std::max_align_t)
-                ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                : std::malloc(size);
-  return p;
-}
-// Out of line, so the compiler does not pair the free with an operator new it can see.
-[[gnu::noinline]] void release(void* p) noexcept {
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-  if (void* p = allocate(size, static_cast<std::size_t>(a))) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-  if (void* p = allocate(size, static_cast<std::size_t>(a))) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return allocate(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return allocate(size, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept {
-  release(p);
-}
-void operator delete[](void* p) noexcept {
-  release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  release(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  release(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  release(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  release(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  release(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  release(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  release(p);
-}
 
 namespace {
 
@@ -186,30 +106,26 @@ void BM_Frame(benchmark::State& state) {
   for (int i = 0; i < 30; ++i)
     runtime.step();
 
-  // The counter must see an allocation, or a zero below would mean nothing.
-  g_allocations = 0;
-  g_counting = true;
-  benchmark::DoNotOptimize(std::make_unique<int>(1).get());
-  g_counting = false;
-  if (g_allocations != 1) {
-    state.SkipWithError("the allocation counter does not see operator new");
+  // The counter must see the C allocator, or a zero below would mean nothing.
+  if (!bench::AllocCounter::active()) {
+    state.SkipWithError("the allocation counter does not see malloc");
     return;
   }
 
-  g_allocations = 0;
+  long long heapCalls = 0;
   long long frames = 0;
   for (auto _ : state) {
-    g_counting = true;
+    bench::AllocCounter::start();
     runtime.step();
-    g_counting = false;
+    heapCalls += bench::AllocCounter::stop();
     ++frames;
   }
-  const double perFrame = frames ? static_cast<double>(g_allocations) / static_cast<double>(frames) : 0;
+  const double perFrame = frames ? static_cast<double>(heapCalls) / static_cast<double>(frames) : 0;
   state.counters["sprites"] = count;
   state.counters["draws"] = renderer.lastDrawCount();
-  state.counters["allocs_per_frame"] = perFrame;
+  state.counters["heap_calls_per_frame"] = perFrame;
   if (engine::Log::instance().count(engine::LogLevel::Error) > 0) state.SkipWithError("errors were logged");
-  if (g_allocations != 0) state.SkipWithError("a steady frame allocated on the heap");
+  if (heapCalls != 0) state.SkipWithError("a steady frame called the heap");
 }
 
 }  // namespace

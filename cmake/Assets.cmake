@@ -3,6 +3,8 @@
 #  - the title logos Title/<code>/T_1 are set in each language's font from content/art/Title/T_1.svg.in and
 #    titles.json by tools/artgen/title_logos.py, which checks the fonts before and the pictures after rendering;
 #  - the 42 splash frames Sprites/Splash/00..41 are drawn as SVG by tools/artgen/splash_frames.py, then rasterized;
+#  - every text of content/locale/strings.json is drawn per locale to Text/<locale>/<id> by
+#    tools/artgen/text_pictures.py in the styles of content/art/Text/styles.json;
 #  - every data file under content/ (scenes, animations, sound tables, locale tables) is copied as it is; the JSON
 #    under content/art/ is input of the art generators and is not copied;
 #  - content/locale/strings.json is checked against locales.json by tools/locale/check_strings.py.
@@ -86,6 +88,36 @@ foreach(svg IN LISTS NAILSALON_SPLASH_SVGS)
     VERBATIM)
   list(APPEND NAILSALON_ART_OUTPUTS ${png})
 endforeach()
+
+# Text pictures: every text of strings.json drawn per locale as Text/<locale>/<id> (see content/art/Text/
+# styles.json). The generator lists what it will write when CMake runs, so a new text or locale re-runs CMake.
+set(NAILSALON_TEXT_STYLES ${CMAKE_SOURCE_DIR}/content/art/Text/styles.json)
+set(NAILSALON_TEXT_TABLES ${NAILSALON_TEXT_STYLES} ${CMAKE_SOURCE_DIR}/content/locale/strings.json
+    ${CMAKE_SOURCE_DIR}/content/locale/locales.json)
+set(NAILSALON_TEXT_ARGS --styles ${NAILSALON_TEXT_STYLES} --strings ${CMAKE_SOURCE_DIR}/content/locale/strings.json
+    --locales ${CMAKE_SOURCE_DIR}/content/locale/locales.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${NAILSALON_TEXT_TABLES}
+             ${NAILSALON_ARTGEN_DIR}/text_pictures.py)
+execute_process(
+  COMMAND ${Python3_EXECUTABLE} ${NAILSALON_ARTGEN_DIR}/text_pictures.py ${NAILSALON_TEXT_ARGS} --list
+  OUTPUT_VARIABLE text_list ERROR_VARIABLE text_error RESULT_VARIABLE text_status)
+if(NOT text_status EQUAL 0)
+  message(FATAL_ERROR "${text_error}")
+endif()
+string(REGEX REPLACE "\n$" "" text_list "${text_list}")
+string(REPLACE "\n" ";" text_list "${text_list}")
+set(NAILSALON_TEXT_OUTPUTS)
+foreach(rel IN LISTS text_list)
+  list(APPEND NAILSALON_TEXT_OUTPUTS ${NAILSALON_ASSET_DIR}/art/Text/${rel})
+endforeach()
+add_custom_command(
+  OUTPUT ${NAILSALON_TEXT_OUTPUTS}
+  COMMAND ${Python3_EXECUTABLE} ${NAILSALON_ARTGEN_DIR}/text_pictures.py ${NAILSALON_TEXT_ARGS}
+          --rsvg ${RSVG_CONVERT} --svg-dir ${CMAKE_BINARY_DIR}/artgen/Text --out-dir ${NAILSALON_ASSET_DIR}/art/Text
+  DEPENDS ${NAILSALON_TEXT_TABLES} ${NAILSALON_ARTGEN_DIR}/text_pictures.py ${NAILSALON_ARTGEN_DIR}/pngcheck.py
+  COMMENT "Drawing the game's texts in every language"
+  VERBATIM)
+list(APPEND NAILSALON_ART_OUTPUTS ${NAILSALON_TEXT_OUTPUTS})
 
 file(GLOB_RECURSE NAILSALON_DATA_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/content/*.json ${CMAKE_SOURCE_DIR}/content/*.jsonl ${CMAKE_SOURCE_DIR}/content/*.txt

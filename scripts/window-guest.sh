@@ -5,8 +5,23 @@
 #   xvfb-run -a -s "-screen 0 1920x1080x24" scripts/window-guest.sh docs/screenshot-window-guest.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The window tools come from Debian packages; a missing one is installed (as root) or named.
+for need in import:imagemagick; do
+  command -v "${need%%:*}" >/dev/null && continue
+  if [ "$(id -u)" = 0 ]; then
+    apt-get install -y "${need#*:}"
+  else
+    echo "$(basename "$0"): ${need%%:*} is missing: apt-get install -y ${need#*:}" >&2
+    exit 2
+  fi
+done
 out=${1:-window-guest.png}
 build=${BUILD:-build/release}
+
+if [ ! -x "$build/src/nailsalon" ]; then
+  echo "$(basename "$0"): no game at $build/src/nailsalon: cmake --preset release && cmake --build --preset release" >&2
+  exit 2
+fi
 
 "$build/src/nailsalon" --window 1920x1080 --scene GuestsatisfactionScene --prefs - &
 game=$!

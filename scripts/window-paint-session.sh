@@ -8,7 +8,22 @@
 # Positions are window pixels from the top-left of the 1920 x 1080 window (the frame's y turned over).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The window tools come from Debian packages; a missing one is installed (as root) or named.
+for need in xdotool:xdotool import:imagemagick; do
+  command -v "${need%%:*}" >/dev/null && continue
+  if [ "$(id -u)" = 0 ]; then
+    apt-get install -y "${need#*:}"
+  else
+    echo "$(basename "$0"): ${need%%:*} is missing: apt-get install -y ${need#*:}" >&2
+    exit 2
+  fi
+done
 out=${1:-window-paint-session.png}
+
+if [ ! -x "build/release/src/nailsalon" ]; then
+  echo "$(basename "$0"): no game at build/release/src/nailsalon: cmake --preset release && cmake --build --preset release" >&2
+  exit 2
+fi
 
 build/release/src/nailsalon --window 1920x1080 --scene MainGameScene --prefs - &
 game=$!

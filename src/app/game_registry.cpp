@@ -7,11 +7,13 @@
 #include "core/sound_manager.hpp"
 #include "core/utils_script.hpp"
 #include "flow/ani_script.hpp"
+#include "flow/image_bg_script.hpp"
 #include "flow/main_menu_script.hpp"
 #include "flow/main_menu_script2.hpp"
 #include "flow/popup_game_exit.hpp"
 #include "flow/sound_volume_control.hpp"
-#include "flow/scene_reveal_script.hpp"
+#include "flow/splash.hpp"
+#include "flow/title_manager_script.hpp"
 #include "flow/transition_script.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/registry.hpp"
@@ -35,6 +37,9 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerScreenFitting(registry);
   registerLocaleDropdown(registry);
   registerTransitionScript(registry);
+  registerSplash(registry);
+  registerTitleManagerScript(registry);
+  registerImageBGScript(registry);
   registerPopupGameExit(registry);
   registerMainMenuScript(registry);
   registerMainMenuScript2(registry);
@@ -47,7 +52,6 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerObjectShakeScript(registry);
   registerShakeObject(registry);
   registerTouchEffect(registry);
-  registerSceneRevealScript(registry);
   registerScreenShare(registry);
   registerTouchManicureScript(registry);
   registerDrawScript(registry);

@@ -93,6 +93,7 @@ engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
     desc.frameHeight = o.windowHeight;
   }
   desc.fullscreen = o.fullscreen;
+  desc.drawEveryFrame = o.drawEveryFrame;
   // Headless runs leave the player's preferences alone unless told otherwise, and open no browser.
   desc.prefsDir = !o.prefsDir.empty() ? o.prefsDir : (o.headless ? "-" : "");
   desc.app.language = o.language;

@@ -116,6 +116,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       } else if (option == "--headless") {
         flag();
         o.headless = true;
+      } else if (option == "--draw-every-frame") {
+        flag();
+        o.drawEveryFrame = true;
       } else if (option == "--fullscreen") {
         flag();
         o.fullscreen = true;
@@ -186,6 +189,7 @@ std::string usage() {
          "  --trace FILE           write the effect trace to FILE, one JSON object a line\n"
          "  --screenshot FRAME:FILE\n"
          "                         write the frame drawn in frame FRAME to FILE as PNG (repeatable)\n"
+         "  --draw-every-frame     headless: draw every frame, not only those a screenshot reads\n"
          "  --log FILE             append the log to FILE as well as to stderr\n"
          "  --lang CODE            the device language (ko, en, ja, pt_BR ...; default: from LANG)\n"
          "  --window WxH           window size in pixels (default 1280x720); headless: the screen size\n"

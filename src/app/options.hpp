@@ -24,6 +24,8 @@ struct ScreenshotRequest {
 struct Options {
   bool help = false;
   bool headless = false;
+  // Headless: draw every frame, not only the frames a screenshot or capture reads.
+  bool drawEveryFrame = false;
   // Frames to run; headless runs default to kDefaultHeadlessFrames, windowed runs to "until closed".
   std::optional<std::int64_t> frames;
   // Seconds per frame; headless runs default to 1/60, windowed runs measure real time.

@@ -60,6 +60,8 @@ void ScreenShare::CameraButton(int param) {
       controllerOf(MainGameManager).hideResult();
       startRoutine("ScreenShare.Flash", Flash());
       _willTakeScreenShot = true;
+      // A headless run draws only the frames that are read: this frame is.
+      if (engine::Renderer* renderer = runtime().renderer()) renderer->requestFrame();
       break;
     case kSave:
       startRoutine("ScreenShare.TakeScreenShot", TakeScreenShot());

@@ -21,7 +21,7 @@ namespace {
 constexpr int kMinSampleRate = 8000;
 constexpr int kMaxSampleRate = 192000;
 constexpr int kMaxVoicesPerChannel = 64;
-constexpr double kCaptureSeconds = 120.0;
+constexpr double kMaxCaptureSeconds = 3600.0;
 constexpr std::int64_t kRenderBlockFrames = 1024;
 // Files past this many samples would not fit one device buffer.
 constexpr std::int64_t kMaxClipSamples = INT_MAX / 2;
@@ -41,7 +41,14 @@ struct DecodedSound {
   throw ContentError("cannot load sound '" + path + "': " + reason);
 }
 
-DecodedSound decodeSoundFile(const std::string& path) {
+// What a sound file's header says, checked: throws ContentError naming the file and the reason.
+struct SoundFileInfo {
+  std::int64_t frames = 0;
+  int channels = 0;
+  int sampleRate = 0;
+};
+
+std::unique_ptr<SNDFILE, SoundFileCloser> openSoundFile(const std::string& path, SoundFileInfo& out) {
   SF_INFO info{};
   std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
   if (!file) failLoad(path, sf_strerror(nullptr));
@@ -52,6 +59,17 @@ DecodedSound decodeSoundFile(const std::string& path) {
                        std::to_string(kMinSampleRate) + ".." + std::to_string(kMaxSampleRate));
   if (info.frames <= 0) failLoad(path, "it holds no samples");
   if (info.frames > kMaxClipSamples / info.channels) failLoad(path, "it is too long for one sound buffer");
+  out = {info.frames, info.channels, info.samplerate};
+  return file;
+}
+
+DecodedSound decodeSoundFile(const std::string& path) {
+  SoundFileInfo header;
+  std::unique_ptr<SNDFILE, SoundFileCloser> file = openSoundFile(path, header);
+  SF_INFO info{};
+  info.frames = header.frames;
+  info.channels = header.channels;
+  info.samplerate = header.sampleRate;
 
   DecodedSound sound;
   sound.channels = info.channels;
@@ -93,6 +111,20 @@ AudioClip::AudioClip(Key, std::string path, std::int64_t frames, int channels, i
       sampleRate_(sampleRate),
       backend_(std::move(backend)),
       buffer_(buffer) {}
+
+bool AudioClip::ensureDecoded() const {
+  if (decodeTried_) return buffer_ != 0;
+  decodeTried_ = true;
+  auto device = backend_.lock();
+  if (!device) return false;
+  try {
+    DecodedSound sound = decodeSoundFile(path_);
+    buffer_ = device->createBuffer(sound.samples, sound.channels, sound.sampleRate);
+  } catch (const std::exception& error) {
+    logError("audio", error.what());  // the clip stays silent; the header was fine when it was loaded
+  }
+  return buffer_ != 0;
+}
 
 AudioClip::~AudioClip() {
   // Voices hold their clip, so no voice still uses the buffer; a closed device freed it already.
@@ -157,7 +189,7 @@ std::shared_ptr<AudioBackend> AudioChannel::device() const {
 
 bool AudioChannel::playable(const AudioBackend& device, const AudioClip& clip) const {
   // A clip loaded before the system was reopened belongs to a device that is gone.
-  return clip.buffer_ != 0 && clip.backend_.lock().get() == &device;
+  return clip.backend_.lock().get() == &device && clip.ensureDecoded();
 }
 
 void AudioChannel::startVoice(AudioBackend& device, Voice& voice,
@@ -254,6 +286,9 @@ void AudioSystem::open(const AudioDesc& desc) {
   if (desc.voicesPerChannel < 1 || desc.voicesPerChannel > kMaxVoicesPerChannel)
     throw std::invalid_argument("audio: voicesPerChannel " + std::to_string(desc.voicesPerChannel) +
                                 " is outside 1.." + std::to_string(kMaxVoicesPerChannel));
+  if (!(desc.captureSeconds >= 0 && desc.captureSeconds <= kMaxCaptureSeconds))
+    throw std::invalid_argument("audio: captureSeconds " + std::to_string(desc.captureSeconds) +
+                                " is outside 0.." + std::to_string(static_cast<int>(kMaxCaptureSeconds)));
   desc_ = desc;
   sampleRate_ = desc.sampleRate;
   if (desc.mode == AudioDesc::Mode::Off) return;
@@ -287,15 +322,11 @@ std::shared_ptr<const AudioClip> AudioSystem::loadClip(const std::string& path) 
   std::string key = std::filesystem::path(path).lexically_normal().string();
   if (auto it = clips_.find(key); it != clips_.end()) return it->second;
 
-  DecodedSound sound = decodeSoundFile(path);
-  AudioBufferId buffer = 0;
-  if (backend_) {
-    try {
-      buffer = backend_->createBuffer(sound.samples, sound.channels, sound.sampleRate);
-    } catch (const std::runtime_error& error) {
-      failLoad(path, error.what());
-    }
-  }
+  // Only the header now: the samples are decoded when the clip is first played, so a scene's sound table
+  // costs nothing before its sounds are needed. A file that cannot be read still fails here.
+  SoundFileInfo sound;
+  openSoundFile(path, sound);
+  const AudioBufferId buffer = 0;
   auto clip = std::make_shared<const AudioClip>(AudioClip::Key{}, path, sound.frames, sound.channels,
                                                 sound.sampleRate, backend_, buffer);
   clips_.emplace(std::move(key), clip);
@@ -329,17 +360,20 @@ void AudioSystem::advance(double seconds) {
 
 void AudioSystem::mix(std::int64_t frames) {
   scratch_.resize(static_cast<std::size_t>(2 * kRenderBlockFrames));
+  const auto keep = static_cast<std::size_t>(desc_.captureSeconds * sampleRate_);
+  // Kept once, at its full length, so that a steady run appends without growing it.
+  if (keep > 0 && capture_.capacity() < keep + keep / 8) capture_.reserve(keep + keep / 8);
   while (frames > 0) {
     std::int64_t block = std::min(frames, kRenderBlockFrames);
     std::span<float> out(scratch_.data(), static_cast<std::size_t>(2 * block));
     backend_->render(out);
-    for (std::int64_t i = 0; i < block; ++i)
-      capture_.push_back(0.5f * (out[2 * i] + out[2 * i + 1]));
+    if (keep > 0)
+      for (std::int64_t i = 0; i < block; ++i)
+        capture_.push_back(0.5f * (out[2 * i] + out[2 * i + 1]));
     frames -= block;
     framesMixed_ += block;
   }
   // Drop the oldest audio in large steps, so trimming stays cheap per call.
-  auto keep = static_cast<std::size_t>(kCaptureSeconds * sampleRate_);
   if (capture_.size() > keep + keep / 8)
     capture_.erase(capture_.begin(), capture_.begin() + static_cast<std::ptrdiff_t>(capture_.size() - keep));
 }

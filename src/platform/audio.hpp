@@ -1,7 +1,7 @@
 // Audio: clips decoded from sound files, channels that play them, and the system that owns the sound device.
 //
 //   engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Device});  // silent without a device
-//   auto click = audio.loadClip(assets + "/sounds/button.wav");   // decoded once, cached by path
+//   auto click = audio.loadClip(assets + "/sounds/button.wav");   // cached by path, decoded on first play
 //   engine::AudioChannel effects = audio.createChannel();
 //   effects.setPitch(3.0f);         // reaches every voice of the channel, also those still sounding
 //   effects.playOneShot(click);     // overlaps whatever the channel is playing
@@ -16,7 +16,8 @@
 // a channel of a system that is Off or has no device behaves the same way from the start.
 //
 // Tests open the system in Loopback mode and step it with advance(), in step with their own game clock; the
-// mix is captured as mono floats ((left + right) / 2) at sampleRate() frames per second.
+// mix is captured as mono floats ((left + right) / 2) at sampleRate() frames per second, as many seconds of
+// it as AudioDesc::captureSeconds asks (none by default).
 #pragma once
 
 #include <cstdint>
@@ -39,9 +40,13 @@ struct AudioDesc {
   int sampleRate = 44100;
   // Voices each channel owns, i.e. how many of its sounds may overlap (1 to 64).
   int voicesPerChannel = 16;
+  // Loopback: seconds of the most recent mix kept in captured() (0 to 3600); 0 keeps none, which a run that
+  // nobody listens to wants.
+  double captureSeconds = 0;
 };
 
-// A decoded sound file held by the device. Shared: the system's cache and every channel playing it hold it.
+// A sound file held by the device. Shared: the system's cache and every channel playing it hold it. Its
+// header is read when it is loaded; its samples are decoded into a device buffer when it is first played.
 class AudioClip {
   struct Key {};
 
@@ -70,13 +75,18 @@ class AudioClip {
   friend class AudioSystem;
   friend class AudioChannel;
 
+  // Decodes the samples into a device buffer on first call; false when there is no device or decoding
+  // failed (logged once).
+  bool ensureDecoded() const;
+
   std::string path_;
   std::string name_;
   std::int64_t frames_ = 0;
   int channels_ = 0;
   int sampleRate_ = 0;
   std::weak_ptr<AudioBackend> backend_;  // none when loaded without a device
-  std::uint32_t buffer_ = 0;             // the device buffer, 0 when there is none
+  mutable std::uint32_t buffer_ = 0;     // the device buffer, 0 until decoded or when there is none
+  mutable bool decodeTried_ = false;
 };
 
 // One sound source of the game: voices sharing a pitch and a volume. Movable, not copyable; frees its voices.
@@ -168,8 +178,9 @@ class AudioSystem {
   // The device's mix rate, in frames per second (the requested rate when there is no device).
   int sampleRate() const { return sampleRate_; }
 
-  // The clip decoded from `path` (WAV, OGG or FLAC; mono or stereo), loaded on first request and shared
-  // after. Throws ContentError (a std::runtime_error) naming the path and the reason when it cannot be read.
+  // The clip of `path` (WAV, OGG or FLAC; mono or stereo), made on first request and shared after; its
+  // samples are decoded once, when it is first played. Throws ContentError (a std::runtime_error) naming the
+  // path and the reason when the file cannot be opened or its header is unfit.
   std::shared_ptr<const AudioClip> loadClip(const std::string& path);
   // A channel with desc().voicesPerChannel voices; silent (but keeping its settings) without a device.
   AudioChannel createChannel();
@@ -179,7 +190,7 @@ class AudioSystem {
   // Loopback mode: mixes exactly `seconds` more audio (the fraction of a frame carries over to the next call)
   // and appends it to captured(). Does nothing in the other modes.
   void advance(double seconds);
-  // The captured mix, mono, oldest first; the most recent 120 seconds are kept.
+  // The captured mix, mono, oldest first; the most recent desc().captureSeconds are kept.
   const std::vector<float>& captured() const { return capture_; }
   // Frames mixed since the system was opened, including those dropped from captured().
   std::int64_t framesMixed() const { return framesMixed_; }

@@ -3,6 +3,7 @@
 #include "platform/animator.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/camera.hpp"
+#include "platform/localized_image.hpp"
 #include "platform/paint.hpp"
 #include "platform/dropdown.hpp"
 #include "platform/physics2d.hpp"
@@ -21,6 +22,7 @@ void registerEngineTypes(ComponentRegistry& registry) {
   registerSpriteRenderer(registry);
   registerCamera(registry);
   registerUITypes(registry);
+  registerLocalizedImage(registry);
   registerSkeletonView(registry);
   registerSliderTypes(registry);
   registerPaintTypes(registry);

@@ -127,7 +127,11 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
   p.localization =
       std::make_unique<Localization>(*p.runtime, desc_.runtime.contentDir, p.app->deviceLanguage());
   p.localization->setTrace(&p.runtime->trace());
-  if (p.device) p.renderer = std::make_unique<Renderer>(*p.runtime, *p.device);
+  if (p.device) {
+    p.renderer = std::make_unique<Renderer>(*p.runtime, *p.device);
+    // A window shows every frame; off screen a frame nobody reads need not be drawn.
+    p.renderer->setDrawEveryFrame(!desc_.headless || desc_.drawEveryFrame);
+  }
   p.runtime->setServices({.resources = p.resources.get(),
                           .audio = p.audio,
                           .preferences = p.preferences.get(),
@@ -154,6 +158,13 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
     p.runtime->addSystem(Phase::FrameEnd, "audio mix",
                          [rt, audio] { audio->advance(rt->clock().unscaledDeltaTime()); });
   }
+  // A screenshot's frame is drawn in the render phase like any frame, before the after-render hooks.
+  p.runtime->addSystem(Phase::FrameStart, "screenshots due", [this] {
+    Parts& parts = *parts_;
+    if (!parts.renderer) return;
+    for (const Screenshot& shot : parts.screenshots)
+      if (!shot.done && shot.frame == parts.runtime->frame()) parts.renderer->requestFrame();
+  });
   p.screenshotSystem = p.runtime->addSystem(Phase::AfterRender, "screenshots", [this] {
     Parts& parts = *parts_;
     const std::int64_t frame = parts.runtime->frame();

@@ -9,8 +9,9 @@
 //   host.runFrames(120);
 // clang-format on
 //
-// Headless: an off-screen frame of the screen's size (1920 x 1080 unless frameWidth and frameHeight say otherwise), the
-// audio loopback device (mixed in step with the frames), a fixed frame time and scripted input
+// Headless: an off-screen frame of the screen's size (1920 x 1080 unless frameWidth and frameHeight say
+// otherwise), drawn only in frames that are read (screenshots, captures; HostDesc::drawEveryFrame draws them
+// all), the audio loopback device (mixed in step with the frames), a fixed frame time and scripted input
 // (setInputSource). Windowed: a resizable window whose drawable area is the screen, the default audio device
 // (silent when there is none), real frame time, mouse and touch, frames paced to at most 60 a second. Either
 // way the device's frame follows the runtime's screen at the start of each frame (a resolution request, a
@@ -43,6 +44,9 @@ struct HostDesc {
   bool headless = true;
   // No renderer and no drawing surface (headless runs that only look at the scene and the trace).
   bool noRenderer = false;
+  // Headless runs draw a frame only when something reads it (a screenshot, a capture); true draws every
+  // frame as a window does. The trace is the same either way.
+  bool drawEveryFrame = false;
   // Window size in window pixels (windowed runs). The screen is the window's drawable area.
   int windowWidth = 1280;
   int windowHeight = 720;

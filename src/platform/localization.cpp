@@ -22,6 +22,23 @@ const std::string& stringField(const Json& object, const char* key, const std::s
 std::string languagePart(const std::string& code) {
   return code.substr(0, code.find('-'));
 }
+
+// The script a code names ("hant" of "zh-hant"), "" when it names none: four letters after the language.
+std::string scriptPart(const std::string& code) {
+  const std::size_t dash = code.find('-');
+  if (dash == std::string::npos) return {};
+  const std::string rest = code.substr(dash + 1);
+  return rest.size() == 4 ? rest : std::string();
+}
+
+// Whether a device language without an exact match takes `locale`: the same language, and a locale written in
+// a script of its own only when the device names that script (plain Chinese does not pick a script for the
+// player; the language table gives it the fallback).
+bool sameLanguage(const std::string& locale, const std::string& device) {
+  if (languagePart(locale) != languagePart(device)) return false;
+  const std::string script = scriptPart(locale);
+  return script.empty() || script == scriptPart(device);
+}
 }  // namespace
 
 Localization::Localization(Runtime& runtime, std::string contentDir, std::string deviceLanguage)
@@ -102,7 +119,7 @@ Localization::Loaded Localization::read(const std::string& contentDir, const std
   if (start == "device") {
     chosen = index(deviceLanguage);
     for (std::size_t i = 0; chosen < 0 && i < codes.size(); ++i)
-      if (languagePart(codes[i]) == languagePart(deviceLanguage)) chosen = static_cast<int>(i);
+      if (sameLanguage(codes[i], deviceLanguage)) chosen = static_cast<int>(i);
     if (chosen < 0) chosen = index(fallback);
   } else {
     chosen = index(start);

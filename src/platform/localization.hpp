@@ -9,7 +9,8 @@
 // The list is content: `contentDir`/locale/locales.json holds
 //   {"startLocale": "device", "fallback": "en", "locales": [{"code": "ko", "name": "한국어"}, ...]}
 // "startLocale" is "device" (the locale whose code matches the device language, else the one whose language
-// part does, else "fallback") or a locale code. Codes are the device language codes of app.hpp. A locale may
+// part does, except that a locale of a script, "zh-hant", needs a device naming that script: plain "zh" gets
+// the fallback; else "fallback") or a locale code. Codes are the device language codes of app.hpp. A locale may
 // name the code its pictures use ("picture": "tw"; default: its own code).
 // A missing or malformed file is a ContentError naming it.
 //
@@ -62,6 +63,8 @@ class Localization {
   int selectedIndex() const { return selected_; }
   // The selected locale's code, "" before one is selected.
   std::string selectedCode() const;
+  // The code of the locale shown for a text the selected one lacks ("en"; "" before initialisation).
+  const std::string& fallbackCode() const { return fallback_; }
   // Selects the locale at `index`; throws AccessError outside the list (the selection stays as it was).
   // A change of the selection calls the selection listeners, in the order they were added.
   void select(int index);

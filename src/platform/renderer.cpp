@@ -46,7 +46,7 @@ bool reaches(Vec2 centre, Vec2 size, float degrees, const PixelRect& area) {
 }  // namespace
 
 Renderer::Renderer(Runtime& runtime, RenderDevice& device) : runtime_(runtime), device_(device) {
-  systemId_ = runtime_.addSystem(Phase::Render, "Renderer", [this] { draw(); });
+  systemId_ = runtime_.addSystem(Phase::Render, "Renderer", [this] { renderPhase(); });
   // Shown last, so that screenshot hooks and end-of-frame waits still read the finished frame.
   presentSystemId_ = runtime_.addSystem(Phase::FrameEnd, "Renderer.present", [this] {
     if (!presentPending_) return;
@@ -71,6 +71,36 @@ Renderer::~Renderer() {
 
 Vec2 Renderer::toDevice(Vec2 screen) const {
   return {screen.x * toDeviceX_, (static_cast<float>(runtime_.screen().height()) - screen.y) * toDeviceY_};
+}
+
+// --- The render phase
+
+void Renderer::renderPhase() {
+  const bool wanted = drawEveryFrame_ || frameRequested_;
+  frameRequested_ = false;
+  if (wanted) {
+    draw();
+    ++framesDrawn_;
+    return;
+  }
+  // Canvas placement is part of the frame whether or not it is drawn: UI hit tests read it.
+  const auto& roots = runtime_.roots();
+  for (std::size_t i = 0; i < roots.size(); ++i)
+    placeCanvases(*roots[i]);
+  stale_ = true;
+  ++framesSkipped_;
+}
+
+// The same canvases collect() places, in the same order: top-level canvases of active objects.
+void Renderer::placeCanvases(SceneObject& o) {
+  if (!o.activeSelf() || o.isDestroyed()) return;
+  for (const auto& c : o.components())
+    if (auto* canvas = dynamic_cast<Canvas*>(c.get())) {
+      canvas->place();
+      return;  // canvases below a canvas do not place themselves
+    }
+  for (std::size_t i = 0; i < o.childCount(); ++i)
+    placeCanvases(o.child(i));
 }
 
 // --- Collecting what to draw
@@ -118,6 +148,7 @@ void Renderer::draw() {
   toDeviceX_ = static_cast<float>(output_.w) / static_cast<float>(screen.width());
   toDeviceY_ = static_cast<float>(output_.h) / static_cast<float>(screen.height());
   drawCount_ = 0;
+  stale_ = false;
   uploadedPixels_ = 0;
   freeUnusedTextures();
 
@@ -306,7 +337,7 @@ TextureHandle Renderer::textureOf(const std::shared_ptr<const Picture>& picture)
   p.textureDevice_ = &device_;
   p.texture_ = {};
   try {
-    p.texture_ = device_.createTexture(p.image());
+    p.texture_ = device_.createTexture(p.loadedImage());
   } catch (const std::exception& e) {
     p.textureFailed_ = true;
     runtime_.reportError("Renderer", "picture '" + p.path() + "' cannot be drawn: " + e.what());
@@ -315,6 +346,8 @@ TextureHandle Renderer::textureOf(const std::shared_ptr<const Picture>& picture)
   p.textureFailed_ = false;
   p.changed_ = {};
   textures_.push_back({picture, p.texture_});
+  // The texture holds the pixels now; a store picture nobody reads lets its copy go (15 MB over the game).
+  p.releasePixels();
   return p.texture_;
 }
 
@@ -345,7 +378,7 @@ void Renderer::freeUnusedTextures() {
 // --- Reading back
 
 void Renderer::capture(Image& frame) {
-  if (!presentPending_) draw();
+  if (!presentPending_ || stale_) draw();
   device_.readPixels(frame);
 }
 

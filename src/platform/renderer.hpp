@@ -17,6 +17,12 @@
 // before the device sees them, and UI images outside any canvas are not drawn. Drawing allocates nothing in a
 // scene that does not change. A picture changed in code (Picture::markChanged, as paint surfaces do) has only
 // its changed rectangle sent to its texture, once a frame.
+//
+// Drawing on demand (setDrawEveryFrame(false), what a headless host does): the render phase then draws only
+// when the frame will be read, i.e. requestFrame() was called earlier in the frame (a screenshot due, a photo
+// about to be taken); any other frame only places the canvases, as drawing would, and leaves the device
+// alone. A capture() of a frame that was not drawn draws it then, from the scene as it stands. Nothing the
+// game can observe depends on whether a frame was drawn, so the trace is the same either way.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +54,16 @@ class Renderer {
 
   // Draws the scene now (the render system calls this); the frame is shown at the end of the frame.
   void draw();
+  // Whether the render phase draws every frame (the default) or only frames asked for (requestFrame) and
+  // frames read back (capture).
+  void setDrawEveryFrame(bool every) { drawEveryFrame_ = every; }
+  bool drawsEveryFrame() const { return drawEveryFrame_; }
+  // Asks for this frame's render phase to draw, when drawing on demand (before the render phase; a reader
+  // of the finished frame calls this when it knows in advance).
+  void requestFrame() { frameRequested_ = true; }
+  // Frames the render phase drew, and frames it left undrawn (benchmarks and tests).
+  std::int64_t framesDrawn() const { return framesDrawn_; }
+  std::int64_t framesSkipped() const { return framesSkipped_; }
   // The frame drawn last, read back from the device: within a frame after the render phase (screenshot hooks,
   // end-of-frame waits) the frame being finished; between frames, once it has been shown, the scene as it now
   // stands, drawn again.
@@ -92,6 +108,9 @@ class Renderer {
   };
   enum class Walk { World, Canvas, HiddenCanvas };
 
+  // The render phase: draws, or when drawing on demand and nobody asked, only places the canvases.
+  void renderPhase();
+  void placeCanvases(SceneObject& object);
   void collect(SceneObject& object, Walk walk);
   void drawCamera(const Camera& camera, bool cleared);
   void drawImage(const UIImage& image);
@@ -110,6 +129,12 @@ class Renderer {
   int drawCount_ = 0;
   long long uploadedPixels_ = 0;
   bool presentPending_ = false;
+  bool drawEveryFrame_ = true;
+  bool frameRequested_ = false;
+  // The device holds a frame older than this frame's render phase (drawn before it, or not drawn at all).
+  bool stale_ = false;
+  std::int64_t framesDrawn_ = 0;
+  std::int64_t framesSkipped_ = 0;
   // Screen pixels to device pixels, per axis.
   float toDeviceX_ = 1, toDeviceY_ = 1;
   PixelSize output_;

@@ -1,7 +1,11 @@
 #include "platform/resources.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "platform/errors.hpp"
@@ -17,10 +21,80 @@ bool allOpaque(const Image& image) {
     if (bytes[i] != 255) return false;
   return !image.empty();
 }
+struct PngHeader {
+  int width = 0, height = 0;
+};
+
+// The size a PNG file's header gives (its signature and IHDR chunk), without decoding it; throws
+// std::runtime_error saying what is wrong.
+PngHeader readPngHeader(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char bytes[24] = {};
+  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes))
+    throw std::runtime_error(file + " is too short to be a PNG file");
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!std::equal(std::begin(kSignature), std::end(kSignature), bytes) ||
+      std::memcmp(bytes + 12, "IHDR", 4) != 0)
+    throw std::runtime_error(file + " is not a PNG file");
+  auto word = [&](int at) {
+    return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+           static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+  };
+  const std::uint32_t w = word(16), h = word(20);
+  if (w > static_cast<std::uint32_t>(Image::kMaxSide) || h > static_cast<std::uint32_t>(Image::kMaxSide))
+    throw std::runtime_error(file + " is " + std::to_string(w) + " x " + std::to_string(h) +
+                             " pixels, more than " + std::to_string(Image::kMaxSide) + " per side");
+  return {static_cast<int>(w), static_cast<int>(h)};
+}
+
 }  // namespace
 
 Picture::Picture(std::string path, Image image)
-    : path_(std::move(path)), image_(std::move(image)), opaque_(allOpaque(image_)) {}
+    : path_(std::move(path)),
+      image_(std::move(image)),
+      width_(image_.width()),
+      height_(image_.height()),
+      opaque_(allOpaque(image_)),
+      opaqueKnown_(true) {}
+
+Picture::Picture(std::string path, std::string file, int width, int height)
+    : path_(std::move(path)), file_(std::move(file)), width_(width), height_(height), released_(true) {}
+
+bool Picture::opaque() const {
+  if (!opaqueKnown_) loadedImage();
+  return opaque_;
+}
+
+const Image& Picture::image() const {
+  wanted_ = true;
+  return loadedImage();
+}
+
+const Image& Picture::loadedImage() const {
+  if (released_) {
+    Image again = loadPng(file_);  // read fine before; a file changed since is a clear error here
+    if (again.width() != width_ || again.height() != height_)
+      throw ContentError("picture '" + path_ + "': " + file_ + " changed size while the game ran");
+    image_ = std::move(again);
+    released_ = false;
+    if (!opaqueKnown_) {
+      opaque_ = allOpaque(image_);
+      opaqueKnown_ = true;
+    }
+  }
+  return image_;
+}
+
+Image& Picture::pixels() {
+  image();
+  return image_;
+}
+
+void Picture::releasePixels() const {
+  if (file_.empty() || wanted_ || released_ || changed_.w > 0) return;
+  image_ = Image();
+  released_ = true;
+}
 
 void Picture::markChanged(PixelRect area) {
   const int x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
@@ -85,11 +159,12 @@ PictureRef Resources::pictureOrError(const std::string& path) {
     return nullptr;
   }
   const std::string file = fileOf(path);
-  Image image;
   std::string problem;
+  PngHeader header;
   try {
-    image = loadPng(file);
-    if (image.empty()) problem = "picture '" + path + "': " + file + " has no pixels";
+    header = readPngHeader(file);
+    if (header.width <= 0 || header.height <= 0)
+      problem = "picture '" + path + "': " + file + " has no pixels";
   } catch (const std::exception& e) {
     problem = "picture '" + path + "': " + e.what();
   }
@@ -98,7 +173,7 @@ PictureRef Resources::pictureOrError(const std::string& path) {
     broken_.emplace(path, problem);
     throw ContentError(problem);
   }
-  auto picture = std::make_shared<const Picture>(path, std::move(image));
+  auto picture = std::make_shared<const Picture>(path, file, header.width, header.height);
   cache_.emplace(path, picture);
   return picture;
 }

@@ -8,8 +8,10 @@
 //
 // A path names a picture under the content folder's art/ without the ".png". A picture game code asks for
 // that is missing is none, without an error (the game shows an empty image); a picture a scene file names in
-// a field must be there: a missing one fails the scene's load, and so the content check. A file
-// that is there but is not a readable PNG is bad content and throws ContentError naming it.
+// a field must be there: a missing one fails the scene's load, and so the content check. A file that is there
+// but is not a PNG (its header says so) is bad content and throws ContentError naming it. Only the header is
+// read then: the pixels are decoded when the picture is first drawn or read, so a scene's pictures that never
+// show cost nothing (a file whose data is broken past its header is reported then).
 #pragma once
 
 #include <memory>
@@ -27,21 +29,29 @@ class Picture {
  public:
   // `path`: where it came from, for messages ("" for pictures made in code, such as photos).
   Picture(std::string path, Image image);
+  // A picture of `file` whose header gave its size; its pixels are read when first needed.
+  Picture(std::string path, std::string file, int width, int height);
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
   const std::string& path() const { return path_; }
   // Natural size in pixels.
-  int width() const { return image_.width(); }
-  int height() const { return image_.height(); }
-  const Image& image() const { return image_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The pixels. A picture of the store reads them from its file when first needed (drawn or asked for), and
+  // lets them go once its texture holds them (nothing else needs them to draw); asking for them reads the
+  // file again, once, and keeps them from then on.
+  const Image& image() const;
   // True when every pixel has full alpha, so drawing it untinted may overwrite what lies behind. Found when
   // the picture is made; edits through pixels() must keep the alpha as it was (paint surfaces do).
-  bool opaque() const { return opaque_; }
+  bool opaque() const;
 
   // Writable pixels, for a picture its maker keeps changing (a paint surface's composite); report each change
   // with markChanged.
-  Image& pixels() { return image_; }
+  Image& pixels();
+  // Whether the pixels are in memory now (false before they are first needed, and once let go after upload
+  // until asked for again).
+  bool pixelsKept() const { return !released_; }
   // The pixels of `area` (top-left origin) changed: the renderer uploads the smallest rectangle holding all
   // changed areas to the picture's texture once, before it next draws it. Clipped to the picture.
   void markChanged(PixelRect area);
@@ -51,9 +61,19 @@ class Picture {
  private:
   friend class Resources;
   friend class Renderer;
+  // The pixels, read again from the file if they were let go, without keeping them for good (uploads).
+  const Image& loadedImage() const;
+  // Lets the pixels go when they can be read again from the picture's file and nobody asked for them.
+  void releasePixels() const;
+
   std::string path_;
-  Image image_;
-  bool opaque_ = false;
+  std::string file_;  // the file the store read it from; "" for pictures made in code (never let go)
+  mutable Image image_;
+  int width_ = 0, height_ = 0;
+  mutable bool opaque_ = false;
+  mutable bool opaqueKnown_ = false;
+  mutable bool released_ = false;
+  mutable bool wanted_ = false;  // a reader asked for the pixels: kept for good
   // The texture made from the image on first draw, and the device it lives on (the renderer owns both).
   mutable TextureHandle texture_;
   mutable const RenderDevice* textureDevice_ = nullptr;

@@ -20,9 +20,11 @@
 #include "platform/audio.hpp"
 #include "platform/errors.hpp"
 #include "platform/localization.hpp"
+#include "platform/localized_image.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
 #include "platform/resources.hpp"
+#include "platform/runtime.hpp"
 #include "platform/scene_file.hpp"
 #include "platform/skeleton_view.hpp"
 #include "platform/ui.hpp"
@@ -153,6 +155,17 @@ class Checker {
     engine::checkSkeletonViews(
         built_, scene_, skeletons_, [this](const std::string& line) { finding(line); }, skeletonNeeds(),
         &registry_);
+    // The locale list is read only for scenes that show texts.
+    bool texts = false;
+    walkAll(built_.roots,
+            [&texts](engine::SceneObject& o) { texts = texts || o.getComponent<engine::LocalizedImage>(); });
+    for (const auto& entry : built_.templates)
+      if (entry.second)
+        entry.second->walk(
+            [&texts](engine::SceneObject& o) { texts = texts || o.getComponent<engine::LocalizedImage>(); });
+    if (texts)
+      engine::checkLocalizedImages(built_, scene_, locales(), pictures_,
+                                   [this](const std::string& line) { finding(line); });
   }
 
   // The locale list and the texts load.
@@ -176,6 +189,23 @@ class Checker {
  private:
   void finding(const std::string& line) {
     if (seen_.insert(line).second) out_ << line << "\n";
+  }
+
+  // The locale codes of the content's list, read once the way the game reads them; a list that cannot be read
+  // is a finding and leaves none to check texts against.
+  const std::vector<std::string>& locales() {
+    if (!localesRead_) {
+      localesRead_ = true;
+      try {
+        engine::Runtime runtime(registry_, {.contentDir = dir_});
+        engine::Localization list(runtime, dir_);
+        list.initializeNow();
+        locales_ = list.availableLocales();
+      } catch (const std::exception& e) {
+        finding(e.what());
+      }
+    }
+    return locales_;
   }
 
   void animator(engine::SceneObject& obj, const engine::Animator& anim) {
@@ -503,6 +533,8 @@ class Checker {
   engine::Resources pictures_;
   // Decodes the sound files the sound tables name (no device: nothing plays).
   engine::AudioSystem audio_;
+  std::vector<std::string> locales_;
+  bool localesRead_ = false;
   std::set<std::string> seen_;
   int messages_ = 0;
 

@@ -106,7 +106,7 @@ TEST(Cli, HeadlessRunWritesAScreenshotATraceAndALog) {
   std::vector<nlohmann::json> trace = readTrace(dir.path() / "t.jsonl");
   ASSERT_FALSE(trace.empty());
   EXPECT_EQ(trace[0]["event"], "scene");
-  EXPECT_EQ(trace[0]["name"], "StartScene");
+  EXPECT_EQ(trace[0]["name"], "SplashScene");  // the game's first scene
   std::int64_t last = 0;
   for (const auto& e : trace) {
     EXPECT_GE(e["frame"].get<std::int64_t>(), last);  // in order of occurrence
@@ -226,6 +226,31 @@ TEST(Cli, TheSalonRepeatsExactly) {
       << readFile(dir.path() / "a.jsonl");
 }
 
+// Headless runs draw only the frames a screenshot reads; drawing every frame changes nothing a player or a
+// test could notice: the same trace, byte for byte, and the same screenshot.
+TEST(Cli, DrawingOnlyTheFramesReadWritesTheSameTraceAsDrawingEveryFrame) {
+  // Each run in a folder of its own, so that the screenshot's path in the trace is the same.
+  TempDir onDemandDir, everyDir;
+  auto run = [](const TempDir& dir, bool everyFrame) {
+    dir.write("salon.txt",
+              "# the first care step, a stray tap, then the skip button\n60 tap-object FoamObject\n"
+              "300 tap 200 900\n420 tap-object BtnSkip\n");
+    std::vector<std::string> args{"--headless", "--scene",      "MainGameScene", "--frames",
+                                  "520",        "--input",      "salon.txt",     "--trace",
+                                  "t.jsonl",    "--screenshot", "250:shot.png"};
+    if (everyFrame) args.push_back("--draw-every-frame");
+    return nailsalon(args, dir);
+  };
+  ProgramResult onDemand = run(onDemandDir, false);
+  ASSERT_EQ(onDemand.exitCode, 0) << onDemand.err;
+  ProgramResult every = run(everyDir, true);
+  ASSERT_EQ(every.exitCode, 0) << every.err;
+  const std::string trace = readFile(onDemandDir.path() / "t.jsonl");
+  EXPECT_EQ(trace, readFile(everyDir.path() / "t.jsonl"));
+  EXPECT_NE(trace.find("\"event\":\"anim\""), std::string::npos) << trace;
+  EXPECT_EQ(engine::loadPng(onDemandDir.path() / "shot.png"), engine::loadPng(everyDir.path() / "shot.png"));
+}
+
 TEST(Cli, AHeadlessWindowSizeIsTheScreenAndTheGameFitsItsSceneToIt) {
   struct Case {
     const char* window;
@@ -259,5 +284,45 @@ TEST(Cli, AHeadlessWindowSizeIsTheScreenAndTheGameFitsItsSceneToIt) {
     EXPECT_EQ(screens, (std::vector<nlohmann::json>{
                            {{"frame", 1}, {"event", "screen"}, {"width", c.width}, {"height", c.height}}}))
         << size;
+  }
+}
+
+TEST(Cli, TheGameOpensOnTheSplashAndReachesTheTitleInTheStartLanguageAtThreeSeconds) {
+  struct Case {
+    const char* dt;  // "" for the default 1/60 s
+    const char* lang;
+    int titleFrame;     // the frame the title scene is loaded in
+    const char* title;  // the title picture's code
+  };
+  const Case cases[] = {
+      {"", "ko", 179, "ko"},
+      {"", "zh_TW", 179, "tw"},
+      {"", "zh", 179, "en"},
+      {"0.05", "de", 72, "en"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    TempDir dir;
+    std::vector<std::string> args = {
+        "--headless", "--lang", c.lang, "--frames", std::to_string(c.titleFrame + 2), "--trace", "t.jsonl"};
+    if (*c.dt) args.insert(args.end(), {"--dt", c.dt});
+    ProgramResult r = nailsalon(args, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> scenes, frames;
+    std::string titlePicture;
+    int soundFrame = -1;
+    for (const auto& e : readTrace(dir.path() / "t.jsonl")) {
+      if (e["event"] == "scene") scenes.push_back(e["name"].get<std::string>() + "@" + e["frame"].dump());
+      if (e["event"] == "sound" && e["clip"] == "sounds/splash.wav") soundFrame = e["frame"];
+      if (e["event"] == "picture" && e["object"] == "SplashImage") frames.push_back(e["path"]);
+      if (e["event"] == "picture" && e["object"] == "Image_1") titlePicture = e["path"];
+    }
+    EXPECT_EQ(scenes,
+              (std::vector<std::string>{"SplashScene@0", "TitleScene@" + std::to_string(c.titleFrame)}));
+    ASSERT_EQ(frames.size(), 42u);
+    EXPECT_EQ(frames.front(), "Sprites/Splash/00");
+    EXPECT_EQ(frames.back(), "Sprites/Splash/41");
+    EXPECT_EQ(soundFrame, *c.dt ? 1 : 5);  // with the first logo frame, after 0.1 s
+    EXPECT_EQ(titlePicture, std::string("Title/") + c.title + "/T_1");
   }
 }

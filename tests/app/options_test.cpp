@@ -38,6 +38,7 @@ TEST(Options, DefaultsAndEveryOption) {
                            "--window",
                            "1600x900",
                            "--fullscreen",
+                           "--draw-every-frame",
                            "--assets",
                            "/opt/assets",
                            "--prefs",
@@ -65,6 +66,8 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_EQ(o.windowWidth, 1600);
   EXPECT_EQ(o.windowHeight, 900);
   EXPECT_TRUE(o.fullscreen);
+  EXPECT_TRUE(o.drawEveryFrame);
+  EXPECT_FALSE(none.options.drawEveryFrame);
   EXPECT_EQ(o.assetsDir, "/opt/assets");
   EXPECT_EQ(o.prefsDir, "-");
   EXPECT_EQ(o.cacheDir, "/tmp/c");
@@ -110,6 +113,7 @@ TEST(Options, BadValuesNameTheOption) {
       {{"--cache", ""}, "--cache: expected a folder, got nothing"},
       {{"--pictures="}, "--pictures: expected a folder, got nothing"},
       {{"--headless=yes"}, "--headless: takes no value"},
+      {{"--draw-every-frame=1"}, "--draw-every-frame: takes no value"},
   };
   for (const auto& [args, expected] : cases) {
     auto parsed = parseOptions(args);
@@ -121,9 +125,16 @@ TEST(Options, BadValuesNameTheOption) {
 
 TEST(Options, HelpListsEveryOption) {
   const std::string text = nail::usage();
-  for (const char* option : {"--headless", "--frames", "--dt", "--seed", "--scene", "--stage", "--input",
-                             "--trace", "--screenshot", "--log", "--lang", "--window", "--fullscreen",
-                             "--assets", "--prefs", "--cache", "--pictures", "--check", "--help"})
+  for (const char* option : {"--headless",   "--frames",
+                             "--dt",         "--seed",
+                             "--scene",      "--stage",
+                             "--input",      "--trace",
+                             "--screenshot", "--log",
+                             "--lang",       "--window",
+                             "--fullscreen", "--draw-every-frame",
+                             "--assets",     "--prefs",
+                             "--cache",      "--pictures",
+                             "--check",      "--help"})
     EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

@@ -69,7 +69,7 @@ class LoopbackAudioTest : public ::testing::Test {
     return mix;
   }
 
-  AudioSystem audio{{.mode = AudioDesc::Mode::Loopback, .sampleRate = kRate}};
+  AudioSystem audio{{.mode = AudioDesc::Mode::Loopback, .sampleRate = kRate, .captureSeconds = 120}};
 };
 
 TEST_F(LoopbackAudioTest, ClipIsDecodedOnceAndHeardForItsLength) {
@@ -248,7 +248,8 @@ TEST_F(LoopbackAudioTest, VolumeScalesTheMixAndKeepsTheValueTheGameSet) {
 }
 
 TEST_F(LoopbackAudioTest, BusyChannelStealsTheOldestOneShotAndSparesTheMusic) {
-  audio.open({.mode = AudioDesc::Mode::Loopback, .sampleRate = kRate, .voicesPerChannel = 2});
+  audio.open(
+      {.mode = AudioDesc::Mode::Loopback, .sampleRate = kRate, .voicesPerChannel = 2, .captureSeconds = 120});
   auto hum = audio.loadClip(soundPath("dryer"));        // 0.9 s
   auto sparkle = audio.loadClip(soundPath("sparkle"));  // longer than the hum
   auto click = audio.loadClip(soundPath("button"));
@@ -300,7 +301,7 @@ TEST_F(LoopbackAudioTest, ClipsAndChannelsGoSilentButKeepStateWithoutADevice) {
   auto path = soundPath("button");
   AudioSystem off({.mode = AudioDesc::Mode::Off});
   EXPECT_FALSE(off.available());
-  auto clip = off.loadClip(path);  // still decoded: bad content shows up without a device too
+  auto clip = off.loadClip(path);  // still read: bad content shows up without a device too
   EXPECT_EQ(clip->frames(), audio.loadClip(path)->frames());
 
   AudioChannel detached = off.createChannel();
@@ -339,8 +340,26 @@ TEST_F(LoopbackAudioTest, DeviceModeWithoutADeviceRunsSilentlyAndSaysSoOnce) {
 TEST(AudioDescTest, SettingsOutOfRangeAreRefused) {
   for (AudioDesc desc : {AudioDesc{.mode = AudioDesc::Mode::Off, .sampleRate = 0},
                          AudioDesc{.mode = AudioDesc::Mode::Off, .voicesPerChannel = 0},
-                         AudioDesc{.mode = AudioDesc::Mode::Loopback, .voicesPerChannel = 1000}})
+                         AudioDesc{.mode = AudioDesc::Mode::Loopback, .voicesPerChannel = 1000},
+                         AudioDesc{.mode = AudioDesc::Mode::Loopback, .captureSeconds = -1},
+                         AudioDesc{.mode = AudioDesc::Mode::Loopback, .captureSeconds = 3601},
+                         AudioDesc{.mode = AudioDesc::Mode::Loopback, .captureSeconds = std::nan("")}})
     EXPECT_THROW(AudioSystem{desc}, std::invalid_argument);
+}
+
+// A loopback run that nobody listens to keeps no mix: a long headless session stays small.
+TEST(AudioDescTest, ALoopbackKeepsOnlyTheCaptureItIsAskedFor) {
+  AudioSystem quiet({.mode = AudioDesc::Mode::Loopback, .sampleRate = 8000});
+  AudioSystem kept({.mode = AudioDesc::Mode::Loopback, .sampleRate = 8000, .captureSeconds = 2});
+  for (int i = 0; i < 5; ++i) {
+    quiet.advance(1.0);
+    kept.advance(1.0);
+  }
+  EXPECT_EQ(quiet.framesMixed(), 40000);
+  EXPECT_TRUE(quiet.captured().empty());
+  EXPECT_EQ(kept.framesMixed(), 40000);
+  // Trimmed in steps of an eighth: never more than 2.25 s, never less than 2 s.
+  EXPECT_EQ(kept.captured().size(), 16000u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <utility>
 
 #include "platform/app.hpp"
 #include "platform/audio_source.hpp"
@@ -83,6 +85,28 @@ TEST_F(HostTest, ScreenshotsAreTheFrameAsDrawn) {
   EXPECT_EQ(host.screenshotsFailed(), 1);
   EXPECT_EQ(host.screenshotsPending(), 1);
   EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "no.png"), 1);
+}
+
+// Off screen, only the frames a screenshot reads are drawn; those are the frames drawing every frame gives.
+TEST_F(HostTest, HeadlessDrawsOnlyTheFramesThatAreRead) {
+  TempDir dir;
+  auto run = [&](bool everyFrame, const std::string& name) {
+    engine::HostDesc desc = headlessDesc();
+    desc.drawEveryFrame = everyFrame;
+    auto host = std::make_unique<engine::Host>(testing_support::fullRegistry(), desc);
+    host->runtime().loadSceneNow("StartScene");
+    host->screenshotAfterFrame(7, (dir.path() / (name + "7.png")).string());
+    host->screenshotAfterFrame(40, (dir.path() / (name + "40.png")).string());
+    host->runFrames(60);
+    EXPECT_EQ(host->screenshotsFailed(), 0);
+    return std::pair{host->renderer().framesDrawn(), host->renderer().framesSkipped()};
+  };
+  EXPECT_EQ(run(false, "onDemand"), (std::pair<std::int64_t, std::int64_t>{2, 58}));
+  EXPECT_EQ(run(true, "every"), (std::pair<std::int64_t, std::int64_t>{60, 0}));
+  for (const char* frame : {"7", "40"})
+    EXPECT_EQ(engine::loadPng(dir.path() / (std::string("onDemand") + frame + ".png")),
+              engine::loadPng(dir.path() / (std::string("every") + frame + ".png")))
+        << "frame " << frame;
 }
 
 TEST_F(HostTest, AScriptedQuitEndsTheRun) {

@@ -54,7 +54,9 @@ TEST(Localization, TheGameListHasItsLanguagesInTheOrderTheLanguageTableUses) {
 
 TEST(Localization, TheStartLocaleFollowsTheDeviceLanguage) {
   const std::pair<const char*, const char*> cases[] = {
-      {"ko", "ko"}, {"pt-br", "pt"}, {"zh-hant", "zh-hant"}, {"zh", "zh-hant"}, {"sv", "en"}, {"de", "de"},
+      {"ko", "ko"},           {"pt-br", "pt"}, {"zh-hant", "zh-hant"}, {"zh-hans", "zh-hans"},
+      // Chinese without a script names neither written form: the fallback, as the language table has it.
+      {"zh", "en"},           {"sv", "en"},    {"de", "de"},
   };
   for (const auto& [device, selected] : cases) {
     Localization loc(bareRuntime(), testing_support::assetsDir(), device);

@@ -297,6 +297,46 @@ TEST_F(HeadlessDevice, UpdatingATextureChangesOnlyTheGivenArea) {
   }
 }
 
+// A turned quad drawn again as before is blended from samples kept from its first draw; the frame must be the
+// one drawing it afresh gives, also moved by whole pixels, tinted otherwise, and after its texture changed.
+TEST_F(HeadlessDevice, ATurnedQuadDrawnAgainGivesTheSamePixelsAsDrawnAfresh) {
+  const Image picture = makeImage(40, 30, [](int x, int y) {
+    return Rgba8{static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8), 200,
+                 static_cast<std::uint8_t>(x < 5 ? 120 : 255)};
+  });
+  auto frameOf = [](RenderDevice& d, TextureHandle t, std::vector<QuadDraw> quads) {
+    d.beginFrame(kGreyClear);
+    for (QuadDraw& q : quads) {
+      q.texture = t;
+      d.drawQuad(q);
+    }
+    return d.readPixels();
+  };
+  const QuadDraw still{.centre = {100.25f, 80.5f}, .size = {60, 45}, .rotationDegrees = 33};
+  QuadDraw moved = still;
+  moved.centre = {231.25f, 150.5f};
+  QuadDraw tinted = moved;
+  tinted.tint = {1, 0.5f, 0.25f, 0.6f};
+  const std::vector<QuadDraw> scene{still, moved, tinted};
+
+  const TextureHandle kept = device->createTexture(picture);
+  const Image first = frameOf(*device, kept, scene);  // the still quad afresh, the others from its samples
+  EXPECT_EQ(frameOf(*device, kept, scene), first);
+  // Each quad alone, from the kept samples, against a device that never saw it and draws it afresh.
+  for (const QuadDraw& quad : scene) {
+    auto fresh = createHeadlessRenderDevice(400, 300);
+    EXPECT_EQ(frameOf(*device, kept, {quad}), frameOf(*fresh, fresh->createTexture(picture), {quad}))
+        << "quad at " << quad.centre.x << ", " << quad.centre.y;
+  }
+  // A changed texture is not drawn from the old samples.
+  Image changed = picture;
+  changed.setPixel(20, 15, kGreen);
+  device->updateTexture(kept, changed, {20, 15, 1, 1});
+  auto fresh = createHeadlessRenderDevice(400, 300);
+  EXPECT_EQ(frameOf(*device, kept, {moved}), frameOf(*fresh, fresh->createTexture(changed), {moved}));
+  EXPECT_NE(frameOf(*device, kept, scene), first);
+}
+
 TEST_F(HeadlessDevice, StaleHandlesReadInvalidAndDrawingWithThemIsAClearError) {
   const TextureHandle first = device->createTexture(Image(8, 4, kRed));
   EXPECT_TRUE(device->isValid(first));

@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/camera.hpp"
 #include "platform/errors.hpp"
+#include "platform/image.hpp"
 #include "platform/log.hpp"
 #include "platform/renderer.hpp"
+#include "platform/resources.hpp"
 #include "platform/sprite.hpp"
 #include "platform/ui.hpp"
 #include "support/scene_render.hpp"
@@ -448,4 +451,48 @@ TEST_F(RenderScene, MainCameraPrefersTheTaggedOneThatDrawsFirst) {
   EXPECT_EQ(nameOfMain(), "TaggedLate");
   rt.find("TaggedLate")->setActive(false);
   EXPECT_EQ(nameOfMain(), "none");
+}
+
+// A picture of the store reads its pixels when first drawn or read and lets them go once its texture holds
+// them; a reader gets them back from the file, and from then on they stay. A picture made in code keeps its
+// pixels.
+TEST_F(RenderScene, StorePicturesHoldTheirPixelsOnlyWhileSomethingNeedsThem) {
+  r.scene("S", worldScene("", "", R"({"name":"S","components":[{"type":"SpriteRenderer","sprite":"Bar"}]})"));
+  engine::Runtime& rt = r.start("S");
+  const engine::PictureRef bar = rt.resources().picture("Bar");
+  const engine::PictureRef red = rt.resources().picture("Red");  // in the store, never drawn
+  ASSERT_TRUE(bar && red);
+  EXPECT_FALSE(bar->pixelsKept());  // only its header was read
+  EXPECT_EQ(bar->width(), 40);
+  EXPECT_EQ(bar->height(), 10);
+  const engine::Image first = r.frame();
+  EXPECT_EQ(boxOf(first, kRed), (PixelBox{940, 535, 980, 545}));
+  EXPECT_FALSE(bar->pixelsKept());  // decoded for its texture, then let go
+  EXPECT_FALSE(red->pixelsKept());
+  EXPECT_EQ(red->image(), engine::Image(10, 10, kRed));
+  EXPECT_TRUE(red->opaque());
+  EXPECT_EQ(bar->image(), engine::Image(40, 10, kRed));  // read again from art/Bar.png
+  EXPECT_TRUE(bar->pixelsKept());
+  EXPECT_EQ(r.frame(), first);
+  EXPECT_TRUE(bar->pixelsKept());  // asked for once: kept for good
+
+  auto made = std::make_shared<engine::Picture>("", engine::Image(4, 4, kGreen));
+  rt.find("S")->requireComponent<engine::SpriteRenderer>().sprite = made;
+  r.frame();
+  EXPECT_TRUE(made->pixelsKept());
+}
+
+// A file with a PNG header but broken data is found when the picture is first drawn: an error naming it, and
+// the picture is not drawn.
+TEST_F(RenderScene, APictureBrokenPastItsHeaderIsReportedWhenDrawn) {
+  const std::vector<std::uint8_t> png = engine::encodePng(engine::Image(20, 20, kRed));
+  r.dir.write("art/Cut.png",
+              std::string(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)));
+  r.scene("S", worldScene("", "", R"({"name":"S","components":[{"type":"SpriteRenderer","sprite":"Cut"}]})"));
+  r.start("S");
+  const engine::Image frame = r.frame();
+  EXPECT_EQ(boxOf(frame, kRed), PixelBox{});
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "picture 'Cut' cannot be drawn"), 1);
+  r.frame();
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "picture 'Cut' cannot be drawn"), 1);
 }

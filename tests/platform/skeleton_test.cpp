@@ -610,9 +610,11 @@ TEST_F(ShippedSkeletons, TheChosenGuestIdlesAndTheEndingMovesHer) {
     return std::pair{bottom, top};
   };
   // She stands on her object, at the screen centre; her bun's top is 492 above it (head 255, hair 80 + 160 -
-  // 3.5). In the jump the body is squashed by a third of 4 % as it rises, so the bun is 6 lower on the body.
+  // 3.5). In the jump the body is squashed by a third of 4 % as it rises, so the bun is 6 lower on the body,
+  // and the head turns 6 degrees, which lowers the bun's top, 236.5 above the head's bone, by 236.5 (1 - cos
+  // 6) = 1.3 more: 1064.7, whose row 1064 is the last the picture's soft edge reaches.
   EXPECT_EQ(rows(still), (std::pair{540, 1032}));
-  EXPECT_EQ(rows(jump), (std::pair{580, 1066}));
+  EXPECT_EQ(rows(jump), (std::pair{580, 1064}));
 }
 
 TEST_F(ShippedSkeletons, TheFingersEffectTapsOnceAndFadesOut) {

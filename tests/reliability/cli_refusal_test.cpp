@@ -128,7 +128,7 @@ TEST(CliRefusal, BrokenContentStopsTheRunAndTheCheckWithTheSameMessage) {
          unlinkFolder(a, "art");
          std::ofstream(a / "art/Start/BG.png", std::ios::binary) << "not a picture";
        },
-       "(SpriteRenderer).sprite: picture 'Start/BG': PNG '"},
+       "(SpriteRenderer).sprite: picture 'Start/BG': assets/art/Start/BG.png is too short to be a PNG file"},
       {"an undecodable sound",
        [&](const fs::path& a) {
          unlinkFolder(a, "sounds");
@@ -158,7 +158,8 @@ TEST(CliRefusal, BrokenContentStopsTheRunAndTheCheckWithTheSameMessage) {
     TempDir dir;
     const fs::path assets = copyContent(dir);
     c.breakIt(assets);
-    ProgramResult run = nailsalon({"--headless", "--frames", "3", "--assets", "assets"}, dir);
+    ProgramResult run =
+        nailsalon({"--headless", "--frames", "3", "--assets", "assets", "--scene", "StartScene"}, dir);
     EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.err;
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.name << ": " << run.err;
     EXPECT_NE(run.err.find("nailsalon: cannot start"), std::string::npos) << c.name << ": " << run.err;
@@ -172,6 +173,7 @@ TEST(CliRefusal, AMissingFirstSceneIsACheckFindingAndStopsTheRun) {
   TempDir dir;
   const fs::path assets = copyContent(dir);
   fs::rename(assets / "scenes/StartScene.json", assets / "scenes/Other.json");
+  fs::rename(assets / "scenes/SplashScene.json", assets / "scenes/Other2.json");
   ProgramResult run = nailsalon({"--headless", "--frames", "3", "--assets", "assets"}, dir);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("no first scene in assets/scenes (SplashScene or StartScene)"), std::string::npos)

@@ -59,13 +59,15 @@ inline const engine::ComponentRegistry& fullRegistry() {
 
 // The loopback device every test host shares (HostDesc::sharedAudio).
 inline engine::AudioSystem& sharedLoopback() {
-  static engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Loopback});
+  static engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Loopback, .captureSeconds = 120});
   return audio;
 }
 
 // The switches tests set on the host.
 struct HeadlessOptions {
   bool draw = false;  // a renderer on an off-screen surface of frameWidth x frameHeight
+  // Draw every frame (tests that look at what each frame drew), not only the frames read back.
+  bool drawEveryFrame = false;
   int frameWidth = 1920;
   int frameHeight = 1080;
   std::string prefsDir = "-";  // in memory
@@ -77,6 +79,7 @@ inline engine::HostDesc testHostDesc(std::string contentDir, std::uint64_t seed,
   desc.runtime.contentDir = std::move(contentDir);
   desc.runtime.seed = seed;
   desc.noRenderer = !o.draw;
+  desc.drawEveryFrame = o.drawEveryFrame;
   desc.frameWidth = o.frameWidth;
   desc.frameHeight = o.frameHeight;
   desc.sharedAudio = &sharedLoopback();

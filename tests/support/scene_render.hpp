@@ -62,9 +62,9 @@ struct SceneRender {
   // Builds the store, runtime, device (width x height pixels) and renderer, then loads scene `name`.
   engine::Runtime& start(const std::string& name, const engine::ComponentRegistry& registry = fullRegistry(),
                          int width = 1920, int height = 1080) {
-    headless =
-        std::make_unique<Headless>(dir.path().string(), registry, 1,
-                                   HeadlessOptions{.draw = true, .frameWidth = width, .frameHeight = height});
+    headless = std::make_unique<Headless>(
+        dir.path().string(), registry, 1,
+        HeadlessOptions{.draw = true, .drawEveryFrame = true, .frameWidth = width, .frameHeight = height});
     headless->host->setInputSource(&input);
     renderer = &headless->host->renderer();
     headless->runtime.loadSceneNow(name);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/backends/quad_raster.hpp"
 #include "platform/backends/video.hpp"
 #include "platform/log.hpp"
 
@@ -16,6 +17,16 @@ namespace {
 // Textures and frames are kept as native ARGB8888 words: SDL's software blitters have fast paths for it
 // (tinted sprites blend about twice as fast as from RGBA byte order), and every SDL renderer accepts it.
 constexpr Uint32 kDeviceFormat = SDL_PIXELFORMAT_ARGB8888;
+
+// Turned quads whose samples are kept, and their pixels all together (8 MB); recent turned draws remembered.
+constexpr std::size_t kMaxTurned = 64;
+constexpr std::size_t kMaxTurnedPixels = 2 * 1024 * 1024;
+constexpr std::size_t kSightings = 64;
+// Kept samples not drawn for this many frames are let go.
+constexpr std::uint64_t kTurnedFrames = 120;
+
+// Pixels converted at a time on their way into a texture (256 KB of scratch).
+constexpr std::size_t kScratchPixels = 64 * 1024;
 
 // A visible draw reaching beyond this many output pixels is a mistake (SDL turns coordinates into int).
 constexpr float kMaxExtent = 1 << 20;
@@ -176,6 +187,9 @@ SdlRenderDevice::SdlRenderDevice(Uint32 subsystems, SurfacePtr surface, SharedWi
       output_(output) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name != nullptr) name_ = info.name;
+  // Full size from the start, so that keeping turned samples never grows these lists in a later frame.
+  turned_.reserve(kMaxTurned);
+  sightings_.reserve(kSightings);
   if (window_) {
     frame_.reset(
         SDL_CreateTexture(renderer_.get(), kDeviceFormat, SDL_TEXTUREACCESS_TARGET, output.w, output.h));
@@ -194,14 +208,15 @@ TextureHandle SdlRenderDevice::createTexture(const Image& image, TextureFilter f
   if (image.empty())
     throw std::invalid_argument("createTexture: the image is " + std::to_string(image.width()) + " x " +
                                 std::to_string(image.height()) + " pixels; a texture needs at least one");
-  TexturePtr texture(SDL_CreateTexture(renderer_.get(), kDeviceFormat, SDL_TEXTUREACCESS_STATIC,
-                                       image.width(), image.height()));
+  // Off screen, textures are streaming ones: on the software renderer locking one hands out its own pixels
+  // (no copy), which our rasterizer reads.
+  const int access = window_ ? SDL_TEXTUREACCESS_STATIC : SDL_TEXTUREACCESS_STREAMING;
+  TexturePtr texture(
+      SDL_CreateTexture(renderer_.get(), kDeviceFormat, access, image.width(), image.height()));
   if (!texture)
     throw std::runtime_error(sdlError("createTexture: cannot make a " + std::to_string(image.width()) +
                                       " x " + std::to_string(image.height()) + " texture"));
-  scratch_.resize(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
-  rgbaToDevice(image.bytes(), scratch_.data());
-  check(SDL_UpdateTexture(texture.get(), nullptr, scratch_.data(), image.width() * 4), "createTexture");
+  upload(texture.get(), image, {0, 0, image.width(), image.height()}, "createTexture");
   SDL_SetTextureScaleMode(texture.get(),
                           filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 
@@ -216,6 +231,7 @@ TextureHandle SdlRenderDevice::createTexture(const Image& image, TextureFilter f
   Slot& slot = slots_[index];
   slot.texture = std::move(texture);
   slot.size = {image.width(), image.height()};
+  slot.filter = filter;
   return {index, slot.generation};
 }
 
@@ -234,23 +250,35 @@ void SdlRenderDevice::updateTexture(TextureHandle texture, const Image& image, P
                                 std::to_string(slot->size.w) + " x " + std::to_string(slot->size.h) +
                                 " texture");
   if (area.w == 0 || area.h == 0) return;
-  // Only the area's rows go through the scratch buffer, which keeps its largest size between calls.
-  const std::size_t count = static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h);
-  if (scratch_.size() < count) scratch_.resize(count);
+  forgetTurned(texture.index);  // its kept turned samples show the old pixels
+  upload(slot->texture.get(), image, area, "updateTexture");
+}
+
+void SdlRenderDevice::upload(SDL_Texture* texture, const Image& image, PixelRect area,
+                             const char* operation) {
+  // Converted a band of rows at a time, so the scratch buffer stays small however large the picture (a
+  // full-frame background would otherwise keep 8 MB for good).
+  const auto width = static_cast<std::size_t>(area.w);
+  const int bandRows = static_cast<int>(std::max<std::size_t>(1, kScratchPixels / width));
+  const std::size_t need = width * static_cast<std::size_t>(std::min(bandRows, area.h));
+  if (scratch_.size() < need) scratch_.resize(need);
   const auto bytes = image.bytes();
-  for (int row = 0; row < area.h; ++row) {
-    const std::size_t from =
-        (static_cast<std::size_t>(area.y + row) * image.pitch()) + static_cast<std::size_t>(area.x) * 4;
-    rgbaToDevice(bytes.subspan(from, static_cast<std::size_t>(area.w) * 4),
-                 scratch_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(area.w));
+  for (int top = 0; top < area.h; top += bandRows) {
+    const int rows = std::min(bandRows, area.h - top);
+    for (int row = 0; row < rows; ++row) {
+      const std::size_t from = (static_cast<std::size_t>(area.y + top + row) * image.pitch()) +
+                               static_cast<std::size_t>(area.x) * 4;
+      rgbaToDevice(bytes.subspan(from, width * 4), scratch_.data() + static_cast<std::size_t>(row) * width);
+    }
+    const SDL_Rect rect{area.x, area.y + top, area.w, rows};
+    check(SDL_UpdateTexture(texture, &rect, scratch_.data(), area.w * 4), operation);
   }
-  const SDL_Rect rect{area.x, area.y, area.w, area.h};
-  check(SDL_UpdateTexture(slot->texture.get(), &rect, scratch_.data(), area.w * 4), "updateTexture");
 }
 
 void SdlRenderDevice::destroyTexture(TextureHandle texture) {
   if (find(texture) == nullptr) return;
   Slot& slot = slots_[texture.index];
+  forgetTurned(texture.index);
   slot.texture.reset();
   // Generation 0 means none, so wrap past it.
   if (++slot.generation == 0) slot.generation = 1;
@@ -287,9 +315,24 @@ void SdlRenderDevice::beginFrame(Color clear) {
   if (frame_) check(SDL_SetRenderTarget(renderer_.get(), frame_.get()), "beginFrame");
   inFrame_ = true;
   setClip(std::nullopt);
+  // Held back: a background covering the whole frame makes the clear (a full-frame fill) unnecessary.
+  pendingClear_ = clear;
+  ++frameCount_;
+  std::erase_if(turned_, [this](const TurnedSamples& t) {
+    if (frameCount_ - t.lastDrawn <= kTurnedFrames) return false;
+    turnedPixels_ -= t.samples.pixels.size();
+    return true;
+  });
+}
+
+void SdlRenderDevice::flushClear() {
+  if (!pendingClear_) return;
+  const Color clear = *pendingClear_;
+  pendingClear_.reset();
   check(SDL_SetRenderDrawColor(renderer_.get(), channel(clear.r), channel(clear.g), channel(clear.b),
                                channel(clear.a)),
         "beginFrame");
+  // Clears the whole target whatever the clip.
   check(SDL_RenderClear(renderer_.get()), "beginFrame");
 }
 
@@ -297,6 +340,7 @@ void SdlRenderDevice::setClip(std::optional<PixelRect> clip) {
   requireFrame("setClip");
   clippedAway_ = false;
   if (!clip) {
+    clip_ = {0, 0, output_.w, output_.h};
     check(SDL_RenderSetClipRect(renderer_.get(), nullptr), "setClip");
     return;
   }
@@ -310,6 +354,7 @@ void SdlRenderDevice::setClip(std::optional<PixelRect> clip) {
     clippedAway_ = true;
     return;
   }
+  clip_ = {visible.x, visible.y, visible.w, visible.h};
   check(SDL_RenderSetClipRect(renderer_.get(), &visible), "setClip");
 }
 
@@ -347,7 +392,19 @@ void SdlRenderDevice::drawQuad(const QuadDraw& quad) {
   if (straight) {
     const SDL_FRect dest = snappedRect(quad.centre, quad.size);
     if (dest.w <= 0 || dest.h <= 0) return;
+    const bool coversFrame = quad.blend == Blend::Opaque && clip_ == PixelRect{0, 0, output_.w, output_.h} &&
+                             dest.x <= 0 && dest.y <= 0 && dest.x + dest.w >= static_cast<float>(output_.w) &&
+                             dest.y + dest.h >= static_cast<float>(output_.h);
+    if (coversFrame)
+      pendingClear_.reset();  // an opaque copy replaces every pixel the clear would have set
+    else
+      flushClear();
     check(SDL_RenderCopyF(renderer_.get(), texture, &source, &dest), "drawQuad");
+    return;
+  }
+  flushClear();
+  if (rasterizes(*slot)) {
+    rasterTurned(*slot, quad.texture, source, quad, angle);
     return;
   }
   const SDL_FRect dest{quad.centre.x - quad.size.x / 2, quad.centre.y - quad.size.y / 2, quad.size.x,
@@ -364,6 +421,7 @@ void SdlRenderDevice::fillRect(const FillDraw& fill) {
   if (clippedAway_ || !placeable("fillRect", fill.centre, fill.size, reach, output_)) return;
   const SDL_FRect rect = snappedRect(fill.centre, fill.size);
   if (rect.w <= 0 || rect.h <= 0) return;
+  flushClear();
   SDL_SetRenderDrawBlendMode(renderer_.get(), sdlBlend(fill.blend));
   SDL_SetRenderDrawColor(renderer_.get(), channel(fill.color.r), channel(fill.color.g), channel(fill.color.b),
                          channel(fill.color.a));
@@ -372,6 +430,7 @@ void SdlRenderDevice::fillRect(const FillDraw& fill) {
 
 void SdlRenderDevice::readPixels(Image& frame) {
   requireFrame("readPixels");
+  flushClear();
   // A fresh full-frame buffer costs more in page faults than the copy itself, so a caller's image is reused.
   if (frame.width() != output_.w || frame.height() != output_.h) frame = Image(output_.w, output_.h);
   // Reads the whole target (the off-screen surface or the logical frame), whatever the clip.
@@ -382,6 +441,7 @@ void SdlRenderDevice::readPixels(Image& frame) {
 }
 
 void SdlRenderDevice::present() {
+  if (inFrame_) flushClear();
   if (frame_ && inFrame_) {
     // Back to the window for the letterboxed copy. The window also stays the target between frames, which the
     // software renderer needs when SDL maps finger positions into the logical frame (it reads the target's
@@ -393,6 +453,93 @@ void SdlRenderDevice::present() {
   }
   SDL_RenderPresent(renderer_.get());
   inFrame_ = false;
+}
+
+bool SdlRenderDevice::rasterizes(const Slot& slot) const {
+  return surface_ && !window_ && slot.filter == TextureFilter::Linear;
+}
+
+void SdlRenderDevice::rasterTurned(const Slot& slot, TextureHandle handle, const SDL_Rect& source,
+                                   const QuadDraw& quad, float angle) {
+  // SDL may still hold draws it has not carried out; they go first.
+  check(SDL_RenderFlush(renderer_.get()), "drawQuad");
+  SDL_Surface& frame = *surface_;
+  const RasterTarget target{static_cast<std::uint32_t*>(frame.pixels), frame.pitch, frame.w, frame.h};
+  const RasterClip clip{clip_.x, clip_.y, clip_.w, clip_.h};
+  const Uint8 r = channel(quad.tint.r), g = channel(quad.tint.g), b = channel(quad.tint.b),
+              a = channel(quad.tint.a);
+  // The centre counts only within its pixel: a copy moved by whole pixels has the same samples.
+  const float fractionX = quad.centre.x - static_cast<float>(quadOrigin(quad.centre.x));
+  const float fractionY = quad.centre.y - static_cast<float>(quadOrigin(quad.centre.y));
+  const TurnedKey key{.texture = handle,
+                      .source = {source.x, source.y, source.w, source.h},
+                      .centreFractionX = fractionX,
+                      .centreFractionY = fractionY,
+                      .width = quad.size.x,
+                      .height = quad.size.y,
+                      .angle = angle,
+                      .flipX = quad.flipX,
+                      .flipY = quad.flipY};
+  for (TurnedSamples& kept : turned_)
+    if (kept.key == key) {
+      kept.lastDrawn = frameCount_;
+      blendQuadSamples(target, clip, kept.samples, quad.centre, r, g, b, a);
+      return;
+    }
+  // Kept from its second sighting on (a still quad in the next frame, or a copy of it elsewhere): a quad that
+  // turns every frame is never seen twice.
+  bool seenBefore = false;
+  for (const TurnedSighting& seen : sightings_)
+    seenBefore = seenBefore || seen.key == key;
+
+  void* texels = nullptr;
+  int pitch = 0;
+  check(SDL_LockTexture(slot.texture.get(), &source, &texels, &pitch), "drawQuad");
+  const RasterSource picture{static_cast<const std::uint32_t*>(texels), pitch, source.w, source.h};
+  const RasterQuad shape{.centre = quad.centre,
+                         .size = quad.size,
+                         .rotationDegrees = angle,
+                         .flipX = quad.flipX,
+                         .flipY = quad.flipY,
+                         .r = r,
+                         .g = g,
+                         .b = b,
+                         .a = a};
+  if (!seenBefore) {
+    if (sightings_.size() < kSightings) {
+      sightings_.push_back({key, frameCount_});
+    } else {
+      sightings_[nextSighting_] = {key, frameCount_};
+      nextSighting_ = (nextSighting_ + 1) % kSightings;
+    }
+    rasterQuad(target, clip, picture, shape);
+    SDL_UnlockTexture(slot.texture.get());
+    return;
+  }
+  TurnedSamples kept{key, {}, frameCount_};
+  renderQuadSamples(picture, shape, kept.samples);
+  SDL_UnlockTexture(slot.texture.get());
+  blendQuadSamples(target, clip, kept.samples, quad.centre, r, g, b, a);
+  const std::size_t size = kept.samples.pixels.size();
+  if (size > kMaxTurnedPixels) return;
+  // Room is made by letting the least recently drawn go.
+  while (!turned_.empty() && (turned_.size() >= kMaxTurned || turnedPixels_ + size > kMaxTurnedPixels)) {
+    auto oldest = std::min_element(
+        turned_.begin(), turned_.end(),
+        [](const TurnedSamples& x, const TurnedSamples& y) { return x.lastDrawn < y.lastDrawn; });
+    turnedPixels_ -= oldest->samples.pixels.size();
+    turned_.erase(oldest);
+  }
+  turnedPixels_ += size;
+  turned_.push_back(std::move(kept));
+}
+
+void SdlRenderDevice::forgetTurned(std::uint32_t textureIndex) {
+  std::erase_if(turned_, [&](const TurnedSamples& t) {
+    if (t.key.texture.index != textureIndex) return false;
+    turnedPixels_ -= t.samples.pixels.size();
+    return true;
+  });
 }
 
 void SdlRenderDevice::resizeOutput(PixelSize size) {

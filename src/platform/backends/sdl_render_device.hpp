@@ -7,6 +7,11 @@
 // A windowed device draws each frame into a logical-size target texture and present() copies that into the
 // window through SDL_RenderSetLogicalSize, which letterboxes it and maps mouse and finger events into logical
 // pixels. So every backend draws and reads back the same logical frame, whatever the window's size.
+//
+// Off screen, turned and mirrored quads of smooth textures are drawn by our own rasterizer straight into the
+// frame (quad_raster.hpp), at a few times the upright cost instead of SDL's resampled copy per draw; a
+// window's renderer turns them itself. The frame's clear is held back until the first draw, and dropped when
+// that draw is an opaque quad over the whole frame.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/quad_raster.hpp"
 #include "platform/backends/sdl_handles.hpp"
 #include "platform/render_device.hpp"
 
@@ -58,11 +64,39 @@ class SdlRenderDevice final : public RenderDevice {
     TexturePtr texture;            // null while the slot is free
     std::uint32_t generation = 1;  // bumped when the texture is destroyed
     PixelSize size;
+    TextureFilter filter = TextureFilter::Linear;
   };
 
   const Slot* find(TextureHandle texture) const;
   void requireFrame(const char* operation) const;
   void check(int sdlResult, const char* operation) const;
+  // Converts `area` of `image` into the device's format and sends it to `texture`.
+  void upload(SDL_Texture* texture, const Image& image, PixelRect area, const char* operation);
+  // Clears the frame now if beginFrame's clear is still held back.
+  void flushClear();
+  // Whether our rasterizer draws this turned or mirrored quad (off screen, smooth texture).
+  bool rasterizes(const Slot& slot) const;
+  void rasterTurned(const Slot& slot, TextureHandle handle, const SDL_Rect& source, const QuadDraw& quad,
+                    float angle);
+  void forgetTurned(std::uint32_t textureIndex);
+
+  // What makes two turned draws give the same pixels, tint and whole-pixel moves aside.
+  struct TurnedKey {
+    TextureHandle texture;
+    PixelRect source;
+    float centreFractionX = 0, centreFractionY = 0, width = 0, height = 0, angle = 0;
+    bool flipX = false, flipY = false;
+    friend bool operator==(const TurnedKey&, const TurnedKey&) = default;
+  };
+  struct TurnedSamples {
+    TurnedKey key;
+    QuadSamples samples;
+    std::uint64_t lastDrawn = 0;
+  };
+  struct TurnedSighting {
+    TurnedKey key;
+    std::uint64_t frame = 0;
+  };
 
   // Declaration order is destruction order reversed: textures, then the renderer, then what it draws into.
   SdlLibrary library_;
@@ -72,11 +106,18 @@ class SdlRenderDevice final : public RenderDevice {
   TexturePtr frame_;  // windowed: the logical frame the game draws into
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
-  std::vector<std::uint32_t> scratch_;  // pixels in the device's format, for uploads
+  std::vector<std::uint32_t> scratch_;  // a band of pixels in the device's format, for uploads
   PixelSize output_;
   std::string name_;
   bool inFrame_ = false;
   bool clippedAway_ = false;  // the clip leaves nothing of the output
+  PixelRect clip_;            // the visible clip, the whole output when none
+  std::optional<Color> pendingClear_;
+  std::uint64_t frameCount_ = 0;
+  std::vector<TurnedSamples> turned_;      // kept samples of still turned quads
+  std::size_t turnedPixels_ = 0;           // their pixels, all together
+  std::vector<TurnedSighting> sightings_;  // turned draws of recent frames, not kept (yet)
+  std::size_t nextSighting_ = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,105 @@
+// Start-up to the first drawn frame, headless, against a bare program doing the least the same frame needs.
+//
+//   build/release/bench/startup_bench
+//
+// "engine": the whole host (runtime, store, loopback audio, preferences, localization, renderer), the game's
+// first scene loaded, one frame stepped and drawn. "bare", the anchor: the same off-screen software renderer,
+// a loopback audio device, the pictures that first scene shows read from their PNG files and made into
+// textures, one frame drawn from them. The two alternate, one start each per round, so that both see the same
+// machine.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "app/game_registry.hpp"
+#include "platform/audio.hpp"
+#include "platform/backends/video.hpp"
+#include "platform/host.hpp"
+#include "platform/image.hpp"
+#include "platform/log.hpp"
+#include "platform/renderer.hpp"
+#include "platform/resources.hpp"
+#include "platform/runtime.hpp"
+#include "platform/sprite.hpp"
+#include "platform/ui.hpp"
+
+namespace {
+
+const std::string kAssets = NAILSALON_BENCH_ASSETS;
+
+// The game's first scene, as the launcher picks it: the splash when the content has one, else the start screen.
+const std::string kFirstScene =
+    std::filesystem::is_regular_file(kAssets + "/scenes/SplashScene.json") ? "SplashScene" : "StartScene";
+
+engine::HostDesc hostDesc() {
+  engine::HostDesc desc;
+  desc.runtime.contentDir = kAssets;
+  desc.prefsDir = "-";
+  desc.app.linkOpener.clear();
+  desc.app.language = "en";
+  return desc;
+}
+
+// The pictures the first scene shows when it starts: the sprites and images of its active objects.
+std::set<std::string> firstScenePictures() {
+  engine::Host host(nail::fullRegistry(), hostDesc());
+  host.runtime().loadSceneNow(kFirstScene);
+  std::set<std::string> paths;
+  host.runtime().forEachActiveObject([&](engine::SceneObject& o) {
+    if (auto* sprite = o.getComponent<engine::SpriteRenderer>(); sprite && sprite->sprite)
+      paths.insert(sprite->sprite->path());
+    if (auto* image = o.getComponent<engine::UIImage>(); image && image->sprite)
+      paths.insert(image->sprite->path());
+    return true;
+  });
+  return paths;
+}
+
+double engineStart() {
+  const auto start = std::chrono::steady_clock::now();
+  engine::Host host(nail::fullRegistry(), hostDesc());
+  host.runtime().loadSceneNow(kFirstScene);
+  host.renderer().requestFrame();
+  host.runFrames(1);
+  benchmark::DoNotOptimize(host.renderer().framesDrawn());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double bareStart(const std::set<std::string>& pictures) {
+  const auto start = std::chrono::steady_clock::now();
+  auto device = engine::createHeadlessRenderDevice(1920, 1080);
+  engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Loopback});
+  std::vector<engine::TextureHandle> textures;
+  for (const std::string& path : pictures)
+    textures.push_back(device->createTexture(engine::loadPng(kAssets + "/art/" + path + ".png")));
+  device->beginFrame({0, 0, 0, 1});
+  for (engine::TextureHandle t : textures)
+    device->drawQuad({.texture = t, .centre = {960, 540}, .size = {1920, 1080}});
+  device->present();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_StartUp(benchmark::State& state) {
+  engine::Log::instance().setQuiet(true);
+  const std::set<std::string> pictures = firstScenePictures();
+  double engineSeconds = 0, bareSeconds = 0;
+  for (auto _ : state) {
+    engineSeconds += engineStart();
+    bareSeconds += bareStart(pictures);
+  }
+  const auto rounds = static_cast<double>(state.iterations());
+  state.counters["engine_ms"] = 1000 * engineSeconds / rounds;
+  state.counters["bare_ms"] = 1000 * bareSeconds / rounds;
+  state.counters["ratio"] = bareSeconds > 0 ? engineSeconds / bareSeconds : 0;
+  state.counters["pictures"] = static_cast<double>(pictures.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+BENCHMARK_MAIN();
