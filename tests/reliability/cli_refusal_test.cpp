@@ -135,6 +135,18 @@ TEST(CliRefusal, BrokenContentStopsTheRunAndTheCheckWithTheSameMessage) {
          std::ofstream(a / "sounds/button.wav", std::ios::binary) << "RIFF....WAVEnot a sound";
        },
        "(SoundManager).soundContainer: sounds/clips.json: audios[0].clip: cannot load sound '"},
+      {"a picture too large by its header",
+       [&](const fs::path& a) {
+         unlinkFolder(a, "art");
+         // A PNG signature and an IHDR of 5000 x 5000: refused on the header, before any pixel is decoded.
+         const unsigned char head[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0,    13,
+                                         'I',  'H', 'D', 'R', 0,    0,    0x13, 0x88, 0, 0, 0x13, 0x88};
+         std::ofstream(a / "art/Start/BG.png", std::ios::binary)
+             .write(reinterpret_cast<const char*>(head), 24);
+       },
+       "(SpriteRenderer).sprite: picture 'Start/BG': assets/art/Start/BG.png is 5000 x 5000 pixels, more "
+       "than "
+       "the limit of 16777216 pixels (4096 x 4096)"},
       {"a broken locale list",
        [&](const fs::path& a) { std::ofstream(a / "locale/locales.json") << R"({"locales": []})"; },
        "locale/locales.json: expected an object with a non-empty \"locales\" list"},
