@@ -18,6 +18,8 @@ packages=(
   fonts-noto-cjk fonts-tlwg-loma-otf
   xvfb xauth
   desktop-file-utils appstream
+  # The fuzz preset: clang with libFuzzer and the sanitizers.
+  clang
 )
 
 missing=()

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "app/game_registry.hpp"
 #include "core/game_manager.hpp"
@@ -21,9 +24,6 @@ namespace nail {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The game opens on the studio's splash, which hands over to the title.
-constexpr const char* kFirstScene = "SplashScene";
 
 // The local time a headless run starts at: 2024-01-01 12:00:00.
 constexpr std::int64_t kHeadlessClock = 1704110400;
@@ -47,6 +47,38 @@ std::string findAssets(const Options& options) {
 #endif
   return ec ? std::string("assets") : (exe.parent_path() / "assets").string();
 }
+
+// Whether `a` and `b` name the same file (both may not exist yet).
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code ec1, ec2;
+  if (fs::exists(a, ec1) && fs::exists(b, ec2)) return fs::equivalent(a, b, ec1) && !ec1;
+  return fs::weakly_canonical(a, ec1) == fs::weakly_canonical(b, ec2) && !ec1 && !ec2;
+}
+
+// An option that writes a file must not name a file the run reads or another option writes.
+std::string clashingPaths(const Options& o) {
+  std::vector<std::pair<std::string, std::string>> files;
+  if (!o.inputFile.empty()) files.emplace_back("--input", o.inputFile);
+  if (!o.traceFile.empty()) files.emplace_back("--trace", o.traceFile);
+  if (!o.logFile.empty()) files.emplace_back("--log", o.logFile);
+  for (const auto& shot : o.screenshots)
+    files.emplace_back("--screenshot", shot.path);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    for (std::size_t j = i + 1; j < files.size(); ++j)
+      if (sameFile(files[i].second, files[j].second) &&
+          !(files[i].first == "--screenshot" && files[j].first == "--screenshot"))
+        return files[j].first + ": '" + files[j].second + "' is the file " + files[i].first +
+               (files[i].first == "--input" ? " reads" : " writes");
+  return "";
+}
+
+// Stops the log's copy to a file when the run ends, so a later run in the same process starts clean.
+struct LogFileGuard {
+  bool open = false;
+  ~LogFileGuard() {
+    if (open) engine::Log::instance().closeFile();
+  }
+};
 
 engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
   engine::HostDesc desc;
@@ -97,6 +129,10 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.check) return runContentCheck(fullRegistry(), assets, out);
 
   // Everything the command line names is checked before a window opens.
+  if (std::string clash = clashingPaths(options); !clash.empty()) {
+    err << "nailsalon: " << clash << "\n";
+    return kBadUsage;
+  }
   std::optional<engine::ScriptInput> script;
   if (!options.inputFile.empty()) {
     try {
@@ -106,15 +142,34 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
       return kBadUsage;
     }
   }
-  const std::string scene = options.scene.empty() ? std::string(kFirstScene) : options.scene;
+  const std::string scene = options.scene.empty() ? firstScene(assets) : options.scene;
+  if (scene.empty()) {
+    err << "nailsalon: no first scene in " << assets << "/scenes (" << kFirstScenes[0] << " or "
+        << kFirstScenes[1] << ")\n";
+    return kCannotRun;
+  }
   if (!fs::is_regular_file(fs::path(assets) / "scenes" / (scene + ".json"))) {
     err << "nailsalon: --scene: no scene '" << scene << "' in " << assets << "/scenes\n";
-    return options.scene.empty() ? kCannotRun : kBadUsage;
+    return kBadUsage;
+  }
+  // Bad content refuses the run before it starts, with the findings --check would print.
+  {
+    std::ostringstream findings;
+    if (checkBeforeRun(fullRegistry(), assets, scene, findings) != 0) {
+      err << findings.str()
+          << "nailsalon: cannot start: the content above is broken (nailsalon --check lists "
+          << "every problem)\n";
+      return kCannotRun;
+    }
   }
   std::string error;
-  if (!options.logFile.empty() && !engine::Log::instance().openFile(options.logFile, error)) {
-    err << "nailsalon: --log: " << error << "\n";
-    return kBadUsage;
+  LogFileGuard logFile;
+  if (!options.logFile.empty()) {
+    if (!engine::Log::instance().openFile(options.logFile, error)) {
+      err << "nailsalon: --log: " << error << "\n";
+      return kBadUsage;
+    }
+    logFile.open = true;
   }
 
   engine::logInfo("app", "content from " + assets);
@@ -148,13 +203,24 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
     host->runUntilQuit(options.frames.value_or(-1));
   }
 
+  // A trace or log cut short by a full disk is a failed run, not a short one.
+  int status = 0;
+  if (const std::string& e = runtime.trace().writeError(); !e.empty()) {
+    err << "nailsalon: --trace: " << e << "\n";
+    status = kCannotRun;
+  }
+  if (logFile.open)
+    if (const std::string& e = engine::Log::instance().fileError(); !e.empty()) {
+      err << "nailsalon: --log: " << e << "\n";
+      status = kCannotRun;
+    }
   if (host->screenshotsFailed() > 0 || host->screenshotsPending() > 0) {
     err << "nailsalon: " << host->screenshotsFailed() << " screenshot(s) could not be written and "
         << host->screenshotsPending() << " were not reached (the run ended after frame " << runtime.frame()
         << ")\n";
     return kCannotRun;
   }
-  return 0;
+  return status;
 }
 
 }  // namespace nail

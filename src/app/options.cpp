@@ -33,7 +33,7 @@ double seconds(const std::string& option, const std::string& text) {
   double value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
-      value <= 0 || value > 1)
+      value <= 0 || value > 1 || !(static_cast<float>(value) > 0))
     fail(option, "expected seconds per frame above 0 and at most 1 (such as 0.0166667), got '" + text + "'");
   return value;
 }
@@ -102,6 +102,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       auto value = [&]() -> std::string {
         if (inlineValue) return *inlineValue;
         if (i + 1 >= args.size()) fail(option, "needs a value");
+        // "--trace --headless" forgot the file: the next option is never taken as the value. A value that
+        // really starts with "--" is written after "=" ("--trace=--odd-name").
+        if (args[i + 1].rfind("--", 0) == 0 || args[i + 1] == "-h")
+          fail(option, "needs a value, got the option '" + args[i + 1] + "' (write " + option +
+                           "=VALUE for a value starting with '-')");
         return args[++i];
       };
 

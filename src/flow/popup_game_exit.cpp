@@ -22,6 +22,13 @@ void PopupGameExit::onUpdate() {
   onCancel();
 }
 
+void PopupGameExit::onDestroy() {
+  // Shown when its scene goes (a scene load the covered screen had already asked for): the clock it stopped
+  // must not stay stopped in the next scene, which has no popup to cancel.
+  if (object().activeSelf() && !runtime().quitRequested() && runtime().clock().timeScale() == 0)
+    runtime().clock().setTimeScale(1);
+}
+
 void PopupGameExit::onConfirm() {
   runtime().app().quit();
 }

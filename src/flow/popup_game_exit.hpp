@@ -40,6 +40,8 @@ class PopupGameExit : public engine::Component {
  protected:
   // While the popup is shown: the back key cancels it.
   void onUpdate() override;
+  // Destroyed while shown (its scene was unloaded) and not quitting: the game clock runs again.
+  void onDestroy() override;
 };
 
 // The opening protocol every owner runs after its own isPause guard: the click, the game clock stopped,

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 #include "platform/scene_file.hpp"
 
@@ -270,19 +271,21 @@ AnimationClip parseClipAt(const json& value, const std::string& where, const std
 }
 
 std::string readFile(const std::filesystem::path& path, std::string_view what) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path.string() + ": cannot open " + std::string(what));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw ContentError(path.string() + ": cannot read " + std::string(what));
-  return text.str();
+  return readBoundedFile(path.string(), kMaxJsonFileBytes, what);
 }
 
 json parseJson(std::string_view text, std::string_view where) {
+  checkJsonNesting(text, std::string(where));
   try {
     return json::parse(text.begin(), text.end());
   } catch (const json::parse_error& e) {
     // Drop the library's "[json.exception.parse_error.101] " tag; keep where and why.
+    std::string why = e.what();
+    if (std::size_t tag = why.find("] "); why.rfind("[json.", 0) == 0 && tag != std::string::npos)
+      why = why.substr(tag + 2);
+    throw ContentError(std::string(where) + ": not valid JSON: " + why);
+  } catch (const json::exception& e) {
+    // A number too large for a double ("4E451") is not a syntax error but is as bad.
     std::string why = e.what();
     if (std::size_t tag = why.find("] "); why.rfind("[json.", 0) == 0 && tag != std::string::npos)
       why = why.substr(tag + 2);

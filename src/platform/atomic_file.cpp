@@ -118,12 +118,19 @@ FileWriteResult writeFileAtomicallyWithResult(const std::filesystem::path& path,
     result.error = "cannot write '" + shown + "': not a file name";
     return result;
   }
-  std::filesystem::path folder = path.parent_path();
+  // A symbolic link is written through: the file it points to is replaced and the link stays.
+  std::filesystem::path target = path;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) {
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+    if (!ec && !resolved.filename().empty()) target = resolved;
+  }
+  std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   // The temporary file lives in the target's folder, so the rename stays on one file system.
   TempFile temp;
-  if (!writeTemp(folder, path.filename().string(), shown, bytes, temp, result)) return result;
-  if (std::rename(temp.path().c_str(), shown.c_str()) != 0) {
+  if (!writeTemp(folder, target.filename().string(), shown, bytes, temp, result)) return result;
+  if (std::rename(temp.path().c_str(), target.c_str()) != 0) {
     result.errorCode = errno;
     result.error = "cannot write '" + shown + "': " + reason(errno);
     return result;
@@ -133,6 +140,21 @@ FileWriteResult writeFileAtomicallyWithResult(const std::filesystem::path& path,
   result.ok = true;
   result.path = path;
   return result;
+}
+
+int removeStaleTempFiles(const std::filesystem::path& folder, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string file = entry.path().filename().string();
+    // Exactly our pattern: the prefix and mkstemp's six characters.
+    if (file.size() != prefix.size() + 6 || file.compare(0, prefix.size(), prefix) != 0) continue;
+    std::error_code kind;
+    if (!entry.is_regular_file(kind) || entry.is_symlink(kind)) continue;
+    if (::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,

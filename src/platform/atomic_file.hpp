@@ -19,7 +19,8 @@
 
 namespace engine {
 
-// Writes `bytes` to `path`, creating the parent folder when it is missing. On failure returns false with
+// Writes `bytes` to `path`, creating the parent folder when it is missing. A `path` that is a symbolic link
+// is written through: the file it points to is replaced, the link stays. On failure returns false with
 // `error` naming the path and the reason; the file that was there before (if any) is left as it was.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          std::string& error);
@@ -34,6 +35,10 @@ struct FileWriteResult {
   // The file written.
   std::filesystem::path path;
 };
+
+// Removes the temporary files an interrupted write of `folder`/`name` left behind (".NAME.XXXXXX", the
+// pattern the writers above use); returns how many. Call it before the first write of a run.
+int removeStaleTempFiles(const std::filesystem::path& folder, const std::string& name);
 
 // The same, with the reason's errno.
 FileWriteResult writeFileAtomicallyWithResult(const std::filesystem::path& path,

@@ -75,10 +75,10 @@ void AudioSource::makeChannel() {
 
 void registerAudioSource(ComponentRegistry& registry) {
   registry.define<AudioSource>("AudioSource")
-      .field("volume", &AudioSource::volume)
-      .field("pitch", &AudioSource::pitch)
+      .field("volume", &AudioSource::volume, fieldcheck::unit)
+      .field("pitch", &AudioSource::pitch, fieldcheck::positive)
       .field("loop", &AudioSource::loop)
-      .field("voices", &AudioSource::voices)
+      .field("voices", &AudioSource::voices, fieldcheck::between(1, 64))
       .field("clip", &AudioSource::clip)
       .op("play", &AudioSource::play)
       .op("stop", &AudioSource::stop);

@@ -12,6 +12,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/content_limits.hpp"
+#include "platform/errors.hpp"
+
 namespace engine {
 
 namespace {
@@ -188,6 +191,11 @@ Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
   if (width > static_cast<png_uint_32>(Image::kMaxSide) || height > static_cast<png_uint_32>(Image::kMaxSide))
     throw std::runtime_error(where + " is " + std::to_string(width) + " x " + std::to_string(height) +
                              " pixels, more than " + std::to_string(Image::kMaxSide) + " per side");
+  // The header alone decides the memory a decode takes, so a size is refused before any is taken.
+  if (static_cast<std::uint64_t>(width) * height > kMaxPicturePixels)
+    throw std::runtime_error(where + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                             " pixels, more than the limit of " + std::to_string(kMaxPicturePixels) +
+                             " pixels (4096 x 4096)");
 
   reader.image.format = PNG_FORMAT_RGBA;
   Image image(static_cast<int>(width), static_cast<int>(height));
@@ -197,16 +205,13 @@ Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
 }
 
 Image loadPng(const std::filesystem::path& path) {
-  FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw std::runtime_error("cannot open PNG " + quoted(path) + ": " + std::strerror(errno));
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  if (std::ferror(file.get()))
-    throw std::runtime_error("cannot read PNG " + quoted(path) + ": " + std::strerror(errno));
-  return decodePng(bytes, path.string());
+  std::string bytes;
+  try {
+    bytes = readBoundedFile(path.string(), kMaxPngFileBytes, "PNG");
+  } catch (const ContentError& e) {
+    throw std::runtime_error(e.what());
+  }
+  return decodePng({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, path.string());
 }
 
 std::vector<std::uint8_t> encodePngWithLibpng(const Image& image, const PngOptions& options) {

@@ -69,9 +69,30 @@ void Localization::initializeNow() {
   load();
 }
 
+struct Localization::Loaded {
+  std::vector<std::string> codes, names, pictures;
+  std::string fallback;
+  StringTable strings;
+  int chosen = -1;
+};
+
+void Localization::checkFiles(const std::string& contentDir) {
+  read(contentDir, "en");
+}
+
 void Localization::load() {
+  Loaded loaded = read(contentDir_, deviceLanguage_);
+  locales_ = std::move(loaded.codes);
+  names_ = std::move(loaded.names);
+  pictureCodes_ = std::move(loaded.pictures);
+  fallback_ = std::move(loaded.fallback);
+  strings_ = std::move(loaded.strings);
+  selected_ = loaded.chosen;
+}
+
+Localization::Loaded Localization::read(const std::string& contentDir, const std::string& deviceLanguage) {
   const std::string shown = "locale/locales.json";
-  Json doc = readJsonFile(contentDir_ + "/" + kLocaleFile);
+  Json doc = readJsonFile(contentDir + "/" + kLocaleFile);
   if (!doc.is_object() || !doc.contains("locales") || !doc["locales"].is_array() || doc["locales"].empty())
     throw ContentError(shown + ": expected an object with a non-empty \"locales\" list");
   std::vector<std::string> codes, names, pictures;
@@ -96,21 +117,16 @@ void Localization::load() {
   const std::string start = doc.contains("startLocale") ? stringField(doc, "startLocale", shown) : "device";
   int chosen = -1;
   if (start == "device") {
-    chosen = index(deviceLanguage_);
+    chosen = index(deviceLanguage);
     for (std::size_t i = 0; chosen < 0 && i < codes.size(); ++i)
-      if (sameLanguage(codes[i], deviceLanguage_)) chosen = static_cast<int>(i);
+      if (sameLanguage(codes[i], deviceLanguage)) chosen = static_cast<int>(i);
     if (chosen < 0) chosen = index(fallback);
   } else {
     chosen = index(start);
     if (chosen < 0) throw ContentError(shown + ": startLocale '" + start + "' is not in the list");
   }
-  StringTable strings = StringTable::load(contentDir_, codes);
-  locales_ = std::move(codes);
-  names_ = std::move(names);
-  pictureCodes_ = std::move(pictures);
-  fallback_ = fallback;
-  strings_ = std::move(strings);
-  selected_ = chosen;
+  StringTable strings = StringTable::load(contentDir, codes);
+  return {std::move(codes), std::move(names), std::move(pictures), fallback, std::move(strings), chosen};
 }
 
 const std::string& Localization::displayName(int index) const {

@@ -85,7 +85,13 @@ class Localization {
   // The texts read with the list.
   const StringTable& strings() const { return strings_; }
 
+  // Reads locale/locales.json and locale/strings.json of `contentDir` as a run would, keeping nothing (the
+  // content check). Throws ContentError naming the file and the place.
+  static void checkFiles(const std::string& contentDir);
+
  private:
+  struct Loaded;
+  static Loaded read(const std::string& contentDir, const std::string& deviceLanguage);
   void load();
 
   std::string contentDir_;

@@ -1,6 +1,8 @@
 #include "platform/log.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
 
@@ -26,12 +28,21 @@ Log& Log::instance() {
 }
 
 bool Log::openFile(const std::string& path, std::string& error) {
+  if (file_.is_open()) file_.close();
+  file_.clear();
   file_.open(path, std::ios::app);
+  path_ = path;
+  fileError_.clear();
   if (!file_) {
     error = "cannot open log file '" + path + "' for writing";
     return false;
   }
   return true;
+}
+
+void Log::closeFile() {
+  if (file_.is_open()) file_.close();
+  file_.clear();
 }
 
 void Log::write(LogLevel level, std::string_view source, std::string_view message) {
@@ -40,9 +51,16 @@ void Log::write(LogLevel level, std::string_view source, std::string_view messag
   std::string text = "[frame " + std::to_string(frame_) + "] " + levelName(level) + " " +
                      std::string(source) + ": " + std::string(message) + "\n";
   if (!quiet_) std::fputs(text.c_str(), stderr);
-  if (file_) {
+  if (file_.is_open()) {
+    errno = 0;
     file_ << text;
     file_.flush();
+    if (!file_) {
+      const int code = errno;
+      fileError_ =
+          "cannot write log file '" + path_ + "'" + (code ? ": " + std::string(std::strerror(code)) : "");
+      file_.close();
+    }
   }
 }
 

@@ -31,12 +31,16 @@ class Log {
 
   // Also write every line to `path` (appended); returns false with `error` set when it cannot be opened.
   bool openFile(const std::string& path, std::string& error);
+  // Stops writing to the file (lines go on to stderr and memory).
+  void closeFile();
   // Lines go to stderr unless quiet (tests keep stderr readable).
   void setQuiet(bool quiet) { quiet_ = quiet; }
   // Frame number stamped on the following lines.
   void setFrame(std::int64_t frame) { frame_ = frame; }
 
   void write(LogLevel level, std::string_view source, std::string_view message);
+  // Why the log file stopped being written ("" while every line reached it); the first failure closes it.
+  const std::string& fileError() const { return fileError_; }
 
   // Lines kept in memory (the most recent 4096), oldest first.
   const std::vector<LogLine>& lines() const { return lines_; }
@@ -47,6 +51,8 @@ class Log {
  private:
   std::vector<LogLine> lines_;
   std::ofstream file_;
+  std::string path_;
+  std::string fileError_;
   std::int64_t frame_ = 0;
   bool quiet_ = false;
 };

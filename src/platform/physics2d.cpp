@@ -200,10 +200,10 @@ void Physics2D::overlapCollider(const Collider2D& collider, std::vector<Collider
 
 void registerColliders2D(ComponentRegistry& registry) {
   registry.define<BoxCollider2D>("BoxCollider2D")
-      .field("size", &BoxCollider2D::size)
+      .field("size", &BoxCollider2D::size, fieldcheck::positiveSize)
       .field<Vec2>("offset", &BoxCollider2D::offset);
   registry.define<CircleCollider2D>("CircleCollider2D")
-      .field("radius", &CircleCollider2D::radius)
+      .field("radius", &CircleCollider2D::radius, fieldcheck::positive)
       .field<Vec2>("offset", &CircleCollider2D::offset);
   registry.define<PolygonCollider2D>("PolygonCollider2D")
       .field("points", &PolygonCollider2D::points)

@@ -7,10 +7,16 @@
 //
 // The file is one JSON object of whole numbers ({"BGMMuted": 1, "LanguageIdx": 0}), read when the store is
 // made. The game only writes. A write that fails (disk full, read-only folder) is logged; the file keeps what
-// it held before and the new value stays in memory, so nothing already saved is lost.
+// it held before and the new value stays in memory, so nothing already saved is lost. What the store does not
+// understand is kept too: entries that are not whole numbers are written back untouched; a file that cannot
+// be read or is not a JSON object is renamed to "prefs.json.broken" (then ".broken-2" ...) and logged before
+// anything is written (one that cannot even be renamed is never overwritten: the run keeps its values in
+// memory). A "prefs.json" that is a symbolic link is written through. Temporary files an interrupted write
+// left behind are removed when the store is made.
 #pragma once
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace engine {
@@ -43,6 +49,10 @@ class Preferences {
   std::string folder_;
   Trace* trace_;
   std::map<std::string, int> values_;
+  // The entries of the file that are not whole numbers, written back as they were.
+  nlohmann::json others_ = nlohmann::json::object();
+  // The file could not be read nor moved aside: it is never overwritten.
+  bool readOnly_ = false;
   bool lastWriteOk_ = true;
 };
 

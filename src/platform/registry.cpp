@@ -58,8 +58,43 @@ void FieldCodec<Color>::read(const Json& j, Color& out, LoadContext& ctx) {
     return;
   }
   auto v = detail::readFloats(j, ctx, 3, 4);
+  for (std::size_t i = 0; i < j.size(); ++i)
+    if (!(v[i] >= 0.0f && v[i] <= 1.0f)) {
+      PlaceGuard place(ctx, "[" + std::to_string(i) + "]");
+      ctx.fail("colour channel " + j[i].dump() + " is outside 0..1");
+    }
   out = {v[0], v[1], v[2], j.size() == 4 ? v[3] : 1.0f};
 }
+
+namespace fieldcheck {
+
+namespace {
+std::string number(float value) {
+  return Json(value).dump();
+}
+}  // namespace
+
+std::string positive(float value) {
+  return value > 0 ? std::string() : "expected a number above 0, got " + number(value);
+}
+std::string nonNegative(float value) {
+  return value >= 0 ? std::string() : "expected 0 or more, got " + number(value);
+}
+std::string unit(float value) {
+  return value >= 0 && value <= 1 ? std::string() : "expected 0 to 1, got " + number(value);
+}
+std::string positiveSize(Vec2 size) {
+  return size.x > 0 && size.y > 0
+             ? std::string()
+             : "expected a width and a height above 0, got [" + number(size.x) + ", " + number(size.y) + "]";
+}
+std::string nonNegativeSize(Vec2 size) {
+  return size.x >= 0 && size.y >= 0 ? std::string()
+                                    : "expected a width and a height of 0 or more, got [" + number(size.x) +
+                                          ", " + number(size.y) + "]";
+}
+
+}  // namespace fieldcheck
 
 const FieldInfo* ComponentType::findField(std::string_view name) const {
   for (const auto& f : fields)

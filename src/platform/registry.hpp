@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -93,7 +95,12 @@ T readNumber(const Json& j, LoadContext& ctx) {
       ctx.fail("number " + j.dump() + " out of range");
     return static_cast<T>(v);
   } else {
-    return j.get<T>();
+    // A number too large for the field's type would turn into an infinity that breaks every sum after it.
+    const double v = j.get<double>();
+    if (!(v >= -static_cast<double>(std::numeric_limits<T>::max()) &&
+          v <= static_cast<double>(std::numeric_limits<T>::max())))
+      ctx.fail("number " + j.dump() + " out of range");
+    return static_cast<T>(v);
   }
 }
 std::array<float, 4> readFloats(const Json& j, LoadContext& ctx, std::size_t minCount, std::size_t maxCount);
@@ -327,10 +334,48 @@ struct ComponentType {
   const OpInfo* findOp(std::string_view name) const;
 };
 
+// Checks of authored values for TypeBuilder::field: "" when the value is fine, else what is wrong.
+namespace fieldcheck {
+std::string positive(float value);
+std::string nonNegative(float value);
+// 0 to 1, both included.
+std::string unit(float value);
+// Both sides above 0.
+std::string positiveSize(Vec2 size);
+// Both sides 0 or more.
+std::string nonNegativeSize(Vec2 size);
+// A whole number from `low` to `high`.
+inline auto between(int low, int high) {
+  return [low, high](int value) {
+    return value >= low && value <= high ? std::string()
+                                         : "expected " + std::to_string(low) + " to " + std::to_string(high) +
+                                               ", got " + std::to_string(value);
+  };
+}
+}  // namespace fieldcheck
+
 template <class T>
 class TypeBuilder {
  public:
   explicit TypeBuilder(ComponentType& type) : type_(type) {}
+
+  // A field whose value must also pass `check`: a callable taking the value and returning "" when it is
+  // fine, else what is wrong (fieldcheck:: has the common ones). A scene load and the content check both
+  // refuse a value that fails, naming the file and the field.
+  template <class M, class Check>
+  TypeBuilder& field(std::string name, M T::*member, Check check) {
+    type_.fields.push_back({std::move(name),
+                            [member, check](Component& c, const Json& j, LoadContext& ctx) {
+                              M& value = static_cast<T&>(c).*member;
+                              FieldCodec<M>::read(j, value, ctx);
+                              if (std::string problem = check(std::as_const(value)); !problem.empty())
+                                ctx.fail(problem);
+                            },
+                            [member](Component& c, const CloneMap& map) {
+                              FieldCodec<M>::remap(static_cast<T&>(c).*member, map);
+                            }});
+    return *this;
+  }
 
   template <class M>
   TypeBuilder& field(std::string name, M T::*member) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 
@@ -44,6 +45,12 @@ PngHeader readPngHeader(const std::string& file) {
   if (w > static_cast<std::uint32_t>(Image::kMaxSide) || h > static_cast<std::uint32_t>(Image::kMaxSide))
     throw std::runtime_error(file + " is " + std::to_string(w) + " x " + std::to_string(h) +
                              " pixels, more than " + std::to_string(Image::kMaxSide) + " per side");
+  // Refused on the header, as decoding would: the scene load and the content check see it, not the first
+  // draw.
+  if (static_cast<std::uint64_t>(w) * h > kMaxPicturePixels)
+    throw std::runtime_error(file + " is " + std::to_string(w) + " x " + std::to_string(h) +
+                             " pixels, more than the limit of " + std::to_string(kMaxPicturePixels) +
+                             " pixels (4096 x 4096)");
   return {static_cast<int>(w), static_cast<int>(h)};
 }
 
@@ -190,6 +197,8 @@ void FieldCodec<PictureRef>::read(const Json& j, PictureRef& out, LoadContext& c
   } catch (const ContentError& e) {
     ctx.fail(e.what());
   }
+  // An authored picture that is not there would leave its object undrawn without a word.
+  if (!out) ctx.fail("no picture '" + path + "' (art/" + path + ".png)");
 }
 
 }  // namespace engine

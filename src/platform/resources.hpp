@@ -6,11 +6,12 @@
 //   if (bg) { int w = bg->width(); }
 // clang-format on
 //
-// A path names a picture under the content folder's art/ without the ".png". A missing picture is none,
-// without an error (the game shows an empty image); the content linter reports missing authored paths. A file
-// that is there but is not a PNG (its header says so) is bad content and throws ContentError naming it. Only
-// the header is read then: the pixels are decoded when the picture is first drawn or read, so a scene's
-// pictures that never show cost nothing (a file whose data is broken past its header is reported then).
+// A path names a picture under the content folder's art/ without the ".png". A picture game code asks for
+// that is missing is none, without an error (the game shows an empty image); a picture a scene file names in
+// a field must be there: a missing one fails the scene's load, and so the content check. A file that is there
+// but is not a PNG (its header says so) is bad content and throws ContentError naming it. Only the header is
+// read then: the pixels are decoded when the picture is first drawn or read, so a scene's pictures that never
+// show cost nothing (a file whose data is broken past its header is reported then).
 #pragma once
 
 #include <memory>

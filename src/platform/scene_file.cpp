@@ -7,32 +7,26 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 
 namespace engine {
 
 Json readJsonFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path + ": cannot open file");
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  const std::string text = readBoundedFile(path, kMaxJsonFileBytes, "JSON file");
+  checkJsonNesting(text, path);
   try {
     return Json::parse(text);
   } catch (const Json::parse_error& e) {
-    // Turn the byte offset into a line and column a person can find.
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
     std::string what = e.what();
     if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
-    throw ContentError(path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what);
+    // Turn the byte offset into a line and column a person can find.
+    throw ContentError(path + ":" + lineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + what);
+  } catch (const Json::exception& e) {
+    // A number too large for a double ("4E451") is not a syntax error but is as bad.
+    std::string what = e.what();
+    if (auto tag = what.find("] "); tag != std::string::npos) what = what.substr(tag + 2);
+    throw ContentError(path + ": " + what);
   }
 }
 
@@ -122,6 +116,8 @@ class SceneBuilder::Context : public LoadContext {
     for (auto it = desc.begin(); it != desc.end(); ++it)
       if (!kObjectKeys.count(it.key())) fail("unknown key '" + it.key() + "' in an object");
     if (!desc.contains("name")) fail("object without a \"name\"");
+    if (++objects_ > kMaxSceneObjects)
+      fail("more than " + std::to_string(kMaxSceneObjects) + " objects in one scene (the limit)");
     {
       PlaceGuard g(*this, "name");
       FieldCodec<std::string>::read(desc["name"], o.name_, *this);
@@ -232,6 +228,7 @@ class SceneBuilder::Context : public LoadContext {
   AudioSystem* audio_;
   BuiltScene& out_;
   std::vector<std::string> places_;
+  std::size_t objects_ = 0;
 };
 
 SceneBuilder::SceneBuilder(const ComponentRegistry& registry, std::string contentDir, Resources* resources,

@@ -7,6 +7,7 @@
 
 #include "platform/camera.hpp"
 #include "platform/collision_world.hpp"
+#include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 #include "platform/physics2d.hpp"
@@ -92,12 +93,7 @@ bool colliderCentre(const SceneObject& object, Vec3& world) {
 }  // namespace
 
 ScriptInput ScriptInput::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path + ": cannot open input file");
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw ContentError(path + ": cannot read input file");
-  return parse(text.str(), path);
+  return parse(readBoundedFile(path, kMaxInputFileBytes, "input file"), path);
 }
 
 ScriptInput ScriptInput::parse(std::string_view text, std::string name) {
@@ -109,6 +105,9 @@ ScriptInput ScriptInput::parse(std::string_view text, std::string name) {
   for (std::string line; std::getline(lines, line);) {
     ++lineNumber;
     auto fail = [&](const std::string& what) { failAt(script.name_, lineNumber, what); };
+    if (line.size() > kMaxInputLineLength)
+      fail("line of " + std::to_string(line.size()) + " characters is over the limit of " +
+           std::to_string(kMaxInputLineLength));
     std::vector<std::string_view> w = words(line);
     if (w.empty()) continue;
     Step step;

@@ -319,7 +319,10 @@ SkeletonClip parseAnimation(const std::string& name, const json& value, const Sk
   }
   if (const json* slots = field(value, "slots")) {
     if (!slots->is_object()) fail(place, "'slots' must be a JSON object of slots, got " + quote(*slots));
-    for (const auto& [slotName, timelines] : slots->items()) {
+    for (const auto& item : slots->items()) {
+      // Named, not a structured binding: the attachment check's lambda captures it.
+      const std::string slotName = item.key();
+      const json& timelines = item.value();
       const std::string at = place + ": slot '" + slotName + "'";
       SlotTimeline timeline;
       timeline.slot = data.slotIndex(slotName);

@@ -1,5 +1,7 @@
 #include "platform/trace.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -16,6 +18,8 @@ std::string num(float v) {
 
 bool Trace::openFile(const std::string& path, std::string& error) {
   file_.open(path, std::ios::trunc);
+  path_ = path;
+  writeError_.clear();
   if (!file_) {
     error = "cannot open trace file '" + path + "' for writing";
     return false;
@@ -29,9 +33,16 @@ std::string Trace::head(std::string_view event) const {
 
 void Trace::emit(const std::string& line) {
   if (keep_) lines_.push_back(line);
-  if (file_) {
+  if (file_.is_open()) {
+    errno = 0;
     file_ << line << '\n';
     file_.flush();
+    if (!file_) {
+      const int code = errno;
+      writeError_ =
+          "cannot write trace file '" + path_ + "'" + (code ? ": " + std::string(std::strerror(code)) : "");
+      file_.close();
+    }
   }
 }
 

@@ -51,6 +51,10 @@ class Trace {
   // Game code gave the image on `object` the picture at `path` (`found` false: there is none).
   void picture(std::string_view object, std::string_view path, bool found);
 
+  // Why the trace file stopped being written ("" while every line reached it): a full disk, an I/O error.
+  // The first failure closes the file, so it ends with whole lines; the run's caller reports it.
+  const std::string& writeError() const { return writeError_; }
+
   const std::vector<std::string>& lines() const { return lines_; }
   void clear() { lines_.clear(); }
   // Number of kept lines that contain every one of `needles`.
@@ -61,6 +65,8 @@ class Trace {
   std::string head(std::string_view event) const;
 
   std::ofstream file_;
+  std::string path_;
+  std::string writeError_;
   std::vector<std::string> lines_;
   std::int64_t frame_ = 0;
   bool keep_ = false;

@@ -293,10 +293,12 @@ void FieldCodec<Button::Binding>::read(const Json& j, Button::Binding& out, Load
 
 void registerUITypes(ComponentRegistry& registry) {
   registry.define<Canvas>("Canvas")
-      .field("referenceResolution", &Canvas::referenceResolution)
-      .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .field("referenceResolution", &Canvas::referenceResolution, fieldcheck::positiveSize)
+      .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, fieldcheck::unit)
       .field("sortingOrder", &Canvas::sortingOrder);
-  registry.define<UIRect>("UIRect").field("size", &UIRect::size).field("pivot", &UIRect::pivot);
+  registry.define<UIRect>("UIRect")
+      .field("size", &UIRect::size, fieldcheck::nonNegativeSize)
+      .field("pivot", &UIRect::pivot);
   registry.define<UIImage>("Image")
       .field("sprite", &UIImage::sprite)
       .field("color", &UIImage::color)

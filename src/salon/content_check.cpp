@@ -17,6 +17,7 @@
 #include "flow/main_menu_script2.hpp"
 #include "platform/animation_clip.hpp"
 #include "platform/animator.hpp"
+#include "platform/audio.hpp"
 #include "platform/errors.hpp"
 #include "platform/localization.hpp"
 #include "platform/localized_image.hpp"
@@ -122,7 +123,9 @@ class Checker {
   void scene(const std::string& name) {
     scene_ = "scenes/" + name + ".json";
     try {
-      engine::SceneBuilder builder(registry_, dir_);
+      // With the pictures and the sound decoder, as a run builds it: a missing or broken picture and a
+      // sound that does not decode are findings.
+      engine::SceneBuilder builder(registry_, dir_, &pictures_, &audio_);
       built_ = builder.build(name);
     } catch (const std::exception& e) {
       finding(e.what());
@@ -165,12 +168,22 @@ class Checker {
                                    [this](const std::string& line) { finding(line); });
   }
 
+  // The locale list and the texts load.
+  void localeFiles() {
+    try {
+      engine::Localization::checkFiles(dir_);
+    } catch (const std::exception& e) {
+      finding(e.what());
+    }
+  }
+
   // Every skeleton file loads and finds its pictures.
   void skeletonFiles() {
     engine::checkSkeletonFiles(dir_, [this](const std::string& line) { finding(line); });
   }
 
   int count() const { return static_cast<int>(seen_.size()); }
+  void report(const std::string& line) { finding(line); }
   int messages() const { return messages_; }
 
  private:
@@ -518,6 +531,8 @@ class Checker {
   // The content's pictures: the scenes' authored pictures are read through it too, so an unreadable one is a
   // finding.
   engine::Resources pictures_;
+  // Decodes the sound files the sound tables name (no device: nothing plays).
+  engine::AudioSystem audio_;
   std::vector<std::string> locales_;
   bool localesRead_ = false;
   std::set<std::string> seen_;
@@ -534,6 +549,20 @@ class Checker {
 };
 
 }  // namespace
+
+std::string firstScene(const std::string& assetsDir) {
+  for (const char* name : kFirstScenes)
+    if (fs::is_regular_file(fs::path(assetsDir) / "scenes" / (std::string(name) + ".json"))) return name;
+  return "";
+}
+
+int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string& assetsDir,
+                   const std::string& scene, std::ostream& out) {
+  Checker checker(assetsDir, registry, out);
+  checker.localeFiles();
+  checker.scene(scene);
+  return checker.count() == 0 ? 0 : 1;
+}
 
 int runContentCheck(const engine::ComponentRegistry& registry, const std::string& assetsDir,
                     std::ostream& out) {
@@ -553,6 +582,13 @@ int runContentCheck(const engine::ComponentRegistry& registry, const std::string
 
   Checker checker(assetsDir, registry, out);
   checker.skeletonFiles();
+  checker.localeFiles();
+  if (firstScene(assetsDir).empty()) {
+    std::string names;
+    for (const char* name : kFirstScenes)
+      names += (names.empty() ? "" : " or ") + std::string("scenes/") + name + ".json";
+    checker.report(assetsDir + ": no first scene: the game opens on " + names);
+  }
   for (const std::string& name : scenes)
     checker.scene(name);
 

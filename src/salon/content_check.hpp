@@ -14,8 +14,10 @@
 // asset. It also loads every skeleton file (and finds its pictures) and checks the skeleton, skin and
 // animation that each SkeletonView names, the indices that the salon's tray buttons choose (polish, bead
 // shape, bead colour) against the controller's tables, and that every LocalizedImage's text has its picture in
-// every locale of the list. Each finding is one line: for a message, the animation file, the clip, the event
-// time, the object and scene, and the problem.
+// every locale of the list. Scenes are built as a run builds them, so a picture that is missing or whose header
+// is not a PNG's, a sound that does not decode and an authored value a field refuses are findings too, and so
+// are broken locale files and a missing first scene. Each finding is one line: for a message, the animation
+// file, the clip, the event time, the object and scene, and the problem.
 #pragma once
 
 #include <ostream>
@@ -26,6 +28,18 @@ class ComponentRegistry;
 }
 
 namespace nail {
+
+// The scenes the game opens on, the first that is there: the splash once it is built, the start screen
+// before that.
+inline constexpr const char* kFirstScenes[] = {"SplashScene", "StartScene"};
+// The first of kFirstScenes in `assetsDir`, "" when there is none.
+std::string firstScene(const std::string& assetsDir);
+
+// What a run checks before it opens a window: the locale files and scene `scene` with everything it names
+// (pictures, sounds, animator controllers and their clips, action messages, skeletons), as the full check
+// does. Writes one line per finding to `out`; 0 when there is none, 1 otherwise.
+int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string& assetsDir,
+                   const std::string& scene, std::ostream& out);
 
 // Checks the built content in `assetsDir`, read with the component types of `registry` (the executable's full
 // registry); writes one line per finding and a summary to `out`. Returns 0 when

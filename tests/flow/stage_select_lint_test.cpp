@@ -20,6 +20,10 @@ class StageLint {
   explicit StageLint(const std::string& message, bool withController = true) {
     const fs::path assets = testing_support::assetsDir();
     fs::create_directory_symlink(assets / "sounds", dir_.path() / "sounds");
+    // What any content needs: the locales, the art the services name and a start scene.
+    fs::create_directory_symlink(assets / "locale", dir_.path() / "locale");
+    fs::create_directory_symlink(assets / "art", dir_.path() / "art");
+    dir_.write("scenes/StartScene.json", R"({"objects": []})");
     fs::create_directories(dir_.path() / "scenes");
     fs::copy_file(assets / "scenes" / "_services.json", dir_.path() / "scenes" / "_services.json");
     nlohmann::json clip = {{"name", "script"},
@@ -84,7 +88,7 @@ TEST(StageSelectLint, EachBadRecordIsOneFinding) {
     StageLint lint(std::string("nextani/x/Slot/pop||") + c.record + "|aniend");
     EXPECT_EQ(lint.check(), 1) << c.record;
     const std::string expected = std::string(kPlace) + "record '" + c.record + "': " + c.problem + "\n" +
-                                 "content check: 1 scene, 1 action message, 1 finding\n";
+                                 "content check: 2 scenes, 1 action message, 1 finding\n";
     EXPECT_EQ(lint.output, expected);
   }
 }
@@ -92,7 +96,7 @@ TEST(StageSelectLint, EachBadRecordIsOneFinding) {
 TEST(StageSelectLint, CleanMessagesAndAMissingController) {
   StageLint clean("nextani/x/Slot/pop|delay/5/nextani/-/Slot/pop|delay/1.5/nextani/x/Slot/pop|aniend");
   EXPECT_EQ(clean.check(), 0);
-  EXPECT_EQ(clean.output, "content check: 1 scene, 1 action message, 0 findings\n");
+  EXPECT_EQ(clean.output, "content check: 2 scenes, 1 action message, 0 findings\n");
 
   StageLint orphan("aniend", false);
   EXPECT_EQ(orphan.check(), 1);
@@ -100,7 +104,7 @@ TEST(StageSelectLint, CleanMessagesAndAMissingController) {
       orphan.output,
       "animations/Lint.json: controller 'Intro': clip 'script' at 0.5 s (object 'Somebody', "
       "scenes/Stage.json): the scene has no active 'MainMenu2Manager' with a MainMenuScript2; its AniScript "
-      "relays drop every message\ncontent check: 1 scene, 1 action message, 1 finding\n");
+      "relays drop every message\ncontent check: 2 scenes, 1 action message, 1 finding\n");
 }
 
 TEST(StageSelectLint, TheShippedMenusPass) {

@@ -77,14 +77,17 @@ TEST_F(AudioSourceTest, WithoutAnAudioSystemTheChannelIsSilentButKeepsItsSetting
   EXPECT_FALSE(source.channel().isPlaying());
 }
 
-TEST_F(AudioSourceTest, AnImpossibleVoiceCountFailsItsCreationByName) {
+TEST_F(AudioSourceTest, AnImpossibleVoiceCountIsRefusedWhenTheSceneLoads) {
   dir.write("scenes/Bad.json",
             R"({"objects": [{"name": "Loud", "components": [{"type": "AudioSource", "voices": 0}]}]})");
   Headless h(dir.path().string());
-  h.runtime.loadSceneNow("Bad");
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error,
-                                          "AudioSource on 'Loud': voices 0 is outside 1..64"),
-            1);
+  try {
+    h.runtime.loadSceneNow("Bad");
+    ADD_FAILURE() << "voices 0 loaded";
+  } catch (const engine::ContentError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "scenes/Bad.json: objects[0].components[0](AudioSource).voices: expected 1 to 64, got 0");
+  }
 }
 
 TEST(AudioSourceClip, PlayStartsTheAuthoredClipAndStopSilencesIt) {

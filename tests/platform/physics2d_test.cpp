@@ -152,9 +152,7 @@ TEST_F(PhysicsFixture, UnusableShapesAreErrorsWhenCreated) {
        "PolygonCollider2D on 'Bad': polygon is concave at points[2]"},
       {R"("type": "PolygonCollider2D", "points": [[0, 0], [10, 0]])",
        "PolygonCollider2D on 'Bad': polygon needs 3 to 8 points, has 2"},
-      {R"("type": "BoxCollider2D", "size": [0, 5])", "BoxCollider2D on 'Bad': box size must be positive"},
-      {R"("type": "CircleCollider2D", "radius": -1)",
-       "CircleCollider2D on 'Bad': circle radius must be positive"},
+      // Box and circle sizes are refused when the scene loads (content_refusal_test).
   };
   for (const Case& c : cases) {
     start(std::string(R"({"name": "Bad", "components": [{)") + c.component + "}]}");

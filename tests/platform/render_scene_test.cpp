@@ -326,15 +326,16 @@ TEST_F(RenderScene, CanvasObjectsArePlacedAtTheScreenCentre) {
   EXPECT_FLOAT_EQ(canvas->size().x, 1920 / 1.08f);
 }
 
-TEST_F(RenderScene, MissingPicturesAreNoneWithoutAnError) {
+TEST_F(RenderScene, PicturesGameCodeAsksForThatAreMissingAreNoneWithoutAnError) {
+  // Authored picture fields must name a picture that is there (resources_test); code may ask for any.
   r.scene("S", worldScene("", "", R"(
-    {"name":"S","components":[{"type":"SpriteRenderer","sprite":"Nowhere/Nothing"}]},
-    {"name":"Escape","components":[{"type":"SpriteRenderer","sprite":"../scenes/S"}]},
+    {"name":"S","components":[{"type":"SpriteRenderer"}]},
     {"name":"UI","components":[{"type":"Canvas"}],"children":[
-      {"name":"Img","components":[{"type":"UIRect","size":[10,10]},{"type":"Image","sprite":"Gone","color":[0,1,0,1]}]}]})"));
+      {"name":"Img","components":[{"type":"UIRect","size":[10,10]},{"type":"Image","color":[0,1,0,1]}]}]})"));
   Runtime& rt = r.start("S");
-  EXPECT_EQ(rt.find("S")->getComponent<SpriteRenderer>()->sprite, nullptr);
-  EXPECT_EQ(rt.find("Escape")->getComponent<SpriteRenderer>()->sprite, nullptr);
+  EXPECT_EQ(rt.resources().picture("Nowhere/Nothing"), nullptr);
+  EXPECT_EQ(rt.resources().picture("../scenes/S"), nullptr);
+  rt.find("S")->getComponent<SpriteRenderer>()->sprite = rt.resources().picture("Nowhere/Nothing");
   EXPECT_EQ(rt.find("Img")->getComponent<UIImage>()->sprite, nullptr);
   const Image frame = r.frame();
   EXPECT_EQ(screenPixel(frame, 960, 540), kGreen);  // an image without a picture shows its colour

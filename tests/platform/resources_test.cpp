@@ -112,7 +112,6 @@ TEST(Resources, AuthoredPictureFieldsReadThroughTheRunsStore) {
   dir.write("art/Bad.png", "garbage");
   dir.write("scenes/S.json", R"({"objects":[
     {"name":"Found","components":[{"type":"SpriteRenderer","sprite":"Hand"}]},
-    {"name":"Missing","components":[{"type":"SpriteRenderer","sprite":"NoSuchPicture"}]},
     {"name":"Null","components":[{"type":"SpriteRenderer","sprite":null}]}]})");
   {
     // Without a store (a bare runtime) the fields stay none and the scene still loads.
@@ -127,7 +126,6 @@ TEST(Resources, AuthoredPictureFieldsReadThroughTheRunsStore) {
   const PictureRef hand = h.runtime.find("Found")->getComponent<SpriteRenderer>()->sprite;
   ASSERT_NE(hand, nullptr);
   EXPECT_EQ(hand, store.picture("Hand"));
-  EXPECT_EQ(h.runtime.find("Missing")->getComponent<SpriteRenderer>()->sprite, nullptr);
   EXPECT_EQ(h.runtime.find("Null")->getComponent<SpriteRenderer>()->sprite, nullptr);
 
   struct Case {
@@ -138,6 +136,12 @@ TEST(Resources, AuthoredPictureFieldsReadThroughTheRunsStore) {
        "(SpriteRenderer).sprite: expected a picture path, got the number 5"},
       {R"({"objects":[{"name":"A","components":[{"type":"SpriteRenderer","sprite":"Bad"}]}]})",
        "(SpriteRenderer).sprite: picture 'Bad'"},
+      // A picture a scene names must be there: otherwise its object would silently not be drawn.
+      {R"({"objects":[{"name":"A","components":[{"type":"SpriteRenderer","sprite":"NoSuchPicture"}]}]})",
+       "scenes/Bad.json: objects[0].components[0](SpriteRenderer).sprite: no picture 'NoSuchPicture' "
+       "(art/NoSuchPicture.png)"},
+      {R"({"objects":[{"name":"A","components":[{"type":"SpriteRenderer","sprite":"../scenes/S"}]}]})",
+       "(SpriteRenderer).sprite: no picture '../scenes/S'"},
   };
   // At run time the broken picture is none, reported once however often it is asked for.
   engine::Log::instance().clear();

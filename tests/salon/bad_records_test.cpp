@@ -74,6 +74,6 @@ TEST(BadRecords, TheLinterReportsEachAsItsOneFinding) {
     EXPECT_EQ(content.output,
               std::string("animations/Fx.json: controller 'Actor': clip 'bad' at 0.5 s (object 'Actor', "
                           "scenes/Salon.json): record '") +
-                  c.record + "': " + c.error + "\ncontent check: 1 scene, 9 action messages, 1 finding\n");
+                  c.record + "': " + c.error + "\ncontent check: 2 scenes, 9 action messages, 1 finding\n");
   }
 }

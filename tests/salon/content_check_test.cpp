@@ -43,7 +43,7 @@ TEST(ContentCheck, EachBadRecordIsOneFindingNamingFileClipTimeAndRecord) {
       {"guide/1/3/FoamObject/FoamShake/none", "guide kind 3 shows no hint"},
       {"func/Nope", "unknown func operation 'Nope'"},
       {"func/PopupAni", "too few fields: 'func' needs 3, the record has 2"},
-      {"changeBG/0", "background picture 'MainGame/BG' has no asset"},
+      {"changeBG/1", "background picture 'MainGame/bg_zoom' has no asset"},
       {"snd/nosuch/1/1/0", "sound 'nosuch' is not in the sound table"},
       {"snd/foam/1/on/0", "field 3 'on' is not a whole number"},
       {"delay/x/nextani/1/StepA/ani1", "delay time 'x' is not a number"},
@@ -73,7 +73,7 @@ TEST(ContentCheck, CleanMessagesAndOtherProblems) {
       "nextani/1//ani1|show/30/Panel|changeBG/2|snd/foam/1/1/0|snd/playbgm/0/0/0|func/FingerEnd|aniend|paint|"
       "guide/6/2/MPos/5/nextani/6//close|delay/5/nextani/-1/StepC/end|show/2/0/0/0/0/ani1|result");
   EXPECT_EQ(clean.check(), 0) << clean.output;
-  EXPECT_NE(clean.output.find("content check: 1 scene, "), std::string::npos) << clean.output;
+  EXPECT_NE(clean.output.find("content check: 2 scenes, "), std::string::npos) << clean.output;
   EXPECT_NE(clean.output.find(", 0 findings\n"), std::string::npos) << clean.output;
 
   LintContent unreceived("", "noSuchOperation");
@@ -91,6 +91,7 @@ TEST(ContentCheck, CleanMessagesAndOtherProblems) {
       << broken.output;
   fs::remove(broken.dir.path() / "scenes" / "Salon.json");
   fs::remove(broken.dir.path() / "scenes" / "Broken.json");
+  fs::remove(broken.dir.path() / "scenes" / "StartScene.json");
   EXPECT_EQ(broken.check(), 1);
   EXPECT_NE(broken.output.find("content check: no scenes in"), std::string::npos) << broken.output;
 }
@@ -121,7 +122,7 @@ TEST(ContentCheck, TrayButtonsNameIndicesOfTheControllersTables) {
       "scenes/Salon.json: object 'ShapeMinus': its button calls selectBeads(-1), outside the 6 bead shapes",
       "scenes/Salon.json: object 'Colour0': its button calls selectBeadsColor(0), outside the 0 colours of "
       "BeadsColors",
-      "content check: 1 scene, 8 action messages, 4 findings"};
+      "content check: 2 scenes, 8 action messages, 4 findings"};
   std::istringstream out(content.output);
   std::vector<std::string> got;
   for (std::string line; std::getline(out, line);)

@@ -14,19 +14,25 @@
 
 namespace salon_test {
 
-// A content folder with the services, the sound table and the small salon, but no art: so the background
-// pictures are missing. The object "Actor" plays a clip "bad" whose one event at 0.5 s carries `message`.
+// A content folder with the services, the sound table, the locales, an empty start scene, the small salon and
+// the shipped art without the zoomed background. The
+// object "Actor" plays a clip "bad" whose one event at 0.5 s carries `message`.
 class LintContent {
  public:
   explicit LintContent(const std::string& message, const std::string& function = "setActionInfo") {
     namespace fs = std::filesystem;
     const fs::path assets = testing_support::assetsDir();
     fs::create_directory_symlink(assets / "sounds", dir.path() / "sounds");
+    fs::create_directory_symlink(assets / "locale", dir.path() / "locale");
+    // The shipped art but the zoomed background, which a "changeBG/1" record then finds missing.
+    fs::copy(assets / "art", dir.path() / "art", fs::copy_options::recursive);
+    fs::remove(dir.path() / "art" / "MainGame" / "bg_zoom.png");
     // The pointing finger's tap without pictures, as the rest of this content has none.
     dir.write("skeletons/GuideFinger.json",
               R"({"bones": [{"name": "root"}], "slots": [], "skins": {"default": {}},
                   "animations": {"effect": {"duration": 0.9}}})");
     fs::create_directories(dir.path() / "scenes");
+    dir.write("scenes/StartScene.json", R"({"objects": []})");
     fs::copy_file(assets / "scenes" / "_services.json", dir.path() / "scenes" / "_services.json");
 
     std::string controllers = salon_test::controllers();

@@ -1,0 +1,45 @@
+// The limits every file the game reads is held to, and the bounded reader that enforces the size ones.
+//
+//   std::string text = engine::readBoundedFile(path, engine::kMaxJsonFileBytes, "scene file");
+//   engine::checkJsonNesting(text, path);   // before parsing: refuses nesting deeper than kMaxJsonDepth
+//
+// A file over a limit is refused with a ContentError naming the file, the place and the limit, never read
+// without a bound and never recursed into without one. docs/architecture.md lists the limits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// JSON content (scenes, animations, locales, the sound table, skeletons): bytes per file and nesting of
+// arrays and objects. Scene objects nest children two JSON levels apart, so objects nest at most about 30
+// deep.
+inline constexpr std::size_t kMaxJsonFileBytes = 16u << 20;
+inline constexpr int kMaxJsonDepth = 64;
+// Objects one scene file builds, its includes and templates counted.
+inline constexpr std::size_t kMaxSceneObjects = 100'000;
+// Scripted input files: bytes and characters per line.
+inline constexpr std::size_t kMaxInputFileBytes = 16u << 20;
+inline constexpr std::size_t kMaxInputLineLength = 4096;
+// Pictures: bytes of a PNG file and decoded pixels (4096 x 4096, 64 MiB of RGBA).
+inline constexpr std::size_t kMaxPngFileBytes = 64u << 20;
+inline constexpr std::uint64_t kMaxPicturePixels = 4096ull * 4096ull;
+// The preference file.
+inline constexpr std::size_t kMaxPreferenceFileBytes = 1u << 20;
+
+// The whole of the regular file at `path`, `what` naming it in messages ("scene file"). Throws ContentError
+// when it cannot be opened or read, is a folder or a device, or holds more than `limit` bytes (a pipe or a
+// device is read no further than the limit).
+std::string readBoundedFile(const std::string& path, std::size_t limit, std::string_view what);
+
+// Throws ContentError "NAME:LINE:COLUMN: nesting deeper than N levels" when arrays and objects in the JSON
+// `text` nest deeper than `limit`; strings are skipped, so brackets inside them do not count.
+void checkJsonNesting(std::string_view text, const std::string& name, int limit = kMaxJsonDepth);
+
+// "LINE:COLUMN" of byte `offset` in `text`, both counted from 1.
+std::string lineAndColumn(std::string_view text, std::size_t offset);
+
+}  // namespace engine

@@ -1,0 +1,216 @@
+// Command lines and content that cannot make a good run are refused before it starts, with exit status 2
+// (options, input) or 1 (content, a run that could not be written), a message naming the file and the place,
+// and never a signal.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/run_program.hpp"
+#include "support/headless.hpp"
+
+using testing_support::ProgramResult;
+using testing_support::TempDir;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ProgramResult nailsalon(const std::vector<std::string>& args, const TempDir& dir) {
+  return testing_support::runProgram(NAILSALON_EXE, args, dir.path());
+}
+
+// A copy of the built content in `dir`/assets that a case may break: the data files copied, the art and
+// sound folders linked (a case that breaks one picture or sound copies that folder first).
+fs::path copyContent(const TempDir& dir) {
+  const fs::path from = testing_support::assetsDir(), to = dir.path() / "assets";
+  fs::create_directories(to);
+  for (const auto& entry : fs::directory_iterator(from)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "art" || name == "sounds")
+      fs::create_directory_symlink(entry.path(), to / name);
+    else
+      fs::copy(entry.path(), to / name, fs::copy_options::recursive);
+  }
+  return to;
+}
+
+// Replaces a linked folder of the copy with a real copy, so files in it can be broken.
+void unlinkFolder(const fs::path& assets, const std::string& name) {
+  fs::remove(assets / name);
+  fs::copy(fs::path(testing_support::assetsDir()) / name, assets / name, fs::copy_options::recursive);
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void replaceIn(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = readFile(file);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " not in " << file;
+  text.replace(at, from.size(), to);
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+}  // namespace
+
+TEST(CliRefusal, OptionsAndInputFilesThatCannotWorkExitWith2) {
+  TempDir dir;
+  dir.write("in.txt", "0 tap 10 10\n");
+  dir.write("long.txt", "0 tap 10 10\n1 tap-object " + std::string(5000, 'x') + "\n");
+  fs::create_directories(dir.path() / "folder");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      // Positive as a double but 0 as the float the frame clock keeps: it would become a wall-clock run.
+      {{"--headless", "--dt", "1e-50"}, "--dt: expected seconds per frame above 0 and at most 1"},
+      {{"--headless", "--dt", "1e-46"}, "--dt: expected seconds per frame above 0 and at most 1"},
+      {{"--headless", "--input", "folder"}, "--input: folder: cannot read input file: it is a folder"},
+      {{"--headless", "--input", "/dev/zero"},
+       "--input: /dev/zero: cannot read input file: not a regular file"},
+      {{"--headless", "--input", "long.txt"},
+       "--input: long.txt:2: line of 5013 characters is over the limit of 4096"},
+      {{"--headless", "--input", "in.txt", "--trace", "in.txt"},
+       "--trace: 'in.txt' is the file --input reads"},
+      {{"--headless", "--input", "in.txt", "--log", "./in.txt"},
+       "--log: './in.txt' is the file --input reads"},
+      {{"--headless", "--trace", "t.jsonl", "--log", "t.jsonl"},
+       "--log: 't.jsonl' is the file --trace writes"},
+      {{"--headless", "--trace", "--frames", "3"}, "--trace: needs a value, got the option '--frames'"},
+      {{"--headless", "--input", "--headless"}, "--input: needs a value, got the option '--headless'"},
+      {{"--headless", "--log", "-h"}, "--log: needs a value, got the option '-h'"},
+  };
+  for (const auto& [args, expected] : cases) {
+    ProgramResult r = nailsalon(args, dir);
+    EXPECT_EQ(r.exitCode, 2) << args[1] << " " << args[2] << ": " << r.err;
+    EXPECT_NE(r.err.find(expected), std::string::npos) << "expected: " << expected << "\ngot: " << r.err;
+  }
+  // The script was not overwritten, and a value that starts with "--" can still be given after "=".
+  EXPECT_EQ(readFile(dir.path() / "in.txt"), "0 tap 10 10\n");
+  ProgramResult odd = nailsalon({"--headless", "--frames", "2", "--trace=--odd.jsonl"}, dir);
+  EXPECT_EQ(odd.exitCode, 0) << odd.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "--odd.jsonl"));
+}
+
+TEST(CliRefusal, ATraceOrLogThatCannotBeWrittenFailsTheRun) {
+  TempDir dir;
+  // /dev/full opens and then refuses every write with ENOSPC, as a full disk does.
+  ProgramResult trace = nailsalon({"--headless", "--frames", "3", "--trace", "/dev/full"}, dir);
+  EXPECT_EQ(trace.exitCode, 1) << trace.err;
+  EXPECT_NE(
+      trace.err.find("nailsalon: --trace: cannot write trace file '/dev/full': No space left on device"),
+      std::string::npos)
+      << trace.err;
+  ProgramResult log = nailsalon({"--headless", "--frames", "3", "--log", "/dev/full"}, dir);
+  EXPECT_EQ(log.exitCode, 1) << log.err;
+  EXPECT_NE(log.err.find("nailsalon: --log: cannot write log file '/dev/full': No space left on device"),
+            std::string::npos)
+      << log.err;
+}
+
+TEST(CliRefusal, BrokenContentStopsTheRunAndTheCheckWithTheSameMessage) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> breakIt;
+    const char* expected;
+  };
+  const std::string start = "scenes/StartScene.json";
+  const std::vector<Case> cases = {
+      {"a missing picture",
+       [&](const fs::path& a) { replaceIn(a / start, "\"Start/BG\"", "\"Start/NoSuchBG\""); },
+       "scenes/StartScene.json: objects[1].components[0](SpriteRenderer).sprite: no picture 'Start/NoSuchBG' "
+       "(art/Start/NoSuchBG.png)"},
+      {"an unreadable picture",
+       [&](const fs::path& a) {
+         unlinkFolder(a, "art");
+         std::ofstream(a / "art/Start/BG.png", std::ios::binary) << "not a picture";
+       },
+       "(SpriteRenderer).sprite: picture 'Start/BG': assets/art/Start/BG.png is too short to be a PNG file"},
+      {"an undecodable sound",
+       [&](const fs::path& a) {
+         unlinkFolder(a, "sounds");
+         std::ofstream(a / "sounds/button.wav", std::ios::binary) << "RIFF....WAVEnot a sound";
+       },
+       "(SoundManager).soundContainer: sounds/clips.json: audios[0].clip: cannot load sound '"},
+      {"a picture too large by its header",
+       [&](const fs::path& a) {
+         unlinkFolder(a, "art");
+         // A PNG signature and an IHDR of 5000 x 5000: refused on the header, before any pixel is decoded.
+         const unsigned char head[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0,    13,
+                                         'I',  'H', 'D', 'R', 0,    0,    0x13, 0x88, 0, 0, 0x13, 0x88};
+         std::ofstream(a / "art/Start/BG.png", std::ios::binary)
+             .write(reinterpret_cast<const char*>(head), 24);
+       },
+       "(SpriteRenderer).sprite: picture 'Start/BG': assets/art/Start/BG.png is 5000 x 5000 pixels, more "
+       "than "
+       "the limit of 16777216 pixels (4096 x 4096)"},
+      {"a broken locale list",
+       [&](const fs::path& a) { std::ofstream(a / "locale/locales.json") << R"({"locales": []})"; },
+       "locale/locales.json: expected an object with a non-empty \"locales\" list"},
+      {"a broken text table",
+       [&](const fs::path& a) { std::ofstream(a / "locale/strings.json") << R"({"strings": {"xx": {}}})"; },
+       "locale/strings.json: strings.xx: not a locale of locale/locales.json"},
+      {"a scene nested too deep",
+       [&](const fs::path& a) {
+         std::string deep;
+         for (int i = 0; i < 100; ++i)
+           deep += R"({"name": "N", "children": [)";
+         deep += R"({"name": "Leaf"})";
+         for (int i = 0; i < 100; ++i)
+           deep += "]}";
+         std::ofstream(a / start) << R"({"objects": [)" << deep << "]}";
+       },
+       // 27 characters a level after the 13 of {"objects": [, the 65th bracket opens at column 851.
+       "assets/scenes/StartScene.json:1:851: arrays and objects nest deeper than 64 levels"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path assets = copyContent(dir);
+    c.breakIt(assets);
+    ProgramResult run =
+        nailsalon({"--headless", "--frames", "3", "--assets", "assets", "--scene", "StartScene"}, dir);
+    EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find("nailsalon: cannot start"), std::string::npos) << c.name << ": " << run.err;
+    ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+    EXPECT_EQ(check.exitCode, 1) << c.name << ": " << check.out;
+    EXPECT_NE(check.out.find(c.expected), std::string::npos) << c.name << ": " << check.out;
+  }
+}
+
+TEST(CliRefusal, AMissingFirstSceneIsACheckFindingAndStopsTheRun) {
+  TempDir dir;
+  const fs::path assets = copyContent(dir);
+  fs::rename(assets / "scenes/StartScene.json", assets / "scenes/Other.json");
+  fs::rename(assets / "scenes/SplashScene.json", assets / "scenes/Other2.json");
+  ProgramResult run = nailsalon({"--headless", "--frames", "3", "--assets", "assets"}, dir);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("no first scene in assets/scenes (SplashScene or StartScene)"), std::string::npos)
+      << run.err;
+  ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.out.find("assets: no first scene: the game opens on scenes/SplashScene.json or "
+                           "scenes/StartScene.json"),
+            std::string::npos)
+      << check.out;
+}
+
+TEST(CliRefusal, BrokenAnimationContentStopsTheRunOfTheSceneThatPlaysIt) {
+  // Before, a run of the salon started anyway and its animators played nothing.
+  TempDir dir;
+  const fs::path assets = copyContent(dir);
+  std::ofstream(assets / "animations/MainGameFoam.json") << R"([{"name": "enter", "length": -1}])";
+  const std::string expected =
+      "scenes/MainGameScene.json: object 'FoamStep': controller \"animations/MainGame.json#FoamStep\": "
+      "assets/animations/MainGameFoam.json";
+  ProgramResult run =
+      nailsalon({"--headless", "--frames", "3", "--assets", "assets", "--scene", "MainGameScene"}, dir);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+  ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.out.find(expected), std::string::npos) << check.out;
+}

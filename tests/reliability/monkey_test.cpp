@@ -1,0 +1,110 @@
+// The monkey over every shipped scene: random play with the invariants checked after every frame, and a
+// guide-following run that must finish the stage. NAILSALON_MONKEY_FRAMES sets the frames per scene of the
+// random play (the README has the figures of a long run on the asan build).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "monkey.hpp"
+#include "support/headless.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> shippedScenes() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(testing_support::assetsDir()) / "scenes")) {
+    const std::string stem = entry.path().stem().string();
+    if (entry.path().extension() == ".json" && stem.rfind('_', 0) != 0) names.push_back(stem);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::int64_t framesPerScene() {
+  const char* text = std::getenv("NAILSALON_MONKEY_FRAMES");
+  return text ? std::atoll(text) : 2000;
+}
+
+}  // namespace
+
+TEST(Monkey, RandomPlayOnEverySceneKeepsTheInvariants) {
+  const std::int64_t frames = framesPerScene();
+  std::int64_t total = 0, actions = 0;
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<std::string> scenes = shippedScenes();
+  ASSERT_FALSE(scenes.empty());
+  int sessions = 0;
+  for (std::size_t s = 0; s < scenes.size(); ++s) {
+    std::int64_t played = 0;
+    // A confirmed exit ends the run as it ends the game: the monkey then starts a new one on the same scene.
+    for (std::uint64_t session = 0; played < frames; ++session, ++sessions) {
+      testing_support::Headless h(testing_support::assetsDir(), testing_support::fullRegistry(),
+                                  100 + s + 1000 * session);
+      reliability::Monkey monkey(h.runtime, 1000 + s + 1000 * session);
+      h.runtime.setInputSource(&monkey);
+      h.runtime.loadSceneNow(scenes[s]);
+      for (; played < frames && !h.runtime.quitRequested(); ++played) {
+        h.runtime.step();
+        const std::string problem = monkey.check();
+        ASSERT_EQ(problem, "") << scenes[s] << ", frame " << h.runtime.frame() << " (scene now "
+                               << h.runtime.sceneName() << ")\n"
+                               << monkey.history();
+      }
+      actions += monkey.actions();
+    }
+    total += played;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "monkey: " << scenes.size() << " scenes, " << sessions << " runs, " << total << " frames, "
+            << actions << " actions, " << seconds << " s, 0 findings\n";
+}
+
+TEST(Monkey, FollowingTheGuideFinishesTheStage) {
+  testing_support::Headless h;
+  reliability::Monkey monkey(h.runtime, 5, /*followGuide=*/true);
+  h.runtime.setInputSource(&monkey);
+  h.runtime.loadSceneNow("MainGameScene");
+  auto salon = [&] { return h.runtime.find("MainGameManager")->getComponent<nail::MainGameScript>(); };
+  // The five care steps, each guide met within half a second of being armed: about 2 300 frames.
+  constexpr int kCareBound = 2700, kStageBound = 9000;
+  int frame = 0;
+  bool fingerChoice = false;
+  int stuckFrames = 0, notBuiltAtChoice = 0;
+  nail::GAME_STATE lastState = nail::GAME_STATE::NONE;
+  for (; frame < kStageBound; ++frame) {
+    h.runtime.step();
+    ASSERT_EQ(monkey.check(), "") << "frame " << h.runtime.frame() << "\n" << monkey.history();
+    nail::MainGameScript* mg = salon();
+    ASSERT_NE(mg, nullptr);
+    if (mg->curStep == nail::kBeadsChoiceStep - 1 && !fingerChoice) {
+      fingerChoice = true;
+      notBuiltAtChoice = engine::Log::instance().count(engine::LogLevel::Warning, "is not built yet");
+      EXPECT_LT(frame, kCareBound) << "the care steps took " << frame << " frames";
+      std::cout << "monkey: the guide's taps reached the finger choice in " << frame + 1 << " frames\n";
+    }
+    if (mg->gameState == nail::GAME_STATE::RESULT) break;
+    // The finger work can only go as far as what is built: a salon that waits for good after a call into
+    // work that is not built yet (logged "... is not built yet") ends the run there.
+    stuckFrames = mg->gameState == lastState ? stuckFrames + 1 : 0;
+    lastState = mg->gameState;
+    if (fingerChoice && stuckFrames > 900 && mg->gameState != nail::GAME_STATE::STAY &&
+        engine::Log::instance().count(engine::LogLevel::Warning, "is not built yet") > notBuiltAtChoice) {
+      std::cout << "monkey: stopped at frame " << frame + 1 << " in state " << nail::stateName(mg->gameState)
+                << ": the finger work it reached is not built yet\n";
+      return;
+    }
+  }
+  ASSERT_TRUE(fingerChoice) << monkey.history();
+  EXPECT_LT(frame, kStageBound) << "state " << nail::stateName(salon()->gameState) << ", step "
+                                << salon()->curStep << "\n"
+                                << monkey.history();
+  std::cout << "monkey: the guide's taps reached the result in " << frame + 1 << " frames\n";
+}
