@@ -31,7 +31,8 @@ namespace {
 
 const std::string kAssets = NAILSALON_BENCH_ASSETS;
 
-// The game's first scene, as the launcher picks it: the splash when the content has one, else the start screen.
+// The game's first scene, as the launcher picks it: the splash when the content has one, else the start
+// screen.
 const std::string kFirstScene =
     std::filesystem::is_regular_file(kAssets + "/scenes/SplashScene.json") ? "SplashScene" : "StartScene";
 

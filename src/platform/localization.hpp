@@ -10,9 +10,9 @@
 //   {"startLocale": "device", "fallback": "en", "locales": [{"code": "ko", "name": "한국어"}, ...]}
 // "startLocale" is "device" (the locale whose code matches the device language, else the one whose language
 // part does, except that a locale of a script, "zh-hant", needs a device naming that script: plain "zh" gets
-// the fallback; else "fallback") or a locale code. Codes are the device language codes of app.hpp. A locale may
-// name the code its pictures use ("picture": "tw"; default: its own code).
-// A missing or malformed file is a ContentError naming it.
+// the fallback; else "fallback") or a locale code. Codes are the device language codes of app.hpp. A locale
+// may name the code its pictures use ("picture": "tw"; default: its own code). A missing or malformed file is
+// a ContentError naming it.
 //
 // Texts come from locale/strings.json (string_table.hpp), read with the list:
 //   label = runtime().localization().text("menu.start");        // the selected locale's, else the fallback's

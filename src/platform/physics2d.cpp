@@ -182,7 +182,7 @@ void Physics2D::overlapPoint(Runtime& rt, Vec2 p, std::vector<Collider2D*>& out)
 }
 
 void Physics2D::raycast(Runtime& rt, Vec2 origin, Vec2 direction, std::vector<Collider2D*>& out,
-                           float distance) {
+                        float distance) {
   out.clear();
   const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
   Vec2 translation{};

@@ -100,7 +100,7 @@ class Physics2D {
   // `origin` come first, at distance 0. A zero direction gives every collider containing `origin`, in the
   // order they joined. `out` is cleared first; the pointers are valid for this frame.
   static void raycast(Runtime& runtime, Vec2 origin, Vec2 direction, std::vector<Collider2D*>& out,
-                         float distance = kMaxRayDistance);
+                      float distance = kMaxRayDistance);
   // The longest ray, in world units.
   static constexpr float kMaxRayDistance = 100000;
   // Every other collider overlapping or touching `collider`; `out` is cleared first (empty when `collider` is

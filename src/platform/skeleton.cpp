@@ -288,7 +288,7 @@ std::vector<Key> parseKeys(const json& keys, const std::string& place, float& la
 }
 
 SkeletonClip parseAnimation(const std::string& name, const json& value, const SkeletonData& data,
-                                 const std::string& where) {
+                            const std::string& where) {
   const std::string place = where + ": animations '" + name + "'";
   checkObject(value, place, "an animation", {"duration", "bones", "slots"});
   SkeletonClip animation;

@@ -54,9 +54,14 @@ TEST(Localization, TheGameListHasItsLanguagesInTheOrderTheLanguageTableUses) {
 
 TEST(Localization, TheStartLocaleFollowsTheDeviceLanguage) {
   const std::pair<const char*, const char*> cases[] = {
-      {"ko", "ko"},           {"pt-br", "pt"}, {"zh-hant", "zh-hant"}, {"zh-hans", "zh-hans"},
+      {"ko", "ko"},
+      {"pt-br", "pt"},
+      {"zh-hant", "zh-hant"},
+      {"zh-hans", "zh-hans"},
       // Chinese without a script names neither written form: the fallback, as the language table has it.
-      {"zh", "en"},           {"sv", "en"},    {"de", "de"},
+      {"zh", "en"},
+      {"sv", "en"},
+      {"de", "de"},
   };
   for (const auto& [device, selected] : cases) {
     Localization loc(bareRuntime(), testing_support::assetsDir(), device);

@@ -31,7 +31,8 @@ class Popups : public salon_test::SalonTest {
     SalonTest::SetUp();
     std::string scene = salon_test::salonScene();
     const std::string fields =
-        R"("popupExit": "exit", "EffectObject": "effect", "PopupMessage": "message", )" + std::string(kCursorField);
+        R"("popupExit": "exit", "EffectObject": "effect", "PopupMessage": "message", )" +
+        std::string(kCursorField);
     scene.replace(scene.find(R"("maxDelayTime")"), 0, fields);
     const std::string trays = R"(
       {"name": "PopupManicure", "active": false, "components": [
