@@ -12,6 +12,14 @@ void Clock::setTimeScale(float scale) {
   if (!std::isfinite(scale) || scale < 0)
     throw AccessError("time scale must be a finite number >= 0, got " + std::to_string(scale));
   timeScale_ = scale;
+  // Slowing or stopping the clock holds back the rest of this frame too: a popup that stops it in a frame
+  // step must also stop that frame's routines and animation, or their events would act behind it. Speeding it
+  // up counts from the next frame, whose time it scales.
+  const float scaled = unscaledDeltaTime_ * scale;
+  if (scaled < deltaTime_) {
+    time_ += scaled - deltaTime_;
+    deltaTime_ = scaled;
+  }
   if (trace_) trace_->timescale(scale);
 }
 

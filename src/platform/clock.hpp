@@ -28,8 +28,9 @@ class Clock {
   std::int64_t frame() const { return frame_; }
 
   float timeScale() const { return timeScale_; }
-  // Sets the time scale (0 pauses game time); written to the effect trace. Negative or non-finite values are
-  // rejected with an AccessError.
+  // Sets the time scale (0 pauses game time); written to the effect trace. A lower scale also holds back the
+  // rest of the current frame (its routines and animation); a higher one counts from the next frame. Negative
+  // or non-finite values are rejected with an AccessError.
   void setTimeScale(float scale);
 
   // Game seconds of one physics step.

@@ -150,6 +150,29 @@ TEST(LeavingTheSalon, TheBackKeyInAStepStopsItsAnimationUntilCancelled) {
   EXPECT_EQ(g.errors(), 0);
 }
 
+TEST(LeavingTheSalon, TheStepStandsStillFromTheFrameTheBackKeyOpensTheConfirmation) {
+  // Found by the monkey: the frame that opened the confirmation still ran its game time, so an event of the
+  // step falling in it moved the controller on behind the panel. Back at 70 opens, at 80 cancels, at 81
+  // opens.
+  ShippedGame g("MainGameScene", "45 tap-object FoamObject\n70 back\n80 back\n81 back\n");
+  g.runTo(69);
+  auto& animator = g.rt().find("FoamStep")->requireComponent<engine::Animator>();
+  ASSERT_EQ(animator.currentState(), "ani1");
+  const double stateTime = animator.stateTime();
+  ASSERT_GT(stateTime, 0.0);
+  for (std::int64_t frame : {70, 80, 81}) {
+    SCOPED_TRACE(frame);
+    g.runTo(frame);
+    EXPECT_EQ(animator.stateTime(), stateTime);
+    EXPECT_EQ(g.mg().gameState, frame == 80 ? GAME_STATE::ANIMATIONING : GAME_STATE::POPUPEXIT);
+    EXPECT_EQ(g.rt().find("PopupExit") != nullptr, frame != 80);
+    EXPECT_EQ(g.rt().clock().deltaTime(), 0.0f);
+  }
+  g.runTo(90);
+  EXPECT_EQ(animator.stateTime(), stateTime);
+  EXPECT_EQ(g.errors(), 0);
+}
+
 TEST(LeavingTheSalon, TheStoppedStepDrawsTheSameFramesUntilCancelled) {
   // The game itself, drawing: frames 80 and 140 lie a second apart behind the open confirmation.
   testing_support::TempDir dir;
