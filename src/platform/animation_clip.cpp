@@ -9,6 +9,7 @@
 
 #include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
+#include "platform/json_fields.hpp"
 #include "platform/scene_file.hpp"
 
 namespace engine {
@@ -62,60 +63,7 @@ const PropertyInfo& infoOf(AnimatedProperty property) {
   return kProperties[0];
 }
 
-[[noreturn]] void fail(const std::string& place, const std::string& what) {
-  throw ContentError(place + ": " + what);
-}
-
-// A JSON value as a short quote for messages.
-std::string quote(const json& value) {
-  std::string text = value.dump();
-  return text.size() > 40 ? text.substr(0, 37) + "..." : text;
-}
-
-std::string list(std::initializer_list<std::string_view> names) {
-  std::string text;
-  for (std::string_view name : names)
-    text += (text.empty() ? "" : ", ") + std::string(name);
-  return text;
-}
-
-// Checks that `value` is an object holding only the `allowed` fields.
-void checkObject(const json& value, const std::string& place, std::string_view what,
-                 std::initializer_list<std::string_view> allowed) {
-  if (!value.is_object()) fail(place, std::string(what) + " must be a JSON object, got " + quote(value));
-  for (const auto& item : value.items())
-    if (std::find(allowed.begin(), allowed.end(), item.key()) == allowed.end())
-      fail(place, "unknown field '" + item.key() + "' (expected: " + list(allowed) + ")");
-}
-
-const json* field(const json& object, const char* key) {
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
-const json& required(const json& object, const char* key, const std::string& place) {
-  const json* value = field(object, key);
-  if (!value) fail(place, std::string("'") + key + "' is missing");
-  return *value;
-}
-
-float toFloat(const json& value, const std::string& place, const std::string& what) {
-  if (!value.is_number()) fail(place, what + " must be a number, got " + quote(value));
-  const double number = value.get<double>();
-  if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
-    fail(place, what + " is out of range: " + quote(value));
-  return static_cast<float>(number);
-}
-
-std::string toString(const json& value, const std::string& place, const std::string& what) {
-  if (!value.is_string()) fail(place, what + " must be a string, got " + quote(value));
-  return value.get<std::string>();
-}
-
-bool toBool(const json& value, const std::string& place, const std::string& what) {
-  if (!value.is_boolean()) fail(place, what + " must be true or false, got " + quote(value));
-  return value.get<bool>();
-}
+using namespace json_fields;
 
 std::string number(float value) {
   std::ostringstream text;

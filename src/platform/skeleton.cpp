@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/errors.hpp"
+#include "platform/json_fields.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene_file.hpp"
 
@@ -89,14 +90,7 @@ std::string SkeletonData::animationNames() const {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& place, const std::string& what) {
-  throw ContentError(place + ": " + what);
-}
-
-std::string quote(const json& value) {
-  std::string text = value.dump();
-  return text.size() > 40 ? text.substr(0, 37) + "..." : text;
-}
+using namespace json_fields;
 
 std::string number(float value) {
   std::ostringstream text;
@@ -104,40 +98,8 @@ std::string number(float value) {
   return text.str();
 }
 
-void checkObject(const json& value, const std::string& place, std::string_view what,
-                 std::initializer_list<std::string_view> allowed) {
-  if (!value.is_object()) fail(place, std::string(what) + " must be a JSON object, got " + quote(value));
-  for (const auto& item : value.items())
-    if (std::find(allowed.begin(), allowed.end(), item.key()) == allowed.end()) {
-      std::string list;
-      for (std::string_view name : allowed)
-        list += (list.empty() ? "" : ", ") + std::string(name);
-      fail(place, "unknown field '" + item.key() + "' (expected: " + list + ")");
-    }
-}
-
-const json* field(const json& object, const char* key) {
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
-const json& required(const json& object, const char* key, const std::string& place) {
-  const json* value = field(object, key);
-  if (!value) fail(place, std::string("'") + key + "' is missing");
-  return *value;
-}
-
-float toFloat(const json& value, const std::string& place, const std::string& what) {
-  if (!value.is_number()) fail(place, what + " must be a number, got " + quote(value));
-  const double n = value.get<double>();
-  if (!std::isfinite(n) || std::fabs(n) > std::numeric_limits<float>::max())
-    fail(place, what + " is out of range: " + quote(value));
-  return static_cast<float>(n);
-}
-
 std::string toName(const json& value, const std::string& place, const std::string& what) {
-  if (!value.is_string()) fail(place, what + " must be a string, got " + quote(value));
-  std::string text = value.get<std::string>();
+  std::string text = toString(value, place, what);
   if (text.empty()) fail(place, what + " is empty");
   return text;
 }
