@@ -23,30 +23,18 @@
 #include <string>
 
 #include "app/game_registry.hpp"
+#include "game_anchor.hpp"
 #include "platform/audio.hpp"
 #include "platform/backends/video.hpp"
 #include "platform/host.hpp"
-#include "platform/image.hpp"
 #include "platform/log.hpp"
-#include "platform/resources.hpp"
 #include "platform/runtime.hpp"
 #include "platform/script_input.hpp"
-#include "platform/sprite.hpp"
-#include "platform/ui.hpp"
 
 namespace {
 
-const std::string kAssets = NAILSALON_BENCH_ASSETS;
+using bench::kAssets;
 constexpr int kFrames = 600;
-
-engine::HostDesc hostDesc() {
-  engine::HostDesc desc;
-  desc.runtime.contentDir = kAssets;
-  desc.prefsDir = "-";
-  desc.app.linkOpener.clear();
-  desc.app.language = "en";
-  return desc;
-}
 
 struct Needs {
   std::set<std::string> pictures;  // picture paths
@@ -56,7 +44,7 @@ struct Needs {
 // The salon run itself; with `needs`, also what it showed and played.
 void salonRun(Needs* needs, bool everyFrame = false) {
   engine::ScriptInput input = engine::ScriptInput::load(kAssets + "/demo/salon_care_steps.input");
-  engine::HostDesc desc = hostDesc();
+  engine::HostDesc desc = bench::gameHostDesc();
   desc.drawEveryFrame = everyFrame;
   engine::Host host(nail::fullRegistry(), desc);
   host.setInputSource(&input);
@@ -64,13 +52,7 @@ void salonRun(Needs* needs, bool everyFrame = false) {
   host.runtime().loadSceneNow("MainGameScene");
   host.runFrames(kFrames);
   if (!needs) return;
-  host.runtime().forEachActiveObject([&](engine::SceneObject& o) {
-    if (auto* sprite = o.getComponent<engine::SpriteRenderer>(); sprite && sprite->sprite)
-      needs->pictures.insert(sprite->sprite->path());
-    if (auto* image = o.getComponent<engine::UIImage>(); image && image->sprite)
-      needs->pictures.insert(image->sprite->path());
-    return true;
-  });
+  needs->pictures = bench::shownPictures(host.runtime());
   std::set<std::string> played;
   for (const std::string& line : host.runtime().trace().lines()) {
     const auto event = nlohmann::json::parse(line);
@@ -85,9 +67,7 @@ void salonRun(Needs* needs, bool everyFrame = false) {
 void bareRun(const Needs& needs) {
   auto device = engine::createHeadlessRenderDevice(1920, 1080);
   engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Loopback});
-  std::vector<engine::TextureHandle> textures;
-  for (const std::string& path : needs.pictures)
-    textures.push_back(device->createTexture(engine::loadPng(kAssets + "/art/" + path + ".png")));
+  const std::vector<engine::TextureHandle> textures = bench::pictureTextures(*device, needs.pictures);
   std::vector<std::shared_ptr<const engine::AudioClip>> clips;
   engine::AudioChannel channel = audio.createChannel();
   for (const std::string& file : needs.clips) {

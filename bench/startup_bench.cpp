@@ -16,53 +16,33 @@
 #include <string>
 
 #include "app/game_registry.hpp"
+#include "game_anchor.hpp"
 #include "platform/audio.hpp"
 #include "platform/backends/video.hpp"
 #include "platform/host.hpp"
-#include "platform/image.hpp"
 #include "platform/log.hpp"
 #include "platform/renderer.hpp"
-#include "platform/resources.hpp"
 #include "platform/runtime.hpp"
-#include "platform/sprite.hpp"
-#include "platform/ui.hpp"
 
 namespace {
 
-const std::string kAssets = NAILSALON_BENCH_ASSETS;
+using bench::kAssets;
 
 // The game's first scene, as the launcher picks it: the splash when the content has one, else the start
 // screen.
 const std::string kFirstScene =
     std::filesystem::is_regular_file(kAssets + "/scenes/SplashScene.json") ? "SplashScene" : "StartScene";
 
-engine::HostDesc hostDesc() {
-  engine::HostDesc desc;
-  desc.runtime.contentDir = kAssets;
-  desc.prefsDir = "-";
-  desc.app.linkOpener.clear();
-  desc.app.language = "en";
-  return desc;
-}
-
 // The pictures the first scene shows when it starts: the sprites and images of its active objects.
 std::set<std::string> firstScenePictures() {
-  engine::Host host(nail::fullRegistry(), hostDesc());
+  engine::Host host(nail::fullRegistry(), bench::gameHostDesc());
   host.runtime().loadSceneNow(kFirstScene);
-  std::set<std::string> paths;
-  host.runtime().forEachActiveObject([&](engine::SceneObject& o) {
-    if (auto* sprite = o.getComponent<engine::SpriteRenderer>(); sprite && sprite->sprite)
-      paths.insert(sprite->sprite->path());
-    if (auto* image = o.getComponent<engine::UIImage>(); image && image->sprite)
-      paths.insert(image->sprite->path());
-    return true;
-  });
-  return paths;
+  return bench::shownPictures(host.runtime());
 }
 
 double engineStart() {
   const auto start = std::chrono::steady_clock::now();
-  engine::Host host(nail::fullRegistry(), hostDesc());
+  engine::Host host(nail::fullRegistry(), bench::gameHostDesc());
   host.runtime().loadSceneNow(kFirstScene);
   host.renderer().requestFrame();
   host.runFrames(1);
@@ -74,9 +54,7 @@ double bareStart(const std::set<std::string>& pictures) {
   const auto start = std::chrono::steady_clock::now();
   auto device = engine::createHeadlessRenderDevice(1920, 1080);
   engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Loopback});
-  std::vector<engine::TextureHandle> textures;
-  for (const std::string& path : pictures)
-    textures.push_back(device->createTexture(engine::loadPng(kAssets + "/art/" + path + ".png")));
+  const std::vector<engine::TextureHandle> textures = bench::pictureTextures(*device, pictures);
   device->beginFrame({0, 0, 0, 1});
   for (engine::TextureHandle t : textures)
     device->drawQuad({.texture = t, .centre = {960, 540}, .size = {1920, 1080}});
