@@ -284,28 +284,51 @@ class Checker {
     finding(r.place.text() + ": record '" + r.text + "': " + what);
   }
 
-  void message(const std::string& msg, const Place& place) {
+  // A message for the relays of one controller: counted, then split into records, each read by that
+  // controller's own parser (what it rejects is a finding) and what it accepts checked against the scene by
+  // `check`. Without the controller every message is dropped, said once a scene (`dropped`).
+  template <class Parse, class Check>
+  void walkMessage(const std::string& msg, const Place& place, bool listened, bool& droppedReported,
+                   const char* dropped, Parse parse, Check check) {
     ++messages_;
-    if (!mg_) {
-      if (!missingControllerReported_)
-        finding(place.text() +
-                ": the scene has no active 'MainGameManager' with a MainGameScript; its relays drop "
-                "every message");
-      missingControllerReported_ = true;
+    if (!listened) {
+      if (!droppedReported) finding(place.text() + ": " + dropped);
+      droppedReported = true;
       return;
     }
     for (const std::string& text : splitMessage(msg, "|")) {
       if (text.empty()) continue;
       Record r{text, place};
-      // The interpreter's own parser: what it rejects is a finding, what it accepts is checked against the
-      // scene.
-      const ParsedRecord<SalonRecord> parsed = parseSalonRecord(text);
+      const auto parsed = parse(text);
       if (!parsed.error.empty()) {
         problem(r, parsed.error);
         continue;
       }
       std::visit([&](const auto& record) { check(r, record); }, parsed.record);
     }
+  }
+
+  // A "delay" record's deferred action as `parsed` read it; nullptr, with the finding, when it cannot run.
+  template <class Deferred>
+  const Deferred* deferred(const Record& r, const DelayRecord& d,
+                           const ParsedRecord<std::optional<Deferred>>& parsed) {
+    if (!parsed.error.empty()) {
+      problem(r, parsed.error);
+      return nullptr;
+    }
+    if (!parsed.record) {
+      problem(r, "the deferred action '" + d.fields[2] + "' does nothing (only \"nextani\" is deferred)");
+      return nullptr;
+    }
+    return &*parsed.record;
+  }
+
+  void message(const std::string& msg, const Place& place) {
+    walkMessage(
+        msg, place, mg_ != nullptr, missingControllerReported_,
+        "the scene has no active 'MainGameManager' with a MainGameScript; its relays drop every message",
+        [](const std::string& text) { return parseSalonRecord(text); },
+        [this](const Record& r, const auto& record) { check(r, record); });
   }
 
   void check(const Record& r, const UnknownRecord& unknown) {
@@ -349,22 +372,15 @@ class Checker {
 
   void check(const Record& r, const DelayRecord& d) {
     // The deferred action is parsed when its wait ends; here it is parsed at once.
-    const ParsedRecord<std::optional<DeferredPlay>> parsed = parseDeferredPlay(d.fields);
-    if (!parsed.error.empty()) {
-      problem(r, parsed.error);
-      return;
-    }
-    if (!parsed.record) {
-      problem(r, "the deferred action '" + d.fields[2] + "' does nothing (only \"nextani\" is deferred)");
-      return;
-    }
-    const DeferredPlay& play = *parsed.record;
-    if (play.child.empty()) {
+    const auto parsed = parseDeferredPlay(d.fields);
+    const DeferredPlay* play = deferred(r, d, parsed);
+    if (!play) return;
+    if (play->child.empty()) {
       problem(r, "a deferred action always looks its child name up: an empty one finds nothing");
       return;
     }
-    if (engine::SceneObject* node = lookUp(r, deferredNodeScope(play.object), play.object, play.child))
-      state(r, node, play.state, false);
+    if (engine::SceneObject* node = lookUp(r, deferredNodeScope(play->object), play->object, play->child))
+      state(r, node, play->state, false);
   }
 
   void check(const Record& r, const GuideRecord& g) {
@@ -402,26 +418,12 @@ class Checker {
   // --- The stage selection's messages, read with its own command table ---
 
   void menuMessage(const std::string& msg, const Place& place) {
-    ++messages_;
-    if (!menu_) {
-      if (!missingMenuReported_)
-        finding(
-            place.text() +
-            ": the scene has no active 'MainMenu2Manager' with a MainMenuScript2; its AniScript relays drop "
-            "every message");
-      missingMenuReported_ = true;
-      return;
-    }
-    for (const std::string& text : splitMessage(msg, "|")) {
-      if (text.empty()) continue;
-      Record r{text, place};
-      const ParsedRecord<MenuRecord> parsed = parseMenuRecord(text);
-      if (!parsed.error.empty()) {
-        problem(r, parsed.error);
-        continue;
-      }
-      std::visit([&](const auto& record) { checkMenu(r, record); }, parsed.record);
-    }
+    walkMessage(
+        msg, place, menu_ != nullptr, missingMenuReported_,
+        "the scene has no active 'MainMenu2Manager' with a MainMenuScript2; its AniScript relays drop "
+        "every message",
+        [](const std::string& text) { return parseMenuRecord(text); },
+        [this](const Record& r, const auto& record) { checkMenu(r, record); });
   }
 
   void checkMenu(const Record& r, const UnknownRecord& unknown) {
@@ -431,16 +433,8 @@ class Checker {
   void checkMenu(const Record&, const AniEndRecord&) {}
   void checkMenu(const Record& r, const ScenePlayRecord& play) { named(r, play.name, play.state); }
   void checkMenu(const Record& r, const DelayRecord& d) {
-    const ParsedRecord<std::optional<DeferredScenePlay>> parsed = parseDeferredScenePlay(d.fields);
-    if (!parsed.error.empty()) {
-      problem(r, parsed.error);
-      return;
-    }
-    if (!parsed.record) {
-      problem(r, "the deferred action '" + d.fields[2] + "' does nothing (only \"nextani\" is deferred)");
-      return;
-    }
-    named(r, parsed.record->name, parsed.record->state);
+    const auto parsed = parseDeferredScenePlay(d.fields);
+    if (const DeferredScenePlay* play = deferred(r, d, parsed)) named(r, play->name, play->state);
   }
 
   // A node the stage selection finds by name in the scene, and the state it plays there.

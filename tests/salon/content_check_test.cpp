@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +96,21 @@ TEST(ContentCheck, CleanMessagesAndOtherProblems) {
   fs::remove(broken.dir.path() / "scenes" / "StartScene.json");
   EXPECT_EQ(broken.check(), 1);
   EXPECT_NE(broken.output.find("content check: no scenes in"), std::string::npos) << broken.output;
+}
+
+TEST(ContentCheck, ASalonWithoutItsControllerIsOneFindingForAllItsMessages) {
+  LintContent content("nextani/1//ani1");
+  std::ifstream file(content.dir.path() / "scenes" / "Salon.json");
+  std::string scene{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::string manager = R"({"name": "MainGameManager", "components")";
+  scene.replace(scene.find(manager), manager.size(), R"({"name": "Somebody", "components")");
+  content.dir.write("scenes/Salon.json", scene);
+  EXPECT_EQ(content.check(), 1);
+  // Every message still counts; the finding is said once, at the first message the scene's relays drop.
+  EXPECT_EQ(content.output,
+            "animations/Fx.json: controller 'Hand': clip 'finger1Close' at 0.1 s (object 'Hand', "
+            "scenes/Salon.json): the scene has no active 'MainGameManager' with a MainGameScript; its relays "
+            "drop every message\ncontent check: 2 scenes, 9 action messages, 1 finding\n");
 }
 
 TEST(ContentCheck, TrayButtonsNameIndicesOfTheControllersTables) {
