@@ -2,32 +2,18 @@
 # Paints and decorates a nail with the mouse in a real window on a virtual display and grabs the screen: the
 # skip button runs through the care steps, finger 3 opens, the sixth polish at the largest brush covers the
 # nail, the eraser takes a stripe out of it, and two beads go on the nail, one dragged up and recoloured.
-# Needs a release build (scripts/play.sh builds one) and, beyond install-deps.sh, xdotool and ImageMagick:
-#   apt-get install -y xdotool imagemagick
-#   xvfb-run -a -s "-screen 0 1920x1080x24" scripts/window-paint-session.sh docs/screenshot-window-paint.png
+# Needs a build (release by default; BUILD=build/debug for another) and, beyond install-deps.sh, xdotool and
+# ImageMagick (run as root, it installs them when missing). Without a DISPLAY it starts a virtual one:
+#   scripts/window-paint-session.sh docs/screenshot-window-paint.png
 # Positions are window pixels from the top-left of the 1920 x 1080 window (the frame's y turned over).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The window tools come from Debian packages; a missing one is installed (as root) or named.
-for need in xdotool:xdotool import:imagemagick; do
-  command -v "${need%%:*}" >/dev/null && continue
-  if [ "$(id -u)" = 0 ]; then
-    apt-get install -y "${need#*:}"
-  else
-    echo "$(basename "$0"): ${need%%:*} is missing: apt-get install -y ${need#*:}" >&2
-    exit 2
-  fi
-done
+. scripts/lib/window.sh
+window_tools xdotool:xdotool import:imagemagick
 out=${1:-window-paint-session.png}
 
-if [ ! -x "build/release/src/nailsalon" ]; then
-  echo "$(basename "$0"): no game at build/release/src/nailsalon: cmake --preset release && cmake --build --preset release" >&2
-  exit 2
-fi
-
-build/release/src/nailsalon --window 1920x1080 --scene MainGameScene --prefs - &
-game=$!
-trap 'kill "$game" 2>/dev/null || true' EXIT
+window_display
+window_game --scene MainGameScene
 sleep 4
 
 click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-0.4}"; }
