@@ -135,6 +135,7 @@ void MainGameScript::loadTrayPictures() {
 // The frame step.
 
 void MainGameScript::onUpdate() {
+  putClosedTraysAway();
   if (Singleton<TransitionScript>::Instance(runtime()).getTransition() || isPause) return;
   if (runtime().input().backWentDown()) {
     backButton();

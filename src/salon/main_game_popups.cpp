@@ -7,6 +7,8 @@
 #include "platform/animator.hpp"
 #include "platform/paint.hpp"
 #include "platform/runtime.hpp"
+#include "platform/slider.hpp"
+#include "platform/ui.hpp"
 #include "salon/main_game_script.hpp"
 
 namespace nail {
@@ -27,6 +29,12 @@ void playOn(engine::SceneObject& node, const std::string& state) {
   if (auto* animator = node.getComponent<engine::Animator>()) animator->play(state);
 }
 
+// The components that answer the pointer.
+bool isControl(const engine::Component& c) {
+  return dynamic_cast<const engine::Button*>(&c) || dynamic_cast<const engine::Slider*>(&c) ||
+         dynamic_cast<const engine::SliderClicker*>(&c);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -39,14 +47,21 @@ engine::SceneObject* MainGameScript::currentTray() {
 }
 
 void MainGameScript::showPopup(bool bShow) {
-  setVisible(currentTray(), bShow);
+  engine::SceneObject* tray = currentTray();
+  setVisible(tray, bShow);
+  if (tray && bShow) reopenTray(*tray);
 }
 
 void MainGameScript::exePopup(const std::string& ani) {
   if (curWork != kWorkPolish && curWork != kWorkBeads) return;
   const int work = curWork;
   if (engine::SceneObject* tray = currentTray()) {
-    if (ani == "open") tray->setActive(true);
+    if (ani == "open") {
+      tray->setActive(true);
+      reopenTray(*tray);
+    } else if (ani == "close") {
+      closeTray(*tray);
+    }
     playOn(*tray, ani);
   }
   // The tray's state follows its opening even when the scene has no tray to show. "close" and the rest only
@@ -56,6 +71,49 @@ void MainGameScript::exePopup(const std::string& ani) {
     trayOpeningStep();
   else
     beadTrayOpeningStep();
+}
+
+// A closed tray's animation only takes it out of the 16:9 view; on a wider screen it would still show in the
+// bars, and a press there (or on the tray sliding out) would choose a polish with no finger open. So its
+// controls go off with the close, and the tray itself once the close has played.
+void MainGameScript::closeTray(engine::SceneObject& tray) {
+  for (const ClosingTray& closing : closingTrays_)
+    if (closing.tray.get() == &tray) return;
+  ClosingTray closing{tray.handle(), {}};
+  tray.walk([&closing](engine::SceneObject& o) {
+    for (const auto& component : o.components())
+      if (component->enabled() && isControl(*component)) closing.controls.emplace_back(component);
+  });
+  for (const auto& control : closing.controls)
+    control->setEnabled(false);
+  closingTrays_.push_back(std::move(closing));
+}
+
+void MainGameScript::reopenTray(engine::SceneObject& tray) {
+  for (auto it = closingTrays_.begin(); it != closingTrays_.end(); ++it) {
+    if (it->tray.get() != &tray) continue;
+    for (const auto& control : it->controls)
+      if (engine::Component* c = control.get()) c->setEnabled(true);
+    closingTrays_.erase(it);
+    return;
+  }
+}
+
+void MainGameScript::putClosedTraysAway() {
+  for (std::size_t i = 0; i < closingTrays_.size();) {
+    engine::SceneObject* tray = closingTrays_[i].tray.get();
+    if (!tray) {
+      closingTrays_.erase(closingTrays_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    const auto* animator = tray->getComponent<engine::Animator>();
+    if (tray->activeSelf() && animator && animator->currentState() != "close") {
+      reopenTray(*tray);  // takes entry i out
+      continue;
+    }
+    if (tray->activeSelf() && (!animator || !animator->isPlaying())) tray->setActive(false);
+    ++i;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -319,7 +319,8 @@ class MainGameScript : public engine::Component {
   // --- Trays, result and exit (main_game_popups.cpp) ---
   // Shows or hides the tray of curWork ("func/showPopup", "func/hidePopup").
   void showPopup(bool bShow);
-  // Plays `ani` on the tray of curWork and, for "open", enters its state ("func/PopupAni").
+  // Plays `ani` on the tray of curWork and, for "open", enters its state ("func/PopupAni"). From "close" on
+  // the tray's controls answer nothing, and once its close has played the tray is put away (inactive).
   void exePopup(const std::string& ani);
   // The back key and ButtonBack: closes the open tray, cancels the exit confirmation, or opens it to leave
   // for stage selection, by gameState.
@@ -436,6 +437,18 @@ class MainGameScript : public engine::Component {
   void setTool(engine::PaintTool tool);
   // The colours of the current stage's polishes.
   const std::vector<engine::Color>& stageColors();
+  // A tray from its "close" on: the controls the close switched off, given back when it opens again.
+  struct ClosingTray {
+    engine::ObjectHandle tray;
+    std::vector<engine::Handle<engine::Component>> controls;
+  };
+  // Switches the tray's buttons and sliders off and keeps it for putClosedTraysAway.
+  void closeTray(engine::SceneObject& tray);
+  // Gives the tray its controls back (nothing when it was not closed).
+  void reopenTray(engine::SceneObject& tray);
+  // Puts away (hides) each closing tray whose close animation has played; a tray that plays another state
+  // has been opened by other means and gets its controls back. Every frame, before anything else.
+  void putClosedTraysAway();
   // The tray's "ImgEraser" (under the main canvas) and the cursor's, or nullptr.
   engine::SceneObject* trayEraser();
   engine::SceneObject* cursorEraser() const;
@@ -449,6 +462,8 @@ class MainGameScript : public engine::Component {
   void dropBead();
   // Scratch lists for the collision queries, kept so that a frame allocates nothing.
   std::vector<engine::Collider2D*> hits_;
+  // The trays closed by exePopup("close") and not opened since (two at the most).
+  std::vector<ClosingTray> closingTrays_;
 };
 
 // Registers MainGameScript with its authored fields and the operations controls and content may call.
