@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             "fr",
             "zh-hant",
-            {{"MainCanvas/PopupExit/PanelExit/Question", "popup.leaveSalon"},
+            {{"MainCanvas/PopupExit/PanelExit/Title", "popup.paused"},
+             {"MainCanvas/PopupExit/PanelExit/Question", "popup.leaveSalon"},
              {"MainCanvas/PopupExit/PanelExit/YesLabel", "common.yes"},
              {"MainCanvas/PopupExit/PanelExit/NoLabel", "common.no"},
              // The bead limit's message is authored with the number; it must be the salon's own limit.
@@ -151,6 +152,52 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SceneTexts>& info) {
       return std::string(info.param.scene) + "_stage" + std::to_string(info.param.stage);
     });
+
+// The exit confirmations with their panels open show their title in every locale, inside the room the panel's
+// art leaves for it (the canvas is at scale 1 on a 1920 x 1080 screen). The salon's panel (UI/PanelExit) has
+// a banner for its title: 420 x 92 px, less its rounded ends. The menus' shared panel (the _exit_popup
+// include) has its question across the panel's middle.
+TEST(ExitTitles, EachExitPanelShowsItsTitleInEveryLocale) {
+  struct Case {
+    const char* scene;
+    const char* open;  // the input that opens the panel by frame 110
+    const char* path;  // the title's object
+    const char* textId;
+    float maxWidth, maxHeight;
+  } cases[] = {
+      {"MainGameScene", "100 back\n", "MainCanvas/PopupExit/PanelExit/Title", "popup.paused", 420 - 2 * 18,
+       92},
+      {"TitleScene", "10 back\n", "PopupExit/Panel/QuestionText", "popup.quitGame", 760, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    menu_test::MenuRun run(c.scene, c.open);
+    run.through(110);
+    const std::string path = c.path;
+    engine::SceneObject* root = run.runtime().find(path.substr(0, path.find('/')));
+    engine::SceneObject* title = root ? root->findPath(path.substr(path.find('/') + 1)) : nullptr;
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(title->activeInHierarchy());
+    auto& text = title->requireComponent<engine::LocalizedImage>();
+    EXPECT_EQ(text.textId, c.textId);
+    engine::Localization& locales = run.runtime().localization();
+    ASSERT_EQ(locales.availableLocales().size(), 13u);
+    for (const std::string& code : locales.availableLocales()) {
+      SCOPED_TRACE(code);
+      locales.select(locales.indexOf(code));
+      run.frames(1);
+      const std::string picturePath = engine::LocalizedImage::picturePath(code, text.textId, text.number);
+      engine::PictureRef picture = run.runtime().resources().picture(picturePath);
+      ASSERT_TRUE(picture) << "the build has no picture " << picturePath;
+      EXPECT_EQ(shown(text), picture.get());
+      const engine::Rect drawn = title->requireComponent<engine::UIRect>().screenRect();
+      EXPECT_GT(drawn.w * drawn.h, 0);
+      EXPECT_LE(drawn.w, c.maxWidth);
+      EXPECT_LE(drawn.h, c.maxHeight);
+    }
+    EXPECT_EQ(run.errors(), 0);
+  }
+}
 
 }  // namespace
 
