@@ -252,23 +252,23 @@ void MainGameScript::paintingStep() {
 // ---------------------------------------------------------------------------------------------------------------
 // Leaving the polish tray (from the bead tray).
 
-void MainGameScript::onMoveMaincureSelect() {
-  if (isPause) return;
+void MainGameScript::leaveBeadTray() {
   Singleton<SoundManager>::Instance(runtime()).Play("button");
   hitObject = engine::ObjectHandle{};
   curWork = kWorkBeads;
   exePopup("close");
   curWork = kWorkPolish;
+}
+
+void MainGameScript::onMoveMaincureSelect() {
+  if (isPause) return;
+  leaveBeadTray();
   closeManicure(currentFingeridx);
 }
 
 void MainGameScript::onMoveManicure() {
   if (isPause) return;
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
-  hitObject = engine::ObjectHandle{};
-  curWork = kWorkBeads;
-  exePopup("close");
-  curWork = kWorkPolish;
+  leaveBeadTray();
   exePopup("open");
   if (engine::Button* back = ButtonBack.get()) back->object().setActive(true);
 }

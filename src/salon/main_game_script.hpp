@@ -425,6 +425,8 @@ class MainGameScript : public engine::Component {
   void paintingSetUp();
   void paintingStep();
   void beadsStep();
+  // The click, the bead selection dropped and the bead tray's close; the finger's work is the polish again.
+  void leaveBeadTray();
   // Trays, result and exit (main_game_popups.cpp).
   // The tray of curWork under the main canvas ("PopupManicure" or "PopupBeads"), or nullptr (none found, or
   // no tray work).
