@@ -179,6 +179,25 @@ void Image::fill(Rgba8 value) {
 
 // --- PNG ---
 
+void checkPictureSize(const std::string& where, std::uint64_t width, std::uint64_t height) {
+  const auto size = [&] { return where + " is " + std::to_string(width) + " x " + std::to_string(height); };
+  if (width > static_cast<std::uint64_t>(Image::kMaxSide) ||
+      height > static_cast<std::uint64_t>(Image::kMaxSide))
+    throw std::runtime_error(size() + " pixels, more than " + std::to_string(Image::kMaxSide) + " per side");
+  if (width * height > kMaxPicturePixels)
+    throw std::runtime_error(size() + " pixels, more than the limit of " + std::to_string(kMaxPicturePixels) +
+                             " pixels (4096 x 4096)");
+}
+
+void checkPngEncoding(const Image& image, const PngOptions& options) {
+  if (image.empty())
+    throw std::invalid_argument("cannot encode a " + std::to_string(image.width()) + " x " +
+                                std::to_string(image.height()) + " image as PNG: it has no pixels");
+  if (options.level < 0 || options.level > 9)
+    throw std::invalid_argument("PNG compression level " + std::to_string(options.level) +
+                                " is outside 0 .. 9");
+}
+
 Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
   const std::string where = "PNG '" + std::string(name) + "'";
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
@@ -188,14 +207,8 @@ Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
   if (!png_image_begin_read_from_memory(&reader.image, bytes.data(), bytes.size()))
     throw std::runtime_error(where + " has a bad header: " + reader.image.message);
   const png_uint_32 width = reader.image.width, height = reader.image.height;
-  if (width > static_cast<png_uint_32>(Image::kMaxSide) || height > static_cast<png_uint_32>(Image::kMaxSide))
-    throw std::runtime_error(where + " is " + std::to_string(width) + " x " + std::to_string(height) +
-                             " pixels, more than " + std::to_string(Image::kMaxSide) + " per side");
   // The header alone decides the memory a decode takes, so a size is refused before any is taken.
-  if (static_cast<std::uint64_t>(width) * height > kMaxPicturePixels)
-    throw std::runtime_error(where + " is " + std::to_string(width) + " x " + std::to_string(height) +
-                             " pixels, more than the limit of " + std::to_string(kMaxPicturePixels) +
-                             " pixels (4096 x 4096)");
+  checkPictureSize(where, width, height);
 
   reader.image.format = PNG_FORMAT_RGBA;
   Image image(static_cast<int>(width), static_cast<int>(height));
@@ -215,12 +228,7 @@ Image loadPng(const std::filesystem::path& path) {
 }
 
 std::vector<std::uint8_t> encodePngWithLibpng(const Image& image, const PngOptions& options) {
-  if (image.empty())
-    throw std::invalid_argument("cannot encode a " + std::to_string(image.width()) + " x " +
-                                std::to_string(image.height()) + " image as PNG: it has no pixels");
-  if (options.level < 0 || options.level > 9)
-    throw std::invalid_argument("PNG compression level " + std::to_string(options.level) +
-                                " is outside 0 .. 9");
+  checkPngEncoding(image, options);
 
   std::vector<std::uint8_t> out;
   // Game frames compress to about a twentieth of their raw size, so an eighth spares nearly all regrowth.

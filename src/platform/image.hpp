@@ -95,6 +95,13 @@ Image loadPng(const std::filesystem::path& path);
 // Decodes PNG bytes; `name` says where they came from in error messages.
 Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name);
 
+// Throws std::runtime_error "<where> is W x H pixels, more than ..." for a picture above Image::kMaxSide on a
+// side or kMaxPicturePixels in all: both readers of a PNG's header refuse such a size before decoding.
+void checkPictureSize(const std::string& where, std::uint64_t width, std::uint64_t height);
+// Throws std::invalid_argument for what neither PNG writer encodes: an image without pixels, a level outside
+// 0 .. 9.
+void checkPngEncoding(const Image& image, const PngOptions& options);
+
 // The image as an 8-bit RGBA or RGB PNG; throws std::invalid_argument for an empty image or bad options and
 // std::runtime_error when memory runs out.
 std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& options = {});

@@ -216,12 +216,7 @@ int threadCount(const PngOptions& options, std::size_t strips) {
 }  // namespace
 
 std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& options) {
-  if (image.empty())
-    throw std::invalid_argument("cannot encode a " + std::to_string(image.width()) + " x " +
-                                std::to_string(image.height()) + " image as PNG: it has no pixels");
-  if (options.level < 0 || options.level > 9)
-    throw std::invalid_argument("PNG compression level " + std::to_string(options.level) +
-                                " is outside 0 .. 9");
+  checkPngEncoding(image, options);
   if (options.threads < 0)
     throw std::invalid_argument("PNG writer threads " + std::to_string(options.threads) + " is below 0");
 

@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 
@@ -42,15 +41,9 @@ PngHeader readPngHeader(const std::string& file) {
            static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
   };
   const std::uint32_t w = word(16), h = word(20);
-  if (w > static_cast<std::uint32_t>(Image::kMaxSide) || h > static_cast<std::uint32_t>(Image::kMaxSide))
-    throw std::runtime_error(file + " is " + std::to_string(w) + " x " + std::to_string(h) +
-                             " pixels, more than " + std::to_string(Image::kMaxSide) + " per side");
   // Refused on the header, as decoding would: the scene load and the content check see it, not the first
   // draw.
-  if (static_cast<std::uint64_t>(w) * h > kMaxPicturePixels)
-    throw std::runtime_error(file + " is " + std::to_string(w) + " x " + std::to_string(h) +
-                             " pixels, more than the limit of " + std::to_string(kMaxPicturePixels) +
-                             " pixels (4096 x 4096)");
+  checkPictureSize(file, w, h);
   return {static_cast<int>(w), static_cast<int>(h)};
 }
 

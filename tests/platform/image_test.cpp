@@ -137,6 +137,52 @@ TEST_F(PngFiles, WritesThatFailAreClearErrorsAndLeaveNoFile) {
   EXPECT_THROW(encodePng(image, {.level = 10}), std::invalid_argument);
 }
 
+TEST(PngWriter, BothWritersRefuseWhatNeitherEncodesWithOneMessage) {
+  const Image pixels = noiseImage(4, 4, 3);
+  struct Case {
+    const Image* image;
+    PngOptions options;
+    const char* message;
+  } cases[] = {
+      {nullptr, {}, "cannot encode a 0 x 0 image as PNG: it has no pixels"},
+      {&pixels, {.level = -1}, "PNG compression level -1 is outside 0 .. 9"},
+      {&pixels, {.level = 10}, "PNG compression level 10 is outside 0 .. 9"},
+  };
+  const Image empty;
+  for (const Case& c : cases) {
+    const Image& image = c.image ? *c.image : empty;
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { encodePng(image, c.options); }), c.message);
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { encodePngWithLibpng(image, c.options); }), c.message);
+  }
+  // Only our writer has threads to count.
+  EXPECT_EQ(messageOf<std::invalid_argument>([&] { encodePng(pixels, {.threads = -1}); }),
+            "PNG writer threads -1 is below 0");
+  EXPECT_FALSE(encodePngWithLibpng(pixels, {.threads = -1}).empty());
+}
+
+TEST(PngReader, APictureSizeIsRefusedBySideAndByArea) {
+  struct Case {
+    std::uint64_t width, height;
+    const char* message;  // "" when the size is accepted
+  } cases[] = {
+      {16384, 1, ""},
+      {16385, 1, "a.png is 16385 x 1 pixels, more than 16384 per side"},
+      {1, 16385, "a.png is 1 x 16385 pixels, more than 16384 per side"},
+      {4096, 4096, ""},
+      {16384, 1024, ""},
+      {4097, 4096, "a.png is 4097 x 4096 pixels, more than the limit of 16777216 pixels (4096 x 4096)"},
+      {1ull << 32, 1ull << 32, "a.png is 4294967296 x 4294967296 pixels, more than 16384 per side"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    if (*c.message)
+      EXPECT_EQ(messageOf<std::runtime_error>([&] { checkPictureSize("a.png", c.width, c.height); }),
+                c.message);
+    else
+      EXPECT_NO_THROW(checkPictureSize("a.png", c.width, c.height));
+  }
+}
+
 }  // namespace
 // The image as an RGB PNG decodes to: the same colours, full alpha.
 Image opaqueCopy(Image image) {
