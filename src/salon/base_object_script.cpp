@@ -12,16 +12,29 @@
 namespace nail {
 
 void BaseObjectScript::onStart() {
+  findController();
+}
+
+MainGameScript* BaseObjectScript::findController() {
   engine::SceneObject* manager = runtime().find("MainGameManager");
   mg = engine::handleOf(manager ? manager->getComponent<MainGameScript>() : nullptr);
+  lookedUp_ = true;
+  return mg.get();
+}
+
+MainGameScript* BaseObjectScript::controller() {
+  // An object shown in this frame (a tray opening) starts next frame, but its animation plays at once: its
+  // first events come before onStart.
+  if (MainGameScript* found = mg.get()) return found;
+  return lookedUp_ ? nullptr : findController();
 }
 
 void BaseObjectScript::setActionInfo(const std::string& msg) {
-  if (MainGameScript* controller = mg.get()) controller->setAniAction(msg);
+  if (MainGameScript* c = controller()) c->setAniAction(msg);
 }
 
 void BaseObjectScript::setAniEnd(const std::string& msg) {
-  if (MainGameScript* controller = mg.get()) controller->setAniEnd(msg);
+  if (MainGameScript* c = controller()) c->setAniEnd(msg);
 }
 
 void BaseObjectScript::shakeObject() {

@@ -22,8 +22,8 @@ class MainGameScript;
 
 class BaseObjectScript : public engine::Component {
  public:
-  // The salon controller on the active node "MainGameManager", found before the first frame; none outside the
-  // salon.
+  // The salon controller on the active node "MainGameManager", found before the first frame (or the first
+  // message, when that comes sooner); none outside the salon.
   engine::Handle<MainGameScript> mg;
 
   // Runs `msg` as an action message on the controller; nothing without one.
@@ -44,6 +44,13 @@ class BaseObjectScript : public engine::Component {
  protected:
   void onStart() override;
   void onUpdate() override;
+
+ private:
+  // Looks the controller up (mg); the first message before onStart does it too.
+  MainGameScript* findController();
+  // mg, looked up once.
+  MainGameScript* controller();
+  bool lookedUp_ = false;
 };
 
 // Registers BaseObjectScript and the operations animation events call on it.

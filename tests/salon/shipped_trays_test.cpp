@@ -1,10 +1,12 @@
-// The work trays once they close, on the shipped salon on a screen wider than 16:9 (2400 x 1080, drawn as
-// 1920 x 864 with bars left and right): a closed tray's slide only takes it out of the 16:9 view, so the
-// bars would show it, and a press there must not choose a polish with no finger open.
+// The work trays of the shipped salon, on a screen wider than 16:9 (2400 x 1080, drawn as 1920 x 864 with
+// bars left and right): a closed tray's slide only takes it out of the 16:9 view, so the bars would show it,
+// and a press there must not choose a polish with no finger open. And each opening's sound, the first
+// included.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/runtime.hpp"
 #include "platform/script_input.hpp"
@@ -72,7 +74,7 @@ class WideSalon {
   std::unique_ptr<engine::ScriptInput> input_;
 };
 
-TEST(ClosedTrays, APressOnAClosingOrClosedPolishTrayChoosesNothing) {
+TEST(ShippedTrays, APressOnAClosingOrClosedPolishTrayChoosesNothing) {
   struct Case {
     const char* close;  // how the polish tray closes, at frame 560
     int pressFrame;     // where its second bottle stands then is pressed
@@ -112,7 +114,7 @@ TEST(ClosedTrays, APressOnAClosingOrClosedPolishTrayChoosesNothing) {
   }
 }
 
-TEST(ClosedTrays, AReopenedTrayAnswersAgain) {
+TEST(ShippedTrays, AReopenedTrayAnswersAgain) {
   // To the bead tray and back: the polish tray closes, is put away and opens again; the bead tray closes.
   WideSalon g("560 tap-object BtnBeads\n660 tap-object BtnPolish\n740 tap-object MObject_2\n");
   g.runTo(760);
@@ -125,6 +127,18 @@ TEST(ClosedTrays, AReopenedTrayAnswersAgain) {
   EXPECT_EQ(g.mg().curcolorIdx, 1);
   EXPECT_EQ(g.mg().gameState, GAME_STATE::PAINTING);
   EXPECT_TRUE(salon_test::traceEvents(g.rt().trace(), "error").empty());
+}
+
+TEST(ShippedTrays, EveryOpeningPopsOnceTheFirstOfEachTrayIncluded) {
+  // The bead tray's relay is shown by the press that opens it, and its opening's first event comes in that
+  // same frame, before the relay has started.
+  WideSalon g("560 tap-object BtnBeads\n660 tap-object BtnPolish\n760 tap-object BtnBeads\n");
+  g.runTo(800);
+  std::vector<int> pops;
+  for (const nlohmann::json& e : salon_test::traceEvents(g.rt().trace(), "sound"))
+    if (e["clip"] == "pop" && e["frame"].get<int>() >= 500) pops.push_back(e["frame"].get<int>());
+  EXPECT_EQ(pops, (std::vector<int>{516, 561, 661, 761}));
+  EXPECT_EQ(g.mg().gameState, GAME_STATE::BEADSING);
 }
 
 }  // namespace
