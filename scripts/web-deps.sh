@@ -13,6 +13,11 @@
 # Usage: scripts/web-deps.sh            # install and build what is missing
 #        NAILSALON_WEB_JOBS=8 scripts/web-deps.sh
 #
+# A CMake project finds these with -DCMAKE_PREFIX_PATH=build/web-deps/prefix. Emscripten's toolchain file searches
+# only inside CMAKE_FIND_ROOT_PATH (its sysroot), so that project must also list the prefix there (for example
+# list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH}) before its find_package calls, or
+# -DCMAKE_FIND_ROOT_PATH=<prefix>), as the library builds below do.
+#
 # Emscripten's port cache on Debian is read-only and complete for what we use: do not set EM_CACHE (this script
 # clears it), and never add /usr/include to a web compile (the host's glibc headers would leak in).
 set -euo pipefail
