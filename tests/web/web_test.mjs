@@ -34,8 +34,10 @@ const salonShot = env('NAILSALON_WEB_SHOT');
 const serverScript = env('NAILSALON_SERVER');
 const careInput = env('NAILSALON_CARE_INPUT');
 
-// A phone held upright: 390 x 844 CSS pixels at 3 device pixels each, touch as the pointer.
-const kPhone = { width: 390, height: 844, scale: 3 };
+// A phone held upright: 390 x 844 CSS pixels at 3 device pixels each (NAILSALON_WEB_SCALE sets another ratio),
+// touch as the pointer.
+const kPhone = { width: 390, height: 844, scale: Number(process.env.NAILSALON_WEB_SCALE || 3) };
+if (!(kPhone.scale >= 1 && kPhone.scale <= 4)) throw new Error('NAILSALON_WEB_SCALE must be between 1 and 4');
 const kSceneChecks = ['StartScene', 'MainMenuScene'];
 // The first care step: the first two taps of the demo, and frames enough to see the next step come in.
 const kCareTaps = 2;
@@ -119,7 +121,14 @@ async function phonePage(browser, url, consoleLines) {
   const problems = [];
   page.on('console', (msg) => {
     consoleLines.push(msg.text());
-    if (msg.type() === 'error') problems.push(`console error: ${msg.text()}`);
+    // A failed load is reported with its address below; the console line has none.
+    if (msg.type() === 'error' && !msg.text().startsWith('Failed to load resource')) {
+      problems.push(`console error: ${msg.text()}`);
+    }
+  });
+  page.on('response', (r) => {
+    // The browser asks for an icon the page does not name; nothing else may be missing.
+    if (r.status() >= 400 && !r.url().endsWith('/favicon.ico')) problems.push(`HTTP ${r.status()} for ${r.url()}`);
   });
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
@@ -247,12 +256,31 @@ async function pagePoint(page, screen, x, y) {
   return { x: r.left + ox + x * s, y: r.top + oy + (screen.height - y) * s };
 }
 
+// The desktop given the demo's taps as plain taps at the places it logged: the trace the page must write. It runs
+// kExtraFrames past the step so that events the page writes while the test stops are in it too.
+const kExtraFrames = 300;
+function desktopReplay(demo) {
+  const input = path.join(outDir, 'care-replay.input');
+  fs.writeFileSync(input, demo.taps.map((t) => `${t.frame} tap ${t.x} ${t.y}`).join('\n') + '\n');
+  const traceFile = path.join(outDir, 'care-replay.trace.jsonl');
+  runDesktop(['--scene', 'MainGameScene', '--window', windowArg, '--frames', String(kCareFrames + kExtraFrames),
+    '--input', input, '--trace', traceFile], 'the demo as plain taps');
+  const trace = readTrace(traceFile);
+  const stepEvents = trace.filter((e) => e.frame < kCareFrames).length;
+  const d = firstDifference(trace.slice(0, stepEvents), demo.trace);
+  if (d) {
+    throw new Error(`the desktop's plain taps (${input}) do not replay the demo: event ${d.index + 1} is ` +
+      `${JSON.stringify(d.web)}, the demo's ${JSON.stringify(d.desk)}`);
+  }
+  return { trace, stepEvents };
+}
+
 async function checkSalon(browser, baseUrl) {
   const demo = demoTaps();
+  const replay = desktopReplay(demo);
   const game = await startGame(browser, baseUrl, 'MainGameScene');
   const { page, problems, consoleLines } = game;
   const cdp = await page.context().newCDPSession(page);
-  const webTaps = [];
   try {
     for (const tap of demo.taps) {
       // The tap comes as long after the last event before it as in the demo, counted in the page's frames.
@@ -260,8 +288,8 @@ async function checkSalon(browser, baseUrl) {
       const anchor = before.length - 1;
       const gap = tap.frame - before[anchor].frame;
       const waitStart = Date.now();
-      let anchorFrame = null;
-      while (anchorFrame === null) {
+      let anchorSeen = false;
+      while (!anchorSeen) {
         const trace = traceOf(consoleLines);
         if (trace.length > anchor) {
           if (!check(eventKey(trace[anchor]) === eventKey(before[anchor]),
@@ -269,7 +297,7 @@ async function checkSalon(browser, baseUrl) {
               `the desktop's ${JSON.stringify(before[anchor])}`)) {
             throw new Error('the salon went another way than on the desktop');
           }
-          anchorFrame = trace[anchor].frame;
+          anchorSeen = true;
         } else if (Date.now() - waitStart > kEventTimeoutMs) {
           throw new Error(`salon: the page's trace stopped at ${trace.length} events waiting for event ${anchor + 1} ` +
             `(${JSON.stringify(before[anchor])}) before the tap on ${tap.object}` +
@@ -278,56 +306,44 @@ async function checkSalon(browser, baseUrl) {
           await page.waitForTimeout(20);
         }
       }
-      await waitFor(page, `frame ${anchorFrame + gap} for the tap on ${tap.object}`,
-        (s) => s?.framesDrawn >= anchorFrame + gap, kEventTimeoutMs, problems);
+      // The page's frames follow real time, so the gap is waited in time (60 frames a second on the desktop).
+      await page.waitForTimeout((gap * 1000) / 60);
       const screen = [...traceOf(consoleLines), ...demo.trace].find((e) => e.event === 'screen') ?? null;
       if (!screen) throw new Error('salon: no screen event in either trace: the screen size is unknown');
       const at = await pagePoint(page, screen, tap.x, tap.y);
       // Pressed in one frame, released in the next, as the desktop's scripted tap does.
-      const countBefore = traceOf(consoleLines).length;
       const down = (await status(page)).framesDrawn;
       await touch(cdp, 'touchStart', at.x, at.y);
       await waitFor(page, 'the frame after the touch', (s) => s?.framesDrawn > down + 1, 5_000, problems);
       await touch(cdp, 'touchEnd', at.x, at.y);
-      webTaps.push({ ...tap, page: at, countBefore, downFrame: down });
       log(`salon: tapped ${tap.object} at screen ${tap.x} ${tap.y} = page ${at.x.toFixed(1)} ${at.y.toFixed(1)}`);
     }
-    // Until the page has written as many events as the desktop's whole first step, and a moment more for extras.
-    const wanted = demo.trace.length;
+    // Until the page has written the events of the whole first step, then a moment more for any extras.
     const waitStart = Date.now();
-    while (traceOf(consoleLines).length < wanted && Date.now() - waitStart < kEventTimeoutMs) {
+    const rateFrom = { at: Date.now(), frames: (await status(page)).framesDrawn };
+    while (traceOf(consoleLines).length < replay.stepEvents && Date.now() - waitStart < kEventTimeoutMs) {
       await page.waitForTimeout(50);
     }
-    await page.waitForTimeout(1000);
+    await page.waitForTimeout(500);
     const s = await status(page);
     results.salon.workMsAvg = s.workMsAvg;
-    results.salon.framesDrawn = s.framesDrawn;
+    results.salon.framesPerSecond = ((s.framesDrawn - rateFrom.frames) * 1000) / (Date.now() - rateFrom.at);
     await page.screenshot({ path: salonShot, scale: 'css' });
     const web = traceOf(consoleLines);
     fs.writeFileSync(path.join(outDir, 'care-web.trace.jsonl'), web.map((e) => JSON.stringify(e)).join('\n') + '\n');
 
-    // The desktop given the page's taps: the same places, pressed in the frames the page took them in (the frame
-    // of the first event after each tap).
-    const replay = webTaps.map((t) => `${web[t.countBefore] ? web[t.countBefore].frame : t.downFrame} tap ${t.x} ${t.y}`);
-    const replayInput = path.join(outDir, 'care-replay.input');
-    fs.writeFileSync(replayInput, replay.join('\n') + '\n');
-    const lastWebFrame = web.length ? web[web.length - 1].frame : 0;
-    const replayTrace = path.join(outDir, 'care-replay.trace.jsonl');
-    runDesktop(['--scene', 'MainGameScene', '--window', windowArg, '--frames', String(lastWebFrame + 1),
-      '--input', replayInput, '--trace', replayTrace], 'the replayed taps');
-    const desk = readTrace(replayTrace);
-    check(desk.length > 0, 'salon: the desktop replay wrote no trace');
-    check(web.length > 0, 'salon: the page wrote no trace lines (nailsalon-trace on the console) with test=1');
-    const d = firstDifference(web, desk);
+    check(web.length >= replay.stepEvents, `salon: the page wrote ${web.length} trace events (nailsalon-trace lines ` +
+      `on the console), the desktop ${replay.stepEvents} for the first care step`);
+    const compared = Math.min(web.length, replay.trace.length);
+    const d = firstDifference(web.slice(0, compared), replay.trace.slice(0, compared));
     if (d) {
-      check(false, `salon: the traces part at event ${d.index + 1} of ${desk.length} (desktop) / ${web.length} ` +
-        `(page): page ${JSON.stringify(d.web)}, desktop ${JSON.stringify(d.desk)} (both in ${outDir}: ` +
-        'care-web.trace.jsonl, care-replay.trace.jsonl)');
-    } else {
-      log(`salon: the page's ${web.length} events equal the desktop's, event for event`);
+      check(false, `salon: the traces part at event ${d.index + 1}: page ${JSON.stringify(d.web)}, desktop ` +
+        `${JSON.stringify(d.desk)} (both in ${outDir}: care-web.trace.jsonl, care-replay.trace.jsonl)`);
+    } else if (web.length >= replay.stepEvents) {
+      log(`salon: the page's ${compared} events equal the desktop's, event for event`);
     }
-    results.salon.events = web.length;
-    results.salon.framesDiffering = web.filter((e, i) => desk[i] && desk[i].frame !== e.frame).length;
+    results.salon.events = compared;
+    results.salon.eventsAtOtherFrames = web.slice(0, compared).filter((e, i) => replay.trace[i].frame !== e.frame).length;
     check(problems.length === 0, `salon: ${problems.join('; ')}`);
   } finally {
     await game.context.close();
