@@ -3,9 +3,10 @@
 //
 //   1. each scene of kSceneChecks draws: a screenshot of the page, once the game runs, compared with the desktop's
 //      off-screen frame of the same scene at the same pixel size (see compareFrames for the tolerance);
-//   2. the salon's first care step, tapped on the touch screen at the places the desktop's demo input taps,
-//      writes the same trace as the desktop build given the same taps at the same frames: event for event, only
-//      the frame numbers may differ;
+//   2. the salon's first care step, tapped on the touch screen at the places the desktop's demo input taps
+//      (content/demo/salon_care_steps.input), writes the same trace as the desktop build given the same taps at
+//      the same places: event for event; only the frame numbers may differ, since the page's frames follow real
+//      time and the desktop's are 1/60 s each;
 //   3. the figures: the download size (wasm + js + data, gzip), the time to the first drawn frame and the engine's
 //      work per frame in the salon, written to build/web-test/results.json; a screenshot of the salon goes to
 //      docs/screenshot-web-salon.png.
@@ -14,6 +15,8 @@
 //   NAILSALON_WEB_DIR   the built page (build/web)         NAILSALON_DESKTOP  the desktop executable
 //   NAILSALON_CHROMIUM  the browser executable              NAILSALON_WEB_OUT  where results and frames go
 //   NAILSALON_WEB_SHOT  the salon screenshot to write       NAILSALON_SERVER   scripts/web_server.py
+//   NAILSALON_CARE_INPUT the demo's input file              NAILSALON_WEB_SCALE device pixels per CSS pixel (3)
+// Both builds run in English (the texts are pictures per language) with the default seed.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -64,7 +67,7 @@ fs.mkdirSync(outDir, { recursive: true });
 // --- The desktop build --------------------------------------------------------------------------------------
 function runDesktop(args, what) {
   try {
-    return execFileSync(desktop, ['--headless', ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+    return execFileSync(desktop, ['--headless', '--lang', 'en', ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
   } catch (e) {
     throw new Error(`the desktop run for ${what} failed (${desktop} --headless ${args.join(' ')}):\n${e.stderr}`);
   }
@@ -157,7 +160,7 @@ async function waitFor(page, what, predicate, timeoutMs, problems) {
 // Loads the page, waits for the content and taps the start overlay as a player would.
 async function startGame(browser, baseUrl, scene) {
   const consoleLines = [];
-  const url = `${baseUrl}index.html?test=1&scene=${encodeURIComponent(scene)}`;
+  const url = `${baseUrl}index.html?test=1&lang=en&scene=${encodeURIComponent(scene)}`;
   const session = await phonePage(browser, url, consoleLines);
   const { page, problems } = session;
   const layout = await page.evaluate(() => ({ width: innerWidth, height: innerHeight, ratio: devicePixelRatio }));
@@ -375,6 +378,38 @@ function downloadSizes() {
     `the wasm is ${mb(sizes['nailsalon.wasm'].gzip)} MB gzip, over the ${mb(kWasmGzipTarget)} MB target`);
 }
 
+// The figures as rows of the README's table (build/web-test/figures.md).
+function writeFigures() {
+  const mb = (b) => `${(b / 1048576).toFixed(2)} MB`;
+  const f = results.download?.files ?? {};
+  const rows = [];
+  if (f['nailsalon.wasm'] && f['nailsalon.js'] && f['nailsalon.data']) {
+    rows.push(`| download, gzip (wasm + js + data) | ${mb(results.download.wasmJsDataGzip)}: wasm ` +
+      `${mb(f['nailsalon.wasm'].gzip)} (target under 2 MB; ${mb(f['nailsalon.wasm'].bytes)} raw), js ` +
+      `${mb(f['nailsalon.js'].gzip)}, data ${mb(f['nailsalon.data'].gzip)} (${mb(f['nailsalon.data'].bytes)} raw) |`);
+  }
+  if (results.firstFrameMs != null) {
+    rows.push(`| first drawn frame | ${Math.round(results.firstFrameMs)} ms after navigation (page on this machine) |`);
+  }
+  if (results.salon.workMsAvg != null) {
+    rows.push(`| engine work per frame in the salon | ${results.salon.workMsAvg.toFixed(2)} ms (average of 120 ` +
+      `frames; target under ${kWorkMsTarget} ms) |`);
+  }
+  if (results.salon.framesPerSecond != null) {
+    rows.push(`| frames a second in the salon | ${results.salon.framesPerSecond.toFixed(1)} at ` +
+      `${kPhone.width * kPhone.scale} x ${kPhone.height * kPhone.scale} device pixels |`);
+  }
+  for (const [scene, c] of Object.entries(results.scenes)) {
+    rows.push(`| ${scene} against the desktop frame | mean difference ${c.all.meanDiff.toFixed(2)} of 255 ` +
+      `(limit ${kTolerance.meanLimit}), ${(c.all.badShare * 100).toFixed(2)} % of blocks over ${kTolerance.badDiff} |`);
+  }
+  if (results.salon.events != null) {
+    rows.push(`| salon trace against the desktop's | ${results.salon.events} events equal, ` +
+      `${results.salon.eventsAtOtherFrames} of them at other frame numbers |`);
+  }
+  fs.writeFileSync(path.join(outDir, 'figures.md'), rows.join('\n') + '\n');
+}
+
 // --- Main ---------------------------------------------------------------------------------------------------
 const tests = ['download size', ...kSceneChecks.map((s) => `${s} draws`), 'salon care step'];
 async function run(name, body) {
@@ -405,6 +440,10 @@ if (results.salon.workMsAvg != null) {
   const met = results.salon.workMsAvg < kWorkMsTarget ? 'under' : 'OVER';
   log(`salon: ${results.salon.workMsAvg.toFixed(2)} ms of engine work a frame (${met} the ${kWorkMsTarget} ms target)`);
 }
+if (results.salon.framesPerSecond != null) {
+  log(`salon: ${results.salon.framesPerSecond.toFixed(1)} frames a second in headless Chromium`);
+}
+writeFigures();
 results.failures = failures;
 fs.writeFileSync(path.join(outDir, 'results.json'), JSON.stringify(results, null, 2) + '\n');
 const failed = tests.filter((t) => failures.some((f) => f.test === t)).length;
