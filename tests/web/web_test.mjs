@@ -84,9 +84,9 @@ const windowArg = `${kPhone.width * kPhone.scale}x${kPhone.height * kPhone.scale
 // --- The server and the browser -----------------------------------------------------------------------------
 function startServer() {
   return new Promise((resolve, reject) => {
-    const child = spawn('python3', [serverScript, '--host', '127.0.0.1', '--port', '0', '--quiet', webDir], {
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
+    // The server stops when its standard input closes, so it goes with this test however the test ends.
+    const args = [serverScript, '--host', '127.0.0.1', '--port', '0', '--quiet', '--stop-at-eof', webDir];
+    const child = spawn('python3', args, { stdio: ['pipe', 'pipe', 'inherit'] });
     let text = '';
     child.stdout.on('data', (chunk) => {
       text += chunk;
@@ -432,7 +432,7 @@ try {
   await run('salon care step', () => checkSalon(browser, server.url));
 } finally {
   if (browser) await browser.close();
-  server.child.kill();
+  server.child.stdin.end();
 }
 
 if (results.firstFrameMs != null) log(`first drawn frame ${Math.round(results.firstFrameMs)} ms after navigation`);
