@@ -82,7 +82,9 @@ command -v node >/dev/null || die "node not on PATH after installing nodejs"
 src_list=/etc/apt/sources.list.d/nailsalon-deb-src.sources
 have_sources() {
   # True when apt knows a source index for Debian's main archive (ours or one the admin set up).
-  apt-get indextargets --format '$(CREATED_BY) $(CODENAME)' 2>/dev/null | grep -q '^Sources bookworm'
+  local targets
+  targets=$(apt-get indextargets --format '$(CREATED_BY) $(CODENAME)' 2>/dev/null) || return 1
+  grep -q '^Sources bookworm' <<<"$targets"
 }
 if ! have_sources; then
   [ -e "$src_list" ] && die "$src_list exists but apt has no source index: run apt-get update and check it"
@@ -160,8 +162,6 @@ unset EM_CACHE
 export NODE_PATH=/usr/share/nodejs
 
 mkdir -p "$deps"/{downloads,src,build,stamps} "$prefix"
-# apt-get source drops privileges to _apt where it can; let it write the download folder.
-chmod 0777 "$deps/downloads" 2>/dev/null || true
 
 # emcmake with the find paths kept inside the Emscripten sysroot and our prefix (never the host's /usr).
 em_cmake() {
@@ -179,6 +179,11 @@ source_versions() {
   listing=$(apt-cache showsrc "$1" 2>/dev/null) || true
   sed -n 's/^Version: //p' <<<"$listing" | sort -u
 }
+has_source_version() {
+  local versions
+  versions=$(source_versions "$1")
+  grep -qxF "$2" <<<"$versions"
+}
 
 fetch() {
   local package=$1 version=$2 sha=$3 dest=$4
@@ -186,10 +191,10 @@ fetch() {
   local dsc=$deps/downloads/${package}_${upstream}.dsc
   if [ ! -f "$dsc" ] || ! echo "$sha  $dsc" | sha256sum -c --quiet - 2>/dev/null; then
     say "fetching the source of $package $version"
-    if ! source_versions "$package" | grep -qx "$version" && [ $apt_updated = 0 ]; then
+    if ! has_source_version "$package" "$version" && [ $apt_updated = 0 ]; then
       apt_update # the source index may be older than the pin
     fi
-    source_versions "$package" | grep -qx "$version" ||
+    has_source_version "$package" "$version" ||
       die "the mirror has no $package $version (it has: $(source_versions "$package" | tr '\n' ' '));" \
         "update the pin in scripts/web-deps.sh"
     (cd "$deps/downloads" && apt-get source --download-only "$package=$version") ||

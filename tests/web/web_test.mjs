@@ -107,6 +107,7 @@ function browserArgs() {
     '--no-first-run',
     // Sound starts without a gesture here; the start tap still comes first, as on a phone.
     '--autoplay-policy=no-user-gesture-required',
+    // No GL flags: headless Chromium draws WebGL 2 through SwiftShader, its software renderer, by itself.
   ];
   // Chromium refuses to start as root with its sandbox on (Playwright passes this flag too).
   if (process.getuid?.() === 0) args.push('--no-sandbox');
