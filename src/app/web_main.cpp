@@ -111,7 +111,8 @@ EM_BOOL frame(double, void*) {
   }
   const double average = web.addWork(emscripten_get_now() - started);
   if (web.test) flushTrace(host.runtime().trace());
-  nailsalon_report_frame(static_cast<double>(host.runtime().frame()), average);
+  // The first frame is frame 0.
+  nailsalon_report_frame(static_cast<double>(host.runtime().frame() + 1), average);
   if (!goesOn) end();
   return goesOn ? EM_TRUE : EM_FALSE;
 }
