@@ -107,7 +107,9 @@ function browserArgs() {
     '--no-first-run',
     // Sound starts without a gesture here; the start tap still comes first, as on a phone.
     '--autoplay-policy=no-user-gesture-required',
-    // No GL flags: headless Chromium draws WebGL 2 through SwiftShader, its software renderer, by itself.
+    // Headless Chromium has no GPU here and draws WebGL 2 with SwiftShader, its software renderer; it warns that
+    // this fallback needs an explicit opt-in in time, which this flag is (for a page of our own).
+    '--enable-unsafe-swiftshader',
   ];
   // Chromium refuses to start as root with its sandbox on (Playwright passes this flag too).
   if (process.getuid?.() === 0) args.push('--no-sandbox');
@@ -181,6 +183,11 @@ async function startGame(browser, baseUrl, scene) {
   return { ...session, consoleLines, ready, running };
 }
 
+// Everything the page wrote to the console, for reading after a failure.
+function saveConsole(name, lines) {
+  fs.writeFileSync(path.join(outDir, `${name}-console.txt`), lines.join('\n') + '\n');
+}
+
 function traceOf(consoleLines) {
   const prefix = 'nailsalon-trace ';
   return consoleLines.filter((l) => l.startsWith(prefix)).map((l) => JSON.parse(l.slice(prefix.length)));
@@ -214,6 +221,7 @@ async function checkScene(browser, baseUrl, scene) {
       results.firstFrameMs = game.running.firstFrameMs;
     }
   } finally {
+    saveConsole(scene, game.consoleLines);
     await game.context.close();
   }
 }
@@ -350,6 +358,7 @@ async function checkSalon(browser, baseUrl) {
     results.salon.eventsAtOtherFrames = web.slice(0, compared).filter((e, i) => replay.trace[i].frame !== e.frame).length;
     check(problems.length === 0, `salon: ${problems.join('; ')}`);
   } finally {
+    saveConsole('salon', consoleLines);
     await game.context.close();
   }
 }
