@@ -12,6 +12,7 @@ Usage: web_server.py [--host ADDR] [--port N] [--quiet] [--stop-at-eof] FOLDER
 """
 
 import argparse
+import email.utils
 import functools
 import gzip
 import http.server
@@ -81,6 +82,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return super().send_head()
         try:
             stat = os.stat(path)
+        except OSError:
+            self.send_error(404, "file not found")
+            return None
+        if self._unchanged_since(stat):
+            self.send_response(304)
+            self.send_header("Vary", "Accept-Encoding")
+            self.end_headers()
+            return None
+        try:
             body = self.gzip_cache.get(path, stat)
         except OSError:
             self.send_error(404, "file not found")
@@ -93,6 +103,17 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Last-Modified", self.date_time_string(int(stat.st_mtime)))
         self.end_headers()
         return _Body(body)
+
+    def _unchanged_since(self, stat):
+        """True when the browser's copy (If-Modified-Since) is as new as the file: a revalidation costs no body."""
+        since = self.headers.get("If-Modified-Since")
+        if not since or self.headers.get("If-None-Match"):
+            return False
+        try:
+            when = email.utils.parsedate_to_datetime(since)
+        except (TypeError, ValueError, IndexError, OverflowError):
+            return False
+        return when is not None and when.tzinfo is not None and int(stat.st_mtime) <= when.timestamp()
 
     def log_message(self, format, *args):
         if not self.quiet:
