@@ -12,11 +12,14 @@ target_link_options(nailsalon PRIVATE
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -lopenal -lidbfs.js
+  # The services' JavaScript side: browser storage, links, downloads, sharing (src/platform/backends/web/).
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/backends/web/web_services.js"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
   "SHELL:--preload-file ${NAILSALON_WEB_ASSETS}@/assets")
 # The content is packed at link time, so a change to it must link again.
 file(GLOB_RECURSE nailsalon_web_content CONFIGURE_DEPENDS ${NAILSALON_WEB_ASSETS}/*)
-set_property(TARGET nailsalon APPEND PROPERTY LINK_DEPENDS ${nailsalon_web_content})
+set_property(TARGET nailsalon APPEND PROPERTY LINK_DEPENDS ${nailsalon_web_content}
+  ${CMAKE_SOURCE_DIR}/src/platform/backends/web/web_services.js)
 
 # The page beside the game.
 file(GLOB nailsalon_page_files LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)

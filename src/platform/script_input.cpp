@@ -9,6 +9,7 @@
 #include "platform/camera.hpp"
 #include "platform/collision_world.hpp"
 #include "platform/content_limits.hpp"
+#include "platform/decimal.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 #include "platform/physics2d.hpp"
@@ -41,8 +42,7 @@ bool parseFrame(std::string_view text, std::int64_t& out) {
 }
 
 bool parseCoordinate(std::string_view text, float& out) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc{} && end == text.data() + text.size() && std::isfinite(out);
+  return parseDecimal(text, out) && std::isfinite(out);
 }
 
 struct Verb {
