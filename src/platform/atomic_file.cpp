@@ -82,9 +82,7 @@ bool writeTemp(const std::filesystem::path& folder, const std::string& name, con
     done += static_cast<std::size_t>(n);
   }
   // mkstemp makes the file private; the target gets the permissions any new file of the user would.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(temp.fd(), 0666 & ~mask);
+  giveNewFilePermissions(temp.fd());
   if (::fsync(temp.fd()) != 0) return fail(errno, reason(errno));
   if (!temp.closeChecked()) return fail(errno, reason(errno));
   return true;

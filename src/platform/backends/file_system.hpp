@@ -1,5 +1,5 @@
-// The two file operations the atomic writer needs that differ between the desktop and the browser: claiming a
-// name without replacing a file, and making a finished write last.
+// The file operations the atomic writer needs that differ between the desktop and the browser: the
+// permissions of a new file, claiming a name without replacing a file, and making a finished write last.
 //
 //   if (int code = engine::renameNoReplace(temp, target); code == EEXIST) ...   // try the next name
 //   engine::makeFolderDurable(folder);                                          // after the rename
@@ -13,6 +13,11 @@
 #include <string>
 
 namespace engine {
+
+// Gives the open file `fd` (made private by mkstemp) the permissions any new file of the user gets: 0666
+// less the umask on the desktop, 0666 in the browser (whose C library starts with a umask of 0777 that its
+// file system does not apply to new files).
+void giveNewFilePermissions(int fd);
 
 // Moves `from` to `to` unless `to` exists: 0, or the errno (EEXIST when taken).
 int renameNoReplace(const std::string& from, const std::string& to);

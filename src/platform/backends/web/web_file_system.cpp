@@ -11,6 +11,10 @@
 
 namespace engine {
 
+void giveNewFilePermissions(int fd) {
+  ::fchmod(fd, 0666);
+}
+
 int renameNoReplace(const std::string& from, const std::string& to) {
   struct stat info;
   if (::lstat(to.c_str(), &info) == 0) return EEXIST;

@@ -1,6 +1,8 @@
 // The JavaScript functions of web_services.js, as the web backends call them. Browser build only.
 #pragma once
 
+#include <string>
+
 extern "C" {
 
 // Opens `url` in a new tab (noopener).
@@ -18,3 +20,8 @@ void nailsalon_web_share(const char* paths, const char* subject, const char* tex
 // Called by web_services.js: logs `message` from `source` at `level` (0 info, 1 warning, 2 error).
 void nailsalon_web_report(int level, const char* source, const char* message);
 }
+
+namespace engine {
+// The problem met reading the browser storage before the run ("" when none; web_services.cpp).
+std::string webStorageProblem();
+}  // namespace engine

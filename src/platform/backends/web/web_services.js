@@ -1,6 +1,6 @@
 // The browser's side of the game's services, as an Emscripten JS library (linked with
 // --js-library web_services.js -lidbfs.js). The C++ side is in web_opener.cpp, web_file_system.cpp,
-// web_user_folders.cpp and web_report.cpp.
+// web_user_folders.cpp and web_services.cpp.
 //
 // - Saved data: the user's data folder (preferences) is an IndexedDB-backed folder. It is read into the page's
 //   file system before main() runs (a run dependency of the module), and written back after every finished
@@ -83,11 +83,11 @@ var LibraryNailsalonServices = {
     },
   },
 
-  // Calls the engine's log from JavaScript (web_report.cpp).
-  $NailsalonReport__deps: ['$withStackSave', 'nailsalon_web_report'],
+  // Calls the engine's log from JavaScript (web_services.cpp).
   $NailsalonReport: {
     report: function(level, source, message) {
-      withStackSave(function() {
+      var top = stackSave();
+      try {
         var sourceBytes = lengthBytesUTF8(source) + 1;
         var sourcePtr = stackAlloc(sourceBytes);
         stringToUTF8(source, sourcePtr, sourceBytes);
@@ -95,7 +95,12 @@ var LibraryNailsalonServices = {
         var messagePtr = stackAlloc(messageBytes);
         stringToUTF8(message, messagePtr, messageBytes);
         _nailsalon_web_report(level, sourcePtr, messagePtr);
-      });
+      } catch (e) {
+        // The engine has gone (the run ended): the console is all that is left.
+        console.error('nailsalon: ' + source + ': ' + message);
+      } finally {
+        stackRestore(top);
+      }
     },
   },
 

@@ -16,9 +16,8 @@ constexpr const char* kDataFolder = "/home/web_user/.local/share/nailsalon/";
 }  // namespace
 
 std::string userDataFolder() {
-  char problem[512] = {};
-  if (nailsalon_web_storage_problem(problem, sizeof problem) > 0)
-    logWarning("pref", std::string(problem) + "; preferences last for this visit only");
+  if (const std::string problem = webStorageProblem(); !problem.empty())
+    logWarning("pref", problem + "; preferences last for this visit only");
   std::error_code ec;
   std::filesystem::create_directories(kDataFolder, ec);
   if (ec) {
