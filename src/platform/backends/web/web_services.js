@@ -34,7 +34,7 @@ var LibraryNailsalonServices = {
         return;
       }
       addRunDependency('nailsalon-storage');
-      FS.syncfs(true, function(error) {
+      var loaded = NailsalonStorage.once(function(error) {
         if (error) {
           // No IndexedDB (a private window, a blocked origin): the folder works for this visit only.
           NailsalonStorage.problem = 'cannot read the saved data from the browser storage (' +
@@ -42,6 +42,32 @@ var LibraryNailsalonServices = {
         }
         removeRunDependency('nailsalon-storage');
       });
+      try {
+        FS.syncfs(true, loaded);
+      } catch (e) {
+        loaded(e);
+      }
+    },
+
+    // Emscripten's IDBFS never calls back when IndexedDB fails a transaction (it reads the error from the
+    // wrong object), so every sync also ends after this long, as a failure. A load that answers later still
+    // fills the folder, but the game has started without it by then.
+    timeoutMs: 10000,
+
+    // `callback(error)` for the first of: the sync's own answer, or the time running out.
+    once: function(callback) {
+      var answered = false;
+      var timer = setTimeout(function() {
+        if (answered) return;
+        answered = true;
+        callback(new Error('the browser storage did not answer within ' + NailsalonStorage.timeoutMs / 1000 + ' s'));
+      }, NailsalonStorage.timeoutMs);
+      return function(error) {
+        if (answered) return;
+        answered = true;
+        clearTimeout(timer);
+        callback(error);
+      };
     },
 
     describe: function(error) {
@@ -59,7 +85,7 @@ var LibraryNailsalonServices = {
       }
       NailsalonStorage.syncing = true;
       NailsalonStorage.again = false;
-      FS.syncfs(false, function(error) {
+      var finished = NailsalonStorage.once(function(error) {
         NailsalonStorage.syncing = false;
         if (error) {
           NailsalonReport.report(2, 'file', 'cannot write the saved data to the browser storage (' +
@@ -68,6 +94,12 @@ var LibraryNailsalonServices = {
         }
         if (NailsalonStorage.again) NailsalonStorage.persist();
       });
+      try {
+        FS.syncfs(false, finished);
+      } catch (e) {
+        // The storage can refuse at once too (a database that cannot even start a transaction).
+        finished(e);
+      }
     },
 
     resumeAudio: function() {
