@@ -178,8 +178,18 @@ async function startGame(browser, baseUrl, scene) {
   const start = await page.waitForSelector('#start', { state: 'visible', timeout: 10_000 });
   const box = await start.boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  check(ready.totalBytes > 0 && ready.loadedBytes === ready.totalBytes,
+    `${scene}: ready with ${ready.loadedBytes} of ${ready.totalBytes} bytes loaded (the progress should end full)`);
   const running = await waitFor(page, 'the first drawn frame', (s) => s?.framesDrawn >= 1, 20_000, problems);
   check(!(await page.isVisible('#start')), `${scene}: the start overlay is still shown after the tap`);
+  // The drawing buffer is the canvas's CSS size in device pixels, so the game draws sharp on the phone.
+  const buffer = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return { width: c.width, height: c.height };
+  });
+  check(buffer.width === kPhone.width * kPhone.scale && buffer.height === kPhone.height * kPhone.scale,
+    `${scene}: the canvas draws ${buffer.width} x ${buffer.height} pixels, not the viewport's ` +
+      `${kPhone.width * kPhone.scale} x ${kPhone.height * kPhone.scale} device pixels`);
   return { ...session, consoleLines, ready, running };
 }
 
