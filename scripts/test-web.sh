@@ -9,6 +9,7 @@
 # The browser is NAILSALON_CHROMIUM if set, else chromium (or chromium-browser) on PATH.
 #
 # Usage: scripts/build-web.sh && scripts/test-web.sh
+#        NAILSALON_WEB_SCALE=1 scripts/test-web.sh   # 1 device pixel per CSS pixel instead of a phone's 3
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
