@@ -2,7 +2,8 @@
 // build running headless on the same content:
 //
 //   1. each scene of kSceneChecks draws: a screenshot of the page, once the game runs, compared with the desktop's
-//      off-screen frame of the same scene at the same pixel size (see compareFrames for the tolerance);
+//      off-screen frame of the same scene at the same pixel size (see compareFrames for the tolerance); for
+//      kTurnScenes also after the phone turned sideways (the desktop's screen resized the same way);
 //   2. the salon's first care step, tapped on the touch screen at the places the desktop's demo input taps
 //      (content/demo/salon_care_steps.input), writes the same trace as the desktop build given the same taps at
 //      the same places: event for event; only the frame numbers may differ, since the page's frames follow real
@@ -42,6 +43,8 @@ const careInput = env('NAILSALON_CARE_INPUT');
 const kPhone = { width: 390, height: 844, scale: Number(process.env.NAILSALON_WEB_SCALE || 3) };
 if (!(kPhone.scale >= 1 && kPhone.scale <= 4)) throw new Error('NAILSALON_WEB_SCALE must be between 1 and 4');
 const kSceneChecks = ['StartScene', 'MainMenuScene'];
+// Scenes also checked after the phone turns sideways.
+const kTurnScenes = ['MainMenuScene'];
 // The first care step: the first two taps of the demo, and frames enough to see the next step come in.
 const kCareTaps = 2;
 const kCareFrames = 539;
@@ -203,35 +206,62 @@ function traceOf(consoleLines) {
   return consoleLines.filter((l) => l.startsWith(prefix)).map((l) => JSON.parse(l.slice(prefix.length)));
 }
 
+// Compares the page's frame now with the desktop's frame `frame` of a run with `args`; `name` names the files.
+async function compareWithDesktop(browser, page, name, args, frame) {
+  const webPng = await page.screenshot({ scale: 'device' });
+  const webFile = path.join(outDir, `${name}-web.png`);
+  const deskFile = path.join(outDir, `${name}-desktop.png`);
+  fs.writeFileSync(webFile, webPng);
+  runDesktop([...args, '--frames', String(frame + 1), '--screenshot', `${frame}:${deskFile}`], `the ${name} frame`);
+  const c = await compareFrames(browser, webPng, fs.readFileSync(deskFile));
+  results.scenes[name] = { desktopFrame: frame, ...c };
+  log(`${name}: web ${c.webSize.join('x')} vs desktop frame ${frame} ${c.desktopSize.join('x')}: mean ` +
+    `difference ${c.all.meanDiff.toFixed(2)} (drawn part ${c.drawn.meanDiff.toFixed(2)}), blocks over ` +
+    `${kTolerance.badDiff}: ${(c.all.badShare * 100).toFixed(2)} % (drawn part ${(c.drawn.badShare * 100).toFixed(2)} %)`);
+  check(framePasses(c), `${name}: the page's frame (${webFile}) does not match the desktop's (${deskFile}): ` +
+    `${JSON.stringify(c)}; limits: mean < ${kTolerance.meanLimit}, share of blocks over ${kTolerance.badDiff} < ` +
+    `${kTolerance.badShare}`);
+}
+
+// The game time the page has reached, in frames of 1/60 s.
+async function gameFrame(page) {
+  const elapsed = await page.evaluate(() => performance.now() - window.nailsalonStatus.firstFrameMs);
+  return Math.max(1, Math.round((elapsed / 1000) * 60));
+}
+
 async function checkScene(browser, baseUrl, scene) {
   const game = await startGame(browser, baseUrl, scene);
-  const { page, problems } = game;
+  const { page, problems, consoleLines } = game;
   try {
     // Let the scene settle in (entrances, first fades), then take the frame the page shows.
     await waitFor(page, `frame 30 of ${scene}`, (s) => s?.framesDrawn >= 30, 20_000, problems);
-    const webPng = await page.screenshot({ scale: 'device' });
-    // The game time the page had reached, in frames of 1/60 s: the desktop frame to compare with.
-    const elapsed = await page.evaluate(() => performance.now() - window.nailsalonStatus.firstFrameMs);
-    const frame = Math.max(1, Math.round((elapsed / 1000) * 60));
-    const webFile = path.join(outDir, `${scene}-web.png`);
-    const deskFile = path.join(outDir, `${scene}-desktop.png`);
-    fs.writeFileSync(webFile, webPng);
-    runDesktop(['--scene', scene, '--window', windowArg, '--frames', String(frame + 1),
-      '--screenshot', `${frame}:${deskFile}`], `the ${scene} frame`);
-    const c = await compareFrames(browser, webPng, fs.readFileSync(deskFile));
-    results.scenes[scene] = { desktopFrame: frame, ...c };
-    log(`${scene}: web ${c.webSize.join('x')} vs desktop frame ${frame} ${c.desktopSize.join('x')}: mean ` +
-      `difference ${c.all.meanDiff.toFixed(2)} (drawn part ${c.drawn.meanDiff.toFixed(2)}), blocks over ` +
-      `${kTolerance.badDiff}: ${(c.all.badShare * 100).toFixed(2)} % (drawn part ${(c.drawn.badShare * 100).toFixed(2)} %)`);
-    check(framePasses(c), `${scene}: the page's frame (${webFile}) does not match the desktop's (${deskFile}): ` +
-      `${JSON.stringify(c)}; limits: mean < ${kTolerance.meanLimit}, share of blocks over ${kTolerance.badDiff} < ` +
-      `${kTolerance.badShare}`);
-    check(problems.length === 0, `${scene}: ${problems.join('; ')}`);
-    if (scene === kSceneChecks[0]) {
-      results.firstFrameMs = game.running.firstFrameMs;
+    await compareWithDesktop(browser, page, scene, ['--scene', scene, '--window', windowArg], await gameFrame(page));
+    if (scene === kSceneChecks[0]) results.firstFrameMs = game.running.firstFrameMs;
+
+    if (kTurnScenes.includes(scene)) {
+      // The phone turned sideways: the canvas follows the viewport and the game its new screen, as the desktop's
+      // does when its screen is resized in the middle of the scene.
+      const turned = { width: kPhone.height * kPhone.scale, height: kPhone.width * kPhone.scale };
+      await page.setViewportSize({ width: kPhone.height, height: kPhone.width });
+      const deadline = Date.now() + kEventTimeoutMs;
+      const isTurned = (e) => e.event === 'screen' && e.width === turned.width && e.height === turned.height;
+      while (!traceOf(consoleLines).some(isTurned)) {
+        if (Date.now() > deadline) {
+          throw new Error(`${scene}: no screen event of ${turned.width} x ${turned.height} after the phone turned ` +
+            `sideways; the trace's screen events: ${JSON.stringify(traceOf(consoleLines).filter((e) => e.event === 'screen'))}`);
+        }
+        await page.waitForTimeout(50);
+      }
+      const after = (await status(page)).framesDrawn;
+      await waitFor(page, '30 frames after the turn', (s) => s?.framesDrawn >= after + 30, 20_000, problems);
+      const input = path.join(outDir, `${scene}-turn.input`);
+      fs.writeFileSync(input, `60 resize ${turned.width} ${turned.height}\n`);
+      await compareWithDesktop(browser, page, `${scene} sideways`,
+        ['--scene', scene, '--window', windowArg, '--input', input], 120);
     }
+    check(problems.length === 0, `${scene}: ${problems.join('; ')}`);
   } finally {
-    saveConsole(scene, game.consoleLines);
+    saveConsole(scene, consoleLines);
     await game.context.close();
   }
 }
