@@ -57,8 +57,17 @@
   }
 
   function resumeAudio() {
+    if (document.hidden) return;
+    // The sound device's own way first (see web_services.js), then every context the page has seen.
+    if (game && typeof game.nailsalonResumeAudio === 'function') {
+      Promise.resolve()
+        .then(function () {
+          return game.nailsalonResumeAudio();
+        })
+        .catch(function () {});
+    }
     audioContexts.forEach(function (context) {
-      if (context.state === 'suspended' && !document.hidden) context.resume().catch(function () {});
+      if (context.state === 'suspended') context.resume().catch(function () {});
     });
   }
 
