@@ -22,7 +22,7 @@ set_property(TARGET nailsalon APPEND PROPERTY LINK_DEPENDS ${nailsalon_web_conte
   ${CMAKE_SOURCE_DIR}/src/platform/backends/web/web_services.js)
 
 # The page beside the game.
-file(GLOB nailsalon_page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+file(GLOB nailsalon_page_files LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
 set(nailsalon_page_outputs "")
 foreach(page_file IN LISTS nailsalon_page_files)
   get_filename_component(page_name ${page_file} NAME)
@@ -32,3 +32,16 @@ foreach(page_file IN LISTS nailsalon_page_files)
   list(APPEND nailsalon_page_outputs ${NAILSALON_WEB_OUT}/${page_name})
 endforeach()
 add_custom_target(nailsalon_page ALL DEPENDS ${nailsalon_page_outputs})
+
+# The WebGL device checked in a browser (tests/web/device/run.mjs runs it); built only when asked for.
+set(NAILSALON_DEVICE_CHECK_OUT ${CMAKE_BINARY_DIR}/device-check)
+add_executable(nailsalon_device_check EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/web/device/render_device_check.cpp)
+target_compile_options(nailsalon_device_check PRIVATE ${NAILSALON_WARNINGS})
+target_link_libraries(nailsalon_device_check PRIVATE nail_platform)
+set_target_properties(nailsalon_device_check PROPERTIES OUTPUT_NAME render_device_check SUFFIX ".js"
+                                                        RUNTIME_OUTPUT_DIRECTORY ${NAILSALON_DEVICE_CHECK_OUT})
+target_link_options(nailsalon_device_check PRIVATE -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+                    -sALLOW_MEMORY_GROWTH=1)
+add_custom_command(TARGET nailsalon_device_check POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/tests/web/device/device_check.html
+          ${NAILSALON_DEVICE_CHECK_OUT}/device_check.html VERBATIM)

@@ -5,9 +5,10 @@ It sends the types browsers insist on (application/wasm for streaming compilatio
 with gzip for clients that accept it (computed once per file version and kept in memory), tells browsers to
 revalidate so a rebuilt game is picked up at once, and lists the addresses a phone on the same network can open.
 
-Usage: web_server.py [--host ADDR] [--port N] [--quiet] FOLDER
+Usage: web_server.py [--host ADDR] [--port N] [--quiet] [--stop-at-eof] FOLDER
   --host 0.0.0.0 (default) serves every interface, --host 127.0.0.1 only this machine.
   --port 0 picks a free port; the first line printed is then "serving FOLDER on http://HOST:PORT/".
+  --stop-at-eof ends the server when its standard input closes (a test's server goes when the test does).
 """
 
 import argparse
@@ -142,6 +143,7 @@ def main():
     parser.add_argument("--host", default="0.0.0.0")
     parser.add_argument("--port", type=int, default=8080)
     parser.add_argument("--quiet", action="store_true", help="no line per request")
+    parser.add_argument("--stop-at-eof", action="store_true", help="stop when standard input closes")
     parser.add_argument("folder")
     args = parser.parse_args()
 
@@ -165,6 +167,12 @@ def main():
                 print(f"  http://{a}:{port}/", flush=True)
         else:
             print("no network address found: only this machine can open the page", flush=True)
+    if args.stop_at_eof:
+        def watch():
+            sys.stdin.buffer.read()
+            server.shutdown()
+
+        threading.Thread(target=watch, daemon=True).start()
     try:
         server.serve_forever()
     except KeyboardInterrupt:

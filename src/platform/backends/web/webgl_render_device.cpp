@@ -171,6 +171,7 @@ WebGlRenderDevice::WebGlRenderDevice(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context, st
   clip_ = {0, 0, output_.w, output_.h};
   shape_->logical = output_;
   vertices_.reserve(kMaxQuads * 4);
+  batches_.reserve(256);
 }
 
 WebGlRenderDevice::~WebGlRenderDevice() {
@@ -371,6 +372,8 @@ void WebGlRenderDevice::destroyTexture(TextureHandle texture) {
     flush();
     batch_.texture = 0;
   }
+  for (Batch& batch : batches_)
+    if (batch.texture == slot.texture) batch.texture = 0;
   glDeleteTextures(1, &slot.texture);
   slot.texture = 0;
   // Generation 0 means none, so wrap past it.
@@ -407,40 +410,64 @@ void WebGlRenderDevice::releaseFrameTexture() {
   frameTextureSize_ = {};
 }
 
-void WebGlRenderDevice::bindTarget() {
-  // The frame goes straight into the canvas when it fills it exactly; through the frame texture otherwise.
-  drawingToTexture_ = drawableSize() != output_;
-  if (drawingToTexture_) {
-    ensureFrameTexture();
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
-  } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-  glViewport(0, 0, output_.w, output_.h);
+void WebGlRenderDevice::bindCanvas() {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  drawable_ = drawableSize();
+  box_ = letterboxFor(output_, drawable_);
+  // Output pixels map onto the letterbox through the viewport; the projection stays in output pixels.
+  glViewport(static_cast<GLint>(box_.x), drawable_.h - static_cast<GLint>(box_.y + box_.h),
+             static_cast<GLsizei>(box_.w), static_cast<GLsizei>(box_.h));
   glUseProgram(program_);
   glBindVertexArray(vertexArray_);
   glUniform2f(targetSizeUniform_, static_cast<float>(output_.w), static_cast<float>(output_.h));
 }
 
+bool WebGlRenderDevice::fillsCanvas() const {
+  return drawable_ == output_;
+}
+
 void WebGlRenderDevice::applyClip() {
-  // Scissor rectangles count rows from the bottom.
-  glScissor(clip_.x, output_.h - (clip_.y + clip_.h), clip_.w, clip_.h);
+  // The clip in canvas pixels, through the letterbox; scissor rectangles count rows from the bottom.
+  const float sx = box_.w / static_cast<float>(output_.w), sy = box_.h / static_cast<float>(output_.h);
+  const auto left = static_cast<GLint>(std::lround(box_.x + static_cast<float>(clip_.x) * sx));
+  const auto right = static_cast<GLint>(std::lround(box_.x + static_cast<float>(clip_.x + clip_.w) * sx));
+  const auto top = static_cast<GLint>(std::lround(box_.y + static_cast<float>(clip_.y) * sy));
+  const auto bottom = static_cast<GLint>(std::lround(box_.y + static_cast<float>(clip_.y + clip_.h) * sy));
+  glScissor(left, drawable_.h - bottom, right - left, bottom - top);
+}
+
+void WebGlRenderDevice::setBlend(Blend blend) {
+  if (blend == Blend::Alpha)
+    glEnable(GL_BLEND);
+  else
+    glDisable(GL_BLEND);
+}
+
+void WebGlRenderDevice::dropFrame() {
+  vertices_.clear();
+  batches_.clear();
+  batchStart_ = 0;
 }
 
 void WebGlRenderDevice::beginFrame(Color clear) {
   makeCurrent();
-  if (inFrame_) vertices_.clear();  // a frame that was never presented is dropped
-  bindTarget();
+  dropFrame();  // a frame that was never presented is dropped
+  bindCanvas();
   inFrame_ = true;
+  clear_ = clear;
   clip_ = {0, 0, output_.w, output_.h};
   glDisable(GL_SCISSOR_TEST);
-  glClearColor(clear.r, clear.g, clear.b, clear.a);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (!fillsCanvas()) {
+    // Black bars around the letterbox, then the frame's own clear inside it.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   glEnable(GL_SCISSOR_TEST);
   applyClip();
-  batch_ = {};
-  glDisable(GL_BLEND);
-  batch_.blend = Blend::Opaque;
+  glClearColor(clear.r, clear.g, clear.b, clear.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  batch_ = {0, Blend::Opaque};
+  setBlend(Blend::Opaque);
 }
 
 void WebGlRenderDevice::setClip(std::optional<PixelRect> clip) {
@@ -463,27 +490,29 @@ void WebGlRenderDevice::setClip(std::optional<PixelRect> clip) {
 void WebGlRenderDevice::addQuad(GLuint texture, Blend blend, const Vertex (&corners)[4]) {
   if (clip_.w == 0 || clip_.h == 0) return;  // the clip leaves nothing of the output
   const BatchState wanted{texture, blend};
-  if (wanted != batch_ || vertices_.size() + 4 > kMaxQuads * 4) {
+  if (wanted != batch_ || vertices_.size() - batchStart_ + 4 > kMaxQuads * 4) {
     flush();
     if (wanted.texture != batch_.texture) glBindTexture(GL_TEXTURE_2D, texture);
-    if (wanted.blend != batch_.blend) {
-      if (blend == Blend::Alpha)
-        glEnable(GL_BLEND);
-      else
-        glDisable(GL_BLEND);
-    }
+    if (wanted.blend != batch_.blend) setBlend(blend);
     batch_ = wanted;
   }
   vertices_.insert(vertices_.end(), std::begin(corners), std::end(corners));
 }
 
-void WebGlRenderDevice::flush() {
-  if (vertices_.empty()) return;
+void WebGlRenderDevice::drawVertices(std::size_t first, std::size_t count) {
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-                  vertices_.data());
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
-  vertices_.clear();
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(Vertex)),
+                  vertices_.data() + first);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+}
+
+void WebGlRenderDevice::flush() {
+  const std::size_t count = vertices_.size() - batchStart_;
+  if (count == 0) return;
+  drawVertices(batchStart_, count);
+  // Kept until present(), for a read-back that has to draw the frame again at its own size.
+  batches_.push_back({batch_.texture, batch_.blend, clip_, batchStart_, count});
+  batchStart_ = vertices_.size();
 }
 
 void WebGlRenderDevice::drawQuad(const QuadDraw& quad) {
@@ -562,22 +591,47 @@ void WebGlRenderDevice::readPixels(Image& frame) {
   requireFrame("readPixels");
   flush();
   if (frame.width() != output_.w || frame.height() != output_.h) frame = Image(output_.w, output_.h);
-  // The whole frame whatever the clip; WebGL hands the rows bottom first.
-  glReadPixels(0, 0, output_.w, output_.h, GL_RGBA, GL_UNSIGNED_BYTE, frame.bytes().data());
+  std::uint8_t* bytes = frame.bytes().data();
+  if (fillsCanvas()) {
+    // The whole frame whatever the clip. The canvas has no alpha channel: every pixel of it is opaque.
+    glReadPixels(0, 0, output_.w, output_.h, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    for (std::size_t i = 3; i < frame.bytes().size(); i += 4)
+      bytes[i] = 255;
+  } else {
+    // The canvas holds the frame scaled; the frame at its own size is drawn again from this frame's batches
+    // into the frame texture. A texture changed since it was drawn with shows its new pixels there.
+    ensureFrameTexture();
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+    glViewport(0, 0, output_.w, output_.h);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(clear_.r, clear_.g, clear_.b, clear_.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    for (const Batch& batch : batches_) {
+      if (batch.texture == 0) continue;  // its texture was destroyed during the frame
+      glScissor(batch.clip.x, output_.h - (batch.clip.y + batch.clip.h), batch.clip.w, batch.clip.h);
+      glBindTexture(GL_TEXTURE_2D, batch.texture);
+      setBlend(batch.blend);
+      drawVertices(batch.first, batch.count);
+    }
+    glReadPixels(0, 0, output_.w, output_.h, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    // Photos are rare and the frame texture large: it goes until the next one.
+    releaseFrameTexture();
+    // Back to the canvas for the rest of the frame.
+    bindCanvas();
+    applyClip();
+    batch_.texture = 0;
+    setBlend(batch_.blend);
+  }
+  // WebGL hands the rows bottom first.
   const std::size_t pitch = frame.pitch();
   rowScratch_.resize(pitch);
-  std::uint8_t* bytes = frame.bytes().data();
   for (int top = 0, bottom = output_.h - 1; top < bottom; ++top, --bottom) {
     std::uint8_t* a = bytes + static_cast<std::size_t>(top) * pitch;
     std::uint8_t* b = bytes + static_cast<std::size_t>(bottom) * pitch;
     std::memcpy(rowScratch_.data(), a, pitch);
     std::memcpy(a, b, pitch);
     std::memcpy(b, rowScratch_.data(), pitch);
-  }
-  if (!drawingToTexture_) {
-    // The canvas has no alpha channel of its own: every pixel of it is opaque.
-    for (std::size_t i = 3; i < frame.bytes().size(); i += 4)
-      bytes[i] = 255;
   }
 }
 
@@ -586,26 +640,8 @@ void WebGlRenderDevice::present() {
   makeCurrent();
   flush();
   inFrame_ = false;
-  if (!drawingToTexture_) return;  // the browser shows the canvas when this frame's callback returns
-  // The logical frame scaled into the canvas, black bars around it.
-  const PixelSize drawable = drawableSize();
-  const Letterbox box = letterboxFor(output_, drawable);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, drawable.w, drawable.h);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_BLEND);
-  glUniform2f(targetSizeUniform_, static_cast<float>(drawable.w), static_cast<float>(drawable.h));
-  glBindTexture(GL_TEXTURE_2D, frameTexture_);
-  // The frame texture's first row is the frame's bottom one.
-  const Vertex corners[4] = {{box.x, box.y, 0, 1, 255, 255, 255, 255},
-                             {box.x + box.w, box.y, 1, 1, 255, 255, 255, 255},
-                             {box.x + box.w, box.y + box.h, 1, 0, 255, 255, 255, 255},
-                             {box.x, box.y + box.h, 0, 0, 255, 255, 255, 255}};
-  vertices_.assign(std::begin(corners), std::end(corners));
-  flush();
-  batch_ = {};
+  // The browser shows the canvas when this animation frame's callback returns.
+  dropFrame();
 }
 
 void WebGlRenderDevice::resizeOutput(PixelSize size) {
@@ -614,7 +650,7 @@ void WebGlRenderDevice::resizeOutput(PixelSize size) {
                                 std::to_string(Image::kMaxSide) + " per side");
   if (size == output_) return;
   // The frame being drawn is dropped; textures stay, as with a window on the desktop.
-  vertices_.clear();
+  dropFrame();
   inFrame_ = false;
   output_ = size;
   shape_->logical = size;

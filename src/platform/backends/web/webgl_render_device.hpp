@@ -3,11 +3,11 @@
 //   auto device = engine::WebGlRenderDevice::create("#screen", {0, 0});   // the canvas's drawing buffer size
 //   device->beginFrame({0, 0, 0, 1});  ...  device->present();
 //
-// The game draws a logical frame of outputSize() pixels. When that is the canvas's drawing buffer size (the
-// usual case: the screen follows the canvas) the draws go straight into the canvas; otherwise (a resolution
-// asked for by the game) they go into a frame texture that present() scales into the canvas with bars on the
-// sides that do not fit, the same letterbox the desktop window shows. readPixels reads whichever holds the
-// frame, so the photo is always the logical frame.
+// The game draws a logical frame of outputSize() pixels. The draws go straight into the canvas, scaled into
+// the letterbox the desktop window shows (the largest that fits, bars on the other sides; the whole canvas
+// when the frame has its size), so a frame larger than the canvas (a resolution the game asked for) costs
+// only the canvas's pixels. readPixels always gives the logical frame: read from the canvas when the frame
+// fills it, else drawn again from the frame's batches at its own size into a frame texture and read there.
 //
 // Quads and fills are batched into one vertex buffer and sent when the texture, blend mode or clip changes,
 // before a read-back and at present(). Blending matches the desktop renderer: straight alpha, source over.
@@ -85,18 +85,29 @@ class WebGlRenderDevice final : public RenderDevice {
     Blend blend = Blend::Alpha;
     friend bool operator==(const BatchState&, const BatchState&) = default;
   };
+  // One draw call of the frame, kept for a read-back.
+  struct Batch {
+    GLuint texture = 0;  // 0 once destroyed during the frame
+    Blend blend = Blend::Alpha;
+    PixelRect clip;
+    std::size_t first = 0, count = 0;  // vertices_ of the frame
+  };
 
   WebGlRenderDevice(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context, std::string selector, PixelSize output);
   void makeCurrent() const;
   void buildPipeline();
   const Slot* find(TextureHandle texture) const;
   void requireFrame(const char* operation) const;
-  // Binds where this frame is drawn: the canvas itself, or the frame texture when the sizes differ.
-  void bindTarget();
+  // Draws into the canvas from now on, through the letterbox of its current size.
+  void bindCanvas();
+  bool fillsCanvas() const;
   void applyClip();
+  void setBlend(Blend blend);
+  void dropFrame();
   void ensureFrameTexture();
   void releaseFrameTexture();
   void addQuad(GLuint texture, Blend blend, const Vertex (&corners)[4]);
+  void drawVertices(std::size_t first, std::size_t count);
   void flush();
   // Uploads `area` of `image` into the bound texture.
   void upload(const Image& image, PixelRect area);
@@ -111,16 +122,20 @@ class WebGlRenderDevice final : public RenderDevice {
   GLuint white_ = 0;  // the 1 x 1 texture fills are drawn with
   GLint maxTextureSide_ = 0;
 
-  // The frame texture and its framebuffer, made when the logical frame differs from the canvas.
+  // The frame texture and its framebuffer, made for a read-back of a frame that does not fill the canvas.
   GLuint frameTexture_ = 0;
   GLuint frameBuffer_ = 0;
   PixelSize frameTextureSize_;
-  bool drawingToTexture_ = false;
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
-  std::vector<Vertex> vertices_;
+  std::vector<Vertex> vertices_;  // the frame's, from its first draw on
+  std::vector<Batch> batches_;    // the frame's draw calls so far
+  std::size_t batchStart_ = 0;    // the first vertex of the batch being gathered
   BatchState batch_;
+  Color clear_;
+  PixelSize drawable_;  // the canvas's drawing buffer this frame
+  Letterbox box_;       // where the frame lies in it
   std::vector<std::uint8_t> rowScratch_;
 
   PixelSize output_;
