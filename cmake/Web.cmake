@@ -32,6 +32,15 @@ add_library(nailsalon_web_json INTERFACE)
 target_include_directories(nailsalon_web_json SYSTEM INTERFACE ${NAILSALON_WEB_INCLUDE})
 add_library(nlohmann_json::nlohmann_json ALIAS nailsalon_web_json)
 
+# Emscripten's JS optimizer, run when linking, finds its modules through NODE_PATH: Debian's shared folder
+# unless the environment names one.
+if(DEFINED ENV{NODE_PATH})
+  set(NAILSALON_NODE_PATH "$ENV{NODE_PATH}")
+else()
+  set(NAILSALON_NODE_PATH /usr/share/nodejs)
+endif()
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${NAILSALON_NODE_PATH})
+
 # Exceptions are how the engine's handler boundaries work; wasm's own are the smallest.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)

@@ -57,8 +57,17 @@
   }
 
   function resumeAudio() {
+    if (document.hidden) return;
+    // The sound device's own way first (see web_services.js), then every context the page has seen.
+    if (game && typeof game.nailsalonResumeAudio === 'function') {
+      Promise.resolve()
+        .then(function () {
+          return game.nailsalonResumeAudio();
+        })
+        .catch(function () {});
+    }
     audioContexts.forEach(function (context) {
-      if (context.state === 'suspended' && !document.hidden) context.resume().catch(function () {});
+      if (context.state === 'suspended') context.resume().catch(function () {});
     });
   }
 
@@ -161,7 +170,20 @@
     }
   }
 
+  // A script error nobody caught (the content's download failing, a broken browser feature) stops the game
+  // as surely as its own errors: say so rather than wait forever.
+  function watchUncaught() {
+    window.addEventListener('error', function (e) {
+      if (status.state !== 'error' && status.state !== 'ended') fail(e.message || 'a script error');
+    });
+    window.addEventListener('unhandledrejection', function (e) {
+      var reason = e.reason && e.reason.message ? e.reason.message : e.reason;
+      if (status.state !== 'error' && status.state !== 'ended') fail(reason || 'a failed promise');
+    });
+  }
+
   function boot() {
+    watchUncaught();
     canvas = element('screen');
     if (typeof window.createNailSalon !== 'function') {
       if (status.state !== 'error') fail('nailsalon.js could not be loaded');

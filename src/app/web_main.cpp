@@ -5,8 +5,8 @@
 //
 // The page learns how the run goes from window.nailsalonStatus (framesDrawn, firstFrameMs, workMsAvg,
 // state) and from the Module callbacks nailsalonError(message) and nailsalonEnded(). In the test mode every
-// trace line goes to the console as "nailsalon-trace <json>", and the local clock is the headless runs' one,
-// so the trace reads as the desktop's does for the same input.
+// trace line goes to the console as "nailsalon-trace <json>", the local clock is the headless runs' one and
+// preferences stay in memory, so the trace reads as the desktop's does for the same input.
 #include <emscripten.h>
 #include <emscripten/console.h>
 #include <emscripten/html5.h>
@@ -86,9 +86,12 @@ void fail(const std::string& message) {
   nailsalon_report_error(message.c_str());
 }
 
+// The game quit: the run is taken apart as the desktop's is when its window closes (the scene's teardown,
+// the sound device, the canvas's input and back gesture handed back to the page).
 void end() {
   std::ostringstream problems;
   const int status = nail::finishRun(*current->run, problems);
+  current->run.reset();
   if (status != 0) {
     fail(problems.str());
   } else {
@@ -141,7 +144,12 @@ int main(int argc, char** argv) {
   const bool testMode = web->test;
   nail::RunHooks hooks;
   if (testMode) {
-    hooks.adjust = [](engine::HostDesc& desc) { desc.app.fixedClock = nail::kHeadlessClock; };
+    // As a headless desktop run: the clock that repeats, and preferences in memory, so what an earlier visit
+    // saved in this browser does not change the trace.
+    hooks.adjust = [](engine::HostDesc& desc) {
+      desc.app.fixedClock = nail::kHeadlessClock;
+      desc.prefsDir = "-";
+    };
     // From the first scene's loading on, every line is kept for the console.
     hooks.opened = [](engine::Host& host) { host.runtime().trace().setKeepLines(true); };
   }

@@ -29,13 +29,16 @@ class Opener {
   ~Opener();
   Opener(const Opener&) = delete;
   Opener& operator=(const Opener&) = delete;
-  // Whether there is a program and it can be found.
+  // Whether open() can show the user a folder or a file: the program is there and can be found (desktop);
+  // never in the browser, whose folders are the page's own.
   bool available() const;
   // Starts the program with `argument`; false with `error` set when it cannot start (nothing for "").
   bool open(const std::string& argument, std::string& error);
   // Hands `file`, just written into the user's folders, to the user: nothing more to do on the desktop, where
-  // it is in their folder already; a download named after it in the browser. False with `error` set when it
-  // cannot (nothing for "").
+  // it is in their folder already; in the browser a download named after it, after which the page empties
+  // its own copy (the player has the download; the page's memory does not fill up with photos, and the name
+  // stays taken). False with
+  // `error` set when it cannot (nothing for "").
   bool deliver(const std::string& file, std::string& error);
   // Hands `files` (existing paths) to the share sheet, with a subject and a text where the sheet takes them:
   // the desktop opens each file with the program. Appends one message to `errors` for each failure; failures

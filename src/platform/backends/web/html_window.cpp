@@ -13,14 +13,27 @@
 // own, and each popstate (the player went back from it) counts one back press and pushes the entry again.
 // clang-format off
 EM_JS(void, nailsalon_watch_back_gesture, (), {
-  if (Module.nailsalonBackGesture) return;
-  var watch = { presses: 0 };
-  Module.nailsalonBackGesture = watch;
+  var watch = Module.nailsalonBackGesture;
+  if (watch && watch.watching) return;
+  if (!watch) {
+    watch = { presses: 0, watching: false };
+    Module.nailsalonBackGesture = watch;
+    window.addEventListener('popstate', function() {
+      if (!watch.watching) return;
+      watch.presses++;
+      history.pushState({ nailsalon: true }, "");
+    });
+  }
+  watch.watching = true;
+  watch.presses = 0;
   history.pushState({ nailsalon: true }, "");
-  window.addEventListener('popstate', function() {
-    watch.presses++;
-    history.pushState({ nailsalon: true }, "");
-  });
+});
+// Once the game has no window, the back gesture is the browser's again: the page's own entry goes.
+EM_JS(void, nailsalon_release_back_gesture, (), {
+  var watch = Module.nailsalonBackGesture;
+  if (!watch || !watch.watching) return;
+  watch.watching = false;
+  history.back();
 });
 EM_JS(int, nailsalon_take_back_gestures, (), {
   var watch = Module.nailsalonBackGesture;
@@ -80,6 +93,7 @@ HtmlWindow::~HtmlWindow() {
   emscripten_set_mousemove_callback(canvas, nullptr, EM_FALSE, nullptr);
   emscripten_set_mouseup_callback(canvas, nullptr, EM_FALSE, nullptr);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  nailsalon_release_back_gesture();
 }
 
 PixelSize HtmlWindow::drawable() const {

@@ -22,8 +22,8 @@ Opener::~Opener() = default;
 void Opener::reap() {}
 
 bool Opener::available() const {
-  // The browser opens links itself; only a run that records links has no opener.
-  return !program_.empty();
+  // Links open in a new tab, but the page's folders cannot be shown to the player.
+  return false;
 }
 
 bool Opener::open(const std::string& argument, std::string& error) {
@@ -38,7 +38,7 @@ bool Opener::open(const std::string& argument, std::string& error) {
 
 bool Opener::deliver(const std::string& file, std::string& error) {
   if (program_.empty()) return true;
-  if (nailsalon_web_download(file.c_str()) == 0) {
+  if (nailsalon_web_download(file.c_str(), 1) == 0) {
     error = "cannot offer '" + file + "' as a download: the file cannot be read";
     return false;
   }

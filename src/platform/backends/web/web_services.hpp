@@ -12,8 +12,9 @@ void nailsalon_web_persist(const char* folder);
 // Copies the problem met reading the browser storage at start-up ("" when none) into `out`; returns its
 // length in bytes.
 int nailsalon_web_storage_problem(char* out, int size);
-// Offers the file at `path` as a download; 1 when it started, 0 when the file could not be read.
-int nailsalon_web_download(const char* path);
+// Offers the file at `path` as a download, then empties the page's copy when `release` is 1; 1 when the
+// download started, 0 when the file could not be read.
+int nailsalon_web_download(const char* path, int release);
 // Hands the files (`paths`, one a line) to the Web Share API, else downloads them; the outcome is logged.
 void nailsalon_web_share(const char* paths, const char* subject, const char* text);
 

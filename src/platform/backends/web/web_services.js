@@ -184,15 +184,25 @@ var LibraryNailsalonServices = {
     return stringToUTF8(NailsalonStorage.problem, out, size);
   },
 
-  // 1 when the download started, 0 when the file could not be read.
-  nailsalon_web_download__deps: ['$NailsalonFiles'],
-  nailsalon_web_download: function(path) {
+  // 1 when the download started, 0 when the file could not be read. With `release`, the page's copy is emptied
+  // once the download holds its own (a failure to do so is only logged): its name stays taken, so later photos
+  // are numbered as on the desktop.
+  nailsalon_web_download__deps: ['$FS', '$NailsalonFiles', '$NailsalonReport'],
+  nailsalon_web_download: function(path, release) {
+    var file = UTF8ToString(path);
     try {
-      NailsalonFiles.download(UTF8ToString(path));
-      return 1;
+      NailsalonFiles.download(file);
     } catch (e) {
       return 0;
     }
+    if (release) {
+      try {
+        FS.truncate(file, 0);
+      } catch (e) {
+        NailsalonReport.report(1, 'gallery', 'cannot empty the page\'s copy of ' + file + ': ' + e);
+      }
+    }
+    return 1;
   },
 
   // `paths`: the files, one a line. The outcome comes later, through the log.
