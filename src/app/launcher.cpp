@@ -25,9 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The local time a headless run starts at: 2024-01-01 12:00:00.
-constexpr std::int64_t kHeadlessClock = 1704110400;
-
 constexpr int kCannotRun = 1;
 constexpr int kBadUsage = 2;
 
@@ -72,14 +69,6 @@ std::string clashingPaths(const Options& o) {
   return "";
 }
 
-// Stops the log's copy to a file when the run ends, so a later run in the same process starts clean.
-struct LogFileGuard {
-  bool open = false;
-  ~LogFileGuard() {
-    if (open) engine::Log::instance().closeFile();
-  }
-};
-
 engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
   engine::HostDesc desc;
   desc.headless = o.headless;
@@ -115,42 +104,57 @@ engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
 
 }  // namespace
 
-int launch(const Options& options, std::ostream& out, std::ostream& err) {
+PreparedRun::~PreparedRun() {
+  host.reset();
+  if (logFileOpen) engine::Log::instance().closeFile();
+}
+
+std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& out, std::ostream& err,
+                                        int& status, const RunHooks& hooks) {
+  status = 0;
   if (options.help) {
     out << usage();
-    return 0;
+    return nullptr;
   }
   const std::string assets = findAssets(options);
   if (!fs::is_directory(assets)) {
     err << "nailsalon: no content folder at '" << assets << "'"
         << (options.assetsDir.empty() ? " (build the game, or pass --assets DIR)" : " (--assets)") << "\n";
-    return options.assetsDir.empty() ? kCannotRun : kBadUsage;
+    status = options.assetsDir.empty() ? kCannotRun : kBadUsage;
+    return nullptr;
   }
-  if (options.check) return runContentCheck(fullRegistry(), assets, out);
+  if (options.check) {
+    status = runContentCheck(fullRegistry(), assets, out);
+    return nullptr;
+  }
 
   // Everything the command line names is checked before a window opens.
   if (std::string clash = clashingPaths(options); !clash.empty()) {
     err << "nailsalon: " << clash << "\n";
-    return kBadUsage;
+    status = kBadUsage;
+    return nullptr;
   }
-  std::optional<engine::ScriptInput> script;
+  auto run = std::make_unique<PreparedRun>();
   if (!options.inputFile.empty()) {
     try {
-      script = engine::ScriptInput::load(options.inputFile);
+      run->script = engine::ScriptInput::load(options.inputFile);
     } catch (const engine::ContentError& e) {
       err << "nailsalon: --input: " << e.what() << "\n";
-      return kBadUsage;
+      status = kBadUsage;
+      return nullptr;
     }
   }
   const std::string scene = options.scene.empty() ? firstScene(assets) : options.scene;
   if (scene.empty()) {
     err << "nailsalon: no first scene in " << assets << "/scenes (" << kFirstScenes[0] << " or "
         << kFirstScenes[1] << ")\n";
-    return kCannotRun;
+    status = kCannotRun;
+    return nullptr;
   }
   if (!fs::is_regular_file(fs::path(assets) / "scenes" / (scene + ".json"))) {
     err << "nailsalon: --scene: no scene '" << scene << "' in " << assets << "/scenes\n";
-    return kBadUsage;
+    status = kBadUsage;
+    return nullptr;
   }
   // Bad content refuses the run before it starts, with the findings --check would print.
   {
@@ -159,35 +163,41 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
       err << findings.str()
           << "nailsalon: cannot start: the content above is broken (nailsalon --check lists "
           << "every problem)\n";
-      return kCannotRun;
+      status = kCannotRun;
+      return nullptr;
     }
   }
   std::string error;
-  LogFileGuard logFile;
   if (!options.logFile.empty()) {
     if (!engine::Log::instance().openFile(options.logFile, error)) {
       err << "nailsalon: --log: " << error << "\n";
-      return kBadUsage;
+      status = kBadUsage;
+      return nullptr;
     }
-    logFile.open = true;
+    run->logFileOpen = true;
   }
 
   engine::logInfo("app", "content from " + assets);
-  std::unique_ptr<engine::Host> host;
   try {
-    host = std::make_unique<engine::Host>(fullRegistry(), hostDesc(options, assets));
+    engine::HostDesc desc = hostDesc(options, assets);
+    if (hooks.adjust) hooks.adjust(desc);
+    run->host = std::make_unique<engine::Host>(fullRegistry(), std::move(desc));
   } catch (const std::exception& e) {
     err << "nailsalon: cannot start: " << e.what() << "\n";
-    return kCannotRun;
+    status = kCannotRun;
+    return nullptr;
   }
-  engine::Runtime& runtime = host->runtime();
+  engine::Host& host = *run->host;
+  engine::Runtime& runtime = host.runtime();
+  if (hooks.opened) hooks.opened(host);
   if (!options.traceFile.empty() && !runtime.trace().openFile(options.traceFile, error)) {
     err << "nailsalon: --trace: " << error << "\n";
-    return kBadUsage;
+    status = kBadUsage;
+    return nullptr;
   }
-  if (script) host->setInputSource(&*script);
+  if (run->script) host.setInputSource(&*run->script);
   for (const auto& shot : options.screenshots)
-    host->screenshotAfterFrame(shot.frame, shot.path);
+    host.screenshotAfterFrame(shot.frame, shot.path);
 
   try {
     runtime.loadSceneNow(scene);
@@ -195,32 +205,45 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.stage) Singleton<GameManager>::Instance(runtime).GameStage = *options.stage;
   } catch (const std::exception& e) {
     err << "nailsalon: cannot load the first scene: " << e.what() << "\n";
-    return kCannotRun;
+    status = kCannotRun;
+    return nullptr;
   }
-  if (options.headless) {
-    host->runFrames(options.frames.value_or(kDefaultHeadlessFrames));
-  } else {
-    host->runUntilQuit(options.frames.value_or(-1));
-  }
+  return run;
+}
 
+int finishRun(PreparedRun& run, std::ostream& err) {
+  engine::Host& host = *run.host;
+  engine::Runtime& runtime = host.runtime();
   // A trace or log cut short by a full disk is a failed run, not a short one.
   int status = 0;
   if (const std::string& e = runtime.trace().writeError(); !e.empty()) {
     err << "nailsalon: --trace: " << e << "\n";
     status = kCannotRun;
   }
-  if (logFile.open)
+  if (run.logFileOpen)
     if (const std::string& e = engine::Log::instance().fileError(); !e.empty()) {
       err << "nailsalon: --log: " << e << "\n";
       status = kCannotRun;
     }
-  if (host->screenshotsFailed() > 0 || host->screenshotsPending() > 0) {
-    err << "nailsalon: " << host->screenshotsFailed() << " screenshot(s) could not be written and "
-        << host->screenshotsPending() << " were not reached (the run ended after frame " << runtime.frame()
+  if (host.screenshotsFailed() > 0 || host.screenshotsPending() > 0) {
+    err << "nailsalon: " << host.screenshotsFailed() << " screenshot(s) could not be written and "
+        << host.screenshotsPending() << " were not reached (the run ended after frame " << runtime.frame()
         << ")\n";
     return kCannotRun;
   }
   return status;
+}
+
+int launch(const Options& options, std::ostream& out, std::ostream& err) {
+  int status = 0;
+  const std::unique_ptr<PreparedRun> run = prepareRun(options, out, err, status);
+  if (!run) return status;
+  if (options.headless) {
+    run->host->runFrames(options.frames.value_or(kDefaultHeadlessFrames));
+  } else {
+    run->host->runUntilQuit(options.frames.value_or(-1));
+  }
+  return finishRun(*run, err);
 }
 
 }  // namespace nail

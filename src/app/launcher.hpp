@@ -2,13 +2,60 @@
 //
 //   nail::ParsedOptions parsed = nail::parseOptions(args);
 //   return nail::launch(parsed.options, std::cout, std::cerr);
+//
+// A caller that drives the frames itself (the browser's animation frames) prepares the run, steps its host
+// and finishes it:
+//
+//   int status = 0;
+//   std::unique_ptr<nail::PreparedRun> run = nail::prepareRun(options, std::cout, std::cerr, status);
+//   if (!run) return status;                         // help, the linter, or a problem already reported
+//   while (run->host->runFrame()) {}
+//   return nail::finishRun(*run, std::cerr);
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
 
 #include "app/options.hpp"
+#include "platform/host.hpp"
+#include "platform/script_input.hpp"
 
 namespace nail {
+
+// The local time a headless run starts at: 2024-01-01 12:00:00 (the browser's test mode uses it too).
+inline constexpr std::int64_t kHeadlessClock = 1704110400;
+
+// A run whose host is open and whose first scene is loaded, before its first frame.
+struct PreparedRun {
+  PreparedRun() = default;
+  PreparedRun(const PreparedRun&) = delete;
+  PreparedRun& operator=(const PreparedRun&) = delete;
+  // Stops the log's copy to a file, so a later run in the same process starts clean.
+  ~PreparedRun();
+
+  bool logFileOpen = false;
+  std::optional<engine::ScriptInput> script;  // outlives the host, which reads it
+  std::unique_ptr<engine::Host> host;
+};
+
+// What a caller of prepareRun may add to the launcher's set-up; each may be empty.
+struct RunHooks {
+  // Changes the host's settings before it opens.
+  std::function<void(engine::HostDesc&)> adjust;
+  // Runs once the host is open, before the first scene loads (its trace lines come after this).
+  std::function<void(engine::Host&)> opened;
+};
+
+// Checks `options` and the content, opens the host and loads the first scene. Returns nothing when the run
+// ends here (help, the content linter, or a problem reported to `err`), with the exit status in `status`.
+std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& out, std::ostream& err,
+                                        int& status, const RunHooks& hooks = {});
+// The exit status of a run whose frames are over: 1 when its trace, log or screenshots could not be
+// written (reported to `err`), 0 otherwise.
+int finishRun(PreparedRun& run, std::ostream& err);
 
 // Runs with `options`; help and the linter's report go to `out`, problems to `err`. Returns the exit status:
 // 0 done, 1 the game could not run (content, window, screenshots), 2 a bad option value or input file.

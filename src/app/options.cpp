@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/decimal.hpp"
 #include "platform/scene_file.hpp"
 
 namespace nail {
@@ -31,9 +32,8 @@ Int wholeNumber(const std::string& option, const std::string& text, Int min, Int
 
 double seconds(const std::string& option, const std::string& text) {
   double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
-      value <= 0 || value > 1 || !(static_cast<float>(value) > 0))
+  if (!engine::parseDecimal(text, value) || !std::isfinite(value) || value <= 0 || value > 1 ||
+      !(static_cast<float>(value) > 0))
     fail(option, "expected seconds per frame above 0 and at most 1 (such as 0.0166667), got '" + text + "'");
   return value;
 }

@@ -2,7 +2,7 @@
 //
 // clang-format off
 //   engine::AppServices& app = runtime().app();        // the host's, handed to its runtime
-//   app.openLink("https://example.org/");              // http and https only; spawned, never through a shell
+//   app.openLink("https://example.org/");              // http(s) only; xdg-open without a shell, or a new tab
 //   std::string lang = app.deviceLanguage();           // "en", "ko", "pt-br", "zh-hant" ... from the locale
 //   app.writeFileAtomic(app.cacheDir() + "/NailTempImage.png", bytes);
 // clang-format on
@@ -54,8 +54,9 @@ class AppServices {
 
   // Ends the run after this frame (the runtime's requestQuit; traced as "quit").
   void quit();
-  // Opens `url` with the desktop's opener; returns false (and logs) for anything but an http(s) URL or when
-  // the opener cannot be started. An accepted link is written to the trace as "link".
+  // Opens `url` with the desktop's opener (in a new tab in the browser); returns false (and logs) for
+  // anything but an http(s) URL or when the opener cannot be started. An accepted link is written to the
+  // trace as "link".
   bool openLink(const std::string& url);
   // The device language code (see the top of this file).
   std::string deviceLanguage() const;

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/backends/file_system.hpp"
+
 namespace engine {
 
 namespace {
@@ -80,31 +82,10 @@ bool writeTemp(const std::filesystem::path& folder, const std::string& name, con
     done += static_cast<std::size_t>(n);
   }
   // mkstemp makes the file private; the target gets the permissions any new file of the user would.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(temp.fd(), 0666 & ~mask);
+  giveNewFilePermissions(temp.fd());
   if (::fsync(temp.fd()) != 0) return fail(errno, reason(errno));
   if (!temp.closeChecked()) return fail(errno, reason(errno));
   return true;
-}
-
-// Makes a rename or link into `folder` durable; a folder that cannot be synced still holds the new file.
-void syncFolder(const std::filesystem::path& folder) {
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-}
-
-// Moves `from` to `to` unless `to` exists: 0, or the errno (EEXIST when taken).
-int renameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the no-replace rename: a hard link claims the name just as atomically.
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
-  return 0;
 }
 
 }  // namespace
@@ -136,7 +117,7 @@ FileWriteResult writeFileAtomicallyWithResult(const std::filesystem::path& path,
     return result;
   }
   temp.commit();
-  syncFolder(folder);
+  makeFolderDurable(folder);
   result.ok = true;
   result.path = path;
   return result;
@@ -181,7 +162,7 @@ FileWriteResult writeNewFileAtomically(const std::filesystem::path& folder,
       return result;
     }
     temp.commit();
-    syncFolder(folder);
+    makeFolderDurable(folder);
     result.ok = true;
     result.path = target;
     return result;

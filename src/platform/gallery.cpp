@@ -138,6 +138,8 @@ GalleryPermission Gallery::savePicture(const Image& picture, const std::string& 
   }
   logInfo("gallery", "photo saved to " + result.path.string());
   runtime_.trace().file(result.path.string(), bytes.size());
+  // The browser's folders are the page's own: there the photo also goes to the player as a download.
+  if (std::string error; !opener_.deliver(result.path.string(), error)) logError("gallery", error);
   return GalleryPermission::Granted;
 }
 
@@ -176,15 +178,20 @@ ShareSheet& ShareSheet::of(Runtime& runtime) {
 
 void ShareSheet::share(const ShareRequest& request) {
   runtime_.trace().share(request.files, request.subject, request.text);
+  std::vector<std::string> files;
   for (const std::string& file : request.files) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
       logError("share", "cannot share '" + file + "': no such file");
       continue;
     }
-    std::string error;
-    if (!opener_.open(file, error)) logError("share", error);
+    files.push_back(file);
   }
+  if (files.empty()) return;
+  std::vector<std::string> errors;
+  opener_.share(files, request.subject, request.text, errors);
+  for (const std::string& error : errors)
+    logError("share", error);
 }
 
 void installGallery(Runtime& runtime, const GalleryDesc& desc) {

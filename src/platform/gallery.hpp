@@ -18,6 +18,11 @@
 // opens each file with the same handler, the nearest thing a desktop has to a share sheet. Programs are
 // started without a shell, the path as one argument. Headless runs (an empty opener) open nothing and only
 // trace: "file" for a save, "link" for the settings, "share" for a share.
+//
+// In the browser (see opener.hpp) the pictures folder is the page's own: a saved photo is offered to the
+// player as a download named as above (and the page's copy emptied, its name kept), there is no folder to
+// show (canOpenSettings is false), and sharing goes through the Web Share API with the file where the browser
+// can share files, else the file is downloaded and that is logged. The trace is the same as on the desktop.
 #pragma once
 
 #include <string>

@@ -262,6 +262,12 @@ void Host::runFrames(std::int64_t frames) {
     rt.step();
 }
 
+bool Host::runFrame() {
+  Runtime& rt = *parts_->runtime;
+  if (!rt.quitRequested()) rt.step();
+  return !rt.quitRequested();
+}
+
 void Host::runUntilQuit(std::int64_t maxFrames) {
   using Clock = std::chrono::steady_clock;
   Runtime& rt = *parts_->runtime;

@@ -100,6 +100,9 @@ class Host {
 
   // Runs `frames` frames, or until quit.
   void runFrames(std::int64_t frames);
+  // Runs one frame unless the game has quit; true while it goes on. For loops driven from outside, such as
+  // the browser's animation frames (a windowed host then measures each frame's real time).
+  bool runFrame();
   // Runs until the window closes or the game quits (at most `maxFrames` frames when that is not negative),
   // pacing frames to at most 60 a second.
   void runUntilQuit(std::int64_t maxFrames = -1);

@@ -1,5 +1,5 @@
-// Our PNG writer (encodePng in image.hpp): strips of rows filtered and deflated on worker threads, joined
-// into one zlib stream.
+// Our PNG writer (encodePng in image.hpp): strips of rows filtered and deflated on worker threads (in turn on
+// the calling thread in the browser: backends/worker_threads.hpp), joined into one zlib stream.
 //
 // Why zlib and not a faster whole-buffer compressor: a PNG holds a single zlib stream, and a whole-buffer
 // compressor can only end its output as a final block, so pieces made apart cannot be joined. zlib's sync
@@ -16,9 +16,9 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/backends/worker_threads.hpp"
 #include "platform/image.hpp"
 
 namespace engine {
@@ -30,7 +30,6 @@ namespace {
 constexpr std::size_t kStripBytes = 512 * 1024;
 // zlib's window: each strip starts with this much of the previous strip as its dictionary.
 constexpr std::size_t kWindow = 32 * 1024;
-constexpr int kMaxThreads = 8;
 
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   const std::uint8_t b[4] = {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
@@ -206,11 +205,8 @@ void compressStrip(const RowFilter& filter, const PngOptions& options, bool last
 }
 
 int threadCount(const PngOptions& options, std::size_t strips) {
-  int threads = options.threads;
-  if (threads <= 0)
-    threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
   return static_cast<int>(
-      std::min<std::size_t>(static_cast<std::size_t>(std::min(threads, kMaxThreads)), strips));
+      std::min<std::size_t>(static_cast<std::size_t>(workerShareCount(options.threads)), strips));
 }
 
 }  // namespace
@@ -231,8 +227,9 @@ std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& option
   }
 
   std::vector<std::exception_ptr> failures(strips.size());
-  auto work = [&](std::size_t first, std::size_t step) {
-    for (std::size_t i = first; i < strips.size(); i += step) {
+  auto work = [&](int share, int shares) {
+    for (std::size_t i = static_cast<std::size_t>(share); i < strips.size();
+         i += static_cast<std::size_t>(shares)) {
       try {
         compressStrip(filter, options, i + 1 == strips.size(), strips[i]);
       } catch (...) {
@@ -240,14 +237,8 @@ std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& option
       }
     }
   };
-  const int threads = threadCount(options, strips.size());
-  {
-    // The calling thread takes a share too; the workers are joined before anything is read.
-    std::vector<std::jthread> workers;
-    for (int t = 1; t < threads; ++t)
-      workers.emplace_back(work, static_cast<std::size_t>(t), static_cast<std::size_t>(threads));
-    work(0, static_cast<std::size_t>(threads));
-  }
+  // Every share has ended before anything is read.
+  runWorkerShares(threadCount(options, strips.size()), work);
   for (std::size_t i = 0; i < strips.size(); ++i) {
     if (failures[i]) {
       try {

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/atomic_file.hpp"
+#include "platform/backends/file_system.hpp"
 #include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
@@ -29,9 +30,9 @@ std::string keepAside(const fs::path& file, const std::string& suffix) {
   for (int n = 1; n < 1000; ++n) {
     fs::path aside = file;
     aside += "." + suffix + (n == 1 ? std::string() : "-" + std::to_string(n));
-    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-      return aside.string();
-    if (errno != EEXIST) return "";
+    const int code = renameNoReplace(file.string(), aside.string());
+    if (code == 0) return aside.string();
+    if (code != EEXIST) return "";
   }
   return "";
 }

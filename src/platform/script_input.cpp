@@ -2,12 +2,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "platform/camera.hpp"
 #include "platform/collision_world.hpp"
 #include "platform/content_limits.hpp"
+#include "platform/decimal.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 #include "platform/physics2d.hpp"
@@ -40,8 +42,7 @@ bool parseFrame(std::string_view text, std::int64_t& out) {
 }
 
 bool parseCoordinate(std::string_view text, float& out) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc{} && end == text.data() + text.size() && std::isfinite(out);
+  return parseDecimal(text, out) && std::isfinite(out);
 }
 
 struct Verb {
@@ -215,21 +216,22 @@ bool ScriptInput::resolve(const Step& step, Vec2& screen) const {
                           std::to_string(step.frame));
     return false;
   }
+  // Where the tap landed, so a recorded session can be replayed as plain taps (the browser test does).
+  const auto found = [&](Vec2 at) {
+    char text[64];
+    std::snprintf(text, sizeof text, " at %.2f %.2f", at.x, at.y);
+    logInfo("input", where + ": tap-object " + step.object + text);
+    screen = at;
+    return true;
+  };
   const Camera* camera = Camera::main(*rt);
   Vec3 world;
-  if (camera && colliderCentre(*object, world)) {
-    screen = camera->worldToScreenPoint(world).xy();
-    return true;
-  }
+  if (camera && colliderCentre(*object, world)) return found(camera->worldToScreenPoint(world).xy());
   if (const auto* rect = object->getComponent<UIRect>()) {
     Rect r = rect->screenRect();
-    screen = {r.x + r.w / 2, r.y + r.h / 2};
-    return true;
+    return found({r.x + r.w / 2, r.y + r.h / 2});
   }
-  if (camera) {
-    screen = camera->worldToScreenPoint(object->position()).xy();
-    return true;
-  }
+  if (camera) return found(camera->worldToScreenPoint(object->position()).xy());
   logError("input", where + ": tap-object: '" + step.object +
                         "' has no UI rectangle and there is no camera to place it on the screen");
   return false;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/decimal.hpp"
+
 namespace nail {
 
 std::vector<std::string> splitMessage(std::string_view text, std::string_view separators) {
@@ -34,9 +36,8 @@ std::optional<float> parseActionNumber(std::string_view text) {
   for (char ch : text)
     if (!(ch == '-' || ch == '.' || (ch >= '0' && ch <= '9'))) return std::nullopt;
   float value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-  if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+  if (!engine::parseDecimal(text, value, engine::DecimalForm::Fixed) || !std::isfinite(value))
+    return std::nullopt;
   return value;
 }
 

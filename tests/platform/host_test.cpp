@@ -119,6 +119,23 @@ TEST_F(HostTest, AScriptedQuitEndsTheRun) {
   EXPECT_TRUE(host.runtime().quitRequested());
 }
 
+// A loop driven from outside (the browser's animation frames) runs one frame a call and learns when to stop.
+TEST_F(HostTest, OneFrameAtATimeUntilTheGameQuits) {
+  engine::Host host(testing_support::fullRegistry(), headlessDesc());
+  engine::ScriptInput script = engine::ScriptInput::parse("2 quit\n", "quit.txt");
+  host.setInputSource(&script);
+  host.runtime().loadSceneNow("StartScene");
+  ASSERT_EQ(host.runtime().frame(), -1) << "the first frame is frame 0";
+  EXPECT_TRUE(host.runFrame());
+  EXPECT_EQ(host.runtime().frame(), 0);
+  EXPECT_TRUE(host.runFrame());
+  EXPECT_EQ(host.runtime().frame(), 1);
+  EXPECT_FALSE(host.runFrame()) << "the frame that quits reports it";
+  EXPECT_EQ(host.runtime().frame(), 2);
+  EXPECT_FALSE(host.runFrame()) << "no frame runs once the game has quit";
+  EXPECT_EQ(host.runtime().frame(), 2);
+}
+
 TEST_F(HostTest, PreferencesAndLanguageFollowTheDescription) {
   TempDir dir;
   {

@@ -1,44 +1,21 @@
-#include "platform/backends/openal_device.hpp"
-
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/backends/openal_voices.hpp"
+
 namespace engine {
 
 namespace {
 
-std::string hex(int code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04x", code);
-  return text;
-}
-
-struct DeviceCloser {
-  void operator()(ALCdevice* device) const { alcCloseDevice(device); }
-};
-struct ContextDestroyer {
-  void operator()(ALCcontext* context) const {
-    if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
-  }
-};
-using DevicePtr = std::unique_ptr<ALCdevice, DeviceCloser>;
-using ContextPtr = std::unique_ptr<ALCcontext, ContextDestroyer>;
-
 class OpenAlDevice final : public AudioBackend {
  public:
-  OpenAlDevice(DevicePtr device, ContextPtr context, LPALCRENDERSAMPLESSOFT renderSamples)
-      : device_(std::move(device)), context_(std::move(context)), renderSamples_(renderSamples) {
+  OpenAlDevice(OpenAlDevicePtr device, OpenAlContextPtr context, OpenAlFeatures features)
+      : device_(std::move(device)), context_(std::move(context)), features_(features) {
     bind();
     alDistanceModel(AL_NONE);
-    directChannels_ = alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE;
     ALCint rate = 0;
     alcGetIntegerv(device_.get(), ALC_FREQUENCY, 1, &rate);
     sampleRate_ = rate;
@@ -68,12 +45,12 @@ class OpenAlDevice final : public AudioBackend {
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     if (ALenum error = alGetError(); error != AL_NO_ERROR)
-      throw std::runtime_error("the device has no buffer left (OpenAL error " + hex(error) + ")");
+      throw std::runtime_error("the device has no buffer left (OpenAL error " + openAlCode(error) + ")");
     alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
                  static_cast<ALsizei>(samples.size() * sizeof(std::int16_t)), sampleRate);
     if (ALenum error = alGetError(); error != AL_NO_ERROR) {
       alDeleteBuffers(1, &buffer);
-      throw std::runtime_error("the device refused the samples (OpenAL error " + hex(error) + ")");
+      throw std::runtime_error("the device refused the samples (OpenAL error " + openAlCode(error) + ")");
     }
     buffers_.push_back(buffer);
     return buffer;
@@ -97,7 +74,7 @@ class OpenAlDevice final : public AudioBackend {
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
     alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-    if (directChannels_) alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    if (features_.unplaced.param != 0) alSourcei(source, features_.unplaced.param, features_.unplaced.value);
     sources_.push_back(source);
     return source;
   }
@@ -151,12 +128,12 @@ class OpenAlDevice final : public AudioBackend {
   }
 
   void render(std::span<float> out) override {
-    if (!renderSamples_) {
+    if (!features_.renderSamples) {
       std::fill(out.begin(), out.end(), 0.0f);
       return;
     }
     bind();
-    renderSamples_(device_.get(), out.data(), static_cast<ALCsizei>(out.size() / 2));
+    features_.renderSamples(device_.get(), out.data(), static_cast<ALCsizei>(out.size() / 2));
   }
 
  private:
@@ -165,66 +142,25 @@ class OpenAlDevice final : public AudioBackend {
     if (alcGetCurrentContext() != context_.get()) alcMakeContextCurrent(context_.get());
   }
 
-  DevicePtr device_;
-  ContextPtr context_;
-  LPALCRENDERSAMPLESSOFT renderSamples_ = nullptr;  // set for loopback devices only
+  OpenAlDevicePtr device_;
+  OpenAlContextPtr context_;
+  OpenAlFeatures features_;
   std::vector<ALuint> sources_;
   std::vector<ALuint> buffers_;
   int sampleRate_ = 0;
-  bool directChannels_ = false;
 };
-
-template <class Fn>
-Fn deviceFunction(ALCdevice* device, const char* name) {
-  return reinterpret_cast<Fn>(alcGetProcAddress(device, name));
-}
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> openOpenAlDevice(bool loopback, int sampleRate, std::string& error) {
-  DevicePtr device;
-  LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
-  std::vector<ALCint> attributes = {ALC_FREQUENCY, sampleRate};
-  if (loopback) {
-    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) {
-      error = "OpenAL has no loopback device (ALC_SOFT_loopback missing)";
-      return nullptr;
-    }
-    auto openLoopback = deviceFunction<LPALCLOOPBACKOPENDEVICESOFT>(nullptr, "alcLoopbackOpenDeviceSOFT");
-    auto isFormatSupported =
-        deviceFunction<LPALCISRENDERFORMATSUPPORTEDSOFT>(nullptr, "alcIsRenderFormatSupportedSOFT");
-    renderSamples = deviceFunction<LPALCRENDERSAMPLESSOFT>(nullptr, "alcRenderSamplesSOFT");
-    if (!openLoopback || !isFormatSupported || !renderSamples) {
-      error = "OpenAL lists ALC_SOFT_loopback but lacks its functions";
-      return nullptr;
-    }
-    device.reset(openLoopback(nullptr));
-    if (!device) {
-      error = "cannot open an OpenAL loopback device";
-      return nullptr;
-    }
-    if (isFormatSupported(device.get(), sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT) != ALC_TRUE) {
-      error = "the loopback device cannot mix float stereo at " + std::to_string(sampleRate) + " Hz";
-      return nullptr;
-    }
-    // Tests measure the plain mix: no head-related filtering, no limiter reshaping loud overlaps.
-    attributes.insert(attributes.end(),
-                      {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                       ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
-  } else {
-    device.reset(alcOpenDevice(nullptr));
-    if (!device) {
-      error = "no output device could be opened (ALC error " + hex(alcGetError(nullptr)) + ")";
-      return nullptr;
-    }
-  }
-  attributes.push_back(0);
-  ContextPtr context(alcCreateContext(device.get(), attributes.data()));
-  if (!context) {
-    error = "cannot create an OpenAL context (ALC error " + hex(alcGetError(device.get())) + ")";
-    return nullptr;
-  }
-  return std::make_unique<OpenAlDevice>(std::move(device), std::move(context), renderSamples);
+std::string openAlCode(int code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04x", code);
+  return text;
+}
+
+std::unique_ptr<AudioBackend> makeOpenAlBackend(OpenAlDevicePtr device, OpenAlContextPtr context,
+                                                OpenAlFeatures features) {
+  return std::make_unique<OpenAlDevice>(std::move(device), std::move(context), features);
 }
 
 }  // namespace engine

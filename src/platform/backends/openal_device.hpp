@@ -1,5 +1,7 @@
-// The OpenAL Soft sound device: the default output device, or a loopback device that the caller renders in
-// step with its own clock (tests and headless runs).
+// The OpenAL sound device: the default output device, or (desktop only) a loopback device that the caller
+// renders in step with its own clock (tests and headless runs). The desktop opens OpenAL Soft
+// (backends/desktop/openal_open.cpp); the browser opens Emscripten's OpenAL over Web Audio
+// (backends/web/web_openal_open.cpp), which has no loopback device.
 #pragma once
 
 #include <memory>

@@ -68,4 +68,18 @@ bool Opener::open(const std::string& argument, std::string& error) {
   return true;
 }
 
+bool Opener::deliver(const std::string&, std::string&) {
+  // The file is in the user's own folder already: that is where the desktop's programs look for it.
+  return true;
+}
+
+void Opener::share(const std::vector<std::string>& files, const std::string&, const std::string&,
+                   std::vector<std::string>& errors) {
+  // A desktop has no share sheet: the nearest thing is opening each file with its handler.
+  for (const std::string& file : files) {
+    std::string error;
+    if (!open(file, error)) errors.push_back(error);
+  }
+}
+
 }  // namespace engine

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Plays the browser build (build/web/, from scripts/build-web.sh) in headless Chromium in a phone's viewport with
+# touch, and checks it against the desktop build running headless on the same content (tests/web/web_test.mjs):
+# the first frames of two scenes, the trace of the salon's first care step tapped on the touch screen, and the
+# figures (download size, time to the first frame, work per frame in the salon). Before that, the WebGL device
+# check (tests/web/device/) runs its known draws in the same browser.
+#
+# Writes build/web-test/ (results.json, the frames and traces compared) and docs/screenshot-web-salon.png.
+# The browser is NAILSALON_CHROMIUM if set, else chromium (or chromium-browser) on PATH.
+#
+# Usage: scripts/build-web.sh && scripts/test-web.sh
+#        NAILSALON_WEB_SCALE=1 scripts/test-web.sh   # 1 device pixel per CSS pixel instead of a phone's 3
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+die() {
+  echo "test-web: error: $*" >&2
+  exit 1
+}
+
+[ -f build/web/index.html ] || die "build/web/index.html is missing: run scripts/build-web.sh first"
+[ -f build/web-assets/build.ninja ] || die "build/web-assets is not configured: run scripts/build-web.sh first"
+[ -f build/web-build/build.ninja ] || die "build/web-build is not configured: run scripts/build-web.sh first"
+
+# The packages (chromium, nodejs, npm); cheap when all are there.
+scripts/web-deps.sh >/dev/null || die "scripts/web-deps.sh failed"
+
+# The desktop build of the same content, for the frames and traces the page is compared with.
+cmake --build build/web-assets -j "${NAILSALON_WEB_JOBS:-4}" --target nailsalon >/dev/null ||
+  die "building the desktop executable in build/web-assets failed"
+
+browser=${NAILSALON_CHROMIUM:-}
+if [ -z "$browser" ]; then
+  browser=$(command -v chromium || command -v chromium-browser || true)
+fi
+[ -n "$browser" ] && [ -x "$browser" ] || die "no chromium found (install Debian's chromium or set NAILSALON_CHROMIUM)"
+
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error) || die "npm ci in tests/web failed"
+
+export NODE_PATH=/usr/share/nodejs # the Emscripten link's JS optimizer
+cmake --build build/web-build --target nailsalon_device_check >/dev/null ||
+  die "building the WebGL device check (nailsalon_device_check) in build/web-build failed"
+NAILSALON_CHROMIUM=$browser node tests/web/device/run.mjs build/web-build/device-check ||
+  die "the WebGL device check failed (tests/web/device/run.mjs)"
+
+rm -rf build/web-test
+mkdir -p build/web-test
+export NAILSALON_WEB_DIR=$root/build/web
+export NAILSALON_DESKTOP=$root/build/web-assets/src/nailsalon
+export NAILSALON_CHROMIUM=$browser
+export NAILSALON_WEB_OUT=$root/build/web-test
+export NAILSALON_WEB_SHOT=$root/docs/screenshot-web-salon.png
+export NAILSALON_SERVER=$root/scripts/web_server.py
+export NAILSALON_CARE_INPUT=$root/content/demo/salon_care_steps.input
+cd tests/web
+exec node web_test.mjs

@@ -1,0 +1,167 @@
+// The browser build's entry. The page calls main once the content has loaded and the player has tapped
+// start, with its query parameters as options ("--scene", "Salon", "--seed", "7", ...; "--test" for the
+// test mode). The run is set up as the launcher sets up a window, then each of the browser's animation
+// frames runs one frame of the game with its real frame time.
+//
+// The page learns how the run goes from window.nailsalonStatus (framesDrawn, firstFrameMs, workMsAvg,
+// state) and from the Module callbacks nailsalonError(message) and nailsalonEnded(). In the test mode every
+// trace line goes to the console as "nailsalon-trace <json>", the local clock is the headless runs' one and
+// preferences stay in memory, so the trace reads as the desktop's does for the same input.
+#include <emscripten.h>
+#include <emscripten/console.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/launcher.hpp"
+#include "app/options.hpp"
+#include "platform/host.hpp"
+#include "platform/runtime.hpp"
+#include "platform/trace.hpp"
+
+// clang-format off
+EM_JS(void, nailsalon_report_frame, (double frames, double workMsAvg), {
+  var status = window.nailsalonStatus || (window.nailsalonStatus = {});
+  if (status.firstFrameMs == null) status.firstFrameMs = performance.now();
+  status.framesDrawn = frames;
+  status.workMsAvg = workMsAvg;
+  status.state = 'running';
+});
+EM_JS(void, nailsalon_report_error, (const char* message), {
+  var text = UTF8ToString(message);
+  var status = window.nailsalonStatus || (window.nailsalonStatus = {});
+  status.state = 'error';
+  status.error = text;
+  if (Module.nailsalonError) Module.nailsalonError(text);
+});
+EM_JS(void, nailsalon_report_ended, (), {
+  var status = window.nailsalonStatus || (window.nailsalonStatus = {});
+  status.state = 'ended';
+  if (Module.nailsalonEnded) Module.nailsalonEnded();
+});
+// clang-format on
+
+namespace {
+
+// Frames the average work time is taken over.
+constexpr std::size_t kWorkWindow = 120;
+
+struct WebRun {
+  std::unique_ptr<nail::PreparedRun> run;
+  bool test = false;
+  std::array<double, kWorkWindow> workMs{};
+  std::size_t workCount = 0;
+  std::size_t workNext = 0;
+  double workSum = 0;
+
+  double addWork(double ms) {
+    if (workCount == kWorkWindow) workSum -= workMs[workNext];
+    workMs[workNext] = ms;
+    workSum += ms;
+    workNext = (workNext + 1) % kWorkWindow;
+    workCount = std::min(workCount + 1, kWorkWindow);
+    return workSum / static_cast<double>(workCount);
+  }
+};
+
+// Lives until the page goes away: main returns while the frames go on.
+std::unique_ptr<WebRun> current;
+
+// The trace lines kept since the last call, to the console.
+void flushTrace(engine::Trace& trace) {
+  for (const std::string& line : trace.lines())
+    emscripten_console_log(("nailsalon-trace " + line).c_str());
+  trace.clear();
+}
+
+void fail(const std::string& message) {
+  std::cerr << message << (message.empty() || message.back() != '\n' ? "\n" : "");
+  nailsalon_report_error(message.c_str());
+}
+
+// The game quit: the run is taken apart as the desktop's is when its window closes (the scene's teardown,
+// the sound device, the canvas's input and back gesture handed back to the page).
+void end() {
+  std::ostringstream problems;
+  const int status = nail::finishRun(*current->run, problems);
+  current->run.reset();
+  if (status != 0) {
+    fail(problems.str());
+  } else {
+    nailsalon_report_ended();
+  }
+}
+
+EM_BOOL frame(double, void*) {
+  WebRun& web = *current;
+  engine::Host& host = *web.run->host;
+  bool goesOn = false;
+  const double started = emscripten_get_now();
+  try {
+    goesOn = host.runFrame();
+  } catch (const std::exception& e) {
+    // Game code runs inside the engine's boundaries; what arrives here is the engine's own failure.
+    if (web.test) flushTrace(host.runtime().trace());
+    fail(std::string("nailsalon: the game stopped: ") + e.what());
+    return EM_FALSE;
+  }
+  const double average = web.addWork(emscripten_get_now() - started);
+  if (web.test) flushTrace(host.runtime().trace());
+  // The first frame is frame 0.
+  nailsalon_report_frame(static_cast<double>(host.runtime().frame() + 1), average);
+  if (!goesOn) end();
+  return goesOn ? EM_TRUE : EM_FALSE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto web = std::make_unique<WebRun>();
+  // "--test" belongs to the page, not to the game's options.
+  const auto test = std::remove(args.begin(), args.end(), std::string("--test"));
+  web->test = test != args.end();
+  args.erase(test, args.end());
+
+  const nail::ParsedOptions parsed = nail::parseOptions(args);
+  if (!parsed.error.empty()) {
+    fail(parsed.error);
+    return 2;
+  }
+  nail::Options options = parsed.options;
+  options.headless = false;  // the browser has no off-screen drawing
+  if (options.assetsDir.empty()) options.assetsDir = "/assets";
+
+  std::ostringstream out, err;
+  int status = 0;
+  const bool testMode = web->test;
+  nail::RunHooks hooks;
+  if (testMode) {
+    // As a headless desktop run: the clock that repeats, and preferences in memory, so what an earlier visit
+    // saved in this browser does not change the trace.
+    hooks.adjust = [](engine::HostDesc& desc) {
+      desc.app.fixedClock = nail::kHeadlessClock;
+      desc.prefsDir = "-";
+    };
+    // From the first scene's loading on, every line is kept for the console.
+    hooks.opened = [](engine::Host& host) { host.runtime().trace().setKeepLines(true); };
+  }
+  web->run = nail::prepareRun(options, out, err, status, hooks);
+  if (!out.str().empty()) std::cout << out.str();
+  if (!web->run) {
+    fail(err.str().empty() ? "nailsalon: nothing to run" : err.str());
+    return status != 0 ? status : 1;
+  }
+  if (!err.str().empty()) std::cerr << err.str();
+  if (web->test) flushTrace(web->run->host->runtime().trace());
+  current = std::move(web);
+  emscripten_request_animation_frame_loop(&frame, nullptr);
+  return 0;
+}

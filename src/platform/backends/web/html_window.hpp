@@ -1,0 +1,57 @@
+// The game's window in a web page: the canvas #screen and the page's input, as RawInputEvents.
+//
+//   engine::WindowedVideo video = engine::createWindowedVideo({.logicalSize = {0, 0}});   // video.hpp
+//   video.window->pollEvents(events);   // between frames; events arrive from the browser in between
+//
+// Touch is the primary pointer (the first finger down, later ones ignored until it lifts), the mouse's left
+// button works too. Positions are mapped into the logical frame exactly as the desktop window maps them: the
+// mouse to whole logical pixels (their centres), fingers normalized over the letterboxed frame and clamped
+// to it. Escape and the browser's back gesture (history popstate; the page keeps one history entry of its
+// own to catch it) are the back key. The page sizes the canvas's drawing buffer (CSS size times the device
+// pixel ratio); a change of it is reported as a Resize event. Closing the tab ends everything, so no Quit.
+#pragma once
+
+#include <emscripten/html5.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backends/video.hpp"
+#include "platform/backends/web/webgl_render_device.hpp"
+
+namespace engine {
+
+class HtmlWindow final : public Window {
+ public:
+  // Listens on the canvas `selector`; `shape` is shared with the device drawing into it.
+  HtmlWindow(std::string selector, std::shared_ptr<const WebFrameShape> shape);
+  ~HtmlWindow() override;
+  HtmlWindow(const HtmlWindow&) = delete;
+  HtmlWindow& operator=(const HtmlWindow&) = delete;
+
+  void pollEvents(std::vector<RawInputEvent>& out) override;
+  // The canvas's CSS size, in CSS pixels.
+  PixelSize size() const override;
+
+ private:
+  static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* self);
+  static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* self);
+  static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void* self);
+
+  // A CSS position on the canvas in the canvas's drawing buffer pixels.
+  void toDrawable(double cssX, double cssY, float& x, float& y) const;
+  RawInputEvent mouseAt(RawInputEvent::Kind kind, double cssX, double cssY) const;
+  RawInputEvent fingerAt(RawInputEvent::Kind kind, double cssX, double cssY) const;
+  PixelSize drawable() const;
+
+  std::string selector_;
+  std::shared_ptr<const WebFrameShape> shape_;
+  std::vector<RawInputEvent> pending_;
+  std::optional<long> primaryFinger_;
+  bool mouseDown_ = false;
+  PixelSize drawable_;  // the drawing buffer size last reported
+};
+
+}  // namespace engine

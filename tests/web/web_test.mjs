@@ -1,0 +1,502 @@
+// The browser build played in headless Chromium in a phone's viewport with touch, checked against the desktop
+// build running headless on the same content:
+//
+//   1. each scene of kSceneChecks draws: a screenshot of the page, once the game runs, compared with the desktop's
+//      off-screen frame of the same scene at the same pixel size (see compareFrames for the tolerance); for
+//      kTurnScenes also after the phone turned sideways (the desktop's screen resized the same way);
+//   2. the salon's first care step, tapped on the touch screen at the places the desktop's demo input taps
+//      (content/demo/salon_care_steps.input), writes the same trace as the desktop build given the same taps at
+//      the same places: event for event; only the frame numbers may differ, since the page's frames follow real
+//      time and the desktop's are 1/60 s each;
+//   3. the figures: the download size (wasm + js + data, gzip), the time to the first drawn frame and the engine's
+//      work per frame in the salon, written to build/web-test/results.json; a screenshot of the salon goes to
+//      docs/screenshot-web-salon.png.
+//
+// Run it with scripts/test-web.sh, which builds what it needs and sets these variables:
+//   NAILSALON_WEB_DIR   the built page (build/web)         NAILSALON_DESKTOP  the desktop executable
+//   NAILSALON_CHROMIUM  the browser executable              NAILSALON_WEB_OUT  where results and frames go
+//   NAILSALON_WEB_SHOT  the salon screenshot to write       NAILSALON_SERVER   scripts/web_server.py
+//   NAILSALON_CARE_INPUT the demo's input file              NAILSALON_WEB_SCALE device pixels per CSS pixel (3)
+// Both builds run in English (the texts are pictures per language) with the default seed.
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { chromium } from 'playwright-core';
+import { compareFrames, eventKey, firstDifference, framePasses, kTolerance } from './compare.mjs';
+
+const env = (name) => {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set (run scripts/test-web.sh)`);
+  return value;
+};
+const webDir = env('NAILSALON_WEB_DIR');
+const desktop = env('NAILSALON_DESKTOP');
+const chromiumPath = env('NAILSALON_CHROMIUM');
+const outDir = env('NAILSALON_WEB_OUT');
+const salonShot = env('NAILSALON_WEB_SHOT');
+const serverScript = env('NAILSALON_SERVER');
+const careInput = env('NAILSALON_CARE_INPUT');
+
+// A phone held upright: 390 x 844 CSS pixels at 3 device pixels each (NAILSALON_WEB_SCALE sets another ratio),
+// touch as the pointer.
+const kPhone = { width: 390, height: 844, scale: Number(process.env.NAILSALON_WEB_SCALE || 3) };
+if (!(kPhone.scale >= 1 && kPhone.scale <= 4)) throw new Error('NAILSALON_WEB_SCALE must be between 1 and 4');
+const kSceneChecks = ['StartScene', 'MainMenuScene'];
+// Scenes also checked after the phone turns sideways.
+const kTurnScenes = ['MainMenuScene'];
+// The first care step: the first two taps of the demo, and frames enough to see the next step come in.
+const kCareTaps = 2;
+const kCareFrames = 539;
+const kWasmGzipTarget = 2 * 1024 * 1024;
+const kWorkMsTarget = 4;
+const kLoadTimeoutMs = 90_000;
+const kEventTimeoutMs = 30_000;
+
+const failures = [];
+const results = { viewport: kPhone, scenes: {}, salon: {} };
+const log = (text) => console.log(`web-test: ${text}`);
+let currentTest = 'setup';
+function check(ok, message) {
+  if (!ok) {
+    failures.push({ test: currentTest, message });
+    console.log(`web-test: FAIL ${message}`);
+  }
+  return ok;
+}
+
+fs.mkdirSync(outDir, { recursive: true });
+
+// --- The desktop build --------------------------------------------------------------------------------------
+function runDesktop(args, what) {
+  try {
+    return execFileSync(desktop, ['--headless', '--lang', 'en', ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  } catch (e) {
+    throw new Error(`the desktop run for ${what} failed (${desktop} --headless ${args.join(' ')}):\n${e.stderr}`);
+  }
+}
+function readTrace(file) {
+  return fs
+    .readFileSync(file, 'utf8')
+    .split('\n')
+    .filter((line) => line.trim() !== '')
+    .map((line) => JSON.parse(line));
+}
+const windowArg = `${kPhone.width * kPhone.scale}x${kPhone.height * kPhone.scale}`;
+
+// --- The server and the browser -----------------------------------------------------------------------------
+function startServer() {
+  return new Promise((resolve, reject) => {
+    // The server stops when its standard input closes, so it goes with this test however the test ends.
+    const args = [serverScript, '--host', '127.0.0.1', '--port', '0', '--quiet', '--stop-at-eof', webDir];
+    const child = spawn('python3', args, { stdio: ['pipe', 'pipe', 'inherit'] });
+    let text = '';
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      const m = /on (http:\/\/127\.0\.0\.1:\d+\/)/.exec(text);
+      if (m) resolve({ child, url: m[1] });
+    });
+    child.on('exit', (code) => reject(new Error(`the web server exited (status ${code}) before serving`)));
+  });
+}
+
+function browserArgs() {
+  const args = [
+    // This machine's network is closed: no background connections, updates or sync that would hang or fail.
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--disable-quic',
+    '--no-first-run',
+    // Sound starts without a gesture here; the start tap still comes first, as on a phone.
+    '--autoplay-policy=no-user-gesture-required',
+    // Headless Chromium has no GPU here and draws WebGL 2 with SwiftShader, its software renderer; it warns that
+    // this fallback needs an explicit opt-in in time, which this flag is (for a page of our own).
+    '--enable-unsafe-swiftshader',
+  ];
+  // Chromium refuses to start as root with its sandbox on (Playwright passes this flag too).
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return args;
+}
+
+async function phonePage(browser, url, consoleLines) {
+  const context = await browser.newContext({
+    viewport: { width: kPhone.width, height: kPhone.height },
+    deviceScaleFactor: kPhone.scale,
+    hasTouch: true,
+    isMobile: true,
+  });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (msg) => {
+    consoleLines.push(msg.text());
+    // A failed load is reported with its address below; the console line has none.
+    if (msg.type() === 'error' && !msg.text().startsWith('Failed to load resource')) {
+      problems.push(`console error: ${msg.text()}`);
+    }
+  });
+  page.on('response', (r) => {
+    // The browser asks for an icon the page does not name; nothing else may be missing.
+    if (r.status() >= 400 && !r.url().endsWith('/favicon.ico')) problems.push(`HTTP ${r.status()} for ${r.url()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
+  await page.goto(url);
+  return { context, page, problems };
+}
+
+const status = (page) => page.evaluate(() => window.nailsalonStatus ?? null);
+
+async function waitFor(page, what, predicate, timeoutMs, problems) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const s = await status(page);
+    if (s && s.state === 'error') throw new Error(`the page shows an error while waiting for ${what}: ${s.error}`);
+    if (predicate(s)) return s;
+    if (Date.now() > deadline) {
+      throw new Error(
+        `timed out after ${timeoutMs} ms waiting for ${what}; nailsalonStatus is ${JSON.stringify(s)}` +
+          (problems.length ? `; ${problems.join('; ')}` : ''),
+      );
+    }
+    await page.waitForTimeout(50);
+  }
+}
+
+// Loads the page, waits for the content and taps the start overlay as a player would.
+async function startGame(browser, baseUrl, scene) {
+  const consoleLines = [];
+  const url = `${baseUrl}index.html?test=1&lang=en&scene=${encodeURIComponent(scene)}`;
+  const session = await phonePage(browser, url, consoleLines);
+  const { page, problems } = session;
+  const layout = await page.evaluate(() => ({ width: innerWidth, height: innerHeight, ratio: devicePixelRatio }));
+  check(
+    layout.width === kPhone.width && layout.height === kPhone.height,
+    `${scene}: the page lays out at ${layout.width} x ${layout.height} CSS pixels, not the phone's ` +
+      `${kPhone.width} x ${kPhone.height} (a viewport meta tag missing?)`,
+  );
+  await page.waitForSelector('#progress', { state: 'attached', timeout: 10_000 });
+  const ready = await waitFor(page, 'the content to load (state ready)', (s) => s?.state === 'ready', kLoadTimeoutMs,
+    problems);
+  const start = await page.waitForSelector('#start', { state: 'visible', timeout: 10_000 });
+  const box = await start.boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  check(ready.totalBytes > 0 && ready.loadedBytes === ready.totalBytes,
+    `${scene}: ready with ${ready.loadedBytes} of ${ready.totalBytes} bytes loaded (the progress should end full)`);
+  const running = await waitFor(page, 'the first drawn frame', (s) => s?.framesDrawn >= 1, 20_000, problems);
+  check(!(await page.isVisible('#start')), `${scene}: the start overlay is still shown after the tap`);
+  // The drawing buffer is the canvas's CSS size in device pixels, so the game draws sharp on the phone.
+  const buffer = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return { width: c.width, height: c.height };
+  });
+  check(buffer.width === kPhone.width * kPhone.scale && buffer.height === kPhone.height * kPhone.scale,
+    `${scene}: the canvas draws ${buffer.width} x ${buffer.height} pixels, not the viewport's ` +
+      `${kPhone.width * kPhone.scale} x ${kPhone.height * kPhone.scale} device pixels`);
+  return { ...session, consoleLines, ready, running };
+}
+
+// Everything the page wrote to the console, for reading after a failure.
+function saveConsole(name, lines) {
+  fs.writeFileSync(path.join(outDir, `${name}-console.txt`), lines.join('\n') + '\n');
+}
+
+function traceOf(consoleLines) {
+  const prefix = 'nailsalon-trace ';
+  return consoleLines.filter((l) => l.startsWith(prefix)).map((l) => JSON.parse(l.slice(prefix.length)));
+}
+
+// Compares the page's frame now with the desktop's frame `frame` of a run with `args`; `name` names the files.
+async function compareWithDesktop(browser, page, name, args, frame) {
+  const webPng = await page.screenshot({ scale: 'device' });
+  const webFile = path.join(outDir, `${name}-web.png`);
+  const deskFile = path.join(outDir, `${name}-desktop.png`);
+  fs.writeFileSync(webFile, webPng);
+  runDesktop([...args, '--frames', String(frame + 1), '--screenshot', `${frame}:${deskFile}`], `the ${name} frame`);
+  const c = await compareFrames(browser, webPng, fs.readFileSync(deskFile));
+  results.scenes[name] = { desktopFrame: frame, ...c };
+  log(`${name}: web ${c.webSize.join('x')} vs desktop frame ${frame} ${c.desktopSize.join('x')}: mean ` +
+    `difference ${c.all.meanDiff.toFixed(2)} (drawn part ${c.drawn.meanDiff.toFixed(2)}), blocks over ` +
+    `${kTolerance.badDiff}: ${(c.all.badShare * 100).toFixed(2)} % (drawn part ${(c.drawn.badShare * 100).toFixed(2)} %)`);
+  check(framePasses(c), `${name}: the page's frame (${webFile}) does not match the desktop's (${deskFile}): ` +
+    `${JSON.stringify(c)}; limits: mean < ${kTolerance.meanLimit}, share of blocks over ${kTolerance.badDiff} < ` +
+    `${kTolerance.badShare}`);
+}
+
+// The game time the page has reached, in frames of 1/60 s.
+async function gameFrame(page) {
+  const elapsed = await page.evaluate(() => performance.now() - window.nailsalonStatus.firstFrameMs);
+  return Math.max(1, Math.round((elapsed / 1000) * 60));
+}
+
+async function checkScene(browser, baseUrl, scene) {
+  const game = await startGame(browser, baseUrl, scene);
+  const { page, problems, consoleLines } = game;
+  try {
+    // Let the scene settle in (entrances, first fades), then take the frame the page shows.
+    await waitFor(page, `frame 30 of ${scene}`, (s) => s?.framesDrawn >= 30, 20_000, problems);
+    await compareWithDesktop(browser, page, scene, ['--scene', scene, '--window', windowArg], await gameFrame(page));
+    if (scene === kSceneChecks[0]) results.firstFrameMs = game.running.firstFrameMs;
+
+    if (kTurnScenes.includes(scene)) {
+      // The phone turned sideways: the canvas follows the viewport and the game its new screen, as the desktop's
+      // does when its screen is resized in the middle of the scene.
+      const turned = { width: kPhone.height * kPhone.scale, height: kPhone.width * kPhone.scale };
+      await page.setViewportSize({ width: kPhone.height, height: kPhone.width });
+      const deadline = Date.now() + kEventTimeoutMs;
+      const isTurned = (e) => e.event === 'screen' && e.width === turned.width && e.height === turned.height;
+      while (!traceOf(consoleLines).some(isTurned)) {
+        if (Date.now() > deadline) {
+          throw new Error(`${scene}: no screen event of ${turned.width} x ${turned.height} after the phone turned ` +
+            `sideways; the trace's screen events: ${JSON.stringify(traceOf(consoleLines).filter((e) => e.event === 'screen'))}`);
+        }
+        await page.waitForTimeout(50);
+      }
+      const after = (await status(page)).framesDrawn;
+      await waitFor(page, '30 frames after the turn', (s) => s?.framesDrawn >= after + 30, 20_000, problems);
+      const input = path.join(outDir, `${scene}-turn.input`);
+      fs.writeFileSync(input, `60 resize ${turned.width} ${turned.height}\n`);
+      await compareWithDesktop(browser, page, `${scene} sideways`,
+        ['--scene', scene, '--window', windowArg, '--input', input], 120);
+    }
+    check(problems.length === 0, `${scene}: ${problems.join('; ')}`);
+  } finally {
+    saveConsole(scene, consoleLines);
+    await game.context.close();
+  }
+}
+
+// --- The salon's first care step ----------------------------------------------------------------------------
+// The demo's taps by object name, and where they land on the screen (the desktop logs each tap-object's place).
+function demoTaps() {
+  const lines = fs.readFileSync(careInput, 'utf8').split('\n').filter((l) => /^\s*\d+\s+tap-object\s/.test(l));
+  const input = path.join(outDir, 'care-demo.input');
+  fs.writeFileSync(input, lines.slice(0, kCareTaps).join('\n') + '\n');
+  const traceFile = path.join(outDir, 'care-demo.trace.jsonl');
+  const logFile = path.join(outDir, 'care-demo.log');
+  fs.rmSync(logFile, { force: true }); // --log appends
+  runDesktop(['--scene', 'MainGameScene', '--window', windowArg, '--frames', String(kCareFrames),
+    '--input', input, '--trace', traceFile, '--log', logFile], 'the demo taps');
+  const logText = fs.readFileSync(path.join(outDir, 'care-demo.log'), 'utf8');
+  const taps = [];
+  for (const m of logText.matchAll(/\[frame (\d+)\] info input: .*: tap-object (\S+) at (-?[\d.]+) (-?[\d.]+)/g)) {
+    taps.push({ frame: Number(m[1]), object: m[2], x: Number(m[3]), y: Number(m[4]) });
+  }
+  if (taps.length !== kCareTaps) {
+    throw new Error(`the desktop demo run placed ${taps.length} of ${kCareTaps} taps (see ${outDir}/care-demo.log)`);
+  }
+  return { taps, trace: readTrace(traceFile) };
+}
+
+async function touch(cdp, type, x, y) {
+  await cdp.send('Input.dispatchTouchEvent', {
+    type,
+    touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1, radiusX: 1, radiusY: 1, force: 1 }],
+  });
+}
+
+// Where a point of the game's screen (pixels, origin bottom-left) is on the page: the canvas shows the screen
+// fitted into its drawing buffer, centred, with bars on the other sides.
+async function pagePoint(page, screen, x, y) {
+  const r = await page.evaluate(() => {
+    const c = document.getElementById('screen').getBoundingClientRect();
+    return { left: c.left, top: c.top, width: c.width, height: c.height };
+  });
+  const s = Math.min(r.width / screen.width, r.height / screen.height);
+  const ox = (r.width - screen.width * s) / 2;
+  const oy = (r.height - screen.height * s) / 2;
+  return { x: r.left + ox + x * s, y: r.top + oy + (screen.height - y) * s };
+}
+
+// The desktop given the demo's taps as plain taps at the places it logged: the trace the page must write. It runs
+// kExtraFrames past the step so that events the page writes while the test stops are in it too.
+const kExtraFrames = 300;
+function desktopReplay(demo) {
+  const input = path.join(outDir, 'care-replay.input');
+  fs.writeFileSync(input, demo.taps.map((t) => `${t.frame} tap ${t.x} ${t.y}`).join('\n') + '\n');
+  const traceFile = path.join(outDir, 'care-replay.trace.jsonl');
+  runDesktop(['--scene', 'MainGameScene', '--window', windowArg, '--frames', String(kCareFrames + kExtraFrames),
+    '--input', input, '--trace', traceFile], 'the demo as plain taps');
+  const trace = readTrace(traceFile);
+  const stepEvents = trace.filter((e) => e.frame < kCareFrames).length;
+  const d = firstDifference(trace.slice(0, stepEvents), demo.trace);
+  if (d) {
+    throw new Error(`the desktop's plain taps (${input}) do not replay the demo: event ${d.index + 1} is ` +
+      `${JSON.stringify(d.web)}, the demo's ${JSON.stringify(d.desk)}`);
+  }
+  return { trace, stepEvents };
+}
+
+async function checkSalon(browser, baseUrl) {
+  const demo = demoTaps();
+  const replay = desktopReplay(demo);
+  const game = await startGame(browser, baseUrl, 'MainGameScene');
+  const { page, problems, consoleLines } = game;
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    for (const tap of demo.taps) {
+      // The tap comes as long after the last event before it as in the demo, counted in the page's frames.
+      const before = demo.trace.filter((e) => e.frame < tap.frame);
+      const anchor = before.length - 1;
+      const gap = tap.frame - before[anchor].frame;
+      const waitStart = Date.now();
+      let anchorSeen = false;
+      while (!anchorSeen) {
+        const trace = traceOf(consoleLines);
+        if (trace.length > anchor) {
+          if (!check(eventKey(trace[anchor]) === eventKey(before[anchor]),
+            `salon: before the tap on ${tap.object} the page's event ${anchor + 1} is ${JSON.stringify(trace[anchor])}, ` +
+              `the desktop's ${JSON.stringify(before[anchor])}`)) {
+            throw new Error('the salon went another way than on the desktop');
+          }
+          anchorSeen = true;
+        } else if (Date.now() - waitStart > kEventTimeoutMs) {
+          throw new Error(`salon: the page's trace stopped at ${trace.length} events waiting for event ${anchor + 1} ` +
+            `(${JSON.stringify(before[anchor])}) before the tap on ${tap.object}` +
+            (problems.length ? `; ${problems.join('; ')}` : ''));
+        } else {
+          await page.waitForTimeout(20);
+        }
+      }
+      // The page's frames follow real time, so the gap is waited in time (60 frames a second on the desktop).
+      await page.waitForTimeout((gap * 1000) / 60);
+      const screen = [...traceOf(consoleLines), ...demo.trace].find((e) => e.event === 'screen') ?? null;
+      if (!screen) throw new Error('salon: no screen event in either trace: the screen size is unknown');
+      const at = await pagePoint(page, screen, tap.x, tap.y);
+      // Pressed in one frame, released in the next, as the desktop's scripted tap does.
+      const down = (await status(page)).framesDrawn;
+      await touch(cdp, 'touchStart', at.x, at.y);
+      await waitFor(page, 'the frame after the touch', (s) => s?.framesDrawn > down + 1, 5_000, problems);
+      await touch(cdp, 'touchEnd', at.x, at.y);
+      log(`salon: tapped ${tap.object} at screen ${tap.x} ${tap.y} = page ${at.x.toFixed(1)} ${at.y.toFixed(1)}`);
+    }
+    // Until the page has written the events of the whole first step, then a moment more for any extras.
+    const waitStart = Date.now();
+    const rateFrom = { at: Date.now(), frames: (await status(page)).framesDrawn };
+    while (traceOf(consoleLines).length < replay.stepEvents && Date.now() - waitStart < kEventTimeoutMs) {
+      await page.waitForTimeout(50);
+    }
+    await page.waitForTimeout(500);
+    const s = await status(page);
+    results.salon.workMsAvg = s.workMsAvg;
+    results.salon.framesPerSecond = ((s.framesDrawn - rateFrom.frames) * 1000) / (Date.now() - rateFrom.at);
+    await page.screenshot({ path: salonShot, scale: 'css' });
+    const web = traceOf(consoleLines);
+    fs.writeFileSync(path.join(outDir, 'care-web.trace.jsonl'), web.map((e) => JSON.stringify(e)).join('\n') + '\n');
+
+    check(web.length >= replay.stepEvents, `salon: the page wrote ${web.length} trace events (nailsalon-trace lines ` +
+      `on the console), the desktop ${replay.stepEvents} for the first care step`);
+    const compared = Math.min(web.length, replay.trace.length);
+    const d = firstDifference(web.slice(0, compared), replay.trace.slice(0, compared));
+    if (d) {
+      check(false, `salon: the traces part at event ${d.index + 1}: page ${JSON.stringify(d.web)}, desktop ` +
+        `${JSON.stringify(d.desk)} (both in ${outDir}: care-web.trace.jsonl, care-replay.trace.jsonl)`);
+    } else if (web.length >= replay.stepEvents) {
+      log(`salon: the page's ${compared} events equal the desktop's, event for event`);
+    }
+    results.salon.events = compared;
+    results.salon.eventsAtOtherFrames = web.slice(0, compared).filter((e, i) => replay.trace[i].frame !== e.frame).length;
+    check(problems.length === 0, `salon: ${problems.join('; ')}`);
+  } finally {
+    saveConsole('salon', consoleLines);
+    await game.context.close();
+  }
+}
+
+// --- The figures --------------------------------------------------------------------------------------------
+function downloadSizes() {
+  const sizes = {};
+  let total = 0;
+  for (const name of fs.readdirSync(webDir)) {
+    const file = path.join(webDir, name);
+    if (!fs.statSync(file).isFile()) continue;
+    const data = fs.readFileSync(file);
+    const gz = zlib.gzipSync(data, { level: 9 }).length;
+    sizes[name] = { bytes: data.length, gzip: gz };
+    total += gz;
+  }
+  results.download = { files: sizes, totalGzip: total };
+  for (const f of ['nailsalon.wasm', 'nailsalon.js', 'nailsalon.data', 'index.html']) {
+    if (!check(sizes[f], `${webDir} has no ${f}`)) return;
+  }
+  const core = ['nailsalon.wasm', 'nailsalon.js', 'nailsalon.data'].reduce((a, f) => a + sizes[f].gzip, 0);
+  results.download.wasmJsDataGzip = core;
+  const mb = (b) => (b / 1048576).toFixed(2);
+  log(`download: wasm ${mb(sizes['nailsalon.wasm'].gzip)} MB, js ${mb(sizes['nailsalon.js'].gzip)} MB, data ` +
+    `${mb(sizes['nailsalon.data'].gzip)} MB gzip; wasm + js + data ${mb(core)} MB gzip (the whole page ${mb(total)} MB)`);
+  check(sizes['nailsalon.wasm'].gzip < kWasmGzipTarget,
+    `the wasm is ${mb(sizes['nailsalon.wasm'].gzip)} MB gzip, over the ${mb(kWasmGzipTarget)} MB target`);
+}
+
+// The figures as rows of the README's table (build/web-test/figures.md).
+function writeFigures() {
+  const mb = (b) => `${(b / 1048576).toFixed(2)} MB`;
+  const f = results.download?.files ?? {};
+  const rows = [];
+  if (f['nailsalon.wasm'] && f['nailsalon.js'] && f['nailsalon.data']) {
+    rows.push(`| download, gzip (wasm + js + data) | ${mb(results.download.wasmJsDataGzip)}: wasm ` +
+      `${mb(f['nailsalon.wasm'].gzip)} (target under 2 MB; ${mb(f['nailsalon.wasm'].bytes)} raw), js ` +
+      `${mb(f['nailsalon.js'].gzip)}, data ${mb(f['nailsalon.data'].gzip)} (${mb(f['nailsalon.data'].bytes)} raw) |`);
+  }
+  if (results.firstFrameMs != null) {
+    rows.push(`| first drawn frame | ${Math.round(results.firstFrameMs)} ms after navigation (page on this machine) |`);
+  }
+  if (results.salon.workMsAvg != null) {
+    rows.push(`| engine work per frame in the salon | ${results.salon.workMsAvg.toFixed(2)} ms (average of 120 ` +
+      `frames; target under ${kWorkMsTarget} ms) |`);
+  }
+  if (results.salon.framesPerSecond != null) {
+    rows.push(`| frames a second in the salon | ${results.salon.framesPerSecond.toFixed(1)} at ` +
+      `${kPhone.width * kPhone.scale} x ${kPhone.height * kPhone.scale} device pixels |`);
+  }
+  for (const [scene, c] of Object.entries(results.scenes)) {
+    rows.push(`| ${scene} against the desktop frame | mean difference ${c.all.meanDiff.toFixed(2)} of 255 ` +
+      `(limit ${kTolerance.meanLimit}), ${(c.all.badShare * 100).toFixed(2)} % of blocks over ${kTolerance.badDiff} |`);
+  }
+  if (results.salon.events != null) {
+    rows.push(`| salon trace against the desktop's | ${results.salon.events} events equal, ` +
+      `${results.salon.eventsAtOtherFrames} of them at other frame numbers |`);
+  }
+  fs.writeFileSync(path.join(outDir, 'figures.md'), rows.join('\n') + '\n');
+}
+
+// --- Main ---------------------------------------------------------------------------------------------------
+const tests = ['download size', ...kSceneChecks.map((s) => `${s} draws`), 'salon care step'];
+async function run(name, body) {
+  currentTest = name;
+  try {
+    await body();
+  } catch (e) {
+    check(false, `${name}: ${e.message}`);
+  }
+  log(`${failures.some((f) => f.test === name) ? 'FAILED' : 'passed'}: ${name}`);
+}
+
+const server = await startServer();
+let browser = null;
+try {
+  await run('download size', async () => downloadSizes());
+  browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: browserArgs() });
+  log(`chromium ${browser.version()}, page ${server.url}`);
+  for (const scene of kSceneChecks) await run(`${scene} draws`, () => checkScene(browser, server.url, scene));
+  await run('salon care step', () => checkSalon(browser, server.url));
+} finally {
+  if (browser) await browser.close();
+  server.child.stdin.end();
+}
+
+if (results.firstFrameMs != null) log(`first drawn frame ${Math.round(results.firstFrameMs)} ms after navigation`);
+if (results.salon.workMsAvg != null) {
+  const met = results.salon.workMsAvg < kWorkMsTarget ? 'under' : 'OVER';
+  log(`salon: ${results.salon.workMsAvg.toFixed(2)} ms of engine work a frame (${met} the ${kWorkMsTarget} ms target)`);
+}
+if (results.salon.framesPerSecond != null) {
+  log(`salon: ${results.salon.framesPerSecond.toFixed(1)} frames a second in headless Chromium`);
+}
+writeFigures();
+results.failures = failures;
+fs.writeFileSync(path.join(outDir, 'results.json'), JSON.stringify(results, null, 2) + '\n');
+const failed = tests.filter((t) => failures.some((f) => f.test === t)).length;
+for (const f of failures) console.log(`web-test: failure in ${f.test}: ${f.message}`);
+console.log(`${tests.length - failed} passed, ${failed} failed`);
+process.exit(failures.length ? 1 : 0);
