@@ -5,11 +5,13 @@
 # figures (download size, time to the first frame, work per frame in the salon). Before that, the WebGL device
 # check (tests/web/device/) runs its known draws in the same browser.
 #
-# Writes build/web-test/ (results.json, the frames and traces compared) and docs/screenshot-web-salon.png.
+# Writes build/web-test/ (results.json, the frames and traces compared, salon.png). With --update-screenshot it
+# also copies the salon's picture to docs/screenshot-web-salon.png (the README's).
 # The browser is NAILSALON_CHROMIUM if set, else chromium (or chromium-browser) on PATH.
 #
 # Usage: scripts/build-web.sh && scripts/test-web.sh
 #        NAILSALON_WEB_SCALE=1 scripts/test-web.sh   # 1 device pixel per CSS pixel instead of a phone's 3
+#        scripts/test-web.sh --update-screenshot     # refresh the README's picture of the salon
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,6 +20,11 @@ die() {
   echo "test-web: error: $*" >&2
   exit 1
 }
+
+case "${1:-}" in
+  "" | --update-screenshot) ;;
+  *) echo "test-web: unknown argument '$1' (the only one is --update-screenshot)" >&2; exit 2 ;;
+esac
 
 [ -f build/web/index.html ] || die "build/web/index.html is missing: run scripts/build-web.sh first"
 [ -f build/web-assets/build.ninja ] || die "build/web-assets is not configured: run scripts/build-web.sh first"
@@ -50,8 +57,12 @@ export NAILSALON_WEB_DIR=$root/build/web
 export NAILSALON_DESKTOP=$root/build/web-assets/src/nailsalon
 export NAILSALON_CHROMIUM=$browser
 export NAILSALON_WEB_OUT=$root/build/web-test
-export NAILSALON_WEB_SHOT=$root/docs/screenshot-web-salon.png
+export NAILSALON_WEB_SHOT=$root/build/web-test/salon.png
 export NAILSALON_SERVER=$root/scripts/web_server.py
 export NAILSALON_CARE_INPUT=$root/content/demo/salon_care_steps.input
 cd tests/web
-exec node web_test.mjs
+node web_test.mjs
+if [ "${1:-}" = "--update-screenshot" ]; then
+  cp "$NAILSALON_WEB_SHOT" "$root/docs/screenshot-web-salon.png"
+  echo "test-web: docs/screenshot-web-salon.png updated"
+fi
