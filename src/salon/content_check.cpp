@@ -238,11 +238,36 @@ class Checker {
         if (!received(obj, event.function))
           finding(place.text() + ": calls '" + event.function + "', which no component of '" + obj.name() +
                   "' has");
+        playedState(obj, event, place);
         if (event.function == "setActionInfo") message(event.argument, place);
         // The salon's relay takes setAniEnd too, for its hint's end; on a stage-selection relay it carries a
         // message of that scene's commands.
         if (event.function == "setAniEnd" && obj.getComponent<AniScript>())
           menuMessage(event.argument, place);
+      }
+    }
+  }
+
+  // An event that plays a state of its own object's animator (the relay's setPlayAni) or an animation of its
+  // skeleton view (setAnimation) needs that state or animation: in a looping clip it would fail on every
+  // pass.
+  void playedState(engine::SceneObject& obj, const engine::AnimationEvent& event, const Place& place) {
+    if (event.function == "setPlayAni" && obj.getComponent<BaseObjectScript>()) {
+      const auto* own = obj.getComponent<engine::Animator>();
+      std::string error;
+      const Controller* c = own ? controllers_.load(own->controller, error) : nullptr;
+      if (c && !c->data().findState(event.argument))
+        finding(place.text() + ": calls setPlayAni('" + event.argument + "'), but the animator of '" +
+                obj.name() + "' has no state '" + event.argument + "'");
+    } else if (event.function == "setAnimation") {
+      const auto* view = obj.getComponent<engine::SkeletonView>();
+      if (!view || view->skeleton.empty()) return;
+      try {
+        if (!skeletons_.skeleton(view->skeleton)->findAnimation(event.argument))
+          finding(place.text() + ": calls setAnimation('" + event.argument + "'), but the skeleton '" +
+                  view->skeleton + "' of '" + obj.name() + "' has no animation '" + event.argument + "'");
+      } catch (const std::exception&) {
+        // A skeleton that does not load is reported by the skeleton view check.
       }
     }
   }
