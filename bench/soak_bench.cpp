@@ -1,7 +1,8 @@
-// The soak: 500 stage loops inside one headless run of the shipped game, each the salon (every care step
-// skipped, Next at the finger choice, on to the result), the result's onward button, the guest's room and the
-// stage selection's start, with the resident set sampled after each loop's result. Fails when it grows by
-// 1 MB or more after the first loop, or when a loop does not reach its result.
+// The soak: 500 stage loops inside one headless run of the shipped game, each from the stage selection's
+// start through the salon (every care step skipped, Next at the finger choice, on to the result), the
+// result's onward button and the guest's room back to the stage selection, with the resident set sampled each
+// time it is back. Fails when it grows by 1 MB or more after the first loop, or when a loop does not come
+// round.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "app/game_registry.hpp"
+#include "core/game_manager.hpp"
 #include "platform/audio.hpp"
 #include "platform/host.hpp"
 #include "platform/log.hpp"
@@ -29,11 +31,16 @@ long residentBytes() {
   return resident * ::sysconf(_SC_PAGESIZE);
 }
 
+// The stage the game is on (1 to 5).
+int stage(engine::Runtime& rt) {
+  return nail::Singleton<nail::GameManager>::Instance(rt).GameStage + 1;
+}
+
 void BM_StageLoops(benchmark::State& state) {
   engine::Log::instance().setQuiet(true);
   engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Loopback});
   const int loops = static_cast<int>(state.range(0));
-  // A loop is a stage and the way on to the next: about 1 300 frames.
+  // A loop is the stage selection's start, a stage, its result and the guest's room: about 1 300 frames.
   constexpr int kLoopBound = 4000;
   long first = 0, peak = 0;
   int failed = 0;
@@ -52,19 +59,20 @@ void BM_StageLoops(benchmark::State& state) {
     engine::Runtime& rt = host.runtime();
     testing_support::StagePlayer player(rt);
     host.setInputSource(&player);
-    rt.loadSceneNow("MainGameScene");
+    // Each loop starts and ends in the stage selection, so the first one has been through every scene.
+    rt.loadSceneNow("MainMenu2Scene");
     for (int loop = 0; loop < loops; ++loop) {
       int loopFrames = 0;
-      while (player.results() <= loop && loopFrames < kLoopBound) {
+      auto done = [&] { return player.results() > loop && rt.sceneName() == "MainMenu2Scene"; };
+      while (!done() && loopFrames < kLoopBound) {
         host.runFrames(1);
         player.afterFrame();
         ++loopFrames;
       }
       frames += loopFrames;
-      if (player.results() <= loop) {
+      if (!done()) {
         nail::MainGameScript* mg = player.salon();
-        std::fprintf(stderr,
-                     "soak: loop %d did not reach its result in %d frames (scene %s, state %s, step %d)\n",
+        std::fprintf(stderr, "soak: loop %d did not come round in %d frames (scene %s, state %s, step %d)\n",
                      loop, kLoopBound, rt.sceneName().c_str(),
                      mg ? std::string(nail::stateName(mg->gameState)).c_str() : "-", mg ? mg->curStep : -1);
         failed = 1;
@@ -75,6 +83,8 @@ void BM_StageLoops(benchmark::State& state) {
       const long rss = residentBytes();
       if (loop == 0) first = rss;
       peak = std::max(peak, rss);
+      if (loop < 12 || loop % 50 == 49)
+        std::fprintf(stderr, "soak: loop %d (stage %d): %ld KB\n", loop, stage(rt), rss / 1024);
     }
   }
   const double growth = static_cast<double>(peak - first);
@@ -83,7 +93,7 @@ void BM_StageLoops(benchmark::State& state) {
   state.counters["rss_first_MB"] = static_cast<double>(first) / (1 << 20);
   state.counters["growth_KB"] = growth / 1024;
   state.counters["failed"] = failed;
-  if (failed > 0) state.SkipWithError("a loop did not reach its result");
+  if (failed > 0) state.SkipWithError("a loop did not come round to the stage selection");
   if (engine::Log::instance().count(engine::LogLevel::Error) > 0) state.SkipWithError("errors were logged");
   if (growth >= 1 << 20) state.SkipWithError("memory grew by 1 MB or more after the first loop");
 }
