@@ -2,17 +2,19 @@
 //
 //   build/release/bench/startup_bench
 //
-// "engine": the whole host (runtime, store, loopback audio, preferences, localization, renderer), the game's
-// first scene loaded, one frame stepped and drawn. "bare", the anchor: the same off-screen software renderer,
-// a loopback audio device, the pictures that first scene shows read from their PNG files and made into
-// textures, one frame drawn from them. The two alternate, one start each per round, so that both see the same
-// machine.
+// "preflight": the content check the launcher runs before it makes the host (counted separately, and in
+// ratio_with_preflight). "engine": the whole host (runtime, store, loopback audio, preferences, localization,
+// renderer), the game's first scene loaded, one frame stepped and drawn. "bare", the anchor: the same
+// off-screen software renderer, a loopback audio device, the pictures that first scene shows read from their
+// PNG files and made into textures, one frame drawn from them. The two alternate, one start each per round,
+// so that both see the same machine.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "app/game_registry.hpp"
@@ -23,6 +25,7 @@
 #include "platform/log.hpp"
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
+#include "salon/content_check.hpp"
 
 namespace {
 
@@ -50,6 +53,16 @@ double engineStart() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// What the launcher checks before it makes the host: the first scene as a run builds it and every other
+// scene's structure.
+double preflight() {
+  const auto start = std::chrono::steady_clock::now();
+  std::ostringstream findings;
+  const int status = nail::checkBeforeRun(nail::fullRegistry(), kAssets, kFirstScene, findings);
+  benchmark::DoNotOptimize(status);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 double bareStart(const std::set<std::string>& pictures) {
   const auto start = std::chrono::steady_clock::now();
   auto device = engine::createHeadlessRenderDevice(1920, 1080);
@@ -65,8 +78,9 @@ double bareStart(const std::set<std::string>& pictures) {
 void BM_StartUp(benchmark::State& state) {
   engine::Log::instance().setQuiet(true);
   const std::set<std::string> pictures = firstScenePictures();
-  double engineSeconds = 0, bareSeconds = 0;
+  double engineSeconds = 0, bareSeconds = 0, checkSeconds = 0;
   for (auto _ : state) {
+    checkSeconds += preflight();
     engineSeconds += engineStart();
     bareSeconds += bareStart(pictures);
   }
@@ -74,6 +88,9 @@ void BM_StartUp(benchmark::State& state) {
   state.counters["engine_ms"] = 1000 * engineSeconds / rounds;
   state.counters["bare_ms"] = 1000 * bareSeconds / rounds;
   state.counters["ratio"] = bareSeconds > 0 ? engineSeconds / bareSeconds : 0;
+  // The launcher's whole start: the content check before the host, then the same start.
+  state.counters["preflight_ms"] = 1000 * checkSeconds / rounds;
+  state.counters["ratio_with_preflight"] = bareSeconds > 0 ? (checkSeconds + engineSeconds) / bareSeconds : 0;
   state.counters["pictures"] = static_cast<double>(pictures.size());
 }
 

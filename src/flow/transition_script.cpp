@@ -45,6 +45,7 @@ void TransitionScript::startTransition(int kind, const std::string& sceneName) {
       TransitionDirect = 0;
       bTransition = true;
       currentIdx = 0;
+      fillStartedInLoad_ = runtime().sceneLoads();
       runtime().trace().transition("fill");
       createPos();
       break;
@@ -127,8 +128,30 @@ void TransitionScript::createPos(engine::Vec2 size, engine::Vec2 tile, engine::V
   UtilsScript::ShuffleList(listShuffle, runtime().random());
 }
 
+bool TransitionScript::leftByEarlierScene() const {
+  const engine::Runtime* rt = runtimeOrNull();
+  return bTransition && TransitionDirect == 0 && sceneName.empty() && rt &&
+         rt->sceneLoads() != fillStartedInLoad_;
+}
+
+void TransitionScript::dropFill() {
+  for (const engine::ObjectHandle& tile : listImg)
+    if (engine::SceneObject* t = tile.get()) runtime().destroy(*t);
+  listImg.clear();
+  bTransition = false;
+  TransitionMode = 0;
+  currentIdx = 0;
+  runtime().trace().transition("dropped");
+}
+
 void TransitionScript::onUpdate() {
   if (!bTransition) return;
+  // Its callback would now be the new scene's, laying out that scene's next screen (a salon's result over
+  // its first guide) when the fill covers.
+  if (leftByEarlierScene()) {
+    dropFill();
+    return;
+  }
   createTime -= runtime().clock().deltaTime();
   if (createTime > 0) return;
   if (TransitionDirect != 0 && TransitionDirect != 1) return;

@@ -12,6 +12,7 @@
 // template under the overlay.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,8 +74,8 @@ class TransitionScript : public Singleton<TransitionScript> {
   // Empties the scene name, then acts as startTransition for kinds 0 and 1; other kinds do nothing further.
   // The object and the string are not read.
   void startTransition2(int kind, engine::ObjectHandle mObject, const std::string& ManagerScript);
-  // Whether a fill or a reveal is running.
-  bool getTransition() const { return bTransition; }
+  // Whether a fill or a reveal is running (a fill left by an earlier scene is not: it is dropped).
+  bool getTransition() const { return bTransition && !leftByEarlierScene(); }
   // 1 while the screen is covered, else 0.
   int getTransitionMode() const { return TransitionMode; }
 
@@ -91,12 +92,20 @@ class TransitionScript : public Singleton<TransitionScript> {
   void onUpdate() override;
 
  private:
+  // A fill without a scene to load lays out the scene that started it, through that scene's callback. When
+  // another scene has been loaded since (a reload without the transition), it is not that scene's any more.
+  bool leftByEarlierScene() const;
+  // Ends such a fill: its tiles go, the screen counts as uncovered.
+  void dropFill();
   void fillStep(int batch);
   void revealStep(int batch);
   // The tile picture "Transition1" or "Transition2"; none when it is absent or cannot be read.
   engine::PictureRef tilePicture(int digit);
   // Waits 0.1 s with the screen covered, then requests the load of sceneName.
   engine::TimedRoutine changeScene();
+
+  // The run's scene load count when the running fill started.
+  std::uint64_t fillStartedInLoad_ = 0;
 };
 
 // Registers TransitionScript with its authored fields.

@@ -7,6 +7,7 @@
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
 #include "core/wait_api.hpp"
+#include "flow/transition_script.hpp"
 #include "platform/app.hpp"
 #include "platform/errors.hpp"
 #include "platform/gallery.hpp"
@@ -57,6 +58,8 @@ void ScreenShare::onStart() {
 void ScreenShare::CameraButton(int param) {
   switch (param) {
     case kTakePhoto:
+      // The photo waits for the result's tiles to go, or it would show them.
+      if (Singleton<TransitionScript>::Instance(runtime()).getTransition()) break;
       controllerOf(MainGameManager).hideResult();
       startRoutine("ScreenShare.Flash", Flash());
       _willTakeScreenShot = true;

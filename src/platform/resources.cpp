@@ -139,6 +139,34 @@ bool Resources::hasPicture(const std::string& path) const {
   return std::filesystem::is_regular_file(fileOf(path), ec);
 }
 
+std::string Resources::decodePicture(const std::string& path) {
+  if (auto it = decoded_.find(path); it != decoded_.end()) return it->second;
+  std::string problem;
+  try {
+    if (PictureRef picture = pictureOrError(path)) {
+      picture->loadedImage();
+      picture->releasePixels();
+    }
+  } catch (const ContentError& e) {
+    problem = e.what();  // names the picture already
+  } catch (const std::exception& e) {
+    problem = "picture '" + path + "': " + e.what();
+  }
+  decoded_.emplace(path, problem);
+  return problem;
+}
+
+std::vector<std::string> Resources::decodeNewPictures() {
+  std::vector<std::string> paths;
+  for (const auto& [path, picture] : cache_)
+    if (picture && !decoded_.count(path)) paths.push_back(path);
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::string> problems;
+  for (const std::string& path : paths)
+    if (std::string problem = decodePicture(path); !problem.empty()) problems.push_back(std::move(problem));
+  return problems;
+}
+
 PictureRef Resources::picture(const std::string& path) {
   if (broken_.count(path)) return nullptr;
   try {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/image.hpp"
 #include "platform/registry.hpp"
@@ -102,6 +103,14 @@ class Resources {
   PictureRef pictureOrError(const std::string& path);
   // Whether a picture exists at `path` without loading it (the linter uses this).
   bool hasPicture(const std::string& path) const;
+  // The content check's full read of the picture at `path`: loaded, decoded once and its pixels let go again,
+  // so a file broken past its header is found before a run draws it. "" when it decodes (or is not there:
+  // a missing picture is reported where it is named), else why not ("picture 'Menu/bg': PNG
+  // '.../art/Menu/bg.png' is damaged: ..."). Remembered: asking again decodes nothing.
+  std::string decodePicture(const std::string& path);
+  // The same for every picture loaded and not yet read this way, in path order: one line for each that does
+  // not decode.
+  std::vector<std::string> decodeNewPictures();
   const std::string& contentDir() const { return contentDir_; }
 
   // Whether `path` is a well-formed picture path: "/"-separated names, none of them empty, "." or "..".
@@ -115,6 +124,8 @@ class Resources {
   std::unordered_map<std::string, PictureRef> cache_;
   // Why each unreadable picture could not be decoded, by path (they are none in cache_).
   std::unordered_map<std::string, std::string> broken_;
+  // What decodePicture found, by path ("" for a picture that decodes).
+  std::unordered_map<std::string, std::string> decoded_;
 };
 
 // Authored picture fields are written as the path string ("MainGame/BG"), or null (or "") for none. Without a

@@ -476,6 +476,7 @@ void Runtime::performLoad(const std::string& name) {
     attachTree(*r);
   }
   sceneName_ = name;
+  ++sceneLoads_;
   for (std::size_t i = first; i < roots_.size(); ++i)
     activateTree(*roots_[i]);
   trace_.scene(name);

@@ -147,6 +147,9 @@ class Runtime {
   // Loads `name` at once (start-up, tools and tests; not from inside a frame). Throws ContentError.
   void loadSceneNow(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
+  // How many scenes this run has loaded: a service kept across loads tells by it whether the scene that
+  // started something of its is still the one running.
+  std::uint64_t sceneLoads() const { return sceneLoads_; }
 
   // --- Frames ---
   // Runs one frame.
@@ -293,6 +296,7 @@ class Runtime {
   std::vector<std::shared_ptr<SceneObject>> destroyBatch_;
   std::optional<PendingLoad> pendingLoad_;
   std::string sceneName_;
+  std::uint64_t sceneLoads_ = 0;
 
   std::vector<RoutineSlot> routines_;
   std::vector<std::size_t> freeRoutineSlots_;

@@ -504,7 +504,8 @@ std::vector<std::string> SkeletonStore::names() const {
   return out;
 }
 
-int checkSkeletonFiles(const std::string& contentDir, const std::function<void(const std::string&)>& report) {
+int checkSkeletonFiles(const std::string& contentDir, const std::function<void(const std::string&)>& report,
+                       Resources* pictures) {
   SkeletonStore store(contentDir);
   int findings = 0;
   for (const std::string& name : store.names()) {
@@ -526,11 +527,18 @@ int checkSkeletonFiles(const std::string& contentDir, const std::function<void(c
                   [](const AttachmentData* x, const AttachmentData* y) { return x->name < y->name; });
         for (const AttachmentData* attachment : attachments) {
           const auto file = std::filesystem::path(contentDir) / "art" / (attachment->picture + ".png");
+          const std::string where = "skeletons/" + name + ".json: skins '" + skin.name + "': slot '" +
+                                    data->slots[slot].name + "': attachment '" + attachment->name + "': ";
           std::error_code ec;
-          if (std::filesystem::is_regular_file(file, ec)) continue;
-          report("skeletons/" + name + ".json: skins '" + skin.name + "': slot '" + data->slots[slot].name +
-                 "': attachment '" + attachment->name + "': no picture art/" + attachment->picture + ".png");
-          ++findings;
+          if (!std::filesystem::is_regular_file(file, ec)) {
+            report(where + "no picture art/" + attachment->picture + ".png");
+            ++findings;
+          } else if (pictures) {
+            if (const std::string problem = pictures->decodePicture(attachment->picture); !problem.empty()) {
+              report(where + problem);
+              ++findings;
+            }
+          }
         }
       }
   }

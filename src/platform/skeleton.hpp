@@ -29,6 +29,8 @@
 
 namespace engine {
 
+class Resources;
+
 // A 2D affine transform: [a c tx; b d ty] maps (x, y) to (a x + c y + tx, b x + d y + ty).
 struct Affine2 {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -195,7 +197,9 @@ class SkeletonStore {
 };
 
 // Lints every skeleton file of `contentDir`: each must load, and every attachment's picture must exist under
-// art/. Calls `report` once per finding with "skeletons/NAME.json: ..." and returns the number of findings.
-int checkSkeletonFiles(const std::string& contentDir, const std::function<void(const std::string&)>& report);
+// art/ and, with `pictures` (the content's store), decode. Calls `report` once per finding with
+// "skeletons/NAME.json: ..." and returns the number of findings.
+int checkSkeletonFiles(const std::string& contentDir, const std::function<void(const std::string&)>& report,
+                       Resources* pictures = nullptr);
 
 }  // namespace engine

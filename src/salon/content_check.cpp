@@ -120,15 +120,21 @@ class Checker {
   Checker(const std::string& assetsDir, const engine::ComponentRegistry& registry, std::ostream& out)
       : dir_(assetsDir), registry_(registry), out_(out), controllers_(assetsDir), pictures_(assetsDir) {}
 
-  void scene(const std::string& name) {
+  // How deep a scene is read. AsBuilt: as a run builds it, with the pictures' headers and the sounds decoded
+  // (a missing or broken picture and a sound that does not decode are findings). Structure: the same without
+  // decoding sounds, cheap enough for every scene before a run (sound files must still be there). Full: as
+  // built, and every picture it names decoded too (--check).
+  enum class Depth { Structure, AsBuilt, Full };
+
+  void scene(const std::string& name, Depth depth = Depth::Full) {
     scene_ = "scenes/" + name + ".json";
     try {
-      // With the pictures and the sound decoder, as a run builds it: a missing or broken picture and a
-      // sound that does not decode are findings.
-      engine::SceneBuilder builder(registry_, dir_, &pictures_, &audio_);
+      engine::SceneBuilder builder(registry_, dir_, &pictures_,
+                                   depth == Depth::Structure ? nullptr : &audio_);
       built_ = builder.build(name);
     } catch (const std::exception& e) {
       finding(e.what());
+      if (depth == Depth::Full) decodePictures();
       return;
     }
     mg_ = nullptr;
@@ -166,6 +172,7 @@ class Checker {
     if (texts)
       engine::checkLocalizedImages(built_, scene_, locales(), pictures_,
                                    [this](const std::string& line) { finding(line); });
+    if (depth == Depth::Full) decodePictures();
   }
 
   // The locale list and the texts load.
@@ -177,9 +184,10 @@ class Checker {
     }
   }
 
-  // Every skeleton file loads and finds its pictures.
+  // Every skeleton file loads and finds its pictures, and they decode.
   void skeletonFiles() {
-    engine::checkSkeletonFiles(dir_, [this](const std::string& line) { finding(line); });
+    engine::checkSkeletonFiles(
+        dir_, [this](const std::string& line) { finding(line); }, &pictures_);
   }
 
   int count() const { return static_cast<int>(seen_.size()); }
@@ -189,6 +197,13 @@ class Checker {
  private:
   void finding(const std::string& line) {
     if (seen_.insert(line).second) out_ << line << "\n";
+  }
+
+  // A run decodes a picture when it first draws it; here every picture the scene named is decoded, the first
+  // scene that names one reporting it.
+  void decodePictures() {
+    for (const std::string& problem : pictures_.decodeNewPictures())
+      finding(scene_ + ": " + problem);
   }
 
   // The locale codes of the content's list, read once the way the game reads them; a list that cannot be read
@@ -223,11 +238,36 @@ class Checker {
         if (!received(obj, event.function))
           finding(place.text() + ": calls '" + event.function + "', which no component of '" + obj.name() +
                   "' has");
+        playedState(obj, event, place);
         if (event.function == "setActionInfo") message(event.argument, place);
         // The salon's relay takes setAniEnd too, for its hint's end; on a stage-selection relay it carries a
         // message of that scene's commands.
         if (event.function == "setAniEnd" && obj.getComponent<AniScript>())
           menuMessage(event.argument, place);
+      }
+    }
+  }
+
+  // An event that plays a state of its own object's animator (the relay's setPlayAni) or an animation of its
+  // skeleton view (setAnimation) needs that state or animation: in a looping clip it would fail on every
+  // pass.
+  void playedState(engine::SceneObject& obj, const engine::AnimationEvent& event, const Place& place) {
+    if (event.function == "setPlayAni" && obj.getComponent<BaseObjectScript>()) {
+      const auto* own = obj.getComponent<engine::Animator>();
+      std::string error;
+      const Controller* c = own ? controllers_.load(own->controller, error) : nullptr;
+      if (c && !c->data().findState(event.argument))
+        finding(place.text() + ": calls setPlayAni('" + event.argument + "'), but the animator of '" +
+                obj.name() + "' has no state '" + event.argument + "'");
+    } else if (event.function == "setAnimation") {
+      const auto* view = obj.getComponent<engine::SkeletonView>();
+      if (!view || view->skeleton.empty()) return;
+      try {
+        if (!skeletons_.skeleton(view->skeleton)->findAnimation(event.argument))
+          finding(place.text() + ": calls setAnimation('" + event.argument + "'), but the skeleton '" +
+                  view->skeleton + "' of '" + obj.name() + "' has no animation '" + event.argument + "'");
+      } catch (const std::exception&) {
+        // A skeleton that does not load is reported by the skeleton view check.
       }
     }
   }
@@ -361,8 +401,11 @@ class Checker {
 
   void check(const Record& r, const ChangeBGRecord& bg) {
     const std::string path = MainGameScript::backgroundPath(bg.background);
-    if (!path.empty() && !pictures_.hasPicture(path))
+    if (path.empty()) return;
+    if (!pictures_.hasPicture(path))
       problem(r, "background picture '" + path + "' has no asset");
+    else if (const std::string broken = pictures_.decodePicture(path); !broken.empty())
+      problem(r, "background " + broken);
   }
 
   void check(const Record& r, const SoundRecord& snd) {
@@ -550,29 +593,44 @@ std::string firstScene(const std::string& assetsDir) {
   return "";
 }
 
+namespace {
+
+// The scenes of the content folder, sorted; fragments ("_" first) are only read as parts of others.
+std::vector<std::string> contentScenes(const fs::path& folder, std::error_code& ec) {
+  std::vector<std::string> scenes;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const fs::path& p = entry.path();
+    if (entry.is_regular_file() && p.extension() == ".json" && p.stem().string().rfind('_', 0) != 0)
+      scenes.push_back(p.stem().string());
+  }
+  std::sort(scenes.begin(), scenes.end());
+  return scenes;
+}
+
+}  // namespace
+
 int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string& assetsDir,
                    const std::string& scene, std::ostream& out) {
   Checker checker(assetsDir, registry, out);
   checker.localeFiles();
-  checker.scene(scene);
+  checker.scene(scene, Checker::Depth::AsBuilt);
+  // Any scene may come next (the menus, the salon, the guest's room lead to one another): each is read
+  // for its structure, so one that cannot load stops the game here and not half way through a stage.
+  std::error_code ec;
+  for (const std::string& name : contentScenes(fs::path(assetsDir) / "scenes", ec))
+    if (name != scene) checker.scene(name, Checker::Depth::Structure);
   return checker.count() == 0 ? 0 : 1;
 }
 
 int runContentCheck(const engine::ComponentRegistry& registry, const std::string& assetsDir,
                     std::ostream& out) {
   const fs::path folder = fs::path(assetsDir) / "scenes";
-  std::vector<std::string> scenes;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const fs::path& p = entry.path();
-    if (entry.is_regular_file() && p.extension() == ".json" && p.stem().string().rfind('_', 0) != 0)
-      scenes.push_back(p.stem().string());
-  }
+  const std::vector<std::string> scenes = contentScenes(folder, ec);
   if (ec || scenes.empty()) {
     out << "content check: no scenes in '" << folder.string() << "'\n";
     return 1;
   }
-  std::sort(scenes.begin(), scenes.end());
 
   Checker checker(assetsDir, registry, out);
   checker.skeletonFiles();

@@ -11,13 +11,16 @@
 // outside the controller's table, child names that name no node, states that a "nextani", "exeani", "show",
 // "delay" or "guide" record plays but the animator lacks, guide targets and hint anchors that cannot be
 // found, unknown "func" operations, sounds missing from the sound table and background pictures with no
-// asset. It also loads every skeleton file (and finds its pictures) and checks the skeleton, skin and
-// animation that each SkeletonView names, the indices that the salon's tray buttons choose (polish, bead
-// shape, bead colour) against the controller's tables, and that every LocalizedImage's text has its picture
-// in every locale of the list. Scenes are built as a run builds them, so a picture that is missing or whose
-// header is not a PNG's, a sound that does not decode and an authored value a field refuses are findings too,
-// and so are broken locale files and a missing first scene. Each finding is one line: for a message, the
-// animation file, the clip, the event time, the object and scene, and the problem.
+// asset; an event that plays a state of its own object's animator (setPlayAni) or an animation of its
+// skeleton view (setAnimation) must name one that is there. It also loads every skeleton file (and finds its
+// pictures) and checks the skeleton, skin and animation that each SkeletonView names, the indices that the
+// salon's tray buttons choose (polish, bead shape, bead colour) against the controller's tables, and that
+// every LocalizedImage's text has its picture in every locale of the list. Scenes are built as a run builds
+// them, so a picture that is missing or whose header is not a PNG's, a sound that does not decode and an
+// authored value a field refuses are findings too, and so are broken locale files and a missing first scene.
+// Every picture a scene or a skeleton names (and every background a message changes to) is decoded, so a file
+// broken past its header is found here. Each finding is one line: for a message, the animation file, the
+// clip, the event time, the object and scene, and the problem.
 #pragma once
 
 #include <ostream>
@@ -35,9 +38,11 @@ inline constexpr const char* kFirstScenes[] = {"SplashScene", "StartScene"};
 // The first of kFirstScenes in `assetsDir`, "" when there is none.
 std::string firstScene(const std::string& assetsDir);
 
-// What a run checks before it opens a window: the locale files and scene `scene` with everything it names
-// (pictures, sounds, animator controllers and their clips, action messages, skeletons), as the full check
-// does. Writes one line per finding to `out`; 0 when there is none, 1 otherwise.
+// What a run checks before it opens a window: the locale files, scene `scene` with everything it names
+// (pictures' headers, sounds decoded, animator controllers and their clips, action messages, skeletons), and
+// every other scene of the content folder the same way without decoding its sounds. Pictures are decoded
+// only by the full check (a run decodes each when it first draws it). Writes one line per finding to `out`;
+// 0 when there is none, 1 otherwise.
 int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string& assetsDir,
                    const std::string& scene, std::ostream& out);
 

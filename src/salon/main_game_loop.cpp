@@ -311,6 +311,10 @@ void MainGameScript::onBtnSkip(int val) {
     BtnSkipShow(false);
     setGuideEnd();
   } else if (val == kSkipToStepEnd) {
+    // The state stays STAY until the end's records arm the next guide, but no hint may show meanwhile: one
+    // falling due in this frame (the first hint, when the screen has just uncovered) would play over the
+    // step's end and hold the step for good.
+    bGuideIng = true;
     // Step 3's skip goes through step 2's end, which leads into step 3 again from its first guide.
     if (curStep == 3) curStep = 2;
     setAniAction("nextani/" + std::to_string(curStep) + "//end");

@@ -152,6 +152,9 @@ void MainGameScript::showResult() {
 }
 
 void MainGameScript::btnResult(int Val) {
+  // The result's buttons show as soon as the screen is covered; while the tiles still go away, the
+  // confirmation would stop game time with the rest of them standing over its buttons.
+  if (Singleton<TransitionScript>::Instance(runtime()).getTransition()) return;
   Singleton<SoundManager>::Instance(runtime()).Play("button");
   if (Val == 2) openExitConfirmation(kExitToGuest);
 }

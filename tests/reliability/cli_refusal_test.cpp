@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "app/run_program.hpp"
 #include "support/headless.hpp"
 
@@ -213,4 +215,103 @@ TEST(CliRefusal, BrokenAnimationContentStopsTheRunOfTheSceneThatPlaysIt) {
   ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
   EXPECT_EQ(check.exitCode, 1);
   EXPECT_NE(check.out.find(expected), std::string::npos) << check.out;
+}
+
+namespace {
+
+// `png` with the bytes of its first IDAT chunk's data from `from` on replaced by `junk`, and the chunk's CRC
+// made right again: only inflating the pixels finds it.
+std::string corruptIdat(std::string png, std::size_t from, char junk) {
+  const std::size_t type = png.find("IDAT");
+  const std::size_t data = type + 4;
+  const auto length = static_cast<std::size_t>(
+      static_cast<unsigned char>(png[type - 4]) << 24 | static_cast<unsigned char>(png[type - 3]) << 16 |
+      static_cast<unsigned char>(png[type - 2]) << 8 | static_cast<unsigned char>(png[type - 1]));
+  for (std::size_t i = data + from; i < data + length; ++i)
+    png[i] = junk;
+  const auto crc = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const unsigned char*>(png.data() + type), static_cast<unsigned>(length + 4)));
+  for (int i = 0; i < 4; ++i)
+    png[data + length + i] = static_cast<char>(crc >> (24 - 8 * i));
+  return png;
+}
+
+}  // namespace
+
+TEST(CliRefusal, TheCheckDecodesEveryPictureAScenesOrASkeletonNames) {
+  // A run reads only a picture's header when it loads a scene and decodes the picture when it first draws it;
+  // --check decodes them all, so a file broken past its header is a finding naming it.
+  struct Case {
+    const char* name;
+    const char* picture;
+    std::function<std::string(const std::string&)> breakIt;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"a scene's picture cut short", "Start/BG",
+       [](const std::string& png) { return png.substr(0, png.size() / 2); },
+       "scenes/StartScene.json: picture 'Start/BG': PNG 'assets/art/Start/BG.png' is damaged: read beyond "
+       "end "
+       "of data"},
+      {"a scene's picture with a corrupt IDAT", "MainGame/Hand",
+       [](const std::string& png) { return corruptIdat(png, 2, '\x5a'); },
+       "scenes/MainGameScene.json: picture 'MainGame/Hand': PNG 'assets/art/MainGame/Hand.png' is damaged: "
+       "bad "
+       "adaptive filter value"},
+      {"a skeleton's picture with a corrupt IDAT", "Guest/eyes_closed",
+       [](const std::string& png) { return corruptIdat(png, 2, '\x00'); },
+       "skeletons/Guest.json: skins 'default': slot 'eyes': attachment 'closed': picture "
+       "'Guest/eyes_closed': PNG 'assets/art/Guest/eyes_closed.png' is damaged: IDAT: invalid stored block "
+       "lengths"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path assets = copyContent(dir);
+    unlinkFolder(assets, "art");
+    const fs::path file = assets / "art" / (std::string(c.picture) + ".png");
+    const std::string broken = c.breakIt(readFile(file));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << broken;
+    ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+    EXPECT_EQ(check.exitCode, 1) << c.name << ": " << check.out;
+    // The one finding, then the summary.
+    EXPECT_EQ(check.out.substr(0, check.out.find('\n')), c.expected) << c.name;
+    EXPECT_NE(check.out.find(", 1 finding\n"), std::string::npos) << c.name << ": " << check.out;
+  }
+}
+
+TEST(CliRefusal, ALaterScenesBrokenContentStopsAPlainRunBeforeItsFirstFrame) {
+  // The game opens on the splash; the salon (reached from the stage selection) and the stage selection are
+  // read before its first frame, so the run does not stop half way through a stage.
+  struct Case {
+    const char* name;
+    const char* scene;
+    const char* from;
+    const char* to;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"the salon names a missing picture", "MainGameScene", "\"MainGame/Cushion\"", "\"MainGame/NoCushion\"",
+       "(SpriteRenderer).sprite: no picture 'MainGame/NoCushion' (art/MainGame/NoCushion.png)"},
+      {"a collider of the salon has no size", "MainGameScene", "\"size\": [200, 340]", "\"size\": [0, 340]",
+       "(BoxCollider2D).size: expected a width and a height above 0, got [0.0, 340.0]"},
+      {"the stage selection names a controller that is not there", "MainMenu2Scene",
+       "animations/MainMenu2.json#GuestSlot", "animations/MainMenu2.json#NoSlot",
+       "scenes/MainMenu2Scene.json: object 'GuestSlot': controller \"animations/MainMenu2.json#NoSlot\": "},
+      {"the stage selection's button has no picture", "MainMenu2Scene", "\"Menu/BtnStart\"",
+       "\"Menu/NoStart\"", "(Image).sprite: no picture 'Menu/NoStart' (art/Menu/NoStart.png)"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path assets = copyContent(dir);
+    replaceIn(assets / "scenes" / (std::string(c.scene) + ".json"), c.from, c.to);
+    const fs::path trace = dir.path() / "trace.jsonl";
+    ProgramResult run =
+        nailsalon({"--headless", "--frames", "3", "--assets", "assets", "--trace", trace.string()}, dir);
+    EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find(std::string("scenes/") + c.scene + ".json"), std::string::npos)
+        << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find("nailsalon: cannot start"), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_FALSE(fs::exists(trace)) << c.name << ": the run got as far as its trace";
+  }
 }

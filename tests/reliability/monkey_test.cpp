@@ -1,6 +1,7 @@
 // The monkey over every shipped scene: random play with the invariants checked after every frame, and a
 // guide-following run that must finish the stage. NAILSALON_MONKEY_FRAMES sets the frames per scene of the
-// random play (the README has the figures of a long run on the asan build).
+// random play and NAILSALON_MONKEY_SCENES the scenes (the README has the figures of a long run on the asan
+// build).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,13 @@ std::vector<std::string> shippedScenes() {
   return names;
 }
 
+// Whether the random play visits `scene`: all of them, or those NAILSALON_MONKEY_SCENES lists
+// ("SplashScene,TitleScene"), so a long run can be split over several processes with the same seeds.
+bool chosen(const std::string& scene) {
+  const char* only = std::getenv("NAILSALON_MONKEY_SCENES");
+  return !only || ("," + std::string(only) + ",").find("," + scene + ",") != std::string::npos;
+}
+
 std::int64_t framesPerScene() {
   const char* text = std::getenv("NAILSALON_MONKEY_FRAMES");
   return text ? std::atoll(text) : 2000;
@@ -42,7 +50,10 @@ TEST(Monkey, RandomPlayOnEverySceneKeepsTheInvariants) {
   const std::vector<std::string> scenes = shippedScenes();
   ASSERT_FALSE(scenes.empty());
   int sessions = 0;
+  int visited = 0;
   for (std::size_t s = 0; s < scenes.size(); ++s) {
+    if (!chosen(scenes[s])) continue;
+    ++visited;
     std::int64_t played = 0;
     // A confirmed exit ends the run as it ends the game: the monkey then starts a new one on the same scene.
     for (std::uint64_t session = 0; played < frames; ++session, ++sessions) {
@@ -63,7 +74,7 @@ TEST(Monkey, RandomPlayOnEverySceneKeepsTheInvariants) {
     total += played;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout << "monkey: " << scenes.size() << " scenes, " << sessions << " runs, " << total << " frames, "
+  std::cout << "monkey: " << visited << " scenes, " << sessions << " runs, " << total << " frames, "
             << actions << " actions, " << seconds << " s, 0 findings\n";
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_manager.hpp"
+#include "platform/animator.hpp"
 #include "platform/sprite.hpp"
 #include "salon/main_game_script.hpp"
 #include "salon_fixture.hpp"
@@ -100,6 +101,19 @@ TEST_F(SalonTest, FastForwardRunsTheStepToTheFirstGuideOfAnotherObject) {
   EXPECT_TRUE(active("BtnSkip"));
   EXPECT_TRUE(active("BtnFastSkip"));
   EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), {{"event", "sound"}, {"clip", "button"}}), 1);
+}
+
+// A skip tapped in the frame the step's first hint falls due (the frame the screen uncovers, when the salon
+// arrives covered): the hint used to play over the step's end, and the step then waited for good.
+TEST_F(SalonTest, ASkipInTheFrameTheFirstHintFallsDueStillEndsTheStep) {
+  start();
+  mg().setAniAction("guide/1/0/T1/FoamShake/nextani/1//ani1");
+  run->runtime().trace().clear();
+  mg().onBtnSkip(1);
+  run->frames(1);
+  EXPECT_EQ(plays("StepA", "end"), 1);
+  EXPECT_EQ(plays("StepA", "FoamShake"), 0);
+  EXPECT_EQ(run->runtime().find("StepA")->requireComponent<engine::Animator>().currentState(), "end");
 }
 
 TEST_F(SalonTest, SkipPlaysTheStepsEndAndStepThreeGoesThroughStepTwo) {
