@@ -76,6 +76,7 @@ void BM_SalonHeapCalls(benchmark::State& state) {
   for (auto _ : state) {
     SalonRun run(false);
     run.host->runFrames(300);
+    bench::AllocCounter::traceFromEnvironment();
     calls = 0;
     quietFrames = 0;
     for (int i = 0; i < 300; ++i) {
@@ -85,6 +86,7 @@ void BM_SalonHeapCalls(benchmark::State& state) {
       calls += frame;
       quietFrames += frame == 0 ? 1 : 0;
     }
+    bench::AllocCounter::traceTo(-1);
   }
   state.counters["heap_calls_frames_300_600"] = static_cast<double>(calls);
   state.counters["heap_calls_per_frame"] = static_cast<double>(calls) / 300;

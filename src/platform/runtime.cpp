@@ -502,7 +502,7 @@ RoutineHandle Runtime::startRoutine(Component& owner, std::string_view name, Tim
   slot.coro = routine.release();
   slot.owner = owner.weak_from_this();
   slot.ownerRaw = &owner;
-  slot.name = std::string(name);
+  slot.name.assign(name);
   slot.generation = nextGeneration_++;
   if (nextGeneration_ == 0) nextGeneration_ = 1;
   slot.live = true;

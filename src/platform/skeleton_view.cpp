@@ -32,7 +32,7 @@ class SkeletonSystem {
     for (std::size_t i = 0; i < count; ++i) {
       std::shared_ptr<SkeletonView> view = views[i].lock();
       if (!view || !view->isActiveAndEnabled()) continue;
-      runtime.guard(view->where(), [&] { view->update(dt); });
+      runtime.guardNamed([&] { return view->where(); }, [&] { view->update(dt); });
     }
     std::erase_if(views, [](const Handle<SkeletonView>& h) { return !h; });
   }
@@ -259,7 +259,7 @@ void SkeletonView::update(float dt) {
       if (std::none_of(s.listeners.begin(), s.listeners.end(),
                        [&](const State::Listener& k) { return k.id == l.id; }))
         continue;
-      runtime().guard(where() + ".complete", [&] { l.fn(entry); });
+      runtime().guardNamed([&] { return where() + ".complete"; }, [&] { l.fn(entry); });
       if (s.serial != serial || !hasObject() || object().isDestroyed()) return;
     }
   }

@@ -13,8 +13,9 @@
 #include "platform/scene.hpp"
 
 namespace engine {
+class Collider2D;
 class ComponentRegistry;
-}
+}  // namespace engine
 
 namespace nail {
 
@@ -44,6 +45,9 @@ class BaseObjectScript : public engine::Component {
  protected:
   void onStart() override;
   void onUpdate() override;
+
+ private:
+  std::vector<engine::Collider2D*> hits_;  // the touch test's buffer, kept between taps
 };
 
 // Registers BaseObjectScript and the operations animation events call on it.

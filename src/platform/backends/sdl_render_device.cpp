@@ -399,6 +399,14 @@ void SdlRenderDevice::drawQuad(const QuadDraw& quad) {
       pendingClear_.reset();  // an opaque copy replaces every pixel the clear would have set
     else
       flushClear();
+    // SDL's smooth scaling makes two resampled copies of the picture on the heap for every draw; off screen
+    // a scaled quad goes through the same rasterizer as a turned one (with its kept samples when it is
+    // still).
+    const bool scaled = static_cast<int>(dest.w) != source.w || static_cast<int>(dest.h) != source.h;
+    if (scaled && rasterizes(*slot) && quad.blend == Blend::Alpha) {
+      rasterTurned(*slot, quad.texture, source, quad, 0);
+      return;
+    }
     check(SDL_RenderCopyF(renderer_.get(), texture, &source, &dest), "drawQuad");
     return;
   }
