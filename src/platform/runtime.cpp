@@ -497,6 +497,8 @@ RoutineHandle Runtime::startRoutine(Component& owner, std::string_view name, Tim
   } else {
     index = routines_.size();
     routines_.emplace_back();
+    // Room for every slot to be freed, so that ending a routine never calls the heap.
+    freeRoutineSlots_.reserve(routines_.capacity());
   }
   RoutineSlot& slot = routines_[index];
   slot.coro = routine.release();

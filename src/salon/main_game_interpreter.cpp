@@ -256,13 +256,17 @@ engine::SceneObject* MainGameScript::findChildObject(engine::SceneObject* pgo,
                                                      const std::string& ObjName) const {
   if (!pgo) return nullptr;
   if (pgo->name() == ObjName) return pgo;
-  const std::string& own = object().name();
-  engine::SceneObject* found = nullptr;
-  pgo->walk([&](engine::SceneObject& node) {
-    if (found || node.name() == own) return;
-    if (node.name() == ObjName) found = &node;
+  // The walk's function holds one pointer, small enough to be kept without a heap call.
+  struct Search {
+    const std::string& own;
+    const std::string& wanted;
+    engine::SceneObject* found = nullptr;
+  } search{object().name(), ObjName};
+  pgo->walk([s = &search](engine::SceneObject& node) {
+    if (s->found || node.name() == s->own) return;
+    if (node.name() == s->wanted) s->found = &node;
   });
-  return found;
+  return search.found;
 }
 
 engine::TimedRoutine MainGameScript::delay(float t) {
