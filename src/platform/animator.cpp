@@ -140,6 +140,12 @@ void Animator::onCreate() {
   }
   s.system = system;
   system->animators.push_back(handleOf(this));
+  // The buffers advance() and fire() fill, sized now so that the first events of a state call no heap.
+  std::size_t events = 0;
+  for (const auto& clip : s.controller->clips)
+    events = std::max(events, clip->events.size());
+  s.fired.reserve(events);
+  s.receivers.reserve(object().components().size() + 4);
   if (!playOnStart.empty() && !s.controller->data.findState(playOnStart))
     throw ContentError(where() + ": playOnStart '" + playOnStart + "' is no state of controller \"" +
                        controller + "\"");
@@ -345,7 +351,7 @@ void Animator::fire(const AnimationClip& clip, std::size_t index) {
   // The clip reader made the argument; an event made by hand gets it here.
   std::optional<OpArg> made;
   if (!std::holds_alternative<std::string>(event.call)) made.emplace(event.argument);
-  const OpArg& argument = made ? *made : event.call;
+  const OpArg& argument = made ? static_cast<const OpArg&>(*made) : event.call;
   // Held, since a handler may add components to the object.
   s.receivers.assign(obj.components().begin(), obj.components().end());
   int received = 0;
