@@ -35,6 +35,11 @@ const std::string kAssets = NAILSALON_BENCH_ASSETS;
 // screen.
 const std::string kFirstScene =
     std::filesystem::is_regular_file(kAssets + "/scenes/SplashScene.json") ? "SplashScene" : "StartScene";
+// Arg 0: the first scene; arg 1: the start screen, the first scene that shows pictures from its first frame.
+const std::string& sceneOf(const benchmark::State& state) {
+  static const std::string start = "StartScene";
+  return state.range(0) == 0 ? kFirstScene : start;
+}
 
 engine::HostDesc hostDesc() {
   engine::HostDesc desc;
@@ -45,10 +50,12 @@ engine::HostDesc hostDesc() {
   return desc;
 }
 
-// The pictures the first scene shows when it starts: the sprites and images of its active objects.
-std::set<std::string> firstScenePictures() {
+// The pictures the first scene shows in its first frame: the sprites and images of its active objects once
+// that frame has run (the splash gives its logo its first picture in code).
+std::set<std::string> firstScenePictures(const std::string& scene) {
   engine::Host host(nail::fullRegistry(), hostDesc());
-  host.runtime().loadSceneNow(kFirstScene);
+  host.runtime().loadSceneNow(scene);
+  host.runFrames(1);
   std::set<std::string> paths;
   host.runtime().forEachActiveObject([&](engine::SceneObject& o) {
     if (auto* sprite = o.getComponent<engine::SpriteRenderer>(); sprite && sprite->sprite)
@@ -60,10 +67,10 @@ std::set<std::string> firstScenePictures() {
   return paths;
 }
 
-double engineStart() {
+double engineStart(const std::string& scene) {
   const auto start = std::chrono::steady_clock::now();
   engine::Host host(nail::fullRegistry(), hostDesc());
-  host.runtime().loadSceneNow(kFirstScene);
+  host.runtime().loadSceneNow(scene);
   host.renderer().requestFrame();
   host.runFrames(1);
   benchmark::DoNotOptimize(host.renderer().framesDrawn());
@@ -86,10 +93,12 @@ double bareStart(const std::set<std::string>& pictures) {
 
 void BM_StartUp(benchmark::State& state) {
   engine::Log::instance().setQuiet(true);
-  const std::set<std::string> pictures = firstScenePictures();
+  const std::string& scene = sceneOf(state);
+  state.SetLabel(scene);
+  const std::set<std::string> pictures = firstScenePictures(scene);
   double engineSeconds = 0, bareSeconds = 0;
   for (auto _ : state) {
-    engineSeconds += engineStart();
+    engineSeconds += engineStart(scene);
     bareSeconds += bareStart(pictures);
   }
   const auto rounds = static_cast<double>(state.iterations());
@@ -101,6 +110,6 @@ void BM_StartUp(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();

@@ -243,6 +243,10 @@ std::size_t quadSamplesSize(const RasterQuad& quad) {
   return static_cast<std::size_t>(2 * ex + 1) * static_cast<std::size_t>(2 * ey + 1);
 }
 
+std::size_t quadSamplesRows(const RasterQuad& quad) {
+  return static_cast<std::size_t>(2 * samplesReach(quad).second + 1);
+}
+
 void renderQuadSamples(const RasterSource& source, const RasterQuad& quad, QuadSamples& out) {
   const auto [ex, ey] = samplesReach(quad);
   const int ox = quadOrigin(quad.centre.x), oy = quadOrigin(quad.centre.y);

@@ -543,7 +543,7 @@ void SdlRenderDevice::rasterTurned(const Slot& slot, TextureHandle handle, const
     SDL_UnlockTexture(slot.texture.get());
     return;
   }
-  std::optional<QuadSamples> buffers = takeSamples(size);
+  std::optional<QuadSamples> buffers = takeSamples(size, quadSamplesRows(shape));
   if (!buffers) {
     rasterQuad(target, clip, picture, shape);
     SDL_UnlockTexture(slot.texture.get());
@@ -575,7 +575,7 @@ void SdlRenderDevice::dropSpare(std::size_t index) {
   spare_.pop_back();
 }
 
-std::optional<QuadSamples> SdlRenderDevice::takeSamples(std::size_t pixels) {
+std::optional<QuadSamples> SdlRenderDevice::takeSamples(std::size_t pixels, std::size_t rows) {
   // Samples drawn in this frame or the last are never let go for new ones: when more still quads show than
   // the cache holds, the ones left out are drawn straight each frame instead of the cache churning (and
   // calling the heap) every frame.
@@ -589,7 +589,7 @@ std::optional<QuadSamples> SdlRenderDevice::takeSamples(std::size_t pixels) {
     // The smallest spare that holds them.
     std::size_t best = spare_.size();
     for (std::size_t i = 0; i < spare_.size(); ++i)
-      if (spare_[i].pixels.capacity() >= pixels &&
+      if (spare_[i].pixels.capacity() >= pixels && spare_[i].rows.capacity() >= rows &&
           (best == spare_.size() || spare_[i].pixels.capacity() < spare_[best].pixels.capacity()))
         best = i;
     if (best != spare_.size()) {
@@ -599,7 +599,14 @@ std::optional<QuadSamples> SdlRenderDevice::takeSamples(std::size_t pixels) {
       spare_.pop_back();
       return taken;
     }
-    if (turnedPixels_ + sparePixels_ + pixels <= kMaxTurnedPixels) return QuadSamples{};
+    // New buffers have room to spare, so that the same quad at another angle (a wobble) fits them later.
+    const std::size_t roomy = (pixels + pixels / 4 + 1023) / 1024 * 1024;
+    if (turnedPixels_ + sparePixels_ + roomy <= kMaxTurnedPixels) {
+      QuadSamples fresh;
+      fresh.pixels.reserve(roomy);
+      fresh.rows.reserve(rows + rows / 4 + 8);
+      return fresh;
+    }
     // Room: samples not drawn lately give up their buffers (which may be large enough), then spares too
     // small are freed.
     if (!turned_.empty() && stale(leastRecentTurned())) {

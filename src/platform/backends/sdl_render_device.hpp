@@ -85,9 +85,9 @@ class SdlRenderDevice final : public RenderDevice {
   void retireTurned(std::size_t index);
   void dropSpare(std::size_t index);
   std::size_t leastRecentTurned() const;
-  // Buffers for `pixels` samples within the cache's bound: a spare that holds them, else new ones once
-  // there is room; nullopt when there is none (the quad is then drawn without keeping its samples).
-  std::optional<QuadSamples> takeSamples(std::size_t pixels);
+  // Buffers for `pixels` samples in `rows` rows within the cache's bound: a spare that holds them, else new
+  // ones once there is room; nullopt when there is none (the quad is then drawn without keeping its samples).
+  std::optional<QuadSamples> takeSamples(std::size_t pixels, std::size_t rows);
 
   // What makes two turned draws give the same pixels, tint and whole-pixel moves aside.
   struct TurnedKey {
