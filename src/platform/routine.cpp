@@ -4,6 +4,18 @@
 #include <atomic>
 #include <new>
 
+// Under AddressSanitizer every frame goes to the heap, so that a frame used after its end is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define NAILSALON_POOL_FRAMES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NAILSALON_POOL_FRAMES 0
+#endif
+#endif
+#ifndef NAILSALON_POOL_FRAMES
+#define NAILSALON_POOL_FRAMES 1
+#endif
+
 namespace engine {
 
 namespace {
@@ -38,7 +50,12 @@ class Hold {
 };
 
 std::size_t sizeClass(std::size_t size) {
+#if NAILSALON_POOL_FRAMES
   return (size + kGrain - 1) / kGrain - 1;
+#else
+  static_cast<void>(size);
+  return kClasses;
+#endif
 }
 
 }  // namespace
