@@ -91,7 +91,7 @@ void BM_SalonHeapCalls(benchmark::State& state) {
   state.counters["heap_calls_frames_300_600"] = static_cast<double>(calls);
   state.counters["heap_calls_per_frame"] = static_cast<double>(calls) / 300;
   // Frames without any heap call; the others are first uses within the stretch: a clip's first play (its
-  // decoding and the voice it first takes), a new high of routines running at once. Steady frames of each
+  // decoding and the voice it first takes), the first routine frame of its size. Steady frames of each
   // salon state are checked for none at all by salon_work_bench. NAILSALON_ALLOC_BACKTRACE=1 shows where each
   // call comes from (scripts/alloc-sites.py).
   state.counters["frames_without_heap_calls"] = static_cast<double>(quietFrames);
