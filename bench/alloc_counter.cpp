@@ -4,6 +4,12 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <execinfo.h>
+#include <unistd.h>
 
 // glibc's own allocator under the names it exports for this purpose.
 extern "C" {
@@ -17,9 +23,28 @@ void __libc_free(void* p);
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long long> g_calls{0};
+std::atomic<int> g_traceFd{-1};
+// Set while a backtrace is taken: backtrace() itself may allocate (the unwinder loads on first use).
+thread_local bool t_inTrace = false;
+
+void writeBacktrace(int fd, long long nth) {
+  t_inTrace = true;
+  char head[48];
+  const int len = std::snprintf(head, sizeof head, "alloc-call %lld\n", nth);
+  if (len > 0 && ::write(fd, head, static_cast<std::size_t>(len)) < 0) {
+    // nowhere to report it; the count stays right
+  }
+  void* frames[40];
+  const int n = backtrace(frames, 40);
+  backtrace_symbols_fd(frames, n, fd);
+  t_inTrace = false;
+}
 
 void count() {
-  if (g_counting.load(std::memory_order_relaxed)) g_calls.fetch_add(1, std::memory_order_relaxed);
+  if (!g_counting.load(std::memory_order_relaxed) || t_inTrace) return;
+  const long long nth = g_calls.fetch_add(1, std::memory_order_relaxed) + 1;
+  const int fd = g_traceFd.load(std::memory_order_relaxed);
+  if (fd >= 0) writeBacktrace(fd, nth);
 }
 }  // namespace
 
@@ -76,6 +101,20 @@ void AllocCounter::start() {
 long long AllocCounter::stop() {
   g_counting = false;
   return g_calls.load();
+}
+
+void AllocCounter::traceTo(int fd) {
+  if (fd >= 0) {
+    // Load the unwinder now, outside any counted stretch.
+    void* frames[4];
+    backtrace(frames, 4);
+  }
+  g_traceFd = fd;
+}
+
+void AllocCounter::traceFromEnvironment() {
+  const char* value = std::getenv("NAILSALON_ALLOC_BACKTRACE");
+  if (value && *value && std::strcmp(value, "0") != 0) traceTo(2);
 }
 
 bool AllocCounter::active() {

@@ -5,6 +5,10 @@
 //   bench::AllocCounter::start();
 //   doTheFrame();
 //   long long calls = bench::AllocCounter::stop();   // heap calls between start and stop
+//
+// To find where counted calls come from, bench::AllocCounter::traceTo(2) (or NAILSALON_ALLOC_BACKTRACE=1 in
+// the benchmarks that honour it) writes a backtrace of each one to that descriptor while counting;
+// `scripts/alloc-sites.py` turns such a log into source lines.
 #pragma once
 
 namespace bench {
@@ -17,6 +21,11 @@ class AllocCounter {
   static long long stop();
   // Whether the replaced allocator is the one in use (a test allocation was seen).
   static bool active();
+  // Writes a raw backtrace of every counted call to `fd` (-1: none, the default). Lines read
+  // "alloc-call N" followed by the frames as glibc's backtrace_symbols_fd prints them.
+  static void traceTo(int fd);
+  // traceTo(2) when the environment variable NAILSALON_ALLOC_BACKTRACE is set and not "0".
+  static void traceFromEnvironment();
 };
 
 }  // namespace bench

@@ -123,6 +123,8 @@ void BM_PaintSegmentAgainstSalonFrame(benchmark::State& state) {
   SceneFolder folder;
   engine::Resources store(NAILSALON_BENCH_ASSETS);
   engine::Runtime runtime(benchRegistry(), {.contentDir = folder.path.string(), .frameTime = 1.0f / 60});
+  // The scene's pictures come from the built content through the run's store.
+  runtime.setServices({.resources = &store});
   Sweep sweep;
   runtime.setInputSource(&sweep);
   auto device = engine::createHeadlessRenderDevice(1920, 1080);

@@ -76,6 +76,7 @@ void BM_SalonHeapCalls(benchmark::State& state) {
   for (auto _ : state) {
     SalonRun run(false);
     run.host->runFrames(300);
+    bench::AllocCounter::traceFromEnvironment();
     calls = 0;
     quietFrames = 0;
     for (int i = 0; i < 300; ++i) {
@@ -85,11 +86,14 @@ void BM_SalonHeapCalls(benchmark::State& state) {
       calls += frame;
       quietFrames += frame == 0 ? 1 : 0;
     }
+    bench::AllocCounter::traceTo(-1);
   }
   state.counters["heap_calls_frames_300_600"] = static_cast<double>(calls);
   state.counters["heap_calls_per_frame"] = static_cast<double>(calls) / 300;
-  // Frames without any heap call; the others are those where something happened (a sound, a trace line, an
-  // animation event's action message).
+  // Frames without any heap call; the others are first uses within the stretch: a clip's first play (its
+  // decoding and the voice it first takes), the first routine frame of its size. Steady frames of each
+  // salon state are checked for none at all by salon_work_bench. NAILSALON_ALLOC_BACKTRACE=1 shows where each
+  // call comes from (scripts/alloc-sites.py).
   state.counters["frames_without_heap_calls"] = static_cast<double>(quietFrames);
 }
 

@@ -5,15 +5,21 @@
 // - the painting work of a frame (the salon's painting step, the input relay and the strokes it lays, and the
 //   upload of the changed pixels) costs at most a tenth of drawing the salon frame; the work is measured as
 //   the difference between frames that paint and the same frames with the painting input off;
-// - no frame calls the C allocator (bench/alloc_counter.cpp) while the finger paints or drags a bead. These
-//   frames run on a host without drawing: SDL's software device allocates inside itself to draw the opened
-//   (scaled) hand, which happens with or without the finger work.
+// - no frame calls the C allocator (bench/alloc_counter.cpp) while the finger paints or drags a bead (on a
+//   host without a renderer, so that the figure is the game's alone);
+// - BM_SalonSteadyHeapCalls: no steady frame of the salon calls the C allocator (SDL's, OpenAL's and the C++
+//   library's calls included), in STAY (the first guide, which plays its hint state, and the second, which
+//   points a finger), PAINTING and BEADSING, on a host that draws frames only when read and on one that draws
+//   every frame. Each state is entered and played for a while first (its hints shown, its sounds decoded),
+//   then every frame of the next stretch is counted; the benchmark fails when one frame makes a call.
+//   NAILSALON_ALLOC_BACKTRACE=1 writes a backtrace of each counted call to stderr (scripts/alloc-sites.py).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "alloc_counter.hpp"
@@ -67,22 +73,28 @@ long long heapCallsOver(engine::Runtime& rt, int frames) {
   return bench::AllocCounter::stop();
 }
 
-// A host running the shipped salon with finger 3 open, its polish tray open and the sixth polish chosen.
+enum class Drawing { None, WhenRead, EveryFrame };
+
+// A host running the shipped salon, in STAY on its first guide.
 struct Salon {
   Sweep sweep;
   std::unique_ptr<engine::Host> host;
-  explicit Salon(bool draw) {
+  explicit Salon(Drawing drawing) {
     engine::HostDesc desc;
     desc.runtime.contentDir = NAILSALON_BENCH_ASSETS;
     desc.runtime.frameTime = 1.0f / 60;
     desc.prefsDir = "-";
-    desc.noRenderer = !draw;
+    desc.noRenderer = drawing == Drawing::None;
+    desc.drawEveryFrame = drawing == Drawing::EveryFrame;
     desc.audio = engine::AudioDesc{.mode = engine::AudioDesc::Mode::Loopback};
     host = std::make_unique<engine::Host>(nail::fullRegistry(), desc);
     sweep.start = 1 << 30;
     host->setInputSource(&sweep);
     rt().loadSceneNow("MainGameScene");
     host->runFrames(2);
+  }
+  // Finger 3 open, its polish tray open and the sixth polish chosen.
+  void toPolishTray() {
     mg().setManicure(3);
     host->runFrames(80);
     if (mg().gameState != nail::GAME_STATE::PAINTING) {
@@ -93,6 +105,15 @@ struct Salon {
     host->runFrames(30);
     mg().selectManicure(5);
     host->runFrames(30);
+  }
+  // The first guide's target touched (as a tap on it does), then on until the second guide waits in STAY.
+  bool toSecondGuide() {
+    mg().touchGuide("FoamObject");
+    for (int i = 0; i < 1200 && (mg().gameState != nail::GAME_STATE::STAY || mg().curStep != 1 ||
+                                 mg().guideKind != nail::kGuidePointAtChild);
+         ++i)
+      host->runFrames(1);
+    return mg().gameState == nail::GAME_STATE::STAY && mg().guideKind == nail::kGuidePointAtChild;
   }
   engine::Runtime& rt() { return host->runtime(); }
   nail::MainGameScript& mg() { return controller(rt()); }
@@ -138,7 +159,8 @@ void BM_SalonFingerWork(benchmark::State& state) {
   // allocates inside SDL, which is the drawing's business, not the finger work's).
   long long paintHeap = 0, beadHeap = 0, idleHeap = 0;
   {
-    Salon salon(false);
+    Salon salon(Drawing::None);
+    salon.toPolishTray();
     idleHeap = heapCallsOver(salon.rt(), kFrames);
     salon.sweepFrom(980, 1040, 500, 620);
     paintHeap = heapCallsOver(salon.rt(), kFrames);
@@ -150,7 +172,8 @@ void BM_SalonFingerWork(benchmark::State& state) {
 
   // Time: frames that paint against the same frames with the painting input off, in alternating batches
   // (medians, so that other work on the machine weighs little), and the salon frame's drawing alone.
-  Salon salon(true);
+  Salon salon(Drawing::WhenRead);
+  salon.toPolishTray();
   salon.sweepFrom(980, 1040, 500, 620);
   std::vector<double> painting, quiet, draws;
   for (int batch = 0; batch < 30; ++batch) {
@@ -186,8 +209,70 @@ void BM_SalonFingerWork(benchmark::State& state) {
   if (ratio > 0.10) state.SkipWithError("the painting work costs more than a tenth of the salon frame");
 }
 
+// Steady frames of one salon state: arg 0 the state (0 STAY on the first guide, 1 STAY on the second, 2
+// PAINTING with the finger sweeping, 3 BEADSING with a bead dragged), arg 1 the drawing (0 when read, 1 every
+// frame).
+void BM_SalonSteadyHeapCalls(benchmark::State& state) {
+  engine::Log::instance().setQuiet(true);
+  if (!bench::AllocCounter::active()) {
+    state.SkipWithError("the allocation counter does not see the C allocator");
+    return;
+  }
+  static const char* const kNames[] = {"STAY, first guide", "STAY, second guide", "PAINTING", "BEADSING"};
+  const int which = static_cast<int>(state.range(0));
+  const bool everyFrame = state.range(1) != 0;
+  state.SetLabel(std::string(kNames[which]) + (everyFrame ? ", every frame drawn" : ", drawn when read"));
+  // Long enough for several hints (one every three idle seconds) and sweeps.
+  constexpr int kWarmFrames = 600, kCountedFrames = 900;
+  long long calls = 0, framesWithCalls = 0, most = 0;
+  nail::GAME_STATE expected = nail::GAME_STATE::STAY;
+  for (auto _ : state) {
+    Salon salon(everyFrame ? Drawing::EveryFrame : Drawing::WhenRead);
+    if (which == 1 && !salon.toSecondGuide()) {
+      state.SkipWithError("the second guide did not come");
+      return;
+    }
+    if (which == 2) {
+      salon.toPolishTray();
+      salon.sweepFrom(980, 1040, 500, 620);
+      expected = nail::GAME_STATE::PAINTING;
+    }
+    if (which == 3) {
+      salon.toPolishTray();
+      salon.toBeadTray();
+      salon.sweepFrom(960, 1000, 540, 600);
+      expected = nail::GAME_STATE::BEADSING;
+    }
+    salon.host->runFrames(kWarmFrames);
+    bench::AllocCounter::traceFromEnvironment();
+    for (int i = 0; i < kCountedFrames; ++i) {
+      bench::AllocCounter::start();
+      salon.host->runFrames(1);
+      const long long frame = bench::AllocCounter::stop();
+      calls += frame;
+      framesWithCalls += frame ? 1 : 0;
+      most = std::max(most, frame);
+    }
+    bench::AllocCounter::traceTo(-1);
+    if (salon.mg().gameState != expected) {
+      state.SkipWithError("the salon left the state it was measured in");
+      return;
+    }
+  }
+  state.counters["frames"] = kCountedFrames;
+  state.counters["heap_calls"] = static_cast<double>(calls);
+  state.counters["frames_with_heap_calls"] = static_cast<double>(framesWithCalls);
+  state.counters["most_in_a_frame"] = static_cast<double>(most);
+  if (engine::Log::instance().count(engine::LogLevel::Error) > 0) state.SkipWithError("errors were logged");
+  if (calls != 0) state.SkipWithError("a steady salon frame called the heap");
+}
+
 }  // namespace
 
+BENCHMARK(BM_SalonSteadyHeapCalls)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_SalonFingerWork)->Unit(benchmark::kMicrosecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -35,18 +35,25 @@ using bench::kAssets;
 // screen.
 const std::string kFirstScene =
     std::filesystem::is_regular_file(kAssets + "/scenes/SplashScene.json") ? "SplashScene" : "StartScene";
+// Arg 0: the first scene; arg 1: the start screen, the first scene that shows pictures from its first frame.
+const std::string& sceneOf(const benchmark::State& state) {
+  static const std::string start = "StartScene";
+  return state.range(0) == 0 ? kFirstScene : start;
+}
 
-// The pictures the first scene shows when it starts: the sprites and images of its active objects.
-std::set<std::string> firstScenePictures() {
+// The pictures the first scene shows in its first frame: the sprites and images of its active objects once
+// that frame has run (the splash gives its logo its first picture in code).
+std::set<std::string> firstScenePictures(const std::string& scene) {
   engine::Host host(nail::fullRegistry(), bench::gameHostDesc());
-  host.runtime().loadSceneNow(kFirstScene);
+  host.runtime().loadSceneNow(scene);
+  host.runFrames(1);
   return bench::shownPictures(host.runtime());
 }
 
-double engineStart() {
+double engineStart(const std::string& scene) {
   const auto start = std::chrono::steady_clock::now();
   engine::Host host(nail::fullRegistry(), bench::gameHostDesc());
-  host.runtime().loadSceneNow(kFirstScene);
+  host.runtime().loadSceneNow(scene);
   host.renderer().requestFrame();
   host.runFrames(1);
   benchmark::DoNotOptimize(host.renderer().framesDrawn());
@@ -55,10 +62,10 @@ double engineStart() {
 
 // What the launcher checks before it makes the host: the first scene as a run builds it and every other
 // scene's structure.
-double preflight() {
+double preflight(const std::string& scene) {
   const auto start = std::chrono::steady_clock::now();
   std::ostringstream findings;
-  const int status = nail::checkBeforeRun(nail::fullRegistry(), kAssets, kFirstScene, findings);
+  const int status = nail::checkBeforeRun(nail::fullRegistry(), kAssets, scene, findings);
   benchmark::DoNotOptimize(status);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -77,11 +84,13 @@ double bareStart(const std::set<std::string>& pictures) {
 
 void BM_StartUp(benchmark::State& state) {
   engine::Log::instance().setQuiet(true);
-  const std::set<std::string> pictures = firstScenePictures();
+  const std::string& scene = sceneOf(state);
+  state.SetLabel(scene);
+  const std::set<std::string> pictures = firstScenePictures(scene);
   double engineSeconds = 0, bareSeconds = 0, checkSeconds = 0;
   for (auto _ : state) {
-    checkSeconds += preflight();
-    engineSeconds += engineStart();
+    checkSeconds += preflight(scene);
+    engineSeconds += engineStart(scene);
     bareSeconds += bareStart(pictures);
   }
   const auto rounds = static_cast<double>(state.iterations());
@@ -96,6 +105,6 @@ void BM_StartUp(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();

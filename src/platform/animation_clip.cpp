@@ -175,6 +175,7 @@ AnimationEvent parseEvent(const json& value, float length, const std::string& pl
   event.function = toString(required(value, "function", place), place, "'function'");
   if (event.function.empty()) fail(place, "'function' is empty");
   if (const json* argument = field(value, "string")) event.argument = toString(*argument, place, "'string'");
+  event.call = event.argument;
   return event;
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/math.hpp"
+#include "platform/op_arg.hpp"
 
 namespace engine {
 
@@ -94,6 +95,8 @@ struct AnimationEvent {
   float time = 0;        // seconds from the clip's start, within [0, length]
   std::string function;  // the operation's name, e.g. "setActionInfo"
   std::string argument;  // its string argument, "" when none was written
+  // `argument` as the operation receives it, made once when the clip is read (so firing copies nothing).
+  OpArg call;
 };
 
 struct AnimationClip {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <typeindex>
 #include <unordered_map>
@@ -54,6 +55,8 @@ struct Animator::State {
   std::uint64_t deferredPass = 0;  // played during this animation pass: first advance in the next one
   bool advancing = false;
   std::vector<std::size_t> fired;
+  // Reused by fire() (never re-entered for one animator): the receivers held while handlers run.
+  std::vector<std::shared_ptr<Component>> receivers;
   std::unordered_set<std::string> reported;  // problems already logged
 };
 
@@ -137,6 +140,12 @@ void Animator::onCreate() {
   }
   s.system = system;
   system->animators.push_back(handleOf(this));
+  // The buffers advance() and fire() fill, sized now so that the first events of a state call no heap.
+  std::size_t events = 0;
+  for (const auto& clip : s.controller->clips)
+    events = std::max(events, clip->events.size());
+  s.fired.reserve(events);
+  s.receivers.reserve(object().components().size() + 4);
   if (!playOnStart.empty() && !s.controller->data.findState(playOnStart))
     throw ContentError(where() + ": playOnStart '" + playOnStart + "' is no state of controller \"" +
                        controller + "\"");
@@ -180,8 +189,8 @@ void Animator::enter(int index) {
   ++s.serial;
   if (auto system = s.system.lock(); system && system->inPass) s.deferredPass = system->pass;
   if (Runtime* rt = runtimeOrNull())
-    rt->trace().anim(hasObject() ? object().name() : std::string(), s.controller->data.states[index].name,
-                     speed);
+    rt->trace().anim(hasObject() ? std::string_view(object().name()) : std::string_view(),
+                     s.controller->data.states[index].name, speed);
 }
 
 void Animator::stopPlayback() {
@@ -210,6 +219,11 @@ double Animator::stateTime() const {
 
 const AnimatorControllerData* Animator::controllerData() const {
   return state_->controller ? &state_->controller->data : nullptr;
+}
+
+std::span<const std::shared_ptr<const AnimationClip>> Animator::clips() const {
+  if (!state_->controller) return {};
+  return state_->controller->clips;
 }
 
 void Animator::advance(float dt) {
@@ -328,24 +342,34 @@ void Animator::sample(const AnimationClip& clip, float time) {
 }
 
 void Animator::fire(const AnimationClip& clip, std::size_t index) {
+  State& s = *state_;
   const AnimationEvent& event = clip.events[index];
   Runtime& rt = runtime();
   SceneObject& obj = object();
-  const std::string label = clip.name + "@" + formatTime(event.time);
-  const OpArg arg{event.argument};
+  // The names below are built only for a message; an event that goes right costs no heap call.
+  auto label = [&] { return clip.name + "@" + formatTime(event.time); };
+  // The clip reader made the argument; an event made by hand gets it here.
+  std::optional<OpArg> made;
+  if (!std::holds_alternative<std::string>(event.call)) made.emplace(event.argument);
+  const OpArg& argument = made ? static_cast<const OpArg&>(*made) : event.call;
   // Held, since a handler may add components to the object.
-  const std::vector<std::shared_ptr<Component>> components = obj.components();
+  s.receivers.assign(obj.components().begin(), obj.components().end());
   int received = 0;
-  for (const auto& component : components) {
+  for (const auto& component : s.receivers) {
     const ComponentType* type = rt.registry().find(std::type_index(typeid(*component)));
     if (!type || !type->findOp(event.function)) continue;
     ++received;
-    rt.guard(type->name + "." + event.function + " (animation event " + label + " on '" + obj.name() + "')",
-             [&] { rt.registry().invoke(*component, event.function, arg); });
+    rt.guardNamed(
+        [&] {
+          return type->name + "." + event.function + " (animation event " + label() + " on '" + obj.name() +
+                 "')";
+        },
+        [&] { rt.registry().invoke(*component, event.function, argument); });
   }
+  s.receivers.clear();
   if (received == 0)
     reportOnce("event:" + clip.name + "#" + std::to_string(index),
-               "animation event " + label + " calls '" + event.function + "', which no component of '" +
+               "animation event " + label() + " calls '" + event.function + "', which no component of '" +
                    obj.name() + "' has");
 }
 

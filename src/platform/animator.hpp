@@ -31,6 +31,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/animation_clip.hpp"
@@ -76,6 +77,8 @@ class Animator : public Component {
 
   // The loaded controller; nullptr until the animator has been created in a scene.
   const AnimatorControllerData* controllerData() const;
+  // The clip of each of the controller's states, in the controller's order; empty until created.
+  std::span<const std::shared_ptr<const AnimationClip>> clips() const;
 
  protected:
   void onCreate() override;

@@ -209,9 +209,19 @@ void AudioChannel::playOneShot(const std::shared_ptr<const AudioClip>& clip) {
   auto dev = device();
   if (!dev || !playable(*dev, *clip)) return;
   Voice* chosen = nullptr;
-  // A free voice, sparing the first one (play()'s) while another is free.
-  for (std::size_t i = 1; i < voices_.size() && !chosen; ++i)
-    if (!dev->isPlaying(voices_[i].id)) chosen = &voices_[i];
+  // A free voice, sparing the first one (play()'s) while another is free. Attaching a clip to a voice costs
+  // the device a heap call, so one that holds this clip already comes first, then one that never played.
+  Voice* unused = nullptr;
+  for (std::size_t i = 1; i < voices_.size(); ++i) {
+    if (dev->isPlaying(voices_[i].id)) continue;
+    if (voices_[i].sound == clip) {
+      chosen = &voices_[i];
+      break;
+    }
+    if (!voices_[i].sound && !unused) unused = &voices_[i];
+    if (!chosen) chosen = &voices_[i];
+  }
+  if (unused && (!chosen || chosen->sound != clip)) chosen = unused;
   if (!chosen && !dev->isPlaying(voices_[0].id)) chosen = &voices_[0];
   if (!chosen) {
     for (Voice& voice : voices_)

@@ -169,8 +169,8 @@ bool ComponentRegistry::invoke(Component& component, std::string_view opName, co
         throw mismatch("a number");
       break;
     case OpInfo::Arg::String:
-      if (const std::string* s = std::get_if<std::string>(&arg))
-        op->call(component, *s);
+      if (std::holds_alternative<std::string>(arg))
+        op->call(component, arg);  // passed as it is: a new OpArg would copy the string
       else if (std::holds_alternative<std::monostate>(arg))
         op->call(component, std::string());
       else

@@ -28,14 +28,12 @@
 #include <vector>
 
 #include "platform/errors.hpp"
+#include "platform/op_arg.hpp"
 #include "platform/scene.hpp"
 
 namespace engine {
 
 using Json = nlohmann::json;
-
-// The argument an operation is called with: nothing, an int, a float or a string.
-using OpArg = std::variant<std::monostate, int, float, std::string>;
 
 // Maps originals to their copies while a template is cloned, so references inside the copy point into it.
 class CloneMap {

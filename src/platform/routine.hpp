@@ -16,6 +16,7 @@
 // stopped, or when its component is destroyed or its object deactivated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -53,12 +54,20 @@ struct RoutineWait {
   std::shared_ptr<const AsyncOperation> operation;
 };
 
+// Memory for routine frames (routine.cpp): freed frames are kept for the next routine of their size, so
+// starting a routine in a steady frame makes no heap call.
+void* allocateRoutineFrame(std::size_t size);
+void freeRoutineFrame(void* frame, std::size_t size) noexcept;
+
 // The return type of a routine's coroutine function. Owns the coroutine until the engine takes it.
 class TimedRoutine {
  public:
   struct promise_type {
     RoutineWait wait;
     std::exception_ptr error;
+
+    static void* operator new(std::size_t size) { return allocateRoutineFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { freeRoutineFrame(frame, size); }
 
     TimedRoutine get_return_object() {
       return TimedRoutine(coro::coroutine_handle<promise_type>::from_promise(*this));

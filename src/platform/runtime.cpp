@@ -16,6 +16,9 @@ namespace engine {
 
 namespace {
 
+// Routine slots made room for when a runtime is made.
+constexpr std::size_t kRoutinesReserved = 64;
+
 thread_local Runtime* runningNow = nullptr;
 
 // Marks `rt` as the runtime running on this thread for a frame or a load; nests (a load inside a frame).
@@ -59,7 +62,11 @@ Localization& Runtime::localization() {
 }
 
 Runtime::Runtime(const ComponentRegistry& registry, RuntimeOptions options)
-    : registry_(registry), options_(std::move(options)), random_(options_.seed) {}
+    : registry_(registry), options_(std::move(options)), random_(options_.seed) {
+  // Room for the routines a scene runs at once, so that starting one in the middle of play calls no heap.
+  routines_.reserve(kRoutinesReserved);
+  freeRoutineSlots_.reserve(kRoutinesReserved);
+}
 
 Runtime::~Runtime() {
   // Tear the scene down with its hooks so components release what they hold while the runtime still exists.
@@ -498,12 +505,14 @@ RoutineHandle Runtime::startRoutine(Component& owner, std::string_view name, Tim
   } else {
     index = routines_.size();
     routines_.emplace_back();
+    // Room for every slot to be freed, so that ending a routine never calls the heap.
+    freeRoutineSlots_.reserve(routines_.capacity());
   }
   RoutineSlot& slot = routines_[index];
   slot.coro = routine.release();
   slot.owner = owner.weak_from_this();
   slot.ownerRaw = &owner;
-  slot.name = std::string(name);
+  slot.name.assign(name);
   slot.generation = nextGeneration_++;
   if (nextGeneration_ == 0) nextGeneration_ = 1;
   slot.live = true;

@@ -206,6 +206,20 @@ class Runtime {
     }
     return false;
   }
+  // The same, naming the handler only when it threw: `describe()` returns its name (so a handler that goes
+  // right costs no string).
+  template <class D, class F>
+  bool guardNamed(D&& describe, F&& fn) {
+    try {
+      fn();
+      return true;
+    } catch (const std::exception& e) {
+      reportError(describe(), e.what());
+    } catch (...) {
+      reportError(describe(), "unknown error");
+    }
+    return false;
+  }
   void reportError(std::string_view handler, std::string_view message);
 
   // --- Routines (Component's startRoutine/stopRoutine use these) ---

@@ -73,10 +73,9 @@ RawInputEvent pointer(RawInputEvent::Kind kind, Vec2 p) {
 // The centre of the object's first enabled 2D collider in world units: a box's or circle's centre, a
 // polygon's mean point.
 bool colliderCentre(const SceneObject& object, Vec3& world) {
-  std::vector<Collider2D*> colliders;
-  object.getComponents(colliders);
-  for (const Collider2D* collider : colliders) {
-    if (!collider->enabled()) continue;
+  for (const auto& component : object.components()) {
+    const auto* collider = dynamic_cast<const Collider2D*>(component.get());
+    if (!collider || !collider->enabled()) continue;
     const CollisionShapeDesc shape = collider->shape();
     Vec2 local = shape.offset;
     if (shape.kind == CollisionShapeKind::Polygon && !shape.points.empty()) {
@@ -207,12 +206,13 @@ void ScriptInput::poll(std::int64_t frame, std::vector<RawInputEvent>& out) {
 }
 
 bool ScriptInput::resolve(const Step& step, Vec2& screen) const {
-  const std::string where = name_ + ":" + std::to_string(step.line);
+  // Named only in a message, so that a tap costs no heap call.
+  auto where = [&] { return name_ + ":" + std::to_string(step.line); };
   // Polled inside the frame of the runtime this script feeds.
   Runtime* rt = Runtime::running();
   SceneObject* object = rt ? rt->find(step.object) : nullptr;
   if (!object) {
-    logError("input", where + ": tap-object: no active object named '" + step.object + "' at frame " +
+    logError("input", where() + ": tap-object: no active object named '" + step.object + "' at frame " +
                           std::to_string(step.frame));
     return false;
   }
@@ -220,7 +220,7 @@ bool ScriptInput::resolve(const Step& step, Vec2& screen) const {
   const auto found = [&](Vec2 at) {
     char text[64];
     std::snprintf(text, sizeof text, " at %.2f %.2f", at.x, at.y);
-    logInfo("input", where + ": tap-object " + step.object + text);
+    logInfo("input", where() + ": tap-object " + step.object + text);
     screen = at;
     return true;
   };
@@ -232,7 +232,7 @@ bool ScriptInput::resolve(const Step& step, Vec2& screen) const {
     return found({r.x + r.w / 2, r.y + r.h / 2});
   }
   if (camera) return found(camera->worldToScreenPoint(object->position()).xy());
-  logError("input", where + ": tap-object: '" + step.object +
+  logError("input", where() + ": tap-object: '" + step.object +
                         "' has no UI rectangle and there is no camera to place it on the screen");
   return false;
 }

@@ -32,7 +32,7 @@ class SkeletonSystem {
     for (std::size_t i = 0; i < count; ++i) {
       std::shared_ptr<SkeletonView> view = views[i].lock();
       if (!view || !view->isActiveAndEnabled()) continue;
-      runtime.guard(view->where(), [&] { view->update(dt); });
+      runtime.guardNamed([&] { return view->where(); }, [&] { view->update(dt); });
     }
     std::erase_if(views, [](const Handle<SkeletonView>& h) { return !h; });
   }
@@ -55,7 +55,9 @@ struct SkeletonView::State {
     int id;
     CompleteListener fn;
   };
-  std::vector<Listener> listeners;
+  // Shared, so that telling them holds each without copying its function (a copy would call the heap).
+  std::vector<std::shared_ptr<const Listener>> listeners;
+  std::vector<std::shared_ptr<const Listener>> telling;  // kept for its capacity
   int nextListener = 1;
   // The picture resolved for each slot's attachment, by slot: kept while the attachment stays.
   struct Resolved {
@@ -161,12 +163,13 @@ void SkeletonView::clearAnimation() {
 
 int SkeletonView::addCompleteListener(CompleteListener listener) {
   const int id = state_->nextListener++;
-  state_->listeners.push_back({id, std::move(listener)});
+  state_->listeners.push_back(
+      std::make_shared<const State::Listener>(State::Listener{id, std::move(listener)}));
   return id;
 }
 
 void SkeletonView::removeCompleteListener(int id) {
-  std::erase_if(state_->listeners, [id](const State::Listener& l) { return l.id == id; });
+  std::erase_if(state_->listeners, [id](const auto& l) { return l->id == id; });
 }
 
 const std::string& SkeletonView::currentSkin() const {
@@ -249,17 +252,26 @@ void SkeletonView::update(float dt) {
     return;
   }
   const std::uint64_t serial = s.serial;
-  // A copy: listeners may add or remove listeners while they are told.
-  const std::vector<State::Listener> listeners = s.listeners;
+  // A copy: listeners may add or remove listeners while they are told. Moved out of the state while in use,
+  // in case a listener's call comes back here.
+  std::vector<std::shared_ptr<const State::Listener>> listeners = std::move(s.telling);
+  listeners.assign(s.listeners.begin(), s.listeners.end());
+  struct GiveBack {
+    State& state;
+    std::vector<std::shared_ptr<const State::Listener>>& list;
+    ~GiveBack() {
+      list.clear();
+      if (state.telling.capacity() < list.capacity()) state.telling = std::move(list);
+    }
+  } giveBack{s, listeners};
   for (int n = 0; n < completions; ++n) {
     ++s.entry.completions;
     const SkeletonTrackEntry entry = s.entry;
-    for (const State::Listener& l : listeners) {
+    for (const auto& l : listeners) {
       // One removed by an earlier listener of this round is not told any more.
-      if (std::none_of(s.listeners.begin(), s.listeners.end(),
-                       [&](const State::Listener& k) { return k.id == l.id; }))
+      if (std::none_of(s.listeners.begin(), s.listeners.end(), [&](const auto& k) { return k->id == l->id; }))
         continue;
-      runtime().guard(where() + ".complete", [&] { l.fn(entry); });
+      runtime().guardNamed([&] { return where() + ".complete"; }, [&] { l->fn(entry); });
       if (s.serial != serial || !hasObject() || object().isDestroyed()) return;
     }
   }

@@ -1,19 +1,46 @@
 #include "platform/trace.hpp"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace engine {
 
 namespace {
-// JSON text of a string value, escaped.
-std::string str(std::string_view s) {
-  return nlohmann::json(std::string(s)).dump();
+
+// Whether `s` is valid UTF-8 (what the JSON writer accepts unchanged).
+bool validUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int extra = 0;
+    std::uint32_t min = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(extra) >= s.size()) return false;
+    std::uint32_t code = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
 }
-std::string num(float v) {
-  return nlohmann::json(v).dump();
-}
+
 }  // namespace
 
 bool Trace::openFile(const std::string& path, std::string& error) {
@@ -27,15 +54,98 @@ bool Trace::openFile(const std::string& path, std::string& error) {
   return true;
 }
 
-std::string Trace::head(std::string_view event) const {
-  return "{\"frame\":" + std::to_string(frame_) + ",\"event\":" + str(event);
+bool Trace::begin(std::string_view event) {
+  if (!enabled()) return false;
+  if (line_.capacity() < 256) line_.reserve(256);
+  line_.assign("{\"frame\":");
+  integer(frame_);
+  key("event");
+  text(event);
+  return true;
 }
 
-void Trace::emit(const std::string& line) {
-  if (keep_) lines_.push_back(line);
+void Trace::key(std::string_view name) {
+  line_ += ",\"";
+  line_ += name;
+  line_ += "\":";
+}
+
+// Escaped as the JSON library writes strings (without forcing ASCII), so that lines read the same as they
+// always have.
+void Trace::text(std::string_view value) {
+  if (!validUtf8(value)) {
+    // The library's own message for text that is not UTF-8.
+    line_ += nlohmann::json(std::string(value)).dump();
+    return;
+  }
+  line_ += '"';
+  for (char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (ch) {
+      case '"':
+        line_ += "\\\"";
+        break;
+      case '\\':
+        line_ += "\\\\";
+        break;
+      case '\b':
+        line_ += "\\b";
+        break;
+      case '\f':
+        line_ += "\\f";
+        break;
+      case '\n':
+        line_ += "\\n";
+        break;
+      case '\r':
+        line_ += "\\r";
+        break;
+      case '\t':
+        line_ += "\\t";
+        break;
+      default:
+        if (c <= 0x1F) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+          line_.append(escaped, sizeof escaped);
+        } else {
+          line_ += ch;
+        }
+    }
+  }
+  line_ += '"';
+}
+
+// A float as the JSON library writes it (widened to double, shortest digits that read back, "1.0" for whole
+// numbers, null when not finite), through the library's own number formatter.
+void Trace::number(float value) {
+  const double v = value;
+  if (!std::isfinite(v)) {
+    line_ += "null";
+    return;
+  }
+  char digits[64];
+  char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, v);
+  line_.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+void Trace::integer(long long value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  line_.append(digits, static_cast<std::size_t>(result.ptr - digits));
+}
+
+void Trace::boolean(bool value) {
+  line_ += value ? "true" : "false";
+}
+
+void Trace::emit() {
+  line_ += '}';
+  if (keep_) lines_.push_back(line_);
   if (file_.is_open()) {
     errno = 0;
-    file_ << line << '\n';
+    file_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+    file_.put('\n');
     file_.flush();
     if (!file_) {
       const int code = errno;
@@ -47,67 +157,123 @@ void Trace::emit(const std::string& line) {
 }
 
 void Trace::scene(std::string_view name) {
-  emit(head("scene") + ",\"name\":" + str(name) + "}");
+  if (!begin("scene")) return;
+  key("name"), text(name);
+  emit();
 }
 void Trace::timescale(float value) {
-  emit(head("timescale") + ",\"value\":" + num(value) + "}");
+  if (!begin("timescale")) return;
+  key("value"), number(value);
+  emit();
 }
 void Trace::transition(std::string_view phase) {
-  emit(head("transition") + ",\"phase\":" + str(phase) + "}");
+  if (!begin("transition")) return;
+  key("phase"), text(phase);
+  emit();
 }
 void Trace::stage(int value) {
-  emit(head("stage") + ",\"value\":" + std::to_string(value) + "}");
+  if (!begin("stage")) return;
+  key("value"), integer(value);
+  emit();
 }
-void Trace::pref(std::string_view key, int value) {
-  emit(head("pref") + ",\"key\":" + str(key) + ",\"value\":" + std::to_string(value) + "}");
+void Trace::pref(std::string_view name, int value) {
+  if (!begin("pref")) return;
+  key("key"), text(name);
+  key("value"), integer(value);
+  emit();
 }
 void Trace::file(std::string_view path, std::uint64_t bytes) {
-  emit(head("file") + ",\"path\":" + str(path) + ",\"bytes\":" + std::to_string(bytes) + "}");
+  if (!begin("file")) return;
+  key("path"), text(path);
+  key("bytes");
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, bytes);
+  line_.append(digits, static_cast<std::size_t>(result.ptr - digits));
+  emit();
 }
-void Trace::share(const std::vector<std::string>& files, std::string_view subject, std::string_view text) {
-  emit(head("share") + ",\"files\":" + nlohmann::json(files).dump() + ",\"subject\":" + str(subject) +
-       ",\"text\":" + str(text) + "}");
+void Trace::share(const std::vector<std::string>& files, std::string_view subject, std::string_view body) {
+  if (!begin("share")) return;
+  key("files");
+  line_ += '[';
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i) line_ += ',';
+    text(files[i]);
+  }
+  line_ += ']';
+  key("subject"), text(subject);
+  key("text"), text(body);
+  emit();
 }
 void Trace::link(std::string_view url) {
-  emit(head("link") + ",\"url\":" + str(url) + "}");
+  if (!begin("link")) return;
+  key("url"), text(url);
+  emit();
 }
 void Trace::quit() {
-  emit(head("quit") + "}");
+  if (!begin("quit")) return;
+  emit();
 }
 void Trace::error(std::string_view message, std::string_view handler) {
-  emit(head("error") + ",\"message\":" + str(message) + ",\"handler\":" + str(handler) + "}");
+  if (!begin("error")) return;
+  key("message"), text(message);
+  key("handler"), text(handler);
+  emit();
 }
 void Trace::sound(std::string_view clip, std::string_view kind, float speed) {
-  emit(head("sound") + ",\"clip\":" + str(clip) + ",\"kind\":" + str(kind) + ",\"speed\":" + num(speed) +
-       "}");
+  if (!begin("sound")) return;
+  key("clip"), text(clip);
+  key("kind"), text(kind);
+  key("speed"), number(speed);
+  emit();
 }
 void Trace::soundStop(std::string_view kind) {
-  emit(head("sound-stop") + ",\"kind\":" + str(kind) + "}");
+  if (!begin("sound-stop")) return;
+  key("kind"), text(kind);
+  emit();
 }
 void Trace::anim(std::string_view object, std::string_view state, float speed) {
-  emit(head("anim") + ",\"object\":" + str(object) + ",\"state\":" + str(state) + ",\"speed\":" + num(speed) +
-       "}");
+  if (!begin("anim")) return;
+  key("object"), text(object);
+  key("state"), text(state);
+  key("speed"), number(speed);
+  emit();
 }
 void Trace::skeleton(std::string_view object, std::string_view skin, std::string_view animation, bool loop) {
-  emit(head("skeleton") + ",\"object\":" + str(object) + ",\"skin\":" + str(skin) +
-       ",\"animation\":" + str(animation) + ",\"loop\":" + (loop ? "true" : "false") + "}");
+  if (!begin("skeleton")) return;
+  key("object"), text(object);
+  key("skin"), text(skin);
+  key("animation"), text(animation);
+  key("loop"), boolean(loop);
+  emit();
 }
 
 void Trace::active(std::string_view object, bool value) {
-  emit(head("active") + ",\"object\":" + str(object) + ",\"value\":" + (value ? "true" : "false") + "}");
+  if (!begin("active")) return;
+  key("object"), text(object);
+  key("value"), boolean(value);
+  emit();
 }
 void Trace::state(std::string_view object, std::string_view name) {
-  emit(head("state") + ",\"object\":" + str(object) + ",\"name\":" + str(name) + "}");
+  if (!begin("state")) return;
+  key("object"), text(object);
+  key("name"), text(name);
+  emit();
 }
 
 void Trace::paint(std::string_view object, std::string_view tool, int stamps) {
-  emit(head("paint") + ",\"object\":" + str(object) + ",\"tool\":" + str(tool) +
-       ",\"stamps\":" + std::to_string(stamps) + "}");
+  if (!begin("paint")) return;
+  key("object"), text(object);
+  key("tool"), text(tool);
+  key("stamps"), integer(stamps);
+  emit();
 }
 
 void Trace::picture(std::string_view object, std::string_view path, bool found) {
-  emit(head("picture") + ",\"object\":" + str(object) + ",\"path\":" + str(path) +
-       ",\"found\":" + (found ? "true" : "false") + "}");
+  if (!begin("picture")) return;
+  key("object"), text(object);
+  key("path"), text(path);
+  key("found"), boolean(found);
+  emit();
 }
 
 int Trace::count(std::initializer_list<std::string_view> needles) const {
@@ -122,12 +288,16 @@ int Trace::count(std::initializer_list<std::string_view> needles) const {
 }
 
 void Trace::screen(int width, int height) {
-  emit(head("screen") + ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
-       "}");
+  if (!begin("screen")) return;
+  key("width"), integer(width);
+  key("height"), integer(height);
+  emit();
 }
 
 void Trace::locale(std::string_view code) {
-  emit(head("locale") + ",\"code\":" + str(code) + "}");
+  if (!begin("locale")) return;
+  key("code"), text(code);
+  emit();
 }
 
 }  // namespace engine

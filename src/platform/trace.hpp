@@ -3,10 +3,14 @@
 //
 //   runtime.trace().openFile("t.jsonl", error);
 //   runtime.trace().sound("button", "effect", 1.0f);   // {"frame":12,"event":"sound","clip":"button",...}
+//
+// A line is formatted only when something reads it (an open file, or kept lines), into a buffer the trace
+// reuses, so tracing makes no heap calls in a frame unless lines are kept.
 #pragma once
 
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +24,8 @@ class Trace {
   // Keeps events in memory too (tests read them through lines()).
   void setKeepLines(bool keep) { keep_ = keep; }
   void setFrame(std::int64_t frame) { frame_ = frame; }
+  // Whether events are written anywhere (a file is open or lines are kept); otherwise they cost nothing.
+  bool enabled() const { return keep_ || file_.is_open(); }
 
   void scene(std::string_view name);
   void timescale(float value);
@@ -61,13 +67,22 @@ class Trace {
   int count(std::initializer_list<std::string_view> needles) const;
 
  private:
-  void emit(const std::string& line);
-  std::string head(std::string_view event) const;
+  // Starts the line in line_: {"frame":N,"event":"E". False when nothing reads the trace.
+  bool begin(std::string_view event);
+  // Appends ,"key":
+  void key(std::string_view name);
+  void text(std::string_view value);
+  void number(float value);
+  void integer(long long value);
+  void boolean(bool value);
+  // Closes the line and writes it.
+  void emit();
 
   std::ofstream file_;
   std::string path_;
   std::string writeError_;
   std::vector<std::string> lines_;
+  std::string line_;  // the line being formatted; its capacity is kept between lines
   std::int64_t frame_ = 0;
   bool keep_ = false;
 };

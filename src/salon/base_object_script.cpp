@@ -70,12 +70,16 @@ void BaseObjectScript::onUpdate() {
 
   const engine::Vec2 screen = rt.input().pointerPosition();
   const engine::Vec3 world = camera->screenToWorldPoint({screen.x, screen.y, 0});
-  std::vector<engine::Collider2D*> hits;
+  // The hit list's buffer is kept from tap to tap; it is moved out while the guide runs, in case a handler
+  // taps again.
+  std::vector<engine::Collider2D*> hits = std::move(hits_);
   engine::Physics2D::overlapPoint(runtime(), world.xy(), hits);
 
   // The first match leaves STAY, so one tap completes one guide at most.
   for (engine::Collider2D* hit : hits)
     controller->touchGuide(hit->object().name());
+  hits.clear();
+  hits_ = std::move(hits);
 }
 
 void registerBaseObjectScript(engine::ComponentRegistry& registry) {

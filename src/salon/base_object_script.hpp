@@ -13,8 +13,9 @@
 #include "platform/scene.hpp"
 
 namespace engine {
+class Collider2D;
 class ComponentRegistry;
-}
+}  // namespace engine
 
 namespace nail {
 
@@ -51,6 +52,7 @@ class BaseObjectScript : public engine::Component {
   // mg, looked up once.
   MainGameScript* controller();
   bool lookedUp_ = false;
+  std::vector<engine::Collider2D*> hits_;  // the touch test's buffer, kept between taps
 };
 
 // Registers BaseObjectScript and the operations animation events call on it.

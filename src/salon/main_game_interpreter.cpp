@@ -41,17 +41,56 @@ std::vector<std::string> MainGameScript::getSplit(const std::string& msg, const 
   return splitMessage(msg, identifier);
 }
 
-void MainGameScript::setAniAction(const std::string& msg) {
+MainGameScript::ParsedAction MainGameScript::parseAction(const std::string& msg) {
+  ParsedAction action;
   const std::vector<std::string> records = splitMessage(msg, "|");
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (records[i].empty()) continue;
-    const std::string where =
-        "action message '" + msg + "', record " + std::to_string(i) + " '" + records[i] + "'";
+    action.steps.push_back(
+        {"action message '" + msg + "', record " + std::to_string(i) + " '" + records[i] + "'",
+         parseSalonRecord(records[i])});
+  }
+  return action;
+}
+
+void MainGameScript::readSceneMessages() {
+  std::vector<engine::SceneObject*> pending;
+  for (const auto& root : runtime().roots())
+    pending.push_back(root.get());
+  while (!pending.empty() && parsedActions_.size() < kParsedActionsKept) {
+    engine::SceneObject& node = *pending.back();
+    pending.pop_back();
+    for (std::size_t i = 0; i < node.childCount(); ++i)
+      pending.push_back(&node.child(i));
+    const auto* animator = node.getComponent<engine::Animator>();
+    if (!animator) continue;
+    for (const auto& clip : animator->clips())
+      for (const engine::AnimationEvent& event : clip->events)
+        if ((event.function == "setActionInfo" || event.function == "setAniAction") &&
+            parsedActions_.size() < kParsedActionsKept && !parsedActions_.contains(event.argument))
+          parsedActions_.emplace(event.argument, parseAction(event.argument));
+  }
+}
+
+void MainGameScript::setAniAction(const std::string& msg) {
+  // Map nodes stay where they are as others are added, so `action` holds while its records run (which may
+  // send further messages).
+  auto found = parsedActions_.find(std::string_view(msg));
+  ParsedAction unkept;
+  const ParsedAction* action = nullptr;
+  if (found != parsedActions_.end()) {
+    action = &found->second;
+  } else if (parsedActions_.size() < kParsedActionsKept) {
+    action = &parsedActions_.emplace(msg, parseAction(msg)).first->second;
+  } else {
+    unkept = parseAction(msg);
+    action = &unkept;
+  }
+  for (const ParsedAction::Step& step : action->steps) {
     // Each record runs to its end before the next starts. A record that failed holds what it read before the
     // failure ("guide" and "delay" act on that part), and its error abandons the rest of the message.
-    const ParsedRecord<SalonRecord> parsed = parseSalonRecord(records[i]);
-    std::visit([&](const auto& record) { run(record, where); }, parsed.record);
-    if (!parsed.error.empty()) throw engine::ContentError(where + ": " + parsed.error);
+    std::visit([&](const auto& record) { run(record, step.where); }, step.parsed.record);
+    if (!step.parsed.error.empty()) throw engine::ContentError(step.where + ": " + step.parsed.error);
   }
 }
 
@@ -217,13 +256,17 @@ engine::SceneObject* MainGameScript::findChildObject(engine::SceneObject* pgo,
                                                      const std::string& ObjName) const {
   if (!pgo) return nullptr;
   if (pgo->name() == ObjName) return pgo;
-  const std::string& own = object().name();
-  engine::SceneObject* found = nullptr;
-  pgo->walk([&](engine::SceneObject& node) {
-    if (found || node.name() == own) return;
-    if (node.name() == ObjName) found = &node;
+  // The walk's function holds one pointer, small enough to be kept without a heap call.
+  struct Search {
+    const std::string& own;
+    const std::string& wanted;
+    engine::SceneObject* found = nullptr;
+  } search{object().name(), ObjName};
+  pgo->walk([s = &search](engine::SceneObject& node) {
+    if (s->found || node.name() == s->own) return;
+    if (node.name() == s->wanted) s->found = &node;
   });
-  return found;
+  return search.found;
 }
 
 engine::TimedRoutine MainGameScript::delay(float t) {

@@ -98,6 +98,9 @@ void MainGameScript::onCreate() {
 }
 
 void MainGameScript::onStart() {
+  readSceneMessages();
+  endedGuideFingers_.reserve(kGuideFingersKept);
+  keptGuideFingers_.reserve(kGuideFingersKept);
   Singleton<SoundManager>::Instance(runtime()).Play("playbgm", false, false, 0, nullptr, 1.0f);
   GameInit();
 }
@@ -136,6 +139,7 @@ void MainGameScript::loadTrayPictures() {
 
 void MainGameScript::onUpdate() {
   putClosedTraysAway();
+  hideEndedGuideFingers();
   if (Singleton<TransitionScript>::Instance(runtime()).getTransition() || isPause) return;
   if (runtime().input().backWentDown()) {
     backButton();
@@ -160,17 +164,18 @@ void MainGameScript::hintStep() {
   if (bGuideIng) return;
   DelayTime += runtime().clock().deltaTime();
   if (DelayTime <= maxDelayTime) return;
-  const std::string where = "hint of step " + std::to_string(curStep);
+  // Named only in an error, so that a hint makes no string.
+  auto where = [this] { return "hint of step " + std::to_string(curStep); };
   switch (guideKind) {
     case kGuideHintState: {
       bGuideIng = true;
-      if (BaseObjectScript* relay = relayOf(tableObject(curStep, where))) relay->setPlayAni(guideAction);
+      if (BaseObjectScript* relay = relayOf(tableObjectOr(curStep, where))) relay->setPlayAni(guideAction);
       break;
     }
     case kGuidePointAtChild: {
       bGuideIng = true;
-      engine::SceneObject* anchor = findChildObject(tableObject(curStep, where), guideAction);
-      if (!anchor) throw engine::ContentError(where + ": no hint anchor '" + guideAction + "'");
+      engine::SceneObject* anchor = findChildObject(tableObjectOr(curStep, where), guideAction);
+      if (!anchor) throw engine::ContentError(where() + ": no hint anchor '" + guideAction + "'");
       showGuideFinger(*anchor);
       break;
     }
@@ -178,16 +183,16 @@ void MainGameScript::hintStep() {
       bGuideIng = true;
       std::optional<int> count = parseActionInt(guideAction);
       if (!count)
-        throw engine::ContentError(where + ": finger count '" + guideAction + "' is not a whole number");
+        throw engine::ContentError(where() + ": finger count '" + guideAction + "' is not a whole number");
       GameManager& gm = Singleton<GameManager>::Instance(runtime());
       const auto& done = curStep == kBeadsChoiceStep ? gm.bBeads : gm.bManicure;
       for (int i = 0; i < *count; ++i) {
         if (static_cast<std::size_t>(i) >= done.size())
-          throw engine::ContentError(where + ": finger count " + guideAction + " exceeds the five fingers");
+          throw engine::ContentError(where() + ": finger count " + guideAction + " exceeds the five fingers");
         if (done[static_cast<std::size_t>(i)]) continue;
         const std::string name = guideObjName + "_" + std::to_string(i + 1);
-        engine::SceneObject* anchor = findChildObject(tableObject(curStep, where), name);
-        if (!anchor) throw engine::ContentError(where + ": no finger anchor '" + name + "'");
+        engine::SceneObject* anchor = findChildObject(tableObjectOr(curStep, where), name);
+        if (!anchor) throw engine::ContentError(where() + ": no finger anchor '" + name + "'");
         showGuideFinger(*anchor);
       }
       break;
@@ -200,7 +205,34 @@ void MainGameScript::hintStep() {
 void MainGameScript::showGuideFinger(engine::SceneObject& anchor) {
   if (guideTemplates.empty() || !guideTemplates[0])
     throw engine::ContentError("MainGameScript.guideTemplates has no pointing-finger guide (entry 0)");
+  // A kept finger comes back as a fresh copy would: placed, shown, its effect played from the next frame
+  // (TouchEffect), with no trace of its own beyond the effect's.
+  while (!keptGuideFingers_.empty()) {
+    engine::ObjectHandle kept = keptGuideFingers_.back();
+    keptGuideFingers_.pop_back();
+    if (engine::SceneObject* finger = kept.get(); finger && !finger->isDestroyPending()) {
+      finger->setPosition(anchor.position());
+      finger->setActiveUntraced(true);
+      return;
+    }
+  }
   runtime().instantiate(*guideTemplates[0], anchor.position());
+}
+
+bool MainGameScript::keepGuideFinger(engine::SceneObject& finger) {
+  if (endedGuideFingers_.size() + keptGuideFingers_.size() >= kGuideFingersKept) return false;
+  endedGuideFingers_.push_back(finger.handle());
+  return true;
+}
+
+void MainGameScript::hideEndedGuideFingers() {
+  // Hidden here rather than from inside the view's completion call that ended them, as a removal would be.
+  for (const engine::ObjectHandle& ended : endedGuideFingers_)
+    if (engine::SceneObject* finger = ended.get(); finger && !finger->isDestroyPending()) {
+      finger->setActiveUntraced(false);
+      keptGuideFingers_.push_back(ended);
+    }
+  endedGuideFingers_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -239,8 +271,8 @@ void MainGameScript::touchGuide(const std::string& hitName) {
 
 void MainGameScript::setGuideEnd() {
   setState(GAME_STATE::ANIMATIONING);
-  const std::string where = "completed guide '" + nextAction + "'";
-  if (BaseObjectScript* relay = relayOf(tableObject(nextActionMainObject, where)))
+  auto where = [this] { return "completed guide '" + nextAction + "'"; };
+  if (BaseObjectScript* relay = relayOf(tableObjectOr(nextActionMainObject, where)))
     relay->setPlayAni(nextAction, valFastMode == kFastModeOn ? kFastSpeed : 1.0f);
   if (valFastMode == kFastModeOff) BtnSkipShow(false);
 }

@@ -11,7 +11,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/math.hpp"
@@ -283,6 +286,10 @@ class MainGameScript : public engine::Component {
   // A touch hit the node named `hitName`: in STAY, completes the guide whose target it is (kinds 0 and 1) or
   // opens the touched finger (kind 2, "MPos_<n>"). Nothing in any other state.
   void touchGuide(const std::string& hitName);
+  // A pointing-finger guide whose hint has ended (TouchEffect): it is hidden at the start of the next frame
+  // step and shown again by a later hint instead of a new copy of the template. False when no more are kept
+  // (the caller removes it).
+  bool keepGuideFinger(engine::SceneObject& finger);
   // The player did what the guide asked: plays nextAction on mainObjects[nextActionMainObject].
   void setGuideEnd();
   // Finger `idx` (1..5) was touched in the finger choice: opens it.
@@ -393,6 +400,26 @@ class MainGameScript : public engine::Component {
   void onUpdate() override;
 
  private:
+  // An action message split and parsed once: the animations send the same few messages again and again, so
+  // each is read the first time it comes and its records are kept (up to kParsedActionsKept messages).
+  struct ParsedAction {
+    struct Step {
+      std::string where;  // "action message '...', record N '...'"
+      ParsedRecord<SalonRecord> parsed;
+    };
+    std::vector<Step> steps;
+  };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  static constexpr std::size_t kParsedActionsKept = 512;
+  static ParsedAction parseAction(const std::string& msg);
+  // Reads ahead the messages that the scene's animations carry (their "setActionInfo" and "setAniAction"
+  // events), so that none is parsed in the middle of play.
+  void readSceneMessages();
+  std::unordered_map<std::string, ParsedAction, TextHash, std::equal_to<>> parsedActions_;
+
   // Interpreter parts: one per typed record; `where` names the record in errors.
   void run(const UnknownRecord&, const std::string&) {}
   void run(const DelayRecord& r, const std::string& where);
@@ -412,12 +439,23 @@ class MainGameScript : public engine::Component {
   engine::SceneObject* lookUp(NodeScope scope, int index, const std::string& child, const std::string& where);
   // mainObjects[index], or ContentError naming `where` when the index is outside the table.
   engine::SceneObject* tableObject(int index, const std::string& where) const;
+  // The same, with `where()` making the name only for the error (no string when the index is good).
+  template <class Where>
+  engine::SceneObject* tableObjectOr(int index, Where&& where) const {
+    if (index >= 0 && static_cast<std::size_t>(index) < mainObjects.size())
+      return mainObjects[static_cast<std::size_t>(index)].get();
+    return tableObject(index, where());
+  }
 
   // Loop parts.
   // Waits for the touch on the current guide's target: STAY, no hint showing, the first hint due next frame.
   void armGuide();
   void hintStep();
   void showGuideFinger(engine::SceneObject& anchor);
+  void hideEndedGuideFingers();
+  static constexpr std::size_t kGuideFingersKept = 8;
+  std::vector<engine::ObjectHandle> endedGuideFingers_;  // hints ended this frame, hidden in the next
+  std::vector<engine::ObjectHandle> keptGuideFingers_;   // hidden, for the next hints
   void setVisibleExcept(std::size_t skipped, bool visible);
   void loadTrayPictures();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/wait_api.hpp"
+
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"
 
@@ -37,7 +38,13 @@ engine::TimedRoutine WobbleBase::Cycle() {
   isCycleRunning = true;
   for (int i = 0; i < frequencyLoopCount; ++i) {
     tilt();
-    co_await WaitAPI::WaitForSeconds(runtime(), runtime().random().range(minFrequency, maxFrequency));
+    const float hold = runtime().random().range(minFrequency, maxFrequency);
+    // A fixed hold shares the run's cached wait; a drawn one is a wait of its own, since each would add an
+    // entry to the cache for good.
+    if (minFrequency == maxFrequency)
+      co_await WaitAPI::WaitForSeconds(runtime(), hold);
+    else
+      co_await engine::WaitForSeconds{hold};
   }
   isCycleRunning = false;
   co_await engine::NextFrame{};

@@ -10,6 +10,8 @@ void TouchEffect::onStart() {
   engine::SkeletonView& view = object().requireComponent<engine::SkeletonView>();
   skeletonView = engine::handleOf(&view);
   view.setAnimation(0, "effect", false);
+  started_ = true;
+  replayAfter_ = -1;
   // Held by handle: the view and this component go together, but a listener must never outlive its target.
   engine::Handle<TouchEffect> self = engine::handleOf(this);
   view.addCompleteListener([self](const engine::SkeletonTrackEntry& entry) {
@@ -17,10 +19,25 @@ void TouchEffect::onStart() {
   });
 }
 
+void TouchEffect::onEnable() {
+  // Shown again by the salon for another hint: the effect plays again from the next frame, as a new copy's
+  // would from its start.
+  if (started_) replayAfter_ = runtime().frame();
+}
+
+void TouchEffect::onUpdate() {
+  if (replayAfter_ < 0 || runtime().frame() <= replayAfter_) return;
+  replayAfter_ = -1;
+  if (engine::SkeletonView* view = skeletonView.get()) view->setAnimation(0, "effect", false);
+}
+
 void TouchEffect::EffectEndEvent(const engine::SkeletonTrackEntry&) {
+  MainGameScript* salon = nullptr;
   if (engine::SceneObject* manager = runtime().find("MainGameManager"))
-    if (auto* salon = manager->getComponent<MainGameScript>()) salon->setAniEnd("shakeend");
-  runtime().destroy(object());
+    salon = manager->getComponent<MainGameScript>();
+  if (salon) salon->setAniEnd("shakeend");
+  // The salon keeps its fingers for the next hints; anywhere else the finger goes.
+  if (!salon || !salon->keepGuideFinger(object())) runtime().destroy(object());
 }
 
 void registerTouchEffect(engine::ComponentRegistry& registry) {

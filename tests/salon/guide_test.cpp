@@ -243,26 +243,49 @@ TEST_F(SalonTest, LaterHintsFollowMoreThanMaxDelayTimeOfIdleTimeAfterTheEnd) {
   EXPECT_EQ(plays("StepA", "FoamShake"), 1);
 }
 
-TEST_F(SalonTest, ThePointingFingerReportsItsEndAndRemovesItself) {
+TEST_F(SalonTest, ThePointingFingerReportsItsEndHidesAndComesBackForTheNextHint) {
   start();
   mg().setAniAction("guide/2/1/T2/Anchor2/nextani/2//ani1");
   run->frames(1);
   ASSERT_EQ(rootsNamed(run->runtime(), "Guide"), 1);
   EXPECT_TRUE(mg().bGuideIng);
   EXPECT_EQ(node("Guide").position(), node("Anchor2").position());
-  // The tap lasts 0.9 s from the clone's first frame: its end is reported in the frame the clone goes.
+  engine::SceneObject* finger = &node("Guide");
+  // The tap lasts 0.9 s from the clone's first frame; its end is reported in the frame a removed clone went,
+  // and the next frame hides it.
   int frames = 0;
-  while (rootsNamed(run->runtime(), "Guide") == 1 && frames < 200) {
+  while (finger->activeSelf() && frames < 200) {
     run->frames(1);
     ++frames;
   }
-  EXPECT_EQ(frames, 54);
+  EXPECT_EQ(frames, 55);
   EXPECT_FALSE(mg().bGuideIng);
-  EXPECT_EQ(mg().DelayTime, 0.0f);
-  EXPECT_EQ(salon_test::countEvents(
-                run->runtime().trace(),
-                {{"event", "skeleton"}, {"object", "Guide"}, {"animation", "effect"}, {"loop", false}}),
-            1);
+  EXPECT_EQ(mg().DelayTime, 1.0f / 60);  // counting again since the end, one frame ago
+  EXPECT_EQ(rootsNamed(run->runtime(), "Guide"), 1);
+
+  // The next hint shows the same finger again at the anchor, and its effect plays again, from the next frame
+  // as a new copy's would.
+  frames = 0;
+  while (!finger->activeSelf() && frames < 1000) {
+    run->frames(1);
+    ++frames;
+  }
+  EXPECT_TRUE(mg().bGuideIng);
+  EXPECT_EQ(rootsNamed(run->runtime(), "Guide"), 1);
+  EXPECT_EQ(finger->position(), node("Anchor2").position());
+  const nlohmann::json effect = {
+      {"event", "skeleton"}, {"object", "Guide"}, {"animation", "effect"}, {"loop", false}};
+  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), effect), 1);
+  run->frames(1);
+  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), effect), 2);
+  frames = 1;
+  while (finger->activeSelf() && frames < 200) {
+    run->frames(1);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 55);
+  // Hidden and shown again as a copy would have been made and removed: without "active" lines.
+  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), {{"event", "active"}, {"object", "Guide"}}), 0);
 }
 
 TEST_F(SalonTest, TheFingerChoiceGuidesTheFingersNotBegunAndOffersNext) {

@@ -160,7 +160,7 @@ std::string fingerScene(bool withSalon) {
   return objects;
 }
 
-TEST_F(MotionEffects, ATouchHintReportsItsEndOnceAndIsGoneByTheEndOfThatFrame) {
+TEST_F(MotionEffects, ATouchHintReportsItsEndOnceAndTheSalonHidesItInTheNextFrame) {
   start(fingerScene(true));
   auto& salon = node("MainGameManager").requireComponent<nail::MainGameScript>();
   run->frames(1);
@@ -169,7 +169,7 @@ TEST_F(MotionEffects, ATouchHintReportsItsEndOnceAndIsGoneByTheEndOfThatFrame) {
   auto& view = node("Finger").requireComponent<engine::SkeletonView>();
   EXPECT_EQ(view.current().animation, "effect");
   EXPECT_EQ(view.current().loop, false);
-  // Frame by frame until the hint has told the salon: then the finger is gone in the same frame.
+  // Frame by frame until the hint has told the salon, which keeps the finger and hides it in the next frame.
   int frames = 0;
   while (salon.bGuideIng && frames < 200) {
     run->frames(1);
@@ -177,8 +177,10 @@ TEST_F(MotionEffects, ATouchHintReportsItsEndOnceAndIsGoneByTheEndOfThatFrame) {
   }
   EXPECT_EQ(frames, 53);  // the 0.9 s tap, its first 1/60 s played in the frame it was set
   EXPECT_EQ(salon.DelayTime, 0.0f);
-  EXPECT_EQ(run->rootsNamed("Finger"), 0);
-  EXPECT_EQ(rt().find("Finger"), nullptr);
+  EXPECT_NE(rt().find("Finger"), nullptr);
+  run->frames(1);
+  EXPECT_EQ(run->rootsNamed("Finger"), 1);
+  EXPECT_EQ(rt().find("Finger"), nullptr);  // finds shown objects only
   // Told once: a second "shakeend" would clear these again.
   salon.bGuideIng = true;
   salon.DelayTime = 7;

@@ -93,7 +93,10 @@ class OpenAlDevice final : public AudioBackend {
     bind();
     // A playing source refuses a new buffer, so stop it first; playing a stopped source starts at frame 0.
     alSourceStop(voice);
-    alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
+    // Attaching a buffer makes the library allocate a new queue, so a source that holds it already keeps it.
+    ALint current = 0;
+    alGetSourcei(voice, AL_BUFFER, &current);
+    if (current != static_cast<ALint>(buffer)) alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcef(voice, AL_PITCH, settings.pitch);
     alSourcef(voice, AL_GAIN, settings.gain);
     alSourcei(voice, AL_LOOPING, settings.loop ? AL_TRUE : AL_FALSE);

@@ -226,13 +226,29 @@ void rasterQuad(const RasterTarget& target, const RasterClip& clip, const Raster
            [&](int x, int y, std::uint64_t mix) { tint.blendOver(mix, rowOf(target, y)[x]); });
 }
 
-void renderQuadSamples(const RasterSource& source, const RasterQuad& quad, QuadSamples& out) {
-  // The rectangle the walk can reach: the turned quad with its soft edge, about the centre's pixel.
+namespace {
+
+// How far the walk can reach from the centre's pixel: the turned quad with its soft edge.
+std::pair<int, int> samplesReach(const RasterQuad& quad) {
   const double radians = static_cast<double>(quad.rotationDegrees) * 3.14159265358979323846 / 180.0;
   const double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
   const double hw = quad.size.x / 2.0 + 1, hh = quad.size.y / 2.0 + 1;
-  const auto ex = static_cast<int>(std::ceil(c * hw + s * hh)) + 2,
-             ey = static_cast<int>(std::ceil(s * hw + c * hh)) + 2;
+  return {static_cast<int>(std::ceil(c * hw + s * hh)) + 2, static_cast<int>(std::ceil(s * hw + c * hh)) + 2};
+}
+
+}  // namespace
+
+std::size_t quadSamplesSize(const RasterQuad& quad) {
+  const auto [ex, ey] = samplesReach(quad);
+  return static_cast<std::size_t>(2 * ex + 1) * static_cast<std::size_t>(2 * ey + 1);
+}
+
+std::size_t quadSamplesRows(const RasterQuad& quad) {
+  return static_cast<std::size_t>(2 * samplesReach(quad).second + 1);
+}
+
+void renderQuadSamples(const RasterSource& source, const RasterQuad& quad, QuadSamples& out) {
+  const auto [ex, ey] = samplesReach(quad);
   const int ox = quadOrigin(quad.centre.x), oy = quadOrigin(quad.centre.y);
   out.area = {-ex, -ey, 2 * ex + 1, 2 * ey + 1};
   out.pixels.assign(static_cast<std::size_t>(out.area.w) * static_cast<std::size_t>(out.area.h), 0);

@@ -64,7 +64,10 @@ struct QuadSamples {
 
 // The whole pixel a quad's centre lies in, along one axis; a quad moved by whole pixels has the same samples.
 int quadOrigin(float centre);
-// The samples rasterQuad would blend for `quad` (its tint left out), all of them.
+// How many samples renderQuadSamples makes for `quad`, and in how many rows.
+std::size_t quadSamplesSize(const RasterQuad& quad);
+std::size_t quadSamplesRows(const RasterQuad& quad);
+// The samples rasterQuad would blend for `quad` (its tint left out), all of them; `out`'s buffers are reused.
 void renderQuadSamples(const RasterSource& source, const RasterQuad& quad, QuadSamples& out);
 // Blends kept samples over `target` within `clip` for a quad at `centre` (the one they were made for, or one
 // moved from it by whole pixels), with a tint: exactly the pixels rasterQuad would have drawn.

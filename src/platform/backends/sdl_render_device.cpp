@@ -20,7 +20,8 @@ constexpr Uint32 kDeviceFormat = SDL_PIXELFORMAT_ARGB8888;
 
 // Turned quads whose samples are kept, and their pixels all together (8 MB); recent turned draws remembered.
 constexpr std::size_t kMaxTurned = 64;
-constexpr std::size_t kMaxTurnedPixels = 2 * 1024 * 1024;
+// Samples kept, and buffers for them, in pixels (4 bytes each) all together: 3 MB.
+constexpr std::size_t kMaxTurnedPixels = 768 * 1024;
 constexpr std::size_t kSightings = 64;
 // Kept samples not drawn for this many frames are let go.
 constexpr std::uint64_t kTurnedFrames = 120;
@@ -189,6 +190,7 @@ SdlRenderDevice::SdlRenderDevice(Uint32 subsystems, SurfacePtr surface, SharedWi
   if (SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name != nullptr) name_ = info.name;
   // Full size from the start, so that keeping turned samples never grows these lists in a later frame.
   turned_.reserve(kMaxTurned);
+  spare_.reserve(kMaxTurned);
   sightings_.reserve(kSightings);
   if (window_) {
     frame_.reset(
@@ -232,6 +234,7 @@ TextureHandle SdlRenderDevice::createTexture(const Image& image, TextureFilter f
   slot.texture = std::move(texture);
   slot.size = {image.width(), image.height()};
   slot.filter = filter;
+  slot.changedIn = 0;
   return {index, slot.generation};
 }
 
@@ -251,6 +254,7 @@ void SdlRenderDevice::updateTexture(TextureHandle texture, const Image& image, P
                                 " texture");
   if (area.w == 0 || area.h == 0) return;
   forgetTurned(texture.index);  // its kept turned samples show the old pixels
+  slots_[texture.index].changedIn = frameCount_ + 1;
   upload(slot->texture.get(), image, area, "updateTexture");
 }
 
@@ -318,11 +322,8 @@ void SdlRenderDevice::beginFrame(Color clear) {
   // Held back: a background covering the whole frame makes the clear (a full-frame fill) unnecessary.
   pendingClear_ = clear;
   ++frameCount_;
-  std::erase_if(turned_, [this](const TurnedSamples& t) {
-    if (frameCount_ - t.lastDrawn <= kTurnedFrames) return false;
-    turnedPixels_ -= t.samples.pixels.size();
-    return true;
-  });
+  for (std::size_t i = turned_.size(); i-- > 0;)
+    if (frameCount_ - turned_[i].lastDrawn > kTurnedFrames) retireTurned(i);
 }
 
 void SdlRenderDevice::flushClear() {
@@ -399,6 +400,17 @@ void SdlRenderDevice::drawQuad(const QuadDraw& quad) {
       pendingClear_.reset();  // an opaque copy replaces every pixel the clear would have set
     else
       flushClear();
+    // SDL's smooth scaling makes two resampled copies of the picture on the heap for every draw; off screen
+    // a scaled quad goes through the same rasterizer as a turned one (with its kept samples when it is
+    // still).
+    const bool scaled = static_cast<int>(dest.w) != source.w || static_cast<int>(dest.h) != source.h;
+    // A picture drawn both with and without a tint makes SDL's software blitter rebuild its copy of the
+    // picture each time the tint comes or goes, so tinted upright quads go the same way.
+    const bool tinted = quad.tint.r != 1 || quad.tint.g != 1 || quad.tint.b != 1 || quad.tint.a != 1;
+    if ((scaled || tinted) && rasterizes(*slot) && quad.blend == Blend::Alpha) {
+      rasterTurned(*slot, quad.texture, source, quad, 0);
+      return;
+    }
     check(SDL_RenderCopyF(renderer_.get(), texture, &source, &dest), "drawQuad");
     return;
   }
@@ -505,7 +517,22 @@ void SdlRenderDevice::rasterTurned(const Slot& slot, TextureHandle handle, const
                          .g = g,
                          .b = b,
                          .a = a};
-  if (!seenBefore) {
+  // A picture changed in this frame or the last (a nail being painted) is drawn straight: its samples would
+  // be stale by the next frame.
+  const bool changing = slot.changedIn != 0 && frameCount_ + 1 - slot.changedIn <= 1;
+  if (changing) {
+    rasterQuad(target, clip, picture, shape);
+    SDL_UnlockTexture(slot.texture.get());
+    return;
+  }
+  // Samples too many to keep are never kept.
+  const std::size_t size = quadSamplesSize(shape);
+  if (!seenBefore || size > kMaxTurnedPixels) {
+    if (size > kMaxTurnedPixels) {
+      rasterQuad(target, clip, picture, shape);
+      SDL_UnlockTexture(slot.texture.get());
+      return;
+    }
     if (sightings_.size() < kSightings) {
       sightings_.push_back({key, frameCount_});
     } else {
@@ -516,30 +543,95 @@ void SdlRenderDevice::rasterTurned(const Slot& slot, TextureHandle handle, const
     SDL_UnlockTexture(slot.texture.get());
     return;
   }
-  TurnedSamples kept{key, {}, frameCount_};
+  std::optional<QuadSamples> buffers = takeSamples(size, quadSamplesRows(shape));
+  if (!buffers) {
+    rasterQuad(target, clip, picture, shape);
+    SDL_UnlockTexture(slot.texture.get());
+    return;
+  }
+  TurnedSamples kept{key, std::move(*buffers), frameCount_};
   renderQuadSamples(picture, shape, kept.samples);
   SDL_UnlockTexture(slot.texture.get());
   blendQuadSamples(target, clip, kept.samples, quad.centre, r, g, b, a);
-  const std::size_t size = kept.samples.pixels.size();
-  if (size > kMaxTurnedPixels) return;
-  // Room is made by letting the least recently drawn go.
-  while (!turned_.empty() && (turned_.size() >= kMaxTurned || turnedPixels_ + size > kMaxTurnedPixels)) {
-    auto oldest = std::min_element(
-        turned_.begin(), turned_.end(),
-        [](const TurnedSamples& x, const TurnedSamples& y) { return x.lastDrawn < y.lastDrawn; });
-    turnedPixels_ -= oldest->samples.pixels.size();
-    turned_.erase(oldest);
-  }
-  turnedPixels_ += size;
+  turnedPixels_ += kept.samples.pixels.capacity();
   turned_.push_back(std::move(kept));
 }
 
+void SdlRenderDevice::retireTurned(std::size_t index) {
+  turnedPixels_ -= turned_[index].samples.pixels.capacity();
+  if (index + 1 != turned_.size()) std::swap(turned_[index], turned_.back());
+  // Its buffers are kept for the next samples (a still quad that moves and stops again, an animation that
+  // comes round), so that the cache's churn settles into buffers it has already.
+  QuadSamples gone = std::move(turned_.back().samples);
+  turned_.pop_back();
+  if (spare_.size() == kMaxTurned) return;  // freed
+  sparePixels_ += gone.pixels.capacity();
+  spare_.push_back(std::move(gone));
+}
+
+void SdlRenderDevice::dropSpare(std::size_t index) {
+  sparePixels_ -= spare_[index].pixels.capacity();
+  if (index + 1 != spare_.size()) std::swap(spare_[index], spare_.back());
+  spare_.pop_back();
+}
+
+std::optional<QuadSamples> SdlRenderDevice::takeSamples(std::size_t pixels, std::size_t rows) {
+  // Samples drawn in this frame or the last are never let go for new ones: when more still quads show than
+  // the cache holds, the ones left out are drawn straight each frame instead of the cache churning (and
+  // calling the heap) every frame.
+  auto stale = [this](std::size_t i) { return turned_[i].lastDrawn + 1 < frameCount_; };
+  if (turned_.size() >= kMaxTurned) {
+    const std::size_t oldest = leastRecentTurned();
+    if (!stale(oldest)) return std::nullopt;
+    retireTurned(oldest);
+  }
+  for (;;) {
+    // The smallest spare that holds them.
+    std::size_t best = spare_.size();
+    for (std::size_t i = 0; i < spare_.size(); ++i)
+      if (spare_[i].pixels.capacity() >= pixels && spare_[i].rows.capacity() >= rows &&
+          (best == spare_.size() || spare_[i].pixels.capacity() < spare_[best].pixels.capacity()))
+        best = i;
+    if (best != spare_.size()) {
+      QuadSamples taken = std::move(spare_[best]);
+      sparePixels_ -= taken.pixels.capacity();
+      if (best + 1 != spare_.size()) std::swap(spare_[best], spare_.back());
+      spare_.pop_back();
+      return taken;
+    }
+    // New buffers have room to spare, so that the same quad at another angle (a wobble) fits them later.
+    const std::size_t roomy = (pixels + pixels / 4 + 1023) / 1024 * 1024;
+    if (turnedPixels_ + sparePixels_ + roomy <= kMaxTurnedPixels) {
+      QuadSamples fresh;
+      fresh.pixels.reserve(roomy);
+      fresh.rows.reserve(rows + rows / 4 + 8);
+      return fresh;
+    }
+    // Room: samples not drawn lately give up their buffers (which may be large enough), then spares too
+    // small are freed.
+    if (!turned_.empty() && stale(leastRecentTurned())) {
+      retireTurned(leastRecentTurned());
+    } else if (!spare_.empty()) {
+      std::size_t smallest = 0;
+      for (std::size_t i = 1; i < spare_.size(); ++i)
+        if (spare_[i].pixels.capacity() < spare_[smallest].pixels.capacity()) smallest = i;
+      dropSpare(smallest);
+    } else {
+      return std::nullopt;
+    }
+  }
+}
+
+std::size_t SdlRenderDevice::leastRecentTurned() const {
+  std::size_t oldest = 0;
+  for (std::size_t i = 1; i < turned_.size(); ++i)
+    if (turned_[i].lastDrawn < turned_[oldest].lastDrawn) oldest = i;
+  return oldest;
+}
+
 void SdlRenderDevice::forgetTurned(std::uint32_t textureIndex) {
-  std::erase_if(turned_, [&](const TurnedSamples& t) {
-    if (t.key.texture.index != textureIndex) return false;
-    turnedPixels_ -= t.samples.pixels.size();
-    return true;
-  });
+  for (std::size_t i = turned_.size(); i-- > 0;)
+    if (turned_[i].key.texture.index == textureIndex) retireTurned(i);
 }
 
 void SdlRenderDevice::resizeOutput(PixelSize size) {

@@ -65,6 +65,8 @@ class SdlRenderDevice final : public RenderDevice {
     std::uint32_t generation = 1;  // bumped when the texture is destroyed
     PixelSize size;
     TextureFilter filter = TextureFilter::Linear;
+    // The frame of the last updateTexture (0: never): a picture that changes keeps no turned samples.
+    std::uint64_t changedIn = 0;
   };
 
   const Slot* find(TextureHandle texture) const;
@@ -79,6 +81,13 @@ class SdlRenderDevice final : public RenderDevice {
   void rasterTurned(const Slot& slot, TextureHandle handle, const SDL_Rect& source, const QuadDraw& quad,
                     float angle);
   void forgetTurned(std::uint32_t textureIndex);
+  // Drops turned_[index] (its place taken by the last), keeping its buffers in spare_.
+  void retireTurned(std::size_t index);
+  void dropSpare(std::size_t index);
+  std::size_t leastRecentTurned() const;
+  // Buffers for `pixels` samples in `rows` rows within the cache's bound: a spare that holds them, else new
+  // ones once there is room; nullopt when there is none (the quad is then drawn without keeping its samples).
+  std::optional<QuadSamples> takeSamples(std::size_t pixels, std::size_t rows);
 
   // What makes two turned draws give the same pixels, tint and whole-pixel moves aside.
   struct TurnedKey {
@@ -114,8 +123,10 @@ class SdlRenderDevice final : public RenderDevice {
   PixelRect clip_;            // the visible clip, the whole output when none
   std::optional<Color> pendingClear_;
   std::uint64_t frameCount_ = 0;
-  std::vector<TurnedSamples> turned_;      // kept samples of still turned quads
-  std::size_t turnedPixels_ = 0;           // their pixels, all together
+  std::vector<TurnedSamples> turned_;  // kept samples of still turned quads
+  std::size_t turnedPixels_ = 0;       // their buffers' pixels, all together
+  std::vector<QuadSamples> spare_;     // buffers of samples let go, for the next ones
+  std::size_t sparePixels_ = 0;
   std::vector<TurnedSighting> sightings_;  // turned draws of recent frames, not kept (yet)
   std::size_t nextSighting_ = 0;
 };
