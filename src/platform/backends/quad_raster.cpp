@@ -248,7 +248,9 @@ std::size_t quadSamplesRows(const RasterQuad& quad) {
 }
 
 void renderQuadSamples(const RasterSource& source, const RasterQuad& quad, QuadSamples& out) {
-  const auto [ex, ey] = samplesReach(quad);
+  // Plain names rather than a structured binding: the browser build's compiler cannot capture those.
+  const std::pair<int, int> reach = samplesReach(quad);
+  const int ex = reach.first, ey = reach.second;
   const int ox = quadOrigin(quad.centre.x), oy = quadOrigin(quad.centre.y);
   out.area = {-ex, -ey, 2 * ex + 1, 2 * ey + 1};
   out.pixels.assign(static_cast<std::size_t>(out.area.w) * static_cast<std::size_t>(out.area.h), 0);
