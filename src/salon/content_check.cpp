@@ -172,7 +172,10 @@ class Checker {
     if (texts)
       engine::checkLocalizedImages(built_, scene_, locales(), pictures_,
                                    [this](const std::string& line) { finding(line); });
-    if (depth == Depth::Full) decodePictures();
+    if (depth == Depth::Full) {
+      decodePictures();
+      if (texts) decodeTextPictures();
+    }
   }
 
   // The locale list and the texts load.
@@ -203,7 +206,27 @@ class Checker {
   // scene that names one reporting it.
   void decodePictures() {
     for (const std::string& problem : pictures_.decodeNewPictures())
-      finding(scene_ + ": " + problem);
+      decoded(scene_, problem);
+  }
+
+  // A picture that does not decode is one finding, under the first scene or list that names it.
+  void decoded(const std::string& where, const std::string& problem) {
+    if (!problem.empty() && brokenPictures_.insert(problem).second) finding(where + ": " + problem);
+  }
+
+  // The text pictures of the scene's LocalizedImages in every locale: a run loads the selected locale's when
+  // it shows the text, so each locale's is decoded here (a missing one is checkLocalizedImages's finding).
+  void decodeTextPictures() {
+    auto visit = [this](engine::SceneObject& o) {
+      const auto* text = o.getComponent<engine::LocalizedImage>();
+      if (!text || text->textId.empty()) return;
+      for (const std::string& code : locales())
+        decoded(scene_, pictures_.decodePicture(
+                            engine::LocalizedImage::picturePath(code, text->textId, text->number)));
+    };
+    walkAll(built_.roots, visit);
+    for (const auto& entry : built_.templates)
+      if (entry.second) entry.second->walk(visit);
   }
 
   // The locale codes of the content's list, read once the way the game reads them; a list that cannot be read
@@ -573,6 +596,8 @@ class Checker {
   std::vector<std::string> locales_;
   bool localesRead_ = false;
   std::set<std::string> seen_;
+  // The decoding problems already reported, so a picture two scenes name is one finding.
+  std::set<std::string> brokenPictures_;
   int messages_ = 0;
 
   std::string scene_;

@@ -263,6 +263,11 @@ TEST(CliRefusal, TheCheckDecodesEveryPictureAScenesOrASkeletonNames) {
        "skeletons/Guest.json: skins 'default': slot 'eyes': attachment 'closed': picture "
        "'Guest/eyes_closed': PNG 'assets/art/Guest/eyes_closed.png' is damaged: IDAT: invalid stored block "
        "lengths"},
+      // A run loads a text's picture of the selected locale only: each locale's is decoded here.
+      {"one locale's text picture cut short", "Text/ja/paint.eraser",
+       [](const std::string& png) { return png.substr(0, png.size() / 2); },
+       "scenes/MainGameScene.json: picture 'Text/ja/paint.eraser': PNG 'assets/art/Text/ja/paint.eraser.png' "
+       "is damaged: read beyond end of data"},
   };
   for (const Case& c : cases) {
     TempDir dir;
