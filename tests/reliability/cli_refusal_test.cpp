@@ -240,7 +240,8 @@ std::string corruptIdat(std::string png, std::size_t from, char junk) {
 
 TEST(CliRefusal, TheCheckDecodesEveryPictureAScenesOrASkeletonNames) {
   // A run reads only a picture's header when it loads a scene and decodes the picture when it first draws it;
-  // --check decodes them all, so a file broken past its header is a finding naming it.
+  // --check decodes them all, and the ones the game's code names, so a file broken past its header is a
+  // finding naming it.
   struct Case {
     const char* name;
     const char* picture;
@@ -268,6 +269,15 @@ TEST(CliRefusal, TheCheckDecodesEveryPictureAScenesOrASkeletonNames) {
        [](const std::string& png) { return png.substr(0, png.size() / 2); },
        "scenes/MainGameScene.json: picture 'Text/ja/paint.eraser': PNG 'assets/art/Text/ja/paint.eraser.png' "
        "is damaged: read beyond end of data"},
+      // The salon's code names its trays' pictures by stage; no scene names them.
+      {"a later stage's tray picture with a corrupt IDAT", "MainGame/Manicure/nailpolish_3_4",
+       [](const std::string& png) { return corruptIdat(png, 2, '\x5a'); },
+       "the salon's tray pictures of stage 3: picture 'MainGame/Manicure/nailpolish_3_4': PNG "
+       "'assets/art/MainGame/Manicure/nailpolish_3_4.png' is damaged: bad adaptive filter value"},
+      {"a transition tile cut short", "Transition2",
+       [](const std::string& png) { return png.substr(0, png.size() / 2); },
+       "the transition's tiles: picture 'Transition2': PNG 'assets/art/Transition2.png' is damaged: read "
+       "beyond end of data"},
   };
   for (const Case& c : cases) {
     TempDir dir;
