@@ -224,7 +224,7 @@ class Checker {
       const std::string trays = "the salon's tray pictures of stage " + std::to_string(stage + 1);
       for (const std::string& path : MainGameScript::trayPictures(stage)) {
         if (!pictures_.hasPicture(path))
-          finding(trays + ": no picture '" + path + "' (art/" + path + ".png)");
+          finding(trays + ": picture '" + path + "': no file '" + dir_ + "/art/" + path + ".png'");
         else
           decoded(trays, pictures_.decodePicture(path));
       }

@@ -294,6 +294,21 @@ TEST(CliRefusal, TheCheckDecodesEveryPictureAScenesOrASkeletonNames) {
   }
 }
 
+TEST(CliRefusal, TheCheckFindsATrayPictureTheSalonsCodeNamesMissing) {
+  // No scene names the trays' pictures of the later stages: without the check the tray shows an empty slot.
+  TempDir dir;
+  const fs::path assets = copyContent(dir);
+  unlinkFolder(assets, "art");
+  fs::remove(assets / "art/MainGame/Beads/Thema_Biz_4_2.png");
+  ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+  EXPECT_EQ(check.exitCode, 1) << check.out;
+  // The one finding, then the summary.
+  EXPECT_EQ(check.out.substr(0, check.out.find('\n')),
+            "the salon's tray pictures of stage 4: picture 'MainGame/Beads/Thema_Biz_4_2': no file "
+            "'assets/art/MainGame/Beads/Thema_Biz_4_2.png'");
+  EXPECT_NE(check.out.find(", 1 finding\n"), std::string::npos) << check.out;
+}
+
 TEST(CliRefusal, ALaterScenesBrokenContentStopsAPlainRunBeforeItsFirstFrame) {
   // The game opens on the splash; the salon (reached from the stage selection) and the stage selection are
   // read before its first frame, so the run does not stop half way through a stage.
