@@ -198,7 +198,7 @@ void TransitionScript::fillStep(int batch) {
     if (p < 0 || p >= static_cast<int>(ImagePos.size()))
       throw engine::AccessError("transition fill: tile " + std::to_string(p) + " has no position (grid of " +
                                 std::to_string(ImagePos.size()) + ")");
-    const int digit = runtime().random().range(1, 3);
+    const int digit = runtime().random().range(1, kTileDigits + 1);
     // The template takes the picture's size, so the next grid is built for it.
     picture.sprite = tilePicture(digit);
     picture.setNativeSize();
@@ -234,7 +234,11 @@ void TransitionScript::revealStep(int batch) {
 engine::PictureRef TransitionScript::tilePicture(int digit) {
   // A missing or unreadable picture is none (the store reports an unreadable one once): the tile is still
   // laid.
-  return runtime().resources().picture("Transition" + std::to_string(digit));
+  return runtime().resources().picture(tilePath(digit));
+}
+
+std::string TransitionScript::tilePath(int digit) {
+  return "Transition" + std::to_string(digit);
 }
 
 engine::TimedRoutine TransitionScript::changeScene() {

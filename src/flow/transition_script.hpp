@@ -32,6 +32,10 @@ namespace nail {
 
 class TransitionScript : public Singleton<TransitionScript> {
  public:
+  // Tiles show one of kTileDigits pictures, chosen at random: tilePath(1) .. tilePath(kTileDigits).
+  static constexpr int kTileDigits = 2;
+  // The picture of tile `digit`: "Transition1", "Transition2".
+  static std::string tilePath(int digit);
   // The service's own delegate: no argument, no result. Bind controller methods with methodCallback.
   using Callback = std::function<void()>;
 
@@ -99,7 +103,7 @@ class TransitionScript : public Singleton<TransitionScript> {
   void dropFill();
   void fillStep(int batch);
   void revealStep(int batch);
-  // The tile picture "Transition1" or "Transition2"; none when it is absent or cannot be read.
+  // The tile picture of `digit`; none when it is absent or cannot be read.
   engine::PictureRef tilePicture(int digit);
   // Waits 0.1 s with the screen covered, then requests the load of sceneName.
   engine::TimedRoutine changeScene();

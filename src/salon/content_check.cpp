@@ -12,9 +12,12 @@
 #include <variant>
 #include <vector>
 
+#include "core/locale_dropdown.hpp"
 #include "core/sound_manager.hpp"
 #include "flow/ani_script.hpp"
 #include "flow/main_menu_script2.hpp"
+#include "flow/splash.hpp"
+#include "flow/transition_script.hpp"
 #include "platform/animation_clip.hpp"
 #include "platform/animator.hpp"
 #include "platform/audio.hpp"
@@ -30,6 +33,7 @@
 #include "platform/ui.hpp"
 #include "salon/action_message.hpp"
 #include "salon/base_object_script.hpp"
+#include "salon/guest_satisfaction_script.hpp"
 #include "salon/main_game_script.hpp"
 
 namespace nail {
@@ -172,7 +176,11 @@ class Checker {
     if (texts)
       engine::checkLocalizedImages(built_, scene_, locales(), pictures_,
                                    [this](const std::string& line) { finding(line); });
-    if (depth == Depth::Full) decodePictures();
+    if (depth == Depth::Full) {
+      decodePictures();
+      if (texts) decodeTextPictures();
+      salonSeen_ = salonSeen_ || mg_;
+    }
   }
 
   // The locale list and the texts load.
@@ -190,6 +198,44 @@ class Checker {
         dir_, [this](const std::string& line) { finding(line); }, &pictures_);
   }
 
+  // The pictures the game's code chooses by name, which no scene names: decoded, each list named as the code
+  // that loads it, under the names that code makes (the trays' and the guests' only with a salon scene),
+  // after the scenes, so a picture a scene names is that scene's finding. A picture the code can do without
+  // is not a finding when it is absent, except the trays'.
+  void codePictures() {
+    auto decodeList = [this](const std::string& list, const std::vector<std::string>& paths) {
+      for (const std::string& path : paths)
+        decoded(list, pictures_.decodePicture(path));
+    };
+    std::vector<std::string> paths;
+    for (int i = 0; i < Splash::kFrameCount; ++i)
+      paths.push_back(Splash::framePath(i));
+    decodeList("the splash's frames", paths);
+    paths.clear();
+    for (int digit = 1; digit <= TransitionScript::kTileDigits; ++digit)
+      paths.push_back(TransitionScript::tilePath(digit));
+    decodeList("the transition's tiles", paths);
+    paths.clear();
+    for (const std::string& code : locales())
+      paths.push_back(engine::LocalizedImage::picturePath(code, LocaleDropdown::kNameText));
+    decodeList("the language list's names", paths);
+    if (!salonSeen_) return;
+    for (int stage = 0; stage <= GuestSatisfactionScript::kLastStage; ++stage) {
+      const std::string trays = "the salon's tray pictures of stage " + std::to_string(stage + 1);
+      for (const std::string& path : MainGameScript::trayPictures(stage)) {
+        if (!pictures_.hasPicture(path))
+          finding(trays + ": picture '" + path + "': no file '" + dir_ + "/art/" + path + ".png'");
+        else
+          decoded(trays, pictures_.decodePicture(path));
+      }
+      paths.clear();
+      for (const std::string& code : locales())
+        paths.push_back(
+            engine::LocalizedImage::picturePath(code, GuestSatisfactionScript::reactionText(stage)));
+      decodeList("the guest's words of stage " + std::to_string(stage + 1), paths);
+    }
+  }
+
   int count() const { return static_cast<int>(seen_.size()); }
   void report(const std::string& line) { finding(line); }
   int messages() const { return messages_; }
@@ -203,7 +249,27 @@ class Checker {
   // scene that names one reporting it.
   void decodePictures() {
     for (const std::string& problem : pictures_.decodeNewPictures())
-      finding(scene_ + ": " + problem);
+      decoded(scene_, problem);
+  }
+
+  // A picture that does not decode is one finding, under the first scene or list that names it.
+  void decoded(const std::string& where, const std::string& problem) {
+    if (!problem.empty() && brokenPictures_.insert(problem).second) finding(where + ": " + problem);
+  }
+
+  // The text pictures of the scene's LocalizedImages in every locale: a run loads the selected locale's when
+  // it shows the text, so each locale's is decoded here (a missing one is checkLocalizedImages's finding).
+  void decodeTextPictures() {
+    auto visit = [this](engine::SceneObject& o) {
+      const auto* text = o.getComponent<engine::LocalizedImage>();
+      if (!text || text->textId.empty()) return;
+      for (const std::string& code : locales())
+        decoded(scene_, pictures_.decodePicture(
+                            engine::LocalizedImage::picturePath(code, text->textId, text->number)));
+    };
+    walkAll(built_.roots, visit);
+    for (const auto& entry : built_.templates)
+      if (entry.second) entry.second->walk(visit);
   }
 
   // The locale codes of the content's list, read once the way the game reads them; a list that cannot be read
@@ -573,6 +639,9 @@ class Checker {
   std::vector<std::string> locales_;
   bool localesRead_ = false;
   std::set<std::string> seen_;
+  // The decoding problems already reported, so a picture two scenes name is one finding.
+  std::set<std::string> brokenPictures_;
+  bool salonSeen_ = false;
   int messages_ = 0;
 
   std::string scene_;
@@ -643,6 +712,7 @@ int runContentCheck(const engine::ComponentRegistry& registry, const std::string
   }
   for (const std::string& name : scenes)
     checker.scene(name);
+  checker.codePictures();
 
   out << "content check: " << scenes.size() << " scene" << (scenes.size() == 1 ? "" : "s") << ", "
       << checker.messages() << " action message" << (checker.messages() == 1 ? "" : "s") << ", "

@@ -18,9 +18,11 @@
 // every LocalizedImage's text has its picture in every locale of the list. Scenes are built as a run builds
 // them, so a picture that is missing or whose header is not a PNG's, a sound that does not decode and an
 // authored value a field refuses are findings too, and so are broken locale files and a missing first scene.
-// Every picture a scene or a skeleton names (and every background a message changes to) is decoded, so a file
-// broken past its header is found here. Each finding is one line: for a message, the animation file, the
-// clip, the event time, the object and scene, and the problem.
+// Every picture a scene or a skeleton names (and every background a message changes to) is decoded, and so is
+// the text picture of each LocalizedImage in every locale and each picture the game's code names (the salon's
+// trays in every stage, MainGameScript::trayPictures; the guest's words, the language names, the transition's
+// tiles, the splash's frames), so a file broken past its header is found here. Each finding is one
+// line: for a message, the animation file, the clip, the event time, the object and scene, and the problem.
 #pragma once
 
 #include <ostream>

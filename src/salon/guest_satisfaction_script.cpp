@@ -13,6 +13,10 @@
 
 namespace nail {
 
+std::string GuestSatisfactionScript::reactionText(int stage) {
+  return "guest." + std::to_string(stage + 1);
+}
+
 void GuestSatisfactionScript::onStart() {
   engine::SkeletonView* guest = guestChar.get();
   if (!guest) throw engine::AccessError("GuestSatisfactionScript.guestChar is not set");
@@ -22,7 +26,7 @@ void GuestSatisfactionScript::onStart() {
   guest->setSlotsToSetupPose();
   guest->refresh();
   guest->setAnimation(0, "ending", true);
-  if (engine::LocalizedImage* words = reaction.get()) words->setText("guest." + std::to_string(stage + 1));
+  if (engine::LocalizedImage* words = reaction.get()) words->setText(reactionText(stage));
 
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   transition.SetCallback(nullptr);

@@ -14,6 +14,8 @@
 // which then finds the visit finished and does nothing.
 #pragma once
 
+#include <string>
+
 #include "platform/handle.hpp"
 #include "platform/localized_image.hpp"
 #include "platform/routine.hpp"
@@ -32,6 +34,8 @@ class GuestSatisfactionScript : public engine::Component {
   static constexpr int kLastStage = 4;
   // Game seconds the guest shows her reaction.
   static constexpr float kReactionSeconds = 3;
+  // The text of the guest of stage `stage` (from 0): "guest.1" .. "guest.5".
+  static std::string reactionText(int stage);
 
   // The guest figure: skins "guest1" .. "guest5" (one per stage) and the animation "ending" (authored).
   engine::Handle<engine::SkeletonView> guestChar;

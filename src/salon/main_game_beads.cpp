@@ -93,10 +93,9 @@ void MainGameScript::selectBeads(int idx) {
                               "] is empty or destroyed");
   Singleton<SoundManager>::Instance(runtime()).Play("button");
 
-  const int stage = Singleton<GameManager>::Instance(runtime()).GameStage + 1;
+  const int stage = Singleton<GameManager>::Instance(runtime()).GameStage;
   auto& look = beadTemplate->requireComponent<engine::SpriteRenderer>();
-  look.sprite = runtime().resources().picture("MainGame/Beads/Thema_Biz_" + std::to_string(stage) + "_" +
-                                              std::to_string(idx + 1));
+  look.sprite = runtime().resources().picture(beadPicture(stage, idx));
   look.color = BeadsColors[0];
   engine::SceneObject& bead = runtime().instantiate(*beadTemplate, {0, 0, 0}, nail);
 

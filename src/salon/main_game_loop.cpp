@@ -17,6 +17,7 @@
 #include "salon/action_message.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/main_game_script.hpp"
+#include "salon/touch_manicure_script.hpp"
 
 namespace nail {
 
@@ -113,25 +114,42 @@ void MainGameScript::GameInit() {
 }
 
 void MainGameScript::loadTrayPictures() {
-  const int stage = Singleton<GameManager>::Instance(runtime()).GameStage + 1;
+  const int stage = Singleton<GameManager>::Instance(runtime()).GameStage;
   engine::Resources& store = runtime().resources();
   // The trays list what the scene authors: six shapes and ten polishes in the full salon.
-  for (std::size_t i = 0; i < ImageBeads.size() && i < 6; ++i) {
+  for (std::size_t i = 0; i < ImageBeads.size() && i < static_cast<std::size_t>(kBeadShapes); ++i) {
     auto& image = listEntry(ImageBeads, i, "ImageBeads").requireComponent<engine::UIImage>();
-    image.sprite =
-        store.picture("MainGame/Beads/Thema_Biz_" + std::to_string(stage) + "_" + std::to_string(i + 1));
+    image.sprite = store.picture(beadPicture(stage, static_cast<int>(i)));
     image.color = {1, 1, 1, 1};
   }
-  for (std::size_t i = 0; i < ManicureObjects.size() && i < 10; ++i) {
-    const std::string suffix = std::to_string(stage) + "_" + std::to_string(i + 1);
+  for (std::size_t i = 0; i < ManicureObjects.size() && i < static_cast<std::size_t>(kTrayPolishes); ++i) {
     engine::SceneObject& item = listEntry(ManicureObjects, i, "ManicureObjects");
     if (engine::SceneObject* bottle = item.findInSubtree("ImgPolish"))
       bottle->requireComponent<engine::UIImage>().sprite =
-          store.picture("MainGame/Manicure/nailpolish_" + suffix);
+          store.picture(polishPicture(stage, static_cast<int>(i)));
     if (engine::SceneObject* brush = item.findInSubtree("ImgBrush"))
       brush->requireComponent<engine::UIImage>().sprite =
-          store.picture("MainGame/Manicure/nailpolish_brush_" + suffix);
+          store.picture(TouchManicureScript::brushPicture(stage, static_cast<int>(i)));
   }
+}
+
+std::string MainGameScript::beadPicture(int stage, int idx) {
+  return "MainGame/Beads/Thema_Biz_" + std::to_string(stage + 1) + "_" + std::to_string(idx + 1);
+}
+
+std::string MainGameScript::polishPicture(int stage, int idx) {
+  return "MainGame/Manicure/nailpolish_" + std::to_string(stage + 1) + "_" + std::to_string(idx + 1);
+}
+
+std::vector<std::string> MainGameScript::trayPictures(int stage) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < kBeadShapes; ++i)
+    paths.push_back(beadPicture(stage, i));
+  for (int i = 0; i < kTrayPolishes; ++i) {
+    paths.push_back(polishPicture(stage, i));
+    paths.push_back(TouchManicureScript::brushPicture(stage, i));
+  }
+  return paths;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -96,6 +96,8 @@ inline constexpr float kBrushSizeBottom = 0.2f;
 inline constexpr std::size_t kMaxBeadsPerFinger = 10;
 inline constexpr int kBeadsFirstOrder = 6;
 inline constexpr int kBeadShapes = 6;
+// The polish tray shows this many polishes of a stage.
+inline constexpr int kTrayPolishes = 10;
 inline constexpr int kPaletteButtons = 12;
 // The rotation buttons turn by a quarter; past these bounds they wrap.
 inline constexpr float kBeadsQuarterTurn = 90.0f;
@@ -320,6 +322,15 @@ class MainGameScript : public engine::Component {
   void ChangeBG(int val);
   // The picture ChangeBG(val) shows: "MainGame/BG" for 0, "MainGame/bg_zoom" for 1, none ("") otherwise.
   static std::string backgroundPath(int val);
+  // The picture of bead shape `idx` of stage `stage` (both from 0): "MainGame/Beads/Thema_Biz_S_I" with S and
+  // I counted from one.
+  static std::string beadPicture(int stage, int idx);
+  // The bottle picture of polish `idx` of stage `stage` (both from 0): "MainGame/Manicure/nailpolish_S_I".
+  static std::string polishPicture(int stage, int idx);
+  // Every picture the trays show in stage `stage` (from 0), as the game names them: the kBeadShapes bead
+  // shapes, then the bottle and the brush of each of the kTrayPolishes polishes (the content check decodes
+  // these).
+  static std::vector<std::string> trayPictures(int stage);
   // Arms the stage's first guide and loads the trays' pictures (before the first frame).
   void GameInit();
 

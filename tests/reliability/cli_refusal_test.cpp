@@ -240,7 +240,8 @@ std::string corruptIdat(std::string png, std::size_t from, char junk) {
 
 TEST(CliRefusal, TheCheckDecodesEveryPictureAScenesOrASkeletonNames) {
   // A run reads only a picture's header when it loads a scene and decodes the picture when it first draws it;
-  // --check decodes them all, so a file broken past its header is a finding naming it.
+  // --check decodes them all, and the ones the game's code names, so a file broken past its header is a
+  // finding naming it.
   struct Case {
     const char* name;
     const char* picture;
@@ -263,6 +264,20 @@ TEST(CliRefusal, TheCheckDecodesEveryPictureAScenesOrASkeletonNames) {
        "skeletons/Guest.json: skins 'default': slot 'eyes': attachment 'closed': picture "
        "'Guest/eyes_closed': PNG 'assets/art/Guest/eyes_closed.png' is damaged: IDAT: invalid stored block "
        "lengths"},
+      // A run loads a text's picture of the selected locale only: each locale's is decoded here.
+      {"one locale's text picture cut short", "Text/ja/paint.eraser",
+       [](const std::string& png) { return png.substr(0, png.size() / 2); },
+       "scenes/MainGameScene.json: picture 'Text/ja/paint.eraser': PNG 'assets/art/Text/ja/paint.eraser.png' "
+       "is damaged: read beyond end of data"},
+      // The salon's code names its trays' pictures by stage; no scene names them.
+      {"a later stage's tray picture with a corrupt IDAT", "MainGame/Manicure/nailpolish_3_4",
+       [](const std::string& png) { return corruptIdat(png, 2, '\x5a'); },
+       "the salon's tray pictures of stage 3: picture 'MainGame/Manicure/nailpolish_3_4': PNG "
+       "'assets/art/MainGame/Manicure/nailpolish_3_4.png' is damaged: bad adaptive filter value"},
+      {"a transition tile cut short", "Transition2",
+       [](const std::string& png) { return png.substr(0, png.size() / 2); },
+       "the transition's tiles: picture 'Transition2': PNG 'assets/art/Transition2.png' is damaged: read "
+       "beyond end of data"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -277,6 +292,21 @@ TEST(CliRefusal, TheCheckDecodesEveryPictureAScenesOrASkeletonNames) {
     EXPECT_EQ(check.out.substr(0, check.out.find('\n')), c.expected) << c.name;
     EXPECT_NE(check.out.find(", 1 finding\n"), std::string::npos) << c.name << ": " << check.out;
   }
+}
+
+TEST(CliRefusal, TheCheckFindsATrayPictureTheSalonsCodeNamesMissing) {
+  // No scene names the trays' pictures of the later stages: without the check the tray shows an empty slot.
+  TempDir dir;
+  const fs::path assets = copyContent(dir);
+  unlinkFolder(assets, "art");
+  fs::remove(assets / "art/MainGame/Beads/Thema_Biz_4_2.png");
+  ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+  EXPECT_EQ(check.exitCode, 1) << check.out;
+  // The one finding, then the summary.
+  EXPECT_EQ(check.out.substr(0, check.out.find('\n')),
+            "the salon's tray pictures of stage 4: picture 'MainGame/Beads/Thema_Biz_4_2': no file "
+            "'assets/art/MainGame/Beads/Thema_Biz_4_2.png'");
+  EXPECT_NE(check.out.find(", 1 finding\n"), std::string::npos) << check.out;
 }
 
 TEST(CliRefusal, ALaterScenesBrokenContentStopsAPlainRunBeforeItsFirstFrame) {
