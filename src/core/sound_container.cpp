@@ -1,6 +1,7 @@
 #include "core/sound_container.hpp"
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "platform/audio_source.hpp"
@@ -56,6 +57,8 @@ void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
     fail("", "\"audios\" must be a list of name/clip pairs");
 
   engine::AudioSystem* system = ctx.audio();
+  // The real folder of each folder the clips are in, found once: the clips of a table share one or two.
+  std::map<std::string, std::filesystem::path> realFolders;
   AudioClipSCDictionary table;
   const engine::Json& list = doc["audios"];
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -73,13 +76,29 @@ void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
     if (!isContentPath(clipPath))
       fail(place + ".clip", "path '" + clipPath + "' must stay inside the content folder");
     const std::string full = root + "/" + clipPath;
-    if (!std::filesystem::is_regular_file(full)) fail(place + ".clip", "no sound file '" + clipPath + "'");
+    // The file's own entry: a link is followed to what it names.
+    const std::filesystem::file_status own = std::filesystem::symlink_status(full);
+    const bool link = std::filesystem::is_symlink(own);
+    if (link ? !std::filesystem::is_regular_file(full) : !std::filesystem::is_regular_file(own))
+      fail(place + ".clip", "no sound file '" + clipPath + "'");
     // The audio system decodes each file once and shares it (keyed by the file's real path, so every scene
     // load after the first finds it decoded); a file it cannot read fails with its reason.
     AudioClipSCDictionary::Clip clip;
     if (system) {
       try {
-        clip = system->loadClip(std::filesystem::weakly_canonical(full).string());
+        std::string real;
+        if (link) {
+          real = std::filesystem::weakly_canonical(full).string();
+        } else {
+          // A file that is no link is its folder's real path and its own name.
+          const std::filesystem::path p(full);
+          const std::string folder = p.parent_path().string();
+          auto it = realFolders.find(folder);
+          if (it == realFolders.end())
+            it = realFolders.emplace(folder, std::filesystem::weakly_canonical(p.parent_path())).first;
+          real = (it->second / p.filename()).string();
+        }
+        clip = system->loadClip(real);
       } catch (const std::exception& e) {
         fail(place + ".clip", e.what());
       }

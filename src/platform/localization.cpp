@@ -76,8 +76,8 @@ struct Localization::Loaded {
   int chosen = -1;
 };
 
-void Localization::checkFiles(const std::string& contentDir) {
-  read(contentDir, "en");
+std::vector<std::string> Localization::checkFiles(const std::string& contentDir) {
+  return read(contentDir, "en").codes;
 }
 
 void Localization::load() {

@@ -85,9 +85,10 @@ class Localization {
   // The texts read with the list.
   const StringTable& strings() const { return strings_; }
 
-  // Reads locale/locales.json and locale/strings.json of `contentDir` as a run would, keeping nothing (the
-  // content check). Throws ContentError naming the file and the place.
-  static void checkFiles(const std::string& contentDir);
+  // Reads locale/locales.json and locale/strings.json of `contentDir` as a run would, keeping only the list's
+  // codes in order (what availableLocales() would give), for the content check. Throws ContentError naming
+  // the file and the place.
+  static std::vector<std::string> checkFiles(const std::string& contentDir);
 
  private:
   struct Loaded;

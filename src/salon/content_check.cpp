@@ -183,10 +183,12 @@ class Checker {
     }
   }
 
-  // The locale list and the texts load.
+  // The locale list and the texts load. Their codes are kept for the scenes' texts, so the files are read
+  // once; a list that cannot be read leaves none (locales() would only find the same error again).
   void localeFiles() {
+    localesRead_ = true;
     try {
-      engine::Localization::checkFiles(dir_);
+      locales_ = engine::Localization::checkFiles(dir_);
     } catch (const std::exception& e) {
       finding(e.what());
     }
@@ -272,8 +274,8 @@ class Checker {
       if (entry.second) entry.second->walk(visit);
   }
 
-  // The locale codes of the content's list, read once the way the game reads them; a list that cannot be read
-  // is a finding and leaves none to check texts against.
+  // The locale codes of the content's list, read once the way the game reads them (by localeFiles() when it
+  // ran); a list that cannot be read is a finding and leaves none to check texts against.
   const std::vector<std::string>& locales() {
     if (!localesRead_) {
       localesRead_ = true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -355,5 +356,44 @@ TEST_F(SoundManagerTest, BadClipTablesNameTheFileAndEntry) {
           << what;
       EXPECT_NE(what.find(c.expected), std::string::npos) << what;
     }
+  }
+}
+
+// Clips are shared by the file's real path: through the content's linked sounds folder, through a link to
+// the file itself, and through a folder of its own; a link to nothing is no sound file.
+TEST_F(SoundManagerTest, EveryPathToOneFileSharesOneClipByItsRealPath) {
+  namespace fs = std::filesystem;
+  const fs::path real = fs::canonical(fs::path(content.path()) / "sounds" / "button.wav");
+  fs::create_directories(fs::path(content.path()) / "mine");
+  fs::create_symlink(real, fs::path(content.path()) / "mine" / "linked.wav");
+  fs::create_symlink(fs::path(content.path()) / "mine" / "nothing.wav",
+                     fs::path(content.path()) / "mine" / "gone.wav");
+  fs::create_directories(fs::path(content.path()) / "own");
+  fs::copy_file(real, fs::path(content.path()) / "own" / "button.wav");
+  content.scene("T", R"({"objects": [{"name": "S", "components": [
+      {"type": "SoundManager", "soundContainer": "table.json"}]}]})");
+  content.write("table.json", R"({"audios": [{"name": "a", "clip": "sounds/button.wav"},
+      {"name": "b", "clip": "mine/linked.wav"}, {"name": "c", "clip": "./sounds//button.wav"},
+      {"name": "d", "clip": "own/button.wav"}]})");
+  {
+    ServiceRun run(content, registry());
+    run.load("T");
+    const auto& table = run.sound().soundContainer.audios;
+    EXPECT_EQ(table.at("a")->path(), real.string());
+    EXPECT_EQ(table.at("b").get(), table.at("a").get());
+    EXPECT_EQ(table.at("c").get(), table.at("a").get());
+    // A copy is a file of its own.
+    EXPECT_EQ(table.at("d")->path(), fs::canonical(fs::path(content.path()) / "own" / "button.wav").string());
+    EXPECT_NE(table.at("d").get(), table.at("a").get());
+  }
+  content.write("table.json", R"({"audios": [{"name": "a", "clip": "mine/gone.wav"}]})");
+  ServiceRun run(content, registry());
+  try {
+    run.load("T");
+    ADD_FAILURE() << "a link to nothing loaded";
+  } catch (const engine::ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("table.json: audios[0].clip: no sound file 'mine/gone.wav'"),
+              std::string::npos)
+        << e.what();
   }
 }
