@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/backends/device_checks.hpp"
 #include "platform/backends/quad_raster.hpp"
 #include "platform/backends/video.hpp"
 #include "platform/log.hpp"
@@ -30,7 +31,6 @@ constexpr std::uint64_t kTurnedFrames = 120;
 constexpr std::size_t kScratchPixels = 64 * 1024;
 
 // A visible draw reaching beyond this many output pixels is a mistake (SDL turns coordinates into int).
-constexpr float kMaxExtent = 1 << 20;
 
 // RGBA bytes and ARGB8888 words differ by swapping red and blue within each word when read little-endian; two
 // pixels go through at once, since the compiler leaves this loop scalar at -O2.
@@ -88,52 +88,14 @@ void deviceToRgba(std::span<std::uint8_t> rgba) {
   }
 }
 
-Uint8 channel(float value) {
-  if (!(value > 0)) return 0;  // also NaN
-  if (value >= 1) return 255;
-  return static_cast<Uint8>(value * 255.0f + 0.5f);
-}
-
 SDL_BlendMode sdlBlend(Blend blend) {
   return blend == Blend::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
 }
 
-std::string handleText(TextureHandle texture) {
-  return "texture handle (slot " + std::to_string(texture.index) + ", generation " +
-         std::to_string(texture.generation) + ")";
-}
-
-std::string rectText(const PixelRect& r) {
-  return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + " x " +
-         std::to_string(r.h) + ")";
-}
-
-bool finite(Vec2 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y);
-}
-
-// Edges rounded to whole pixels, so that neighbouring quads meet without gaps or overlaps.
+// A draw's pixel-snapped edges as the rectangle SDL takes.
 SDL_FRect snappedRect(Vec2 centre, Vec2 size) {
-  const float left = std::round(centre.x - size.x / 2), right = std::round(centre.x + size.x / 2);
-  const float top = std::round(centre.y - size.y / 2), bottom = std::round(centre.y + size.y / 2);
-  return {left, top, right - left, bottom - top};
-}
-
-// Checks a draw's placement: throws for values SDL cannot take, returns false when nothing of it can show.
-bool placeable(const char* operation, Vec2 centre, Vec2 size, float reach, PixelSize output) {
-  if (!finite(centre) || !finite(size))
-    throw std::invalid_argument(std::string(operation) + ": centre and size must be finite numbers");
-  if (!(size.x > 0 && size.y > 0)) return false;
-  if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > static_cast<float>(output.w) ||
-      centre.y - reach > static_cast<float>(output.h))
-    return false;
-  if (std::abs(centre.x) > kMaxExtent || std::abs(centre.y) > kMaxExtent || size.x > kMaxExtent ||
-      size.y > kMaxExtent)
-    throw std::invalid_argument(std::string(operation) + ": centre (" + std::to_string(centre.x) + ", " +
-                                std::to_string(centre.y) + ") size " + std::to_string(size.x) + " x " +
-                                std::to_string(size.y) + " is beyond the drawable range of " +
-                                std::to_string(static_cast<int>(kMaxExtent)) + " pixels");
-  return true;
+  const SnappedEdges e = snappedEdges(centre, size);
+  return {e.left, e.top, e.right - e.left, e.bottom - e.top};
 }
 
 }  // namespace
@@ -241,7 +203,7 @@ TextureHandle SdlRenderDevice::createTexture(const Image& image, TextureFilter f
 void SdlRenderDevice::updateTexture(TextureHandle texture, const Image& image, PixelRect area) {
   const Slot* slot = find(texture);
   if (slot == nullptr)
-    throw std::invalid_argument("updateTexture: " + handleText(texture) +
+    throw std::invalid_argument("updateTexture: " + textureHandleText(texture) +
                                 (texture.isNone() ? " is none" : " is stale: its texture was destroyed"));
   if (image.width() != slot->size.w || image.height() != slot->size.h)
     throw std::invalid_argument("updateTexture: the image is " + std::to_string(image.width()) + " x " +
@@ -249,7 +211,7 @@ void SdlRenderDevice::updateTexture(TextureHandle texture, const Image& image, P
                                 std::to_string(slot->size.w) + " x " + std::to_string(slot->size.h));
   if (area.w < 0 || area.h < 0 || area.x < 0 || area.y < 0 || area.x > slot->size.w - area.w ||
       area.y > slot->size.h - area.h)
-    throw std::invalid_argument("updateTexture: area " + rectText(area) + " is not inside the " +
+    throw std::invalid_argument("updateTexture: area " + pixelRectText(area) + " is not inside the " +
                                 std::to_string(slot->size.w) + " x " + std::to_string(slot->size.h) +
                                 " texture");
   if (area.w == 0 || area.h == 0) return;
@@ -330,8 +292,8 @@ void SdlRenderDevice::flushClear() {
   if (!pendingClear_) return;
   const Color clear = *pendingClear_;
   pendingClear_.reset();
-  check(SDL_SetRenderDrawColor(renderer_.get(), channel(clear.r), channel(clear.g), channel(clear.b),
-                               channel(clear.a)),
+  check(SDL_SetRenderDrawColor(renderer_.get(), colourChannel(clear.r), colourChannel(clear.g),
+                               colourChannel(clear.b), colourChannel(clear.a)),
         "beginFrame");
   // Clears the whole target whatever the clip.
   check(SDL_RenderClear(renderer_.get()), "beginFrame");
@@ -346,7 +308,7 @@ void SdlRenderDevice::setClip(std::optional<PixelRect> clip) {
     return;
   }
   if (clip->w < 0 || clip->h < 0)
-    throw std::invalid_argument("setClip: clip rectangle " + rectText(*clip) + " has a negative size");
+    throw std::invalid_argument("setClip: clip rectangle " + pixelRectText(*clip) + " has a negative size");
   // SDL treats an empty clip as no clip at all, so an empty intersection is handled here.
   const SDL_Rect wanted{clip->x, clip->y, clip->w, clip->h};
   const SDL_Rect whole{0, 0, output_.w, output_.h};
@@ -364,13 +326,13 @@ void SdlRenderDevice::drawQuad(const QuadDraw& quad) {
   const Slot* slot = find(quad.texture);
   if (slot == nullptr)
     throw std::invalid_argument(
-        "drawQuad: " + handleText(quad.texture) +
+        "drawQuad: " + textureHandleText(quad.texture) +
         (quad.texture.isNone() ? " is none" : " is stale: its texture was destroyed"));
   SDL_Rect source{0, 0, slot->size.w, slot->size.h};
   if (quad.source) {
     const PixelRect& s = *quad.source;
     if (s.w <= 0 || s.h <= 0 || s.x < 0 || s.y < 0 || s.x > slot->size.w - s.w || s.y > slot->size.h - s.h)
-      throw std::invalid_argument("drawQuad: source rectangle " + rectText(s) + " is not inside the " +
+      throw std::invalid_argument("drawQuad: source rectangle " + pixelRectText(s) + " is not inside the " +
                                   std::to_string(slot->size.w) + " x " + std::to_string(slot->size.h) +
                                   " texture");
     source = {s.x, s.y, s.w, s.h};
@@ -382,12 +344,13 @@ void SdlRenderDevice::drawQuad(const QuadDraw& quad) {
   // A turned quad reaches as far as its half diagonal from the centre.
   const float reach =
       straight ? std::max(quad.size.x, quad.size.y) / 2 : std::hypot(quad.size.x, quad.size.y) / 2;
-  if (clippedAway_ || !placeable("drawQuad", quad.centre, quad.size, reach, output_)) return;
+  if (clippedAway_ || !drawPlaceable("drawQuad", quad.centre, quad.size, reach, output_)) return;
 
   SDL_Texture* texture = slot->texture.get();
   SDL_SetTextureBlendMode(texture, sdlBlend(quad.blend));
-  SDL_SetTextureColorMod(texture, channel(quad.tint.r), channel(quad.tint.g), channel(quad.tint.b));
-  SDL_SetTextureAlphaMod(texture, channel(quad.tint.a));
+  SDL_SetTextureColorMod(texture, colourChannel(quad.tint.r), colourChannel(quad.tint.g),
+                         colourChannel(quad.tint.b));
+  SDL_SetTextureAlphaMod(texture, colourChannel(quad.tint.a));
   // On the software renderer a plain copy costs a quarter of a rotated or flipped one or less (and two
   // triangles through SDL_RenderGeometry four times that again), so the rotating path runs only when needed.
   if (straight) {
@@ -430,13 +393,13 @@ void SdlRenderDevice::drawQuad(const QuadDraw& quad) {
 void SdlRenderDevice::fillRect(const FillDraw& fill) {
   requireFrame("fillRect");
   const float reach = std::max(fill.size.x, fill.size.y) / 2;
-  if (clippedAway_ || !placeable("fillRect", fill.centre, fill.size, reach, output_)) return;
+  if (clippedAway_ || !drawPlaceable("fillRect", fill.centre, fill.size, reach, output_)) return;
   const SDL_FRect rect = snappedRect(fill.centre, fill.size);
   if (rect.w <= 0 || rect.h <= 0) return;
   flushClear();
   SDL_SetRenderDrawBlendMode(renderer_.get(), sdlBlend(fill.blend));
-  SDL_SetRenderDrawColor(renderer_.get(), channel(fill.color.r), channel(fill.color.g), channel(fill.color.b),
-                         channel(fill.color.a));
+  SDL_SetRenderDrawColor(renderer_.get(), colourChannel(fill.color.r), colourChannel(fill.color.g),
+                         colourChannel(fill.color.b), colourChannel(fill.color.a));
   check(SDL_RenderFillRectF(renderer_.get(), &rect), "fillRect");
 }
 
@@ -478,8 +441,8 @@ void SdlRenderDevice::rasterTurned(const Slot& slot, TextureHandle handle, const
   SDL_Surface& frame = *surface_;
   const RasterTarget target{static_cast<std::uint32_t*>(frame.pixels), frame.pitch, frame.w, frame.h};
   const RasterClip clip{clip_.x, clip_.y, clip_.w, clip_.h};
-  const Uint8 r = channel(quad.tint.r), g = channel(quad.tint.g), b = channel(quad.tint.b),
-              a = channel(quad.tint.a);
+  const Uint8 r = colourChannel(quad.tint.r), g = colourChannel(quad.tint.g), b = colourChannel(quad.tint.b),
+              a = colourChannel(quad.tint.a);
   // The centre counts only within its pixel: a copy moved by whole pixels has the same samples.
   const float fractionX = quad.centre.x - static_cast<float>(quadOrigin(quad.centre.x));
   const float fractionY = quad.centre.y - static_cast<float>(quadOrigin(quad.centre.y));

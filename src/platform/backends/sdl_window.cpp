@@ -3,28 +3,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/backends/device_checks.hpp"
 #include "platform/backends/sdl_render_device.hpp"
 #include "platform/log.hpp"
 
 namespace engine {
 
 namespace {
-
-// Window sides accepted, in window pixels.
-constexpr int kMaxWindowSide = 16384;
-
-void validate(const WindowDesc& desc) {
-  auto side = [](const char* field, int value) {
-    if (value < 1 || value > kMaxWindowSide)
-      throw std::invalid_argument(std::string("window ") + field + " " + std::to_string(value) +
-                                  " is outside 1 .. " + std::to_string(kMaxWindowSide));
-  };
-  side("width", desc.width);
-  side("height", desc.height);
-  if (desc.logicalSize == PixelSize{0, 0}) return;  // the window's drawable size
-  side("logical width", desc.logicalSize.w);
-  side("logical height", desc.logicalSize.h);
-}
 
 // Hints are read when video starts, so they are set before the first window's guard.
 void setInputHints() {
@@ -137,7 +122,7 @@ void SdlWindow::translate(const SDL_Event& event, std::vector<RawInputEvent>& ou
 }
 
 WindowedVideo createWindowedVideo(const WindowDesc& desc) {
-  validate(desc);
+  validateWindowDesc(desc);
   setInputHints();
   SdlLibrary video(SDL_INIT_VIDEO);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

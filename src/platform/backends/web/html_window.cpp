@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/backends/device_checks.hpp"
 #include "platform/log.hpp"
 
 // The browser's back gesture cannot be cancelled, only followed: the page pushes one history entry of its
@@ -49,20 +50,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kCanvas = "#screen";
-constexpr int kMaxWindowSide = 16384;
-
-void validate(const WindowDesc& desc) {
-  auto side = [](const char* field, int value) {
-    if (value < 1 || value > kMaxWindowSide)
-      throw std::invalid_argument(std::string("window ") + field + " " + std::to_string(value) +
-                                  " is outside 1 .. " + std::to_string(kMaxWindowSide));
-  };
-  side("width", desc.width);
-  side("height", desc.height);
-  if (desc.logicalSize == PixelSize{0, 0}) return;  // the canvas's drawing buffer size
-  side("logical width", desc.logicalSize.w);
-  side("logical height", desc.logicalSize.h);
-}
 
 }  // namespace
 
@@ -217,7 +204,7 @@ EM_BOOL HtmlWindow::onKey(int type, const EmscriptenKeyboardEvent* event, void* 
 }
 
 WindowedVideo createWindowedVideo(const WindowDesc& desc) {
-  validate(desc);
+  validateWindowDesc(desc);
   // The page decides the canvas's size; the title is the page's.
   emscripten_set_window_title(desc.title.c_str());
   std::unique_ptr<WebGlRenderDevice> device = WebGlRenderDevice::create(kCanvas, desc.logicalSize);

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "platform/backends/device_checks.hpp"
 #include "platform/log.hpp"
 
 namespace engine {
@@ -16,7 +17,6 @@ namespace {
 constexpr std::size_t kMaxQuads = 4096;
 
 // A visible draw reaching beyond this many output pixels is a mistake, as on the desktop.
-constexpr float kMaxExtent = 1 << 20;
 
 const char* const kVertexShader = R"(#version 300 es
 uniform vec2 targetSize;
@@ -44,54 +44,8 @@ void main() {
 }
 )";
 
-std::uint8_t channel(float value) {
-  if (!(value > 0)) return 0;  // also NaN
-  if (value >= 1) return 255;
-  return static_cast<std::uint8_t>(value * 255.0f + 0.5f);
-}
-
-std::string handleText(TextureHandle texture) {
-  return "texture handle (slot " + std::to_string(texture.index) + ", generation " +
-         std::to_string(texture.generation) + ")";
-}
-
-std::string rectText(const PixelRect& r) {
-  return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + " x " +
-         std::to_string(r.h) + ")";
-}
-
 std::string sizeText(int w, int h) {
   return std::to_string(w) + " x " + std::to_string(h);
-}
-
-bool finite(Vec2 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y);
-}
-
-// Checks a draw's placement: throws for values no frame can take, returns false when nothing of it can show.
-bool placeable(const char* operation, Vec2 centre, Vec2 size, float reach, PixelSize output) {
-  if (!finite(centre) || !finite(size))
-    throw std::invalid_argument(std::string(operation) + ": centre and size must be finite numbers");
-  if (!(size.x > 0 && size.y > 0)) return false;
-  if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > static_cast<float>(output.w) ||
-      centre.y - reach > static_cast<float>(output.h))
-    return false;
-  if (std::abs(centre.x) > kMaxExtent || std::abs(centre.y) > kMaxExtent || size.x > kMaxExtent ||
-      size.y > kMaxExtent)
-    throw std::invalid_argument(std::string(operation) + ": centre (" + std::to_string(centre.x) + ", " +
-                                std::to_string(centre.y) + ") size " + std::to_string(size.x) + " x " +
-                                std::to_string(size.y) + " is beyond the drawable range of " +
-                                std::to_string(static_cast<int>(kMaxExtent)) + " pixels");
-  return true;
-}
-
-// Edges rounded to whole pixels, so that neighbouring quads meet without gaps or overlaps (as on the
-// desktop).
-void snapped(Vec2 centre, Vec2 size, float& left, float& top, float& right, float& bottom) {
-  left = std::round(centre.x - size.x / 2);
-  right = std::round(centre.x + size.x / 2);
-  top = std::round(centre.y - size.y / 2);
-  bottom = std::round(centre.y + size.y / 2);
 }
 
 GLuint compile(GLenum kind, const char* source) {
@@ -346,14 +300,14 @@ TextureHandle WebGlRenderDevice::createTexture(const Image& image, TextureFilter
 void WebGlRenderDevice::updateTexture(TextureHandle texture, const Image& image, PixelRect area) {
   const Slot* slot = find(texture);
   if (slot == nullptr)
-    throw std::invalid_argument("updateTexture: " + handleText(texture) +
+    throw std::invalid_argument("updateTexture: " + textureHandleText(texture) +
                                 (texture.isNone() ? " is none" : " is stale: its texture was destroyed"));
   if (image.width() != slot->size.w || image.height() != slot->size.h)
     throw std::invalid_argument("updateTexture: the image is " + sizeText(image.width(), image.height()) +
                                 " pixels, the texture " + sizeText(slot->size.w, slot->size.h));
   if (area.w < 0 || area.h < 0 || area.x < 0 || area.y < 0 || area.x > slot->size.w - area.w ||
       area.y > slot->size.h - area.h)
-    throw std::invalid_argument("updateTexture: area " + rectText(area) + " is not inside the " +
+    throw std::invalid_argument("updateTexture: area " + pixelRectText(area) + " is not inside the " +
                                 sizeText(slot->size.w, slot->size.h) + " texture");
   if (area.w == 0 || area.h == 0) return;
   makeCurrent();
@@ -475,7 +429,7 @@ void WebGlRenderDevice::setClip(std::optional<PixelRect> clip) {
   PixelRect visible{0, 0, output_.w, output_.h};
   if (clip) {
     if (clip->w < 0 || clip->h < 0)
-      throw std::invalid_argument("setClip: clip rectangle " + rectText(*clip) + " has a negative size");
+      throw std::invalid_argument("setClip: clip rectangle " + pixelRectText(*clip) + " has a negative size");
     const int left = std::max(clip->x, 0), top = std::max(clip->y, 0);
     const int right = std::min<long long>(static_cast<long long>(clip->x) + clip->w, output_.w);
     const int bottom = std::min<long long>(static_cast<long long>(clip->y) + clip->h, output_.h);
@@ -520,13 +474,13 @@ void WebGlRenderDevice::drawQuad(const QuadDraw& quad) {
   const Slot* slot = find(quad.texture);
   if (slot == nullptr)
     throw std::invalid_argument(
-        "drawQuad: " + handleText(quad.texture) +
+        "drawQuad: " + textureHandleText(quad.texture) +
         (quad.texture.isNone() ? " is none" : " is stale: its texture was destroyed"));
   PixelRect source{0, 0, slot->size.w, slot->size.h};
   if (quad.source) {
     const PixelRect& s = *quad.source;
     if (s.w <= 0 || s.h <= 0 || s.x < 0 || s.y < 0 || s.x > slot->size.w - s.w || s.y > slot->size.h - s.h)
-      throw std::invalid_argument("drawQuad: source rectangle " + rectText(s) + " is not inside the " +
+      throw std::invalid_argument("drawQuad: source rectangle " + pixelRectText(s) + " is not inside the " +
                                   sizeText(slot->size.w, slot->size.h) + " texture");
     source = s;
   }
@@ -536,20 +490,19 @@ void WebGlRenderDevice::drawQuad(const QuadDraw& quad) {
   const bool upright = angle == 0;
   const float reach =
       upright ? std::max(quad.size.x, quad.size.y) / 2 : std::hypot(quad.size.x, quad.size.y) / 2;
-  if (!placeable("drawQuad", quad.centre, quad.size, reach, output_)) return;
+  if (!drawPlaceable("drawQuad", quad.centre, quad.size, reach, output_)) return;
 
   const auto tw = static_cast<float>(slot->size.w), th = static_cast<float>(slot->size.h);
   float u0 = static_cast<float>(source.x) / tw, u1 = static_cast<float>(source.x + source.w) / tw;
   float v0 = static_cast<float>(source.y) / th, v1 = static_cast<float>(source.y + source.h) / th;
   if (quad.flipX) std::swap(u0, u1);
   if (quad.flipY) std::swap(v0, v1);
-  const std::uint8_t r = channel(quad.tint.r), g = channel(quad.tint.g), b = channel(quad.tint.b),
-                     a = channel(quad.tint.a);
+  const std::uint8_t r = colourChannel(quad.tint.r), g = colourChannel(quad.tint.g),
+                     b = colourChannel(quad.tint.b), a = colourChannel(quad.tint.a);
   // Corners clockwise from the top-left, in output pixels.
   float xs[4], ys[4];
   if (upright) {
-    float left, top, right, bottom;
-    snapped(quad.centre, quad.size, left, top, right, bottom);
+    const auto [left, top, right, bottom] = snappedEdges(quad.centre, quad.size);
     if (right <= left || bottom <= top) return;
     xs[0] = left, ys[0] = top, xs[1] = right, ys[1] = top;
     xs[2] = right, ys[2] = bottom, xs[3] = left, ys[3] = bottom;
@@ -574,12 +527,11 @@ void WebGlRenderDevice::drawQuad(const QuadDraw& quad) {
 void WebGlRenderDevice::fillRect(const FillDraw& fill) {
   requireFrame("fillRect");
   const float reach = std::max(fill.size.x, fill.size.y) / 2;
-  if (!placeable("fillRect", fill.centre, fill.size, reach, output_)) return;
-  float left, top, right, bottom;
-  snapped(fill.centre, fill.size, left, top, right, bottom);
+  if (!drawPlaceable("fillRect", fill.centre, fill.size, reach, output_)) return;
+  const auto [left, top, right, bottom] = snappedEdges(fill.centre, fill.size);
   if (right <= left || bottom <= top) return;
-  const std::uint8_t r = channel(fill.color.r), g = channel(fill.color.g), b = channel(fill.color.b),
-                     a = channel(fill.color.a);
+  const std::uint8_t r = colourChannel(fill.color.r), g = colourChannel(fill.color.g),
+                     b = colourChannel(fill.color.b), a = colourChannel(fill.color.a);
   const Vertex corners[4] = {{left, top, 0.5f, 0.5f, r, g, b, a},
                              {right, top, 0.5f, 0.5f, r, g, b, a},
                              {right, bottom, 0.5f, 0.5f, r, g, b, a},
