@@ -187,6 +187,40 @@ TEST_F(HeadlessDevice, TintAlphaAndBlendingGiveTheExpectedPixel) {
   }
 }
 
+// A background drawn over the whole frame stands in for the clear; anything less must leave the clear
+// showing.
+TEST_F(HeadlessDevice, FrameCoveringDrawsReplaceTheClearAndSmallerOnesKeepIt) {
+  struct Case {
+    const char* name;
+    bool fill;
+    Vec2 centre, size;
+    Blend blend;
+    Rgba8 corner, middle;  // pixels (0, 0) and (200, 150)
+  };
+  const Color green{0, 1, 0, 0.25f};
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"opaque fill over the frame",       true,  {200, 150}, {400, 300}, Blend::Opaque, {0, 255, 0, 64},    {0, 255, 0, 64}},
+      {"opaque fill past every edge",      true,  {200, 150}, {420, 320}, Blend::Opaque, {0, 255, 0, 64},    {0, 255, 0, 64}},
+      {"opaque fill one pixel short",      true,  {201, 150}, {398, 300}, Blend::Opaque, kGrey,              {0, 255, 0, 64}},
+      {"blended fill over the frame",      true,  {200, 150}, {400, 300}, Blend::Alpha,  {45, 109, 45, 255}, {45, 109, 45, 255}},
+      {"opaque picture over the frame",    false, {200, 150}, {400, 300}, Blend::Opaque, {0, 255, 0, 64},    {0, 255, 0, 64}},
+      {"opaque picture one pixel short",   false, {200, 151}, {400, 298}, Blend::Opaque, kGrey,              {0, 255, 0, 64}},
+  };
+  // clang-format on
+  const TextureHandle tex = device->createTexture(Image(4, 4, Rgba8{0, 255, 0, 64}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device->beginFrame(kGreyClear);
+    if (c.fill)
+      device->fillRect({.centre = c.centre, .size = c.size, .color = green, .blend = c.blend});
+    else
+      device->drawQuad({.texture = tex, .centre = c.centre, .size = c.size, .blend = c.blend});
+    expectPixels({{{0, 0}, c.corner}, {{200, 150}, c.middle}}, 1);
+    device->present();
+  }
+}
+
 TEST_F(HeadlessDevice, ClipCutsDrawsUntilClearedOrTheNextFrame) {
   const FillDraw everything{.centre = {200, 150}, .size = {400, 300}, .color = {1, 0, 0, 1}};
   device->beginFrame(kGreyClear);

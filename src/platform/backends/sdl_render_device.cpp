@@ -299,6 +299,16 @@ void SdlRenderDevice::flushClear() {
   check(SDL_RenderClear(renderer_.get()), "beginFrame");
 }
 
+void SdlRenderDevice::clearUnlessCovered(const SDL_FRect& dest, Blend blend) {
+  const bool covers = blend == Blend::Opaque && clip_ == PixelRect{0, 0, output_.w, output_.h} &&
+                      dest.x <= 0 && dest.y <= 0 && dest.x + dest.w >= static_cast<float>(output_.w) &&
+                      dest.y + dest.h >= static_cast<float>(output_.h);
+  if (covers)
+    pendingClear_.reset();  // an opaque draw replaces every pixel the clear would have set
+  else
+    flushClear();
+}
+
 void SdlRenderDevice::setClip(std::optional<PixelRect> clip) {
   requireFrame("setClip");
   clippedAway_ = false;
@@ -356,13 +366,7 @@ void SdlRenderDevice::drawQuad(const QuadDraw& quad) {
   if (straight) {
     const SDL_FRect dest = snappedRect(quad.centre, quad.size);
     if (dest.w <= 0 || dest.h <= 0) return;
-    const bool coversFrame = quad.blend == Blend::Opaque && clip_ == PixelRect{0, 0, output_.w, output_.h} &&
-                             dest.x <= 0 && dest.y <= 0 && dest.x + dest.w >= static_cast<float>(output_.w) &&
-                             dest.y + dest.h >= static_cast<float>(output_.h);
-    if (coversFrame)
-      pendingClear_.reset();  // an opaque copy replaces every pixel the clear would have set
-    else
-      flushClear();
+    clearUnlessCovered(dest, quad.blend);
     // SDL's smooth scaling makes two resampled copies of the picture on the heap for every draw; off screen
     // a scaled quad goes through the same rasterizer as a turned one (with its kept samples when it is
     // still).
@@ -396,7 +400,7 @@ void SdlRenderDevice::fillRect(const FillDraw& fill) {
   if (clippedAway_ || !drawPlaceable("fillRect", fill.centre, fill.size, reach, output_)) return;
   const SDL_FRect rect = snappedRect(fill.centre, fill.size);
   if (rect.w <= 0 || rect.h <= 0) return;
-  flushClear();
+  clearUnlessCovered(rect, fill.blend);
   SDL_SetRenderDrawBlendMode(renderer_.get(), sdlBlend(fill.blend));
   SDL_SetRenderDrawColor(renderer_.get(), colourChannel(fill.color.r), colourChannel(fill.color.g),
                          colourChannel(fill.color.b), colourChannel(fill.color.a));

@@ -76,6 +76,9 @@ class SdlRenderDevice final : public RenderDevice {
   void upload(SDL_Texture* texture, const Image& image, PixelRect area, const char* operation);
   // Clears the frame now if beginFrame's clear is still held back.
   void flushClear();
+  // Drops the held-back clear when an opaque draw to `dest` covers the whole unclipped frame, else clears
+  // now.
+  void clearUnlessCovered(const SDL_FRect& dest, Blend blend);
   // Whether our rasterizer draws this turned or mirrored quad (off screen, smooth texture).
   bool rasterizes(const Slot& slot) const;
   void rasterTurned(const Slot& slot, TextureHandle handle, const SDL_Rect& source, const QuadDraw& quad,
