@@ -2,12 +2,12 @@
 //
 //   build/release/bench/startup_bench
 //
-// "preflight": the content check the launcher runs before it makes the host (counted separately, and in
-// ratio_with_preflight). "engine": the whole host (runtime, store, loopback audio, preferences, localization,
-// renderer), the game's first scene loaded, one frame stepped and drawn. "bare", the anchor: the same
-// off-screen software renderer, a loopback audio device, the pictures that first scene shows read from their
-// PNG files and made into textures, one frame drawn from them. The two alternate, one start each per round,
-// so that both see the same machine.
+// "engine": the whole host (runtime, store, loopback audio, preferences, localization, renderer), the game's
+// first scene loaded, one frame stepped and drawn. "check": the launcher's content check, which runs once
+// that first frame is on screen (the second frame waits for it; counted apart, and in ratio_second_frame).
+// "bare", the anchor: the same off-screen software renderer, a loopback audio device, the pictures that first
+// scene shows read from their PNG files and made into textures, one frame drawn from them. The two alternate,
+// one start each per round, so that both see the same machine.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -60,9 +60,9 @@ double engineStart(const std::string& scene) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// What the launcher checks before it makes the host: the first scene as a run builds it and every other
+// What the launcher checks after the first frame: the first scene as a run builds it and every other
 // scene's structure.
-double preflight(const std::string& scene) {
+double contentCheck(const std::string& scene) {
   const auto start = std::chrono::steady_clock::now();
   std::ostringstream findings;
   const int status = nail::checkBeforeRun(nail::fullRegistry(), kAssets, scene, findings);
@@ -89,7 +89,7 @@ void BM_StartUp(benchmark::State& state) {
   const std::set<std::string> pictures = firstScenePictures(scene);
   double engineSeconds = 0, bareSeconds = 0, checkSeconds = 0;
   for (auto _ : state) {
-    checkSeconds += preflight(scene);
+    checkSeconds += contentCheck(scene);
     engineSeconds += engineStart(scene);
     bareSeconds += bareStart(pictures);
   }
@@ -97,9 +97,9 @@ void BM_StartUp(benchmark::State& state) {
   state.counters["engine_ms"] = 1000 * engineSeconds / rounds;
   state.counters["bare_ms"] = 1000 * bareSeconds / rounds;
   state.counters["ratio"] = bareSeconds > 0 ? engineSeconds / bareSeconds : 0;
-  // The launcher's whole start: the content check before the host, then the same start.
-  state.counters["preflight_ms"] = 1000 * checkSeconds / rounds;
-  state.counters["ratio_with_preflight"] = bareSeconds > 0 ? (checkSeconds + engineSeconds) / bareSeconds : 0;
+  // The launcher's start to its second frame: the same start, then the content check.
+  state.counters["check_ms"] = 1000 * checkSeconds / rounds;
+  state.counters["ratio_second_frame"] = bareSeconds > 0 ? (checkSeconds + engineSeconds) / bareSeconds : 0;
   state.counters["pictures"] = static_cast<double>(pictures.size());
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "platform/registry.hpp"
 #include "platform/scene_file.hpp"
 #include "platform/script_input.hpp"
+#include "platform/trace.hpp"
 #include "salon/content_check.hpp"
 
 namespace nail {
@@ -67,6 +69,24 @@ std::string clashingPaths(const Options& o) {
         return files[j].first + ": '" + files[j].second + "' is the file " + files[i].first +
                (files[i].first == "--input" ? " reads" : " writes");
   return "";
+}
+
+// Whether `path` can be opened for writing, found without creating or truncating it.
+bool writable(const std::string& path) {
+  std::error_code ec;
+  if (fs::exists(path, ec)) return !fs::is_directory(path, ec) && ::access(path.c_str(), W_OK) == 0;
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// Bad content refuses the run, with the findings --check would print; 0 when there are none.
+int refuseBrokenContent(const std::string& assets, const std::string& scene, std::ostream& err) {
+  std::ostringstream findings;
+  if (checkBeforeRun(fullRegistry(), assets, scene, findings) == 0) return 0;
+  err << findings.str() << "nailsalon: cannot start: the content above is broken (nailsalon --check lists "
+      << "every problem)\n";
+  return kCannotRun;
 }
 
 engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
@@ -156,16 +176,18 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     status = kBadUsage;
     return nullptr;
   }
-  // Bad content refuses the run before it starts, with the findings --check would print.
-  {
-    std::ostringstream findings;
-    if (checkBeforeRun(fullRegistry(), assets, scene, findings) != 0) {
-      err << findings.str()
-          << "nailsalon: cannot start: the content above is broken (nailsalon --check lists "
-          << "every problem)\n";
-      status = kCannotRun;
-      return nullptr;
-    }
+  // Bad content refuses the run before it writes anything. The check takes several frames' time, so it
+  // waits until the first frame is on screen, unless that frame could already write something (a
+  // screenshot of it, a scripted event in it).
+  const bool firstFrameWrites =
+      std::any_of(options.screenshots.begin(), options.screenshots.end(),
+                  [](const auto& shot) { return shot.frame <= 0; }) ||
+      (run->script && !run->script->steps().empty() && run->script->steps().front().frame <= 0);
+  if (firstFrameWrites) {
+    if ((status = refuseBrokenContent(assets, scene, err)) != 0) return nullptr;
+  } else {
+    run->assets = assets;
+    run->heldCheck = scene;
   }
   std::string error;
   if (!options.logFile.empty()) {
@@ -190,10 +212,22 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
   engine::Host& host = *run->host;
   engine::Runtime& runtime = host.runtime();
   if (hooks.opened) hooks.opened(host);
-  if (!options.traceFile.empty() && !runtime.trace().openFile(options.traceFile, error)) {
-    err << "nailsalon: --trace: " << error << "\n";
-    status = kBadUsage;
-    return nullptr;
+  if (!options.traceFile.empty()) {
+    if (run->heldCheck.empty()) {
+      if (!runtime.trace().openFile(options.traceFile, error)) {
+        err << "nailsalon: --trace: " << error << "\n";
+        status = kBadUsage;
+        return nullptr;
+      }
+    } else if (!writable(options.traceFile)) {
+      err << "nailsalon: --trace: cannot open trace file '" << options.traceFile << "' for writing\n";
+      status = kBadUsage;
+      return nullptr;
+    } else {
+      // Opened once the content check has passed; until then its lines wait in memory.
+      run->traceFile = options.traceFile;
+      runtime.trace().holdUntilOpened();
+    }
   }
   if (run->script) host.setInputSource(&*run->script);
   for (const auto& shot : options.screenshots)
@@ -204,6 +238,8 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     // Before the first frame, so the scene's controllers read it when they start.
     if (options.stage) Singleton<GameManager>::Instance(runtime).GameStage = *options.stage;
   } catch (const std::exception& e) {
+    // The check's findings say more than the first of them the load met.
+    if (!run->heldCheck.empty() && (status = refuseBrokenContent(assets, scene, err)) != 0) return nullptr;
     err << "nailsalon: cannot load the first scene: " << e.what() << "\n";
     status = kCannotRun;
     return nullptr;
@@ -211,7 +247,25 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
   return run;
 }
 
+int checkHeldContent(PreparedRun& run, std::ostream& err) {
+  if (run.heldCheck.empty()) return 0;
+  const std::string scene = std::exchange(run.heldCheck, std::string());
+  engine::Trace& trace = run.host->runtime().trace();
+  if (const int refused = refuseBrokenContent(run.assets, scene, err); refused != 0) {
+    trace.dropHeld();
+    return refused;
+  }
+  std::string error;
+  if (!run.traceFile.empty() && !trace.openFile(run.traceFile, error)) {
+    err << "nailsalon: --trace: " << error << "\n";
+    return kBadUsage;
+  }
+  return 0;
+}
+
 int finishRun(PreparedRun& run, std::ostream& err) {
+  // A run that ended before its first frame was drawn has not been checked yet.
+  if (const int refused = checkHeldContent(run, err); refused != 0) return refused;
   engine::Host& host = *run.host;
   engine::Runtime& runtime = host.runtime();
   // A trace or log cut short by a full disk is a failed run, not a short one.
@@ -238,10 +292,19 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
   int status = 0;
   const std::unique_ptr<PreparedRun> run = prepareRun(options, out, err, status);
   if (!run) return status;
+  engine::Host& host = *run->host;
+  // The first frame, the content check held back for it, then the rest.
+  const std::int64_t frames = options.frames.value_or(options.headless ? kDefaultHeadlessFrames : -1);
+  const std::int64_t first = frames == 0 ? 0 : 1;
+  const std::int64_t rest = frames < 0 ? -1 : frames - first;
   if (options.headless) {
-    run->host->runFrames(options.frames.value_or(kDefaultHeadlessFrames));
+    host.runFrames(first);
+    if (const int refused = checkHeldContent(*run, err); refused != 0) return refused;
+    host.runFrames(rest);
   } else {
-    run->host->runUntilQuit(options.frames.value_or(-1));
+    host.runUntilQuit(first);
+    if (const int refused = checkHeldContent(*run, err); refused != 0) return refused;
+    if (!host.runtime().quitRequested()) host.runUntilQuit(rest);
   }
   return finishRun(*run, err);
 }

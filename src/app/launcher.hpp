@@ -9,7 +9,9 @@
 //   int status = 0;
 //   std::unique_ptr<nail::PreparedRun> run = nail::prepareRun(options, std::cout, std::cerr, status);
 //   if (!run) return status;                         // help, the linter, or a problem already reported
-//   while (run->host->runFrame()) {}
+//   bool goesOn = run->host->runFrame();                  // the first frame
+//   if (int refused = nail::checkHeldContent(*run, std::cerr)) return refused;
+//   while (goesOn) goesOn = run->host->runFrame();
 //   return nail::finishRun(*run, std::cerr);
 #pragma once
 
@@ -18,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "app/options.hpp"
 #include "platform/host.hpp"
@@ -39,6 +42,11 @@ struct PreparedRun {
   bool logFileOpen = false;
   std::optional<engine::ScriptInput> script;  // outlives the host, which reads it
   std::unique_ptr<engine::Host> host;
+  // The content check waiting for the first frame: the scene it starts from ("" once it has run), the
+  // content folder, and the trace file that opens when it passes.
+  std::string heldCheck;
+  std::string assets;
+  std::string traceFile;
 };
 
 // What a caller of prepareRun may add to the launcher's set-up; each may be empty.
@@ -53,8 +61,12 @@ struct RunHooks {
 // ends here (help, the content linter, or a problem reported to `err`), with the exit status in `status`.
 std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& out, std::ostream& err,
                                         int& status, const RunHooks& hooks = {});
-// The exit status of a run whose frames are over: 1 when its trace, log or screenshots could not be
-// written (reported to `err`), 0 otherwise.
+// Runs the content check a prepared run holds back until its first frame is on screen (call it after that
+// frame; finishRun runs it if nobody did). 0 when the content is good, and the held trace file is then open;
+// otherwise the exit status, with the findings written to `err`: the run must end there.
+int checkHeldContent(PreparedRun& run, std::ostream& err);
+// The exit status of a run whose frames are over: 1 when its content is broken or its trace, log or
+// screenshots could not be written (reported to `err`), 0 otherwise.
 int finishRun(PreparedRun& run, std::ostream& err);
 
 // Runs with `options`; help and the linter's report go to `out`, problems to `err`. Returns the exit status:

@@ -113,6 +113,13 @@ EM_BOOL frame(double, void*) {
     return EM_FALSE;
   }
   const double average = web.addWork(emscripten_get_now() - started);
+  // The content check waits for the first frame to be on screen; broken content ends the run there.
+  std::ostringstream problems;
+  if (nail::checkHeldContent(*web.run, problems) != 0) {
+    web.run.reset();
+    fail(problems.str());
+    return EM_FALSE;
+  }
   if (web.test) flushTrace(host.runtime().trace());
   // The first frame is frame 0.
   nailsalon_report_frame(static_cast<double>(host.runtime().frame() + 1), average);

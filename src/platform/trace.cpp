@@ -51,7 +51,24 @@ bool Trace::openFile(const std::string& path, std::string& error) {
     error = "cannot open trace file '" + path + "' for writing";
     return false;
   }
+  if (holding_) {
+    holding_ = false;
+    write(held_);
+    std::string().swap(held_);
+  }
   return true;
+}
+
+void Trace::write(std::string_view text) {
+  errno = 0;
+  file_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  file_.flush();
+  if (!file_) {
+    const int code = errno;
+    writeError_ =
+        "cannot write trace file '" + path_ + "'" + (code ? ": " + std::string(std::strerror(code)) : "");
+    file_.close();
+  }
 }
 
 bool Trace::begin(std::string_view event) {
@@ -142,18 +159,9 @@ void Trace::boolean(bool value) {
 void Trace::emit() {
   line_ += '}';
   if (keep_) lines_.push_back(line_);
-  if (file_.is_open()) {
-    errno = 0;
-    file_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
-    file_.put('\n');
-    file_.flush();
-    if (!file_) {
-      const int code = errno;
-      writeError_ =
-          "cannot write trace file '" + path_ + "'" + (code ? ": " + std::string(std::strerror(code)) : "");
-      file_.close();
-    }
-  }
+  line_ += '\n';
+  if (holding_) held_ += line_;
+  if (file_.is_open()) write(line_);
 }
 
 void Trace::scene(std::string_view name) {

@@ -19,13 +19,21 @@ namespace engine {
 
 class Trace {
  public:
-  // Writes every event to `path` (truncated); false with `error` set when it cannot be opened.
+  // Writes every event to `path` (truncated), the held ones first; false with `error` set when it cannot be
+  // opened.
   bool openFile(const std::string& path, std::string& error);
+  // Holds every event in memory until openFile writes them: a run that may still be refused opens no file.
+  void holdUntilOpened() { holding_ = true; }
+  // Drops what is held and holds no more.
+  void dropHeld() {
+    holding_ = false;
+    held_.clear();
+  }
   // Keeps events in memory too (tests read them through lines()).
   void setKeepLines(bool keep) { keep_ = keep; }
   void setFrame(std::int64_t frame) { frame_ = frame; }
   // Whether events are written anywhere (a file is open or lines are kept); otherwise they cost nothing.
-  bool enabled() const { return keep_ || file_.is_open(); }
+  bool enabled() const { return keep_ || holding_ || file_.is_open(); }
 
   void scene(std::string_view name);
   void timescale(float value);
@@ -77,14 +85,18 @@ class Trace {
   void boolean(bool value);
   // Closes the line and writes it.
   void emit();
+  // Writes `text` to the open file; the first failure is kept in writeError_ and closes the file.
+  void write(std::string_view text);
 
   std::ofstream file_;
   std::string path_;
   std::string writeError_;
   std::vector<std::string> lines_;
   std::string line_;  // the line being formatted; its capacity is kept between lines
+  std::string held_;  // the held lines, each ending in a newline
   std::int64_t frame_ = 0;
   bool keep_ = false;
+  bool holding_ = false;
 };
 
 }  // namespace engine

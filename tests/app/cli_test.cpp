@@ -251,6 +251,24 @@ TEST(Cli, DrawingOnlyTheFramesReadWritesTheSameTraceAsDrawingEveryFrame) {
   EXPECT_EQ(engine::loadPng(onDemandDir.path() / "shot.png"), engine::loadPng(everyDir.path() / "shot.png"));
 }
 
+// The content check waits for the first frame unless that frame could write something (here a scripted
+// event in it); the trace lines of the frames before the check are held and written first, so both runs
+// write the same file.
+TEST(Cli, TheTraceIsTheSameWhetherTheContentCheckRunsBeforeOrAfterTheFirstFrame) {
+  TempDir dir;
+  dir.write("early.txt", "0 move 5 5\n");
+  dir.write("late.txt", "1 move 5 5\n");
+  for (const char* script : {"early", "late"}) {
+    ProgramResult r = nailsalon({"--headless", "--frames", "200", "--input", std::string(script) + ".txt",
+                                 "--trace", std::string(script) + ".jsonl"},
+                                dir);
+    ASSERT_EQ(r.exitCode, 0) << script << ": " << r.err;
+  }
+  const std::string trace = readFile(dir.path() / "early.jsonl");
+  EXPECT_EQ(trace, readFile(dir.path() / "late.jsonl"));
+  EXPECT_EQ(trace.rfind("{\"frame\":0,\"event\":\"scene\",\"name\":\"SplashScene\"}\n", 0), 0u) << trace;
+}
+
 TEST(Cli, AHeadlessWindowSizeIsTheScreenAndTheGameFitsItsSceneToIt) {
   struct Case {
     const char* window;

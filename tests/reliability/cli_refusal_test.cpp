@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -309,9 +310,10 @@ TEST(CliRefusal, TheCheckFindsATrayPictureTheSalonsCodeNamesMissing) {
   EXPECT_NE(check.out.find(", 1 finding\n"), std::string::npos) << check.out;
 }
 
-TEST(CliRefusal, ALaterScenesBrokenContentStopsAPlainRunBeforeItsFirstFrame) {
+TEST(CliRefusal, ALaterScenesBrokenContentStopsAPlainRunBeforeItWritesAnything) {
   // The game opens on the splash; the salon (reached from the stage selection) and the stage selection are
-  // read before its first frame, so the run does not stop half way through a stage.
+  // read once its first frame is on screen, so the run does not stop half way through a stage, and it stops
+  // before its trace file is opened: a trace an earlier run left there stays as it was.
   struct Case {
     const char* name;
     const char* scene;
@@ -335,9 +337,24 @@ TEST(CliRefusal, ALaterScenesBrokenContentStopsAPlainRunBeforeItsFirstFrame) {
     const fs::path assets = copyContent(dir);
     replaceIn(assets / "scenes" / (std::string(c.scene) + ".json"), c.from, c.to);
     const fs::path trace = dir.path() / "trace.jsonl";
+    const fs::path earlier = dir.path() / "earlier.jsonl";
+    std::ofstream(earlier) << "{\"frame\":0,\"event\":\"scene\",\"name\":\"Earlier\"}\n";
     ProgramResult run =
         nailsalon({"--headless", "--frames", "3", "--assets", "assets", "--trace", trace.string()}, dir);
     EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.err;
+    ProgramResult again =
+        nailsalon({"--headless", "--frames", "3", "--assets", "assets", "--trace", earlier.string()}, dir);
+    EXPECT_EQ(again.exitCode, 1) << c.name << ": " << again.err;
+    // A screenshot of the first frame has the check run before that frame: it is not written either.
+    ProgramResult shot =
+        nailsalon({"--headless", "--frames", "3", "--assets", "assets", "--screenshot", "0:first.png"}, dir);
+    EXPECT_EQ(shot.exitCode, 1) << c.name << ": " << shot.err;
+    EXPECT_NE(shot.err.find(c.expected), std::string::npos) << c.name << ": " << shot.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "first.png")) << c.name;
+    std::ifstream kept(earlier);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}),
+              "{\"frame\":0,\"event\":\"scene\",\"name\":\"Earlier\"}\n")
+        << c.name;
     EXPECT_NE(run.err.find(std::string("scenes/") + c.scene + ".json"), std::string::npos)
         << c.name << ": " << run.err;
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.name << ": " << run.err;
