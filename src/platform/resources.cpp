@@ -1,10 +1,13 @@
 #include "platform/resources.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -22,16 +25,47 @@ bool allOpaque(const Image& image) {
   return !image.empty();
 }
 struct PngHeader {
+  bool found = false;  // false: no regular file there (nothing else is set)
   int width = 0, height = 0;
 };
 
-// The size a PNG file's header gives (its signature and IHDR chunk), without decoding it; throws
-// std::runtime_error saying what is wrong.
+// Closes the descriptor it holds.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& file)
+      : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)), error_(fd_ < 0 ? errno : 0) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+  // Why it did not open (an errno value), 0 when it did.
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_;
+};
+
+// The size a PNG file's header gives (its signature and IHDR chunk), without decoding it; not found when
+// there is no file or a folder of that name (opened without waiting, so a pipe there is an error, not a
+// hang). Throws std::runtime_error saying what is wrong with a file that is there. A descriptor's few calls,
+// not a stream's: a scene may name dozens of pictures, and the splash loads 42 in its first frame.
 PngHeader readPngHeader(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
+  const OpenFile in(file);
+  if (in.error() == ENOENT || in.error() == ENOTDIR) return {};
+  if (in.error() != 0) throw std::runtime_error(file + ": cannot open: " + std::strerror(in.error()));
   unsigned char bytes[24] = {};
-  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes))
-    throw std::runtime_error(file + " is too short to be a PNG file");
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::read(in.fd(), bytes + got, sizeof bytes - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EISDIR) return {};  // a folder of that name is no picture
+    if (n < 0) throw std::runtime_error(file + ": cannot read: " + std::strerror(errno));
+    if (n == 0) throw std::runtime_error(file + " is too short to be a PNG file");
+    got += static_cast<std::size_t>(n);
+  }
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (!std::equal(std::begin(kSignature), std::end(kSignature), bytes) ||
       std::memcmp(bytes + 12, "IHDR", 4) != 0)
@@ -44,7 +78,7 @@ PngHeader readPngHeader(const std::string& file) {
   // Refused on the header, as decoding would: the scene load and the content check see it, not the first
   // draw.
   checkPictureSize(file, w, h);
-  return {static_cast<int>(w), static_cast<int>(h)};
+  return {true, static_cast<int>(w), static_cast<int>(h)};
 }
 
 }  // namespace
@@ -181,20 +215,20 @@ PictureRef Resources::picture(const std::string& path) {
 PictureRef Resources::pictureOrError(const std::string& path) {
   if (auto broken = broken_.find(path); broken != broken_.end()) throw ContentError(broken->second);
   if (auto it = cache_.find(path); it != cache_.end()) return it->second;
-  if (!hasPicture(path)) {
-    // Misses are remembered too: game code may ask for the same absent picture every frame.
-    cache_.emplace(path, nullptr);
-    return nullptr;
-  }
-  const std::string file = fileOf(path);
+  const std::string file = isValidPath(path) ? fileOf(path) : std::string();
   std::string problem;
   PngHeader header;
   try {
-    header = readPngHeader(file);
-    if (header.width <= 0 || header.height <= 0)
+    if (!file.empty()) header = readPngHeader(file);
+    if (header.found && (header.width <= 0 || header.height <= 0))
       problem = "picture '" + path + "': " + file + " has no pixels";
   } catch (const std::exception& e) {
     problem = "picture '" + path + "': " + e.what();
+  }
+  if (problem.empty() && !header.found) {
+    // Misses are remembered too: game code may ask for the same absent picture every frame.
+    cache_.emplace(path, nullptr);
+    return nullptr;
   }
   if (!problem.empty()) {
     cache_.emplace(path, nullptr);

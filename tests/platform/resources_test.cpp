@@ -1,6 +1,7 @@
 // The resource store on real files: pictures load once, absent or escaping paths are none, broken files are
 // named, and authored picture fields read through the current store.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -56,9 +57,10 @@ TEST(Resources, AbsentAndEscapingPathsAreNone) {
   writePicture(content / "art/Ok.png", 2, 2, {1, 2, 3, 255});
   writePicture(content / "Outside.png", 2, 2, {1, 2, 3, 255});  // exists, but not under art/
   writePicture(content / "art/Dir/Inner.png", 2, 2, {1, 2, 3, 255});
+  std::filesystem::create_directories(content / "art/Folder.png");  // a folder by a picture's name
   Resources store(content.string());
   const char* none[] = {"Missing", "",           "../Outside", "Dir/../Ok", "/Ok", "Dir//Inner",
-                        "./Ok",    "Dir\\Inner", "Ok.png",     "Dir/",      "Dir"};
+                        "./Ok",    "Dir\\Inner", "Ok.png",     "Dir/",      "Dir", "Folder"};
   for (const char* path : none) {
     EXPECT_EQ(store.picture(path), nullptr) << path;
     EXPECT_FALSE(store.hasPicture(path)) << path;
@@ -71,17 +73,21 @@ TEST(Resources, AbsentAndEscapingPathsAreNone) {
 TEST(Resources, ABrokenPictureFileIsNamed) {
   TempDir dir;
   dir.write("art/Broken.png", "this is not a png");
+  // A pipe by a picture's name: read without waiting for a writer that never comes.
+  ASSERT_EQ(::mkfifo((dir.path() / "art/Pipe.png").c_str(), 0600), 0);
   Resources store(dir.path().string());
   // Asked for twice: the reason is kept, not decoded again.
-  for (int i = 0; i < 2; ++i) {
-    try {
-      store.pictureOrError("Broken");
-      ADD_FAILURE() << "no error";
-    } catch (const ContentError& e) {
-      EXPECT_NE(std::string(e.what()).find("picture 'Broken'"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("Broken.png"), std::string::npos) << e.what();
+  for (const char* name : {"Broken", "Pipe"})
+    for (int i = 0; i < 2; ++i) {
+      try {
+        store.pictureOrError(name);
+        ADD_FAILURE() << name << ": no error";
+      } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("picture '" + std::string(name) + "'"), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find(std::string(name) + ".png"), std::string::npos) << e.what();
+      }
     }
-  }
 }
 
 TEST(Resources, EachRunLoadsFromItsOwnStore) {
