@@ -72,12 +72,13 @@ void Localization::initializeNow() {
 struct Localization::Loaded {
   std::vector<std::string> codes, names, pictures;
   std::string fallback;
-  StringTable strings;
   int chosen = -1;
 };
 
 std::vector<std::string> Localization::checkFiles(const std::string& contentDir) {
-  return read(contentDir, "en").codes;
+  Loaded loaded = read(contentDir, "en");
+  StringTable::load(contentDir, loaded.codes);
+  return std::move(loaded.codes);
 }
 
 void Localization::load() {
@@ -86,8 +87,23 @@ void Localization::load() {
   names_ = std::move(loaded.names);
   pictureCodes_ = std::move(loaded.pictures);
   fallback_ = std::move(loaded.fallback);
-  strings_ = std::move(loaded.strings);
   selected_ = loaded.chosen;
+  // The texts are checked against this list: read them again when they are next asked for.
+  strings_ = StringTable();
+  stringsRead_ = false;
+}
+
+const StringTable& Localization::strings() {
+  // Before the list there is nothing to check the file's locales against.
+  if (stringsRead_ || locales_.empty()) return strings_;
+  stringsRead_ = true;
+  try {
+    strings_ = StringTable::load(contentDir_, locales_);
+  } catch (const ContentError& e) {
+    // Once, here; the lookups go on without texts, each missing id warned about once.
+    runtime_->reportError("localization texts", e.what());
+  }
+  return strings_;
 }
 
 Localization::Loaded Localization::read(const std::string& contentDir, const std::string& deviceLanguage) {
@@ -125,8 +141,7 @@ Localization::Loaded Localization::read(const std::string& contentDir, const std
     chosen = index(start);
     if (chosen < 0) throw ContentError(shown + ": startLocale '" + start + "' is not in the list");
   }
-  StringTable strings = StringTable::load(contentDir, codes);
-  return {std::move(codes), std::move(names), std::move(pictures), fallback, std::move(strings), chosen};
+  return {std::move(codes), std::move(names), std::move(pictures), fallback, chosen};
 }
 
 const std::string& Localization::displayName(int index) const {
@@ -175,8 +190,9 @@ void Localization::removeSelectionListener(int id) {
 }
 
 std::string Localization::text(const std::string& id) {
-  if (const std::string* found = strings_.find(selectedCode(), id)) return *found;
-  if (const std::string* found = strings_.find(fallback_, id)) return *found;
+  const StringTable& table = strings();
+  if (const std::string* found = table.find(selectedCode(), id)) return *found;
+  if (const std::string* found = table.find(fallback_, id)) return *found;
   if (missingLogged_.insert(id).second)
     logWarning("localization", "no text '" + id + "' in " + StringTable::kFile + " for '" + selectedCode() +
                                    "' or the fallback '" + fallback_ + "'; showing the id");

@@ -14,7 +14,8 @@
 // may name the code its pictures use ("picture": "tw"; default: its own code). A missing or malformed file is
 // a ContentError naming it.
 //
-// Texts come from locale/strings.json (string_table.hpp), read with the list:
+// Texts come from locale/strings.json (string_table.hpp), read when a text is first asked for, so that a
+// scene showing none (the splash) never pays for it:
 //   label = runtime().localization().text("menu.start");        // the selected locale's, else the fallback's
 //   picture = runtime().localization().localizedPath("Title/{code}/T_1");   // "Title/tw/T_1"
 //   int id = loc.addSelectionListener([](int index) { ... });    // after each change of the selection
@@ -77,17 +78,20 @@ class Localization {
   void removeSelectionListener(int id);
 
   // The text `id` in the selected locale, else in the fallback locale, else `id` itself (logged once per id).
+  // The first call after the initialisation reads the texts (see strings()).
   std::string text(const std::string& id);
   // The code the selected locale's pictures use ("" before one is selected).
   std::string pictureCode() const;
   // `pattern` with "{code}" replaced by pictureCode(): the path of a localized picture.
   std::string localizedPath(std::string_view pattern) const;
-  // The texts read with the list.
-  const StringTable& strings() const { return strings_; }
+  // The texts, read on the first call after the initialisation. A file that cannot be read is reported once
+  // then, as an error of "localization texts" (log and trace), and leaves the table empty, so every text
+  // shows its id. Empty before the initialisation.
+  const StringTable& strings();
 
-  // Reads locale/locales.json and locale/strings.json of `contentDir` as a run would, keeping only the list's
-  // codes in order (what availableLocales() would give), for the content check. Throws ContentError naming
-  // the file and the place.
+  // Reads locale/locales.json and then locale/strings.json of `contentDir` at once, checking both as a run
+  // would, keeping only the list's codes in order (what availableLocales() would give), for the content
+  // check. Throws ContentError naming the file and the place.
   static std::vector<std::string> checkFiles(const std::string& contentDir);
 
  private:
@@ -102,6 +106,7 @@ class Localization {
   std::vector<std::string> pictureCodes_;
   std::string fallback_;
   StringTable strings_;
+  bool stringsRead_ = false;  // strings_ holds the texts of the current list, or their file failed once
   std::set<std::string> missingLogged_;
   std::vector<std::pair<int, std::function<void(int)>>> listeners_;
   int nextListener_ = 1;

@@ -12,22 +12,50 @@
 
 namespace engine {
 
+namespace {
+
+// The message of a JSON file that does not parse: where a syntax error is, or what else went wrong (a number
+// too large for a double, "4E451", is not a syntax error but is as bad).
+ContentError jsonFileError(const std::string& path, std::string_view text, bool syntax, std::size_t byte,
+                           std::string what) {
+  if (syntax) {
+    if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
+    // Turn the byte offset into a line and column a person can find.
+    return ContentError(path + ":" + lineAndColumn(text, byte == 0 ? 0 : byte - 1) + ": " + what);
+  }
+  if (auto tag = what.find("] "); tag != std::string::npos) what = what.substr(tag + 2);
+  return ContentError(path + ": " + what);
+}
+
+}  // namespace
+
 Json readJsonFile(const std::string& path) {
   const std::string text = readBoundedFile(path, kMaxJsonFileBytes, "JSON file");
   checkJsonNesting(text, path);
   try {
     return Json::parse(text);
   } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
-    // Turn the byte offset into a line and column a person can find.
-    throw ContentError(path + ":" + lineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + what);
+    throw jsonFileError(path, text, true, e.byte, e.what());
   } catch (const Json::exception& e) {
-    // A number too large for a double ("4E451") is not a syntax error but is as bad.
-    std::string what = e.what();
-    if (auto tag = what.find("] "); tag != std::string::npos) what = what.substr(tag + 2);
-    throw ContentError(path + ": " + what);
+    throw jsonFileError(path, text, false, 0, e.what());
   }
+}
+
+bool JsonEvents::parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+  failed_ = true;
+  const auto* syntax = dynamic_cast<const Json::parse_error*>(&e);
+  syntax_ = syntax != nullptr;
+  byte_ = syntax ? syntax->byte : 0;
+  what_ = e.what();
+  return false;
+}
+
+void parseJsonFile(const std::string& path, JsonEvents& events) {
+  const std::string text = readBoundedFile(path, kMaxJsonFileBytes, "JSON file");
+  checkJsonNesting(text, path);
+  events.failed_ = false;
+  Json::sax_parse(text, &events);
+  if (events.failed_) throw jsonFileError(path, text, events.syntax_, events.byte_, events.what_);
 }
 
 namespace {

@@ -1,13 +1,15 @@
 // The game's texts per locale: menus, popups and messages, looked up by id.
 //
 //   engine::StringTable table = engine::StringTable::load(contentDir, {"ko", "en", ...});
-//   const std::string& text = table.find("ko", "popup.exit.title");    // nullptr when missing
+//   const std::string* text = table.find("ko", "popup.exit.title");    // nullptr when missing
 //
 // The file is content: `contentDir`/locale/strings.json holds
 //   {"comment": "...", "strings": {"<locale code>": {"<id>": "text", ...}, ...}}
 // with codes from the locale list (content/locale/README.md). A file that is not there is an empty table (a
 // game without texts yet); a malformed one, a code outside the list or a text that is not a string is a
-// ContentError naming the place.
+// ContentError naming the place. The file is read as a stream of values straight into the table (no document
+// in between); of several problems the one reported is the first of: a syntax error anywhere, the file's
+// shape, an unknown key, then the locales and their ids in sorted order.
 #pragma once
 
 #include <map>
@@ -30,6 +32,7 @@ class StringTable {
   std::size_t size(const std::string& code) const;
 
  private:
+  class Reader;
   std::map<std::string, std::map<std::string, std::string>> texts_;
 };
 

@@ -2,7 +2,11 @@
 // locale starts, and when the initialisation a routine waits on completes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
 #include "platform/errors.hpp"
+#include "platform/host.hpp"
 #include "platform/localization.hpp"
 #include "platform/log.hpp"
 #include "support/headless.hpp"
@@ -183,12 +187,19 @@ TEST(LocalizationStrings, WithoutAFileEveryTextIsItsId) {
   EXPECT_EQ(loc->text("menu.start"), "menu.start");
 }
 
-TEST(LocalizationStrings, ABadFileNamesThePlace) {
-  const std::string top =
+namespace {
+
+// Bad tables with the message each gives: checked at once by the content check, and in a run reported when
+// the first text is asked for. Where a file has several problems the one named is, as always, the first of: a
+// syntax error anywhere, the shape, an unknown key, then the locales and their ids in sorted order.
+const std::vector<std::pair<std::string, std::string>>& badTables() {
+  static const std::string top =
       "locale/strings.json: expected an object with an object \"strings\" (locale code to texts)";
-  const std::vector<std::pair<std::string, std::string>> cases = {
+  static const std::vector<std::pair<std::string, std::string>> cases = {
       {R"([1])", top},
+      {R"("strings")", top},
       {R"({"en": {"menu.start": "Start"}})", top},
+      {R"({"strings": [{"en": {}}]})", top},
       {R"({"strings": {}, "extra": 1})",
        "locale/strings.json: unknown key \"extra\" (expected \"strings\" and \"comment\")"},
       {R"({"strings": {"xx": {}}})", "locale/strings.json: strings.xx: not a locale of locale/locales.json"},
@@ -196,22 +207,193 @@ TEST(LocalizationStrings, ABadFileNamesThePlace) {
        "locale/strings.json: strings.en: expected an object of {\"id\": \"text\"}"},
       {R"({"strings": {"en": {"menu.start": 3}}})",
        "locale/strings.json: strings.en.menu.start: expected a string, got the number 3"},
+      {R"({"strings": {"en": {"a": 1.5}}})",
+       "locale/strings.json: strings.en.a: expected a string, got the number 1.5"},
+      {R"({"strings": {"en": {"a": null}}})",
+       "locale/strings.json: strings.en.a: expected a string, got null"},
+      {R"({"strings": {"en": {"a": false}}})",
+       "locale/strings.json: strings.en.a: expected a string, got a boolean"},
+      {R"({"strings": {"en": {"a": {"b": ["c"]}}}})",
+       "locale/strings.json: strings.en.a: expected a string, got an object"},
+      {R"({"strings": {"en": {"a": ["b"]}}})",
+       "locale/strings.json: strings.en.a: expected a string, got a list"},
+      // Several problems: sorted order, not the file's.
+      {R"({"zz": 1, "strings": {"ko": {"b": 1}, "en": {"d": 2, "c": true}}, "extra": 1})",
+       "locale/strings.json: unknown key \"extra\" (expected \"strings\" and \"comment\")"},
+      {R"({"strings": {"xx": {}, "ko": {"b": 1}, "en": {"d": 2, "c": true}}})",
+       "locale/strings.json: strings.en.c: expected a string, got a boolean"},
+      {R"({"strings": {"ko": [], "en": {"a": 1}}})",
+       "locale/strings.json: strings.en.a: expected a string, got the number 1"},
+      // A key given twice counts with its last value.
+      {R"({"strings": {"en": {"a": "A", "a": 2}}})",
+       "locale/strings.json: strings.en.a: expected a string, got the number 2"},
+      {R"({"strings": {"en": {}}, "strings": 4})", top},
   };
-  for (const auto& [text, message] : cases) {
+  return cases;
+}
+
+}  // namespace
+
+TEST(LocalizationStrings, TheContentCheckReadsTheTextsAtOnceAndNamesThePlace) {
+  for (const auto& [text, message] : badTables()) {
     TempDir dir;
-    auto loc = withStrings(dir, text);
+    withStrings(dir, text);
     try {
-      loc->initializeNow();
+      Localization::checkFiles(dir.path().string());
       ADD_FAILURE() << text << " accepted";
     } catch (const engine::ContentError& e) {
-      EXPECT_EQ(std::string(e.what()), message);
+      EXPECT_EQ(std::string(e.what()), message) << text;
     }
   }
 }
 
+TEST(LocalizationStrings, ARunReportsABadTableOnceWhenTheFirstTextIsAskedFor) {
+  for (const auto& [text, message] : badTables()) {
+    engine::Log::instance().setQuiet(true);
+    engine::Log::instance().clear();
+    TempDir dir;
+    auto loc = withStrings(dir, text);
+    loc->initializeNow();  // the list alone: no error yet
+    EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0) << text;
+    EXPECT_EQ(loc->text("menu.start"), "menu.start") << text;
+    EXPECT_EQ(loc->text("menu.start"), "menu.start") << text;
+    EXPECT_EQ(loc->text("menu.exit"), "menu.exit") << text;
+    const auto& lines = engine::Log::instance().lines();
+    std::vector<std::string> errors;
+    for (const engine::LogLine& line : lines)
+      if (line.level == engine::LogLevel::Error) errors.push_back(line.source + ": " + line.message);
+    EXPECT_EQ(errors, std::vector<std::string>{"localization texts: " + message}) << text;
+    EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning, "no text 'menu.start'"), 1) << text;
+    EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning, "no text 'menu.exit'"), 1) << text;
+  }
+}
+
+TEST(LocalizationStrings, ASyntaxErrorGivesTheFileLineAndColumnWhereverElseTheFileIsWrong) {
+  TempDir dir;
+  // A locale outside the list first, the syntax error after it: the syntax error is the one named.
+  withStrings(dir, "{\"strings\": {\"xx\": {},\n  \"en\": {\"menu.start\": \"Start\",\n}}}");
+  const std::string expected = dir.path().string() +
+                               "/locale/strings.json:3:1: syntax error while parsing object key - unexpected "
+                               "'}'; expected string literal";
+  try {
+    Localization::checkFiles(dir.path().string());
+    ADD_FAILURE() << "accepted";
+  } catch (const engine::ContentError& e) {
+    EXPECT_EQ(std::string(e.what()), expected);
+  }
+  withStrings(dir, R"({"strings": {"en": {"menu.start": 1E999}}})");
+  try {
+    Localization::checkFiles(dir.path().string());
+    ADD_FAILURE() << "accepted";
+  } catch (const engine::ContentError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              dir.path().string() + "/locale/strings.json: number overflow parsing '1E999'");
+  }
+}
+
+TEST(LocalizationStrings, AKeyGivenTwiceKeepsItsLastValue) {
+  TempDir dir;
+  auto loc = withStrings(dir, R"({"strings": {"en": {"menu.start": 1, "menu.exit": "Out"},
+      "ko": {"menu.start": "처음"}, "ko": {"menu.exit": "나가기"},
+      "en": {"menu.start": "Start", "menu.start": "Go"}}})");
+  EXPECT_NO_THROW(Localization::checkFiles(dir.path().string()));
+  loc->initializeNow();
+  EXPECT_EQ(loc->strings().size("ko"), 1u);
+  EXPECT_EQ(loc->strings().size("en"), 1u);
+  EXPECT_EQ(loc->text("menu.exit"), "나가기");
+  EXPECT_EQ(loc->text("menu.start"), "Go");
+}
+
 TEST(LocalizationStrings, TheGamesOwnTableNamesOnlyItsLocales) {
+  EXPECT_EQ(Localization::checkFiles(testing_support::assetsDir()).size(), 13u);
   Localization loc(bareRuntime(), testing_support::assetsDir(), "en");
   EXPECT_NO_THROW(loc.initializeNow());
+  for (int i = 0; i < 13; ++i)
+    EXPECT_EQ(loc.strings().size(loc.availableLocales()[static_cast<std::size_t>(i)]),
+              loc.strings().size("en"));
+}
+
+TEST(LocalizationStrings, SwitchingLocaleAfterTheFirstTextShowsTheNewLocalesTextsAtOnce) {
+  engine::Log::instance().setQuiet(true);
+  engine::Log::instance().clear();
+  Headless h;
+  Localization& loc = h.host->localization();
+  loc.initializeNow();
+  EXPECT_EQ(loc.text("menu.start"), "Start");
+  const std::pair<const char*, const char*> cases[] = {
+      {"ko", "시작"}, {"de", "Starten"}, {"fr", "Commencer"}, {"en", "Start"}};
+  for (const auto& [code, text] : cases) {
+    loc.select(loc.indexOf(code));
+    EXPECT_EQ(loc.text("menu.start"), text) << code;
+  }
+  EXPECT_EQ(h.runtime.trace().count({"\"event\":\"locale\""}), 4);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning), 0);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game's content with a strings.json that does not parse: everything else is the build's.
+class BrokenTexts {
+ public:
+  BrokenTexts() {
+    const fs::path assets = testing_support::assetsDir();
+    for (const auto& entry : fs::directory_iterator(assets))
+      if (entry.path().filename() != "locale")
+        fs::create_directory_symlink(entry.path(), dir_.path() / entry.path().filename());
+    fs::create_directories(dir_.path() / "locale");
+    fs::create_symlink(assets / "locale" / "locales.json", dir_.path() / "locale" / "locales.json");
+    dir_.write("locale/strings.json",
+               "{\"strings\": {\"en\": {\n  \"menu.start\": \"Start\"\n  \"menu.exit\"");
+  }
+  std::string path() const { return dir_.path().string(); }
+
+ private:
+  TempDir dir_;
+};
+
+}  // namespace
+
+TEST(LocalizationStrings, TheSplashNeverReadsTheTextsAndTheFirstTextAskedForReportsABadFileOnce) {
+  BrokenTexts content;
+  Headless h(content.path());
+  h.runtime.loadSceneNow("SplashScene");
+  h.frames(90);
+  Localization& loc = h.host->localization();
+  ASSERT_NE(h.runtime.find("Splash"), nullptr);  // still the splash
+  EXPECT_TRUE(loc.initialized());                // the services waited for the list
+  EXPECT_EQ(loc.selectedCode(), "en");
+  EXPECT_EQ(h.runtime.trace().count({"\"event\":\"error\""}), 0);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
+
+  const std::int64_t askedAt = h.runtime.frame();
+  EXPECT_EQ(loc.text("menu.start"), "menu.start");
+  h.frames(1);
+  EXPECT_EQ(loc.text("menu.start"), "menu.start");
+  EXPECT_EQ(loc.text("menu.exit"), "menu.exit");
+  loc.select(loc.indexOf("ko"));
+  EXPECT_EQ(loc.text("menu.exit"), "menu.exit");
+  const std::string message = content.path() +
+                              "/locale/strings.json:3:13: syntax error while parsing object - unexpected "
+                              "string literal; expected '}'";
+  std::vector<nlohmann::json> traced;
+  for (const std::string& line : h.runtime.trace().lines())
+    if (nlohmann::json event = nlohmann::json::parse(line); event["event"] == "error")
+      traced.push_back(event);
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0]["frame"], askedAt);
+  EXPECT_EQ(traced[0]["handler"], "localization texts");
+  EXPECT_EQ(traced[0]["message"], message);
+  std::vector<std::string> errors;
+  for (const engine::LogLine& line : engine::Log::instance().lines())
+    if (line.level == engine::LogLevel::Error) errors.push_back(line.source + ": " + line.message);
+  EXPECT_EQ(errors, std::vector<std::string>{"localization texts: " + message});
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning, "no text 'menu.start'"), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning, "no text 'menu.exit'"), 1);
+  h.frames(1);
+  EXPECT_NE(h.runtime.find("Splash"), nullptr);  // the run goes on
 }
 
 TEST(LocalizationSelection, ListenersHearEachChangeInOrderAndAFailingOneIsLogged) {
