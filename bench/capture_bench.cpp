@@ -23,6 +23,7 @@
 #include "platform/backends/video.hpp"
 #include "platform/image.hpp"
 #include "platform/render_device.hpp"
+#include "salon_pictures.hpp"
 
 namespace {
 
@@ -30,14 +31,8 @@ namespace fs = std::filesystem;
 using engine::Image;
 using Clock = std::chrono::steady_clock;
 
-struct Placed {
-  const char* path;  // under assets/art
-  float x, y;        // centre, output pixels
-  float degrees;
-};
-
 // The salon's result: background close-up, cushion, hand with its nails, the effect and the buttons.
-const std::vector<Placed> kSalon = {
+const std::vector<bench::Placed> kSalon = {
     {"MainGame/Cushion.png", 960, 860, 0},      {"MainGame/Hand.png", 960, 560, 0},
     {"MainGame/Nail.png", 740, 450, -14},       {"MainGame/Nail.png", 852, 350, -5},
     {"MainGame/Nail.png", 968, 300, 0},         {"MainGame/Nail.png", 1088, 360, 6},
@@ -51,22 +46,9 @@ struct DrawnFrame {
   bool fromArt = false;
 
   DrawnFrame() {
-    const fs::path art = fs::path(NAILSALON_BENCH_ASSETS) / "art";
-    fromArt = fs::exists(art / "MainGame/bg_zoom.png");
+    fromArt = bench::pictureBuilt("MainGame/bg_zoom.png");
     device->beginFrame({0.96f, 0.86f, 0.9f, 1});
-    if (!fromArt) return;
-    const engine::TextureHandle bg = device->createTexture(engine::loadPng(art / "MainGame/bg_zoom.png"));
-    device->drawQuad(
-        {.texture = bg, .centre = {960, 540}, .size = {1920, 1080}, .blend = engine::Blend::Opaque});
-    for (const Placed& p : kSalon) {
-      if (!fs::exists(art / p.path)) continue;
-      const engine::TextureHandle tex = device->createTexture(engine::loadPng(art / p.path));
-      const engine::PixelSize size = *device->textureSize(tex);
-      device->drawQuad({.texture = tex,
-                        .centre = {p.x, p.y},
-                        .size = {static_cast<float>(size.w), static_cast<float>(size.h)},
-                        .rotationDegrees = p.degrees});
-    }
+    if (fromArt) bench::drawPictures(*device, "MainGame/bg_zoom.png", kSalon);
   }
 };
 

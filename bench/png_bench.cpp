@@ -8,27 +8,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/backends/video.hpp"
 #include "platform/image.hpp"
+#include "salon_pictures.hpp"
 
 namespace {
 
 using engine::Image;
 using engine::PngFilter;
 
-struct Placed {
-  const char* path;  // under assets/art
-  float x, y;        // centre, output pixels
-  float degrees;
-};
-
 // Roughly the salon during painting: background, cushion, hand with its nails, tools, the guide finger and
 // buttons.
-const std::vector<Placed> kSalon = {
+const std::vector<bench::Placed> kSalon = {
     {"MainGame/Cushion.png", 960, 860, 0},      {"MainGame/Hand.png", 960, 560, 0},
     {"MainGame/Nail.png", 740, 450, -14},       {"MainGame/Nail.png", 852, 350, -5},
     {"MainGame/Nail.png", 968, 300, 0},         {"MainGame/Nail.png", 1088, 360, 6},
@@ -65,23 +59,11 @@ Image generatedFrame() {
 }
 
 Image salonFrame(bool& fromArt) {
-  const std::filesystem::path art = std::filesystem::path(NAILSALON_BENCH_ASSETS) / "art";
-  fromArt = std::filesystem::exists(art / "MainGame/BG.png");
+  fromArt = bench::pictureBuilt("MainGame/BG.png");
   if (!fromArt) return generatedFrame();
   auto device = engine::createHeadlessRenderDevice(1920, 1080);
-  const engine::TextureHandle background = device->createTexture(engine::loadPng(art / "MainGame/BG.png"));
   device->beginFrame({0, 0, 0, 1});
-  device->drawQuad(
-      {.texture = background, .centre = {960, 540}, .size = {1920, 1080}, .blend = engine::Blend::Opaque});
-  for (const Placed& p : kSalon) {
-    if (!std::filesystem::exists(art / p.path)) continue;
-    const engine::TextureHandle tex = device->createTexture(engine::loadPng(art / p.path));
-    const engine::PixelSize size = *device->textureSize(tex);
-    device->drawQuad({.texture = tex,
-                      .centre = {p.x, p.y},
-                      .size = {static_cast<float>(size.w), static_cast<float>(size.h)},
-                      .rotationDegrees = p.degrees});
-  }
+  bench::drawPictures(*device, "MainGame/BG.png", kSalon);
   return device->readPixels();
 }
 

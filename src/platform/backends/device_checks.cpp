@@ -10,6 +10,10 @@ namespace {
 // Window sides accepted, in window pixels.
 constexpr int kMaxWindowSide = 16384;
 
+std::string sizeText(int w, int h) {
+  return std::to_string(w) + " x " + std::to_string(h);
+}
+
 bool finite(Vec2 v) {
   return std::isfinite(v.x) && std::isfinite(v.y);
 }
@@ -51,6 +55,37 @@ std::string textureHandleText(TextureHandle texture) {
 std::string pixelRectText(const PixelRect& r) {
   return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + " x " +
          std::to_string(r.h) + ")";
+}
+
+void throwNoTexture(const char* operation, TextureHandle texture) {
+  throw std::invalid_argument(std::string(operation) + ": " + textureHandleText(texture) +
+                              (texture.isNone() ? " is none" : " is stale: its texture was destroyed"));
+}
+
+void checkTextureImage(const Image& image) {
+  if (image.empty())
+    throw std::invalid_argument("createTexture: the image is " + sizeText(image.width(), image.height()) +
+                                " pixels; a texture needs at least one");
+}
+
+void checkTextureUpdate(const Image& image, PixelRect area, PixelSize texture) {
+  if (image.width() != texture.w || image.height() != texture.h)
+    throw std::invalid_argument("updateTexture: the image is " + sizeText(image.width(), image.height()) +
+                                " pixels, the texture " + sizeText(texture.w, texture.h));
+  // Written so that no sum can overflow.
+  if (area.w < 0 || area.h < 0 || area.x < 0 || area.y < 0 || area.x > texture.w - area.w ||
+      area.y > texture.h - area.h)
+    throw std::invalid_argument("updateTexture: area " + pixelRectText(area) + " is not inside the " +
+                                sizeText(texture.w, texture.h) + " texture");
+}
+
+PixelRect drawSource(const std::optional<PixelRect>& source, PixelSize texture) {
+  if (!source) return {0, 0, texture.w, texture.h};
+  const PixelRect& s = *source;
+  if (s.w <= 0 || s.h <= 0 || s.x < 0 || s.y < 0 || s.x > texture.w - s.w || s.y > texture.h - s.h)
+    throw std::invalid_argument("drawQuad: source rectangle " + pixelRectText(s) + " is not inside the " +
+                                sizeText(texture.w, texture.h) + " texture");
+  return s;
 }
 
 void validateWindowDesc(const WindowDesc& desc) {

@@ -169,9 +169,7 @@ SdlRenderDevice::~SdlRenderDevice() = default;
 // --- Textures ---
 
 TextureHandle SdlRenderDevice::createTexture(const Image& image, TextureFilter filter) {
-  if (image.empty())
-    throw std::invalid_argument("createTexture: the image is " + std::to_string(image.width()) + " x " +
-                                std::to_string(image.height()) + " pixels; a texture needs at least one");
+  checkTextureImage(image);
   // Off screen, textures are streaming ones: on the software renderer locking one hands out its own pixels
   // (no copy), which our rasterizer reads.
   const int access = window_ ? SDL_TEXTUREACCESS_STATIC : SDL_TEXTUREACCESS_STREAMING;
@@ -183,41 +181,15 @@ TextureHandle SdlRenderDevice::createTexture(const Image& image, TextureFilter f
   upload(texture.get(), image, {0, 0, image.width(), image.height()}, "createTexture");
   SDL_SetTextureScaleMode(texture.get(),
                           filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-
-  std::uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(slots_.size());
-    slots_.emplace_back();
-  }
-  Slot& slot = slots_[index];
-  slot.texture = std::move(texture);
-  slot.size = {image.width(), image.height()};
-  slot.filter = filter;
-  slot.changedIn = 0;
-  return {index, slot.generation};
+  return textures_.add({.sdl = std::move(texture), .filter = filter}, {image.width(), image.height()});
 }
 
 void SdlRenderDevice::updateTexture(TextureHandle texture, const Image& image, PixelRect area) {
-  const Slot* slot = find(texture);
-  if (slot == nullptr)
-    throw std::invalid_argument("updateTexture: " + textureHandleText(texture) +
-                                (texture.isNone() ? " is none" : " is stale: its texture was destroyed"));
-  if (image.width() != slot->size.w || image.height() != slot->size.h)
-    throw std::invalid_argument("updateTexture: the image is " + std::to_string(image.width()) + " x " +
-                                std::to_string(image.height()) + " pixels, the texture " +
-                                std::to_string(slot->size.w) + " x " + std::to_string(slot->size.h));
-  if (area.w < 0 || area.h < 0 || area.x < 0 || area.y < 0 || area.x > slot->size.w - area.w ||
-      area.y > slot->size.h - area.h)
-    throw std::invalid_argument("updateTexture: area " + pixelRectText(area) + " is not inside the " +
-                                std::to_string(slot->size.w) + " x " + std::to_string(slot->size.h) +
-                                " texture");
+  Slot& slot = textures_.requireUpdate(texture, image, area);
   if (area.w == 0 || area.h == 0) return;
   forgetTurned(texture.index);  // its kept turned samples show the old pixels
-  slots_[texture.index].changedIn = frameCount_ + 1;
-  upload(slot->texture.get(), image, area, "updateTexture");
+  slot.texture.changedIn = frameCount_ + 1;
+  upload(slot.texture.sdl.get(), image, area, "updateTexture");
 }
 
 void SdlRenderDevice::upload(SDL_Texture* texture, const Image& image, PixelRect area,
@@ -242,29 +214,17 @@ void SdlRenderDevice::upload(SDL_Texture* texture, const Image& image, PixelRect
 }
 
 void SdlRenderDevice::destroyTexture(TextureHandle texture) {
-  if (find(texture) == nullptr) return;
-  Slot& slot = slots_[texture.index];
+  if (!textures_.isValid(texture)) return;
   forgetTurned(texture.index);
-  slot.texture.reset();
-  // Generation 0 means none, so wrap past it.
-  if (++slot.generation == 0) slot.generation = 1;
-  freeSlots_.push_back(texture.index);
-}
-
-const SdlRenderDevice::Slot* SdlRenderDevice::find(TextureHandle texture) const {
-  if (texture.isNone() || texture.index >= slots_.size()) return nullptr;
-  const Slot& slot = slots_[texture.index];
-  return slot.texture && slot.generation == texture.generation ? &slot : nullptr;
+  textures_.remove(texture);
 }
 
 bool SdlRenderDevice::isValid(TextureHandle texture) const {
-  return find(texture) != nullptr;
+  return textures_.isValid(texture);
 }
 
 std::optional<PixelSize> SdlRenderDevice::textureSize(TextureHandle texture) const {
-  const Slot* slot = find(texture);
-  if (slot == nullptr) return std::nullopt;
-  return slot->size;
+  return textures_.size(texture);
 }
 
 // --- Frames ---
@@ -333,20 +293,9 @@ void SdlRenderDevice::setClip(std::optional<PixelRect> clip) {
 
 void SdlRenderDevice::drawQuad(const QuadDraw& quad) {
   requireFrame("drawQuad");
-  const Slot* slot = find(quad.texture);
-  if (slot == nullptr)
-    throw std::invalid_argument(
-        "drawQuad: " + textureHandleText(quad.texture) +
-        (quad.texture.isNone() ? " is none" : " is stale: its texture was destroyed"));
-  SDL_Rect source{0, 0, slot->size.w, slot->size.h};
-  if (quad.source) {
-    const PixelRect& s = *quad.source;
-    if (s.w <= 0 || s.h <= 0 || s.x < 0 || s.y < 0 || s.x > slot->size.w - s.w || s.y > slot->size.h - s.h)
-      throw std::invalid_argument("drawQuad: source rectangle " + pixelRectText(s) + " is not inside the " +
-                                  std::to_string(slot->size.w) + " x " + std::to_string(slot->size.h) +
-                                  " texture");
-    source = {s.x, s.y, s.w, s.h};
-  }
+  const Slot& slot = textures_.require("drawQuad", quad.texture);
+  const PixelRect taken = drawSource(quad.source, slot.size);
+  const SDL_Rect source{taken.x, taken.y, taken.w, taken.h};
   if (!std::isfinite(quad.rotationDegrees))
     throw std::invalid_argument("drawQuad: rotation must be a finite number of degrees");
   const float angle = std::fmod(quad.rotationDegrees, 360.0f);
@@ -356,7 +305,7 @@ void SdlRenderDevice::drawQuad(const QuadDraw& quad) {
       straight ? std::max(quad.size.x, quad.size.y) / 2 : std::hypot(quad.size.x, quad.size.y) / 2;
   if (clippedAway_ || !drawPlaceable("drawQuad", quad.centre, quad.size, reach, output_)) return;
 
-  SDL_Texture* texture = slot->texture.get();
+  SDL_Texture* texture = slot.texture.sdl.get();
   SDL_SetTextureBlendMode(texture, sdlBlend(quad.blend));
   SDL_SetTextureColorMod(texture, colourChannel(quad.tint.r), colourChannel(quad.tint.g),
                          colourChannel(quad.tint.b));
@@ -374,16 +323,16 @@ void SdlRenderDevice::drawQuad(const QuadDraw& quad) {
     // A picture drawn both with and without a tint makes SDL's software blitter rebuild its copy of the
     // picture each time the tint comes or goes, so tinted upright quads go the same way.
     const bool tinted = quad.tint.r != 1 || quad.tint.g != 1 || quad.tint.b != 1 || quad.tint.a != 1;
-    if ((scaled || tinted) && rasterizes(*slot) && quad.blend == Blend::Alpha) {
-      rasterTurned(*slot, quad.texture, source, quad, 0);
+    if ((scaled || tinted) && rasterizes(slot) && quad.blend == Blend::Alpha) {
+      rasterTurned(slot, quad.texture, source, quad, 0);
       return;
     }
     check(SDL_RenderCopyF(renderer_.get(), texture, &source, &dest), "drawQuad");
     return;
   }
   flushClear();
-  if (rasterizes(*slot)) {
-    rasterTurned(*slot, quad.texture, source, quad, angle);
+  if (rasterizes(slot)) {
+    rasterTurned(slot, quad.texture, source, quad, angle);
     return;
   }
   const SDL_FRect dest{quad.centre.x - quad.size.x / 2, quad.centre.y - quad.size.y / 2, quad.size.x,
@@ -435,7 +384,7 @@ void SdlRenderDevice::present() {
 }
 
 bool SdlRenderDevice::rasterizes(const Slot& slot) const {
-  return surface_ && !window_ && slot.filter == TextureFilter::Linear;
+  return surface_ && !window_ && slot.texture.filter == TextureFilter::Linear;
 }
 
 void SdlRenderDevice::rasterTurned(const Slot& slot, TextureHandle handle, const SDL_Rect& source,
@@ -473,7 +422,7 @@ void SdlRenderDevice::rasterTurned(const Slot& slot, TextureHandle handle, const
 
   void* texels = nullptr;
   int pitch = 0;
-  check(SDL_LockTexture(slot.texture.get(), &source, &texels, &pitch), "drawQuad");
+  check(SDL_LockTexture(slot.texture.sdl.get(), &source, &texels, &pitch), "drawQuad");
   const RasterSource picture{static_cast<const std::uint32_t*>(texels), pitch, source.w, source.h};
   const RasterQuad shape{.centre = quad.centre,
                          .size = quad.size,
@@ -486,10 +435,10 @@ void SdlRenderDevice::rasterTurned(const Slot& slot, TextureHandle handle, const
                          .a = a};
   // A picture changed in this frame or the last (a nail being painted) is drawn straight: its samples would
   // be stale by the next frame.
-  const bool changing = slot.changedIn != 0 && frameCount_ + 1 - slot.changedIn <= 1;
+  const bool changing = slot.texture.changedIn != 0 && frameCount_ + 1 - slot.texture.changedIn <= 1;
   if (changing) {
     rasterQuad(target, clip, picture, shape);
-    SDL_UnlockTexture(slot.texture.get());
+    SDL_UnlockTexture(slot.texture.sdl.get());
     return;
   }
   // Samples too many to keep are never kept.
@@ -497,7 +446,7 @@ void SdlRenderDevice::rasterTurned(const Slot& slot, TextureHandle handle, const
   if (!seenBefore || size > kMaxTurnedPixels) {
     if (size > kMaxTurnedPixels) {
       rasterQuad(target, clip, picture, shape);
-      SDL_UnlockTexture(slot.texture.get());
+      SDL_UnlockTexture(slot.texture.sdl.get());
       return;
     }
     if (sightings_.size() < kSightings) {
@@ -507,18 +456,18 @@ void SdlRenderDevice::rasterTurned(const Slot& slot, TextureHandle handle, const
       nextSighting_ = (nextSighting_ + 1) % kSightings;
     }
     rasterQuad(target, clip, picture, shape);
-    SDL_UnlockTexture(slot.texture.get());
+    SDL_UnlockTexture(slot.texture.sdl.get());
     return;
   }
   std::optional<QuadSamples> buffers = takeSamples(size, quadSamplesRows(shape));
   if (!buffers) {
     rasterQuad(target, clip, picture, shape);
-    SDL_UnlockTexture(slot.texture.get());
+    SDL_UnlockTexture(slot.texture.sdl.get());
     return;
   }
   TurnedSamples kept{key, std::move(*buffers), frameCount_};
   renderQuadSamples(picture, shape, kept.samples);
-  SDL_UnlockTexture(slot.texture.get());
+  SDL_UnlockTexture(slot.texture.sdl.get());
   blendQuadSamples(target, clip, kept.samples, quad.centre, r, g, b, a);
   turnedPixels_ += kept.samples.pixels.capacity();
   turned_.push_back(std::move(kept));
@@ -622,8 +571,7 @@ void SdlRenderDevice::resizeOutput(PixelSize size) {
     if (!surface) throw std::runtime_error(sdlError("cannot resize the off-screen frame"));
     RendererPtr renderer(SDL_CreateSoftwareRenderer(surface.get()));
     if (!renderer) throw std::runtime_error(sdlError("cannot resize the off-screen renderer"));
-    for (std::uint32_t i = 0; i < slots_.size(); ++i)
-      if (slots_[i].texture) destroyTexture({i, slots_[i].generation});
+    textures_.forEach([this](TextureHandle texture, const Slot&) { destroyTexture(texture); });
     renderer_ = std::move(renderer);
     surface_ = std::move(surface);
   }

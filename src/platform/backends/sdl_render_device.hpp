@@ -22,6 +22,7 @@
 
 #include "platform/backends/quad_raster.hpp"
 #include "platform/backends/sdl_handles.hpp"
+#include "platform/backends/texture_slots.hpp"
 #include "platform/render_device.hpp"
 
 namespace engine {
@@ -60,16 +61,15 @@ class SdlRenderDevice final : public RenderDevice {
   std::string name() const override { return name_; }
 
  private:
-  struct Slot {
-    TexturePtr texture;            // null while the slot is free
-    std::uint32_t generation = 1;  // bumped when the texture is destroyed
-    PixelSize size;
+  // What the device keeps of each texture beside its size.
+  struct SdlTexture {
+    TexturePtr sdl;
     TextureFilter filter = TextureFilter::Linear;
     // The frame of the last updateTexture (0: never): a picture that changes keeps no turned samples.
     std::uint64_t changedIn = 0;
   };
+  using Slot = TextureSlots<SdlTexture>::Slot;
 
-  const Slot* find(TextureHandle texture) const;
   void requireFrame(const char* operation) const;
   void check(int sdlResult, const char* operation) const;
   // Converts `area` of `image` into the device's format and sends it to `texture`.
@@ -116,8 +116,7 @@ class SdlRenderDevice final : public RenderDevice {
   SharedWindow window_;  // windowed: where present() shows the frame
   RendererPtr renderer_;
   TexturePtr frame_;  // windowed: the logical frame the game draws into
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> freeSlots_;
+  TextureSlots<SdlTexture> textures_;
   std::vector<std::uint32_t> scratch_;  // a band of pixels in the device's format, for uploads
   PixelSize output_;
   std::string name_;

@@ -130,8 +130,7 @@ WebGlRenderDevice::WebGlRenderDevice(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context, st
 
 WebGlRenderDevice::~WebGlRenderDevice() {
   makeCurrent();
-  for (const Slot& slot : slots_)
-    if (slot.texture != 0) glDeleteTextures(1, &slot.texture);
+  textures_.forEach([](TextureHandle, const auto& slot) { glDeleteTextures(1, &slot.texture); });
   releaseFrameTexture();
   glDeleteTextures(1, &white_);
   glDeleteBuffers(1, &vertexBuffer_);
@@ -219,20 +218,12 @@ PixelSize WebGlRenderDevice::drawableSize() const {
   return size;
 }
 
-const WebGlRenderDevice::Slot* WebGlRenderDevice::find(TextureHandle texture) const {
-  if (texture.isNone() || texture.index >= slots_.size()) return nullptr;
-  const Slot& slot = slots_[texture.index];
-  return slot.texture != 0 && slot.generation == texture.generation ? &slot : nullptr;
-}
-
 bool WebGlRenderDevice::isValid(TextureHandle texture) const {
-  return find(texture) != nullptr;
+  return textures_.isValid(texture);
 }
 
 std::optional<PixelSize> WebGlRenderDevice::textureSize(TextureHandle texture) const {
-  const Slot* slot = find(texture);
-  if (slot == nullptr) return std::nullopt;
-  return slot->size;
+  return textures_.size(texture);
 }
 
 void WebGlRenderDevice::requireFrame(const char* operation) const {
@@ -260,9 +251,7 @@ void WebGlRenderDevice::upload(const Image& image, PixelRect area) {
 }
 
 TextureHandle WebGlRenderDevice::createTexture(const Image& image, TextureFilter filter) {
-  if (image.empty())
-    throw std::invalid_argument("createTexture: the image is " + sizeText(image.width(), image.height()) +
-                                " pixels; a texture needs at least one");
+  checkTextureImage(image);
   if (image.width() > maxTextureSide_ || image.height() > maxTextureSide_)
     throw std::runtime_error("createTexture: a " + sizeText(image.width(), image.height()) +
                              " texture is larger than this browser's WebGL allows (" +
@@ -283,56 +272,33 @@ TextureHandle WebGlRenderDevice::createTexture(const Image& image, TextureFilter
   }
   batch_.texture = 0;  // the bound texture changed under the batch's feet
 
-  std::uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(slots_.size());
-    slots_.emplace_back();
-  }
-  Slot& slot = slots_[index];
-  slot.texture = texture;
-  slot.size = {image.width(), image.height()};
-  return {index, slot.generation};
+  return textures_.add(texture, {image.width(), image.height()});
 }
 
 void WebGlRenderDevice::updateTexture(TextureHandle texture, const Image& image, PixelRect area) {
-  const Slot* slot = find(texture);
-  if (slot == nullptr)
-    throw std::invalid_argument("updateTexture: " + textureHandleText(texture) +
-                                (texture.isNone() ? " is none" : " is stale: its texture was destroyed"));
-  if (image.width() != slot->size.w || image.height() != slot->size.h)
-    throw std::invalid_argument("updateTexture: the image is " + sizeText(image.width(), image.height()) +
-                                " pixels, the texture " + sizeText(slot->size.w, slot->size.h));
-  if (area.w < 0 || area.h < 0 || area.x < 0 || area.y < 0 || area.x > slot->size.w - area.w ||
-      area.y > slot->size.h - area.h)
-    throw std::invalid_argument("updateTexture: area " + pixelRectText(area) + " is not inside the " +
-                                sizeText(slot->size.w, slot->size.h) + " texture");
+  const GLuint name = textures_.requireUpdate(texture, image, area).texture;
   if (area.w == 0 || area.h == 0) return;
   makeCurrent();
   // Draws batched before the update show the old pixels.
   flush();
-  glBindTexture(GL_TEXTURE_2D, slot->texture);
+  glBindTexture(GL_TEXTURE_2D, name);
   upload(image, area);
   batch_.texture = 0;
 }
 
 void WebGlRenderDevice::destroyTexture(TextureHandle texture) {
-  if (find(texture) == nullptr) return;
+  const auto* slot = textures_.find(texture);
+  if (slot == nullptr) return;
   makeCurrent();
-  Slot& slot = slots_[texture.index];
-  if (batch_.texture == slot.texture) {
+  const GLuint name = slot->texture;
+  if (batch_.texture == name) {
     flush();
     batch_.texture = 0;
   }
   for (Batch& batch : batches_)
-    if (batch.texture == slot.texture) batch.texture = 0;
-  glDeleteTextures(1, &slot.texture);
-  slot.texture = 0;
-  // Generation 0 means none, so wrap past it.
-  if (++slot.generation == 0) slot.generation = 1;
-  freeSlots_.push_back(texture.index);
+    if (batch.texture == name) batch.texture = 0;
+  glDeleteTextures(1, &name);
+  textures_.remove(texture);
 }
 
 void WebGlRenderDevice::ensureFrameTexture() {
@@ -471,19 +437,8 @@ void WebGlRenderDevice::flush() {
 
 void WebGlRenderDevice::drawQuad(const QuadDraw& quad) {
   requireFrame("drawQuad");
-  const Slot* slot = find(quad.texture);
-  if (slot == nullptr)
-    throw std::invalid_argument(
-        "drawQuad: " + textureHandleText(quad.texture) +
-        (quad.texture.isNone() ? " is none" : " is stale: its texture was destroyed"));
-  PixelRect source{0, 0, slot->size.w, slot->size.h};
-  if (quad.source) {
-    const PixelRect& s = *quad.source;
-    if (s.w <= 0 || s.h <= 0 || s.x < 0 || s.y < 0 || s.x > slot->size.w - s.w || s.y > slot->size.h - s.h)
-      throw std::invalid_argument("drawQuad: source rectangle " + pixelRectText(s) + " is not inside the " +
-                                  sizeText(slot->size.w, slot->size.h) + " texture");
-    source = s;
-  }
+  const auto& slot = textures_.require("drawQuad", quad.texture);
+  const PixelRect source = drawSource(quad.source, slot.size);
   if (!std::isfinite(quad.rotationDegrees))
     throw std::invalid_argument("drawQuad: rotation must be a finite number of degrees");
   const float angle = std::fmod(quad.rotationDegrees, 360.0f);
@@ -492,7 +447,7 @@ void WebGlRenderDevice::drawQuad(const QuadDraw& quad) {
       upright ? std::max(quad.size.x, quad.size.y) / 2 : std::hypot(quad.size.x, quad.size.y) / 2;
   if (!drawPlaceable("drawQuad", quad.centre, quad.size, reach, output_)) return;
 
-  const auto tw = static_cast<float>(slot->size.w), th = static_cast<float>(slot->size.h);
+  const auto tw = static_cast<float>(slot.size.w), th = static_cast<float>(slot.size.h);
   float u0 = static_cast<float>(source.x) / tw, u1 = static_cast<float>(source.x + source.w) / tw;
   float v0 = static_cast<float>(source.y) / th, v1 = static_cast<float>(source.y + source.h) / th;
   if (quad.flipX) std::swap(u0, u1);
@@ -521,7 +476,7 @@ void WebGlRenderDevice::drawQuad(const QuadDraw& quad) {
                              {xs[1], ys[1], u1, v0, r, g, b, a},
                              {xs[2], ys[2], u1, v1, r, g, b, a},
                              {xs[3], ys[3], u0, v1, r, g, b, a}};
-  addQuad(slot->texture, quad.blend, corners);
+  addQuad(slot.texture, quad.blend, corners);
 }
 
 void WebGlRenderDevice::fillRect(const FillDraw& fill) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/texture_slots.hpp"
 #include "platform/render_device.hpp"
 
 namespace engine {
@@ -70,11 +71,6 @@ class WebGlRenderDevice final : public RenderDevice {
   std::shared_ptr<const WebFrameShape> shape() const { return shape_; }
 
  private:
-  struct Slot {
-    GLuint texture = 0;            // 0 while the slot is free
-    std::uint32_t generation = 1;  // bumped when the texture is destroyed
-    PixelSize size;
-  };
   struct Vertex {
     float x, y, u, v;
     std::uint8_t r, g, b, a;
@@ -96,7 +92,6 @@ class WebGlRenderDevice final : public RenderDevice {
   WebGlRenderDevice(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context, std::string selector, PixelSize output);
   void makeCurrent() const;
   void buildPipeline();
-  const Slot* find(TextureHandle texture) const;
   void requireFrame(const char* operation) const;
   // Draws into the canvas from now on, through the letterbox of its current size.
   void bindCanvas();
@@ -127,11 +122,10 @@ class WebGlRenderDevice final : public RenderDevice {
   GLuint frameBuffer_ = 0;
   PixelSize frameTextureSize_;
 
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> freeSlots_;
-  std::vector<Vertex> vertices_;  // the frame's, from its first draw on
-  std::vector<Batch> batches_;    // the frame's draw calls so far
-  std::size_t batchStart_ = 0;    // the first vertex of the batch being gathered
+  TextureSlots<GLuint> textures_;  // each a texture name of this context
+  std::vector<Vertex> vertices_;   // the frame's, from its first draw on
+  std::vector<Batch> batches_;     // the frame's draw calls so far
+  std::size_t batchStart_ = 0;     // the first vertex of the batch being gathered
   BatchState batch_;
   Color clear_;
   PixelSize drawable_;  // the canvas's drawing buffer this frame
