@@ -72,15 +72,23 @@ std::vector<const SoundEntry*> AudioClipSCDictionary::entries() const {
 }
 
 std::string AudioClipSCDictionary::realPath(const SoundEntry& entry) {
-  namespace fs = std::filesystem;
-  if (entry.link) return fs::weakly_canonical(entry.file).string();
-  // A file that is no link is its folder's real path and its own name.
-  const fs::path p(entry.file);
-  const std::string folder = p.parent_path().string();
+  if (entry.link) return std::filesystem::weakly_canonical(entry.file).string();
+  // A file that is no link is its folder's real path and its own name. Split as a string: this runs at a
+  // clip's first play, in the middle of a frame, where path objects would cost a dozen allocations.
+  const std::string_view file = entry.file;
+  const std::size_t slash = file.rfind('/');  // there is one: the file is the content folder + "/" + clip
+  std::string_view folder = file.substr(0, slash);
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.remove_suffix(1);
   auto it = realFolders_.find(folder);
-  if (it == realFolders_.end())
-    it = realFolders_.emplace(folder, fs::weakly_canonical(p.parent_path()).string()).first;
-  return (fs::path(it->second) / p.filename()).string();
+  if (it == realFolders_.end()) {
+    const std::string key(folder);
+    it = realFolders_.emplace(key, std::filesystem::weakly_canonical(key).string()).first;
+  }
+  std::string real;
+  real.reserve(it->second.size() + file.size() - slash);
+  real.append(it->second).append(file.substr(slash));
+  return real;
 }
 
 void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {

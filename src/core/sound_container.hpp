@@ -14,9 +14,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -86,7 +88,7 @@ class AudioClipSCDictionary {
   std::unordered_map<std::string, std::size_t> byName_;
   // The real path of each folder the clips are in, found when the first of its clips is opened: the clips of
   // a table share one or two folders.
-  std::map<std::string, std::string> realFolders_;
+  std::map<std::string, std::string, std::less<>> realFolders_;
 };
 
 // The clip table asset.
