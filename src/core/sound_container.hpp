@@ -3,7 +3,7 @@
 //
 //   sounds/clips.json: {"audios": [{"name": "button", "clip": "sounds/button.wav"}, ...]}
 //   scene:             {"type": "SoundManager", "soundContainer": "sounds/clips.json", ...}
-//   const auto& clip = soundContainer.audios.clip("button", runtime().services().audio);  // opened here
+//   const auto& clip = soundContainer.audios.clip("button", &runtime().audio());   // opened here, once
 //   soundContainer.audios.at("nope");   // AccessError when the name is not in the table
 //
 // When files are opened: loading the table opens none. It checks each entry (keys, name, content path, the

@@ -1,10 +1,11 @@
 // Audio: clips decoded from sound files, channels that play them, and the system that owns the sound device.
 //
 //   engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Device});  // silent without a device
-//   auto click = audio.loadClip(assets + "/sounds/button.wav");   // opens it, reads the header; cached by
-//   path engine::AudioChannel effects = audio.createChannel(); effects.setPitch(3.0f);         // reaches
-//   every voice of the channel, also those still sounding effects.playOneShot(click);     // overlaps
-//   whatever the channel is playing engine::AudioChannel music = audio.createChannel();
+//   auto click = audio.loadClip(assets + "/sounds/button.wav");   // reads the header; cached by path
+//   engine::AudioChannel effects = audio.createChannel();
+//   effects.setPitch(3.0f);         // reaches every voice of the channel, also those still sounding
+//   effects.playOneShot(click);     // overlaps whatever the channel is playing
+//   engine::AudioChannel music = audio.createChannel();
 //   music.setClip(audio.loadClip(assets + "/sounds/titlebgm.wav"));
 //   music.setLoop(true);
 //   music.play();                        // restarts the set clip from its first frame

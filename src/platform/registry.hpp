@@ -58,8 +58,8 @@ class LoadContext {
   virtual ~LoadContext() = default;
   // Throws ContentError naming the file and the place being read.
   [[noreturn]] virtual void fail(const std::string& what) const = 0;
-  // The file and the place being read as fail() names them ("scenes/A.json:
-  // objects[0].components[1](Image)"), for a value that reports its own problems later.
+  // The file and the place being read, as fail() names them ("scenes/A.json: objects[0].components[1]"), for
+  // a value that reports its own problems later.
   virtual std::string where() const = 0;
   // Resolves an object reference once every object of the file exists; fails if it dangles.
   virtual void resolveObject(const std::string& ref, std::function<void(SceneObject&)> assign) = 0;
