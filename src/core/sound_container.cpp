@@ -1,11 +1,10 @@
 #include "core/sound_container.hpp"
 
 #include <filesystem>
-#include <map>
 #include <set>
 
-#include "platform/audio_source.hpp"
 #include "platform/errors.hpp"
+#include "platform/log.hpp"
 #include "platform/scene_file.hpp"
 
 namespace nail {
@@ -26,14 +25,70 @@ const std::set<std::string> kEntryKeys = {"name", "clip", "comment"};
 
 }  // namespace
 
-bool AudioClipSCDictionary::add(std::string name, Clip clip) {
-  return map_.emplace(std::move(name), std::move(clip)).second;
+bool AudioClipSCDictionary::add(SoundEntry entry) {
+  if (byName_.count(entry.name)) return false;
+  byName_.emplace(entry.name, slots_.size());
+  slots_.push_back({std::move(entry), nullptr, false});
+  return true;
 }
 
-const AudioClipSCDictionary::Clip& AudioClipSCDictionary::at(const std::string& name) const {
-  auto it = map_.find(name);
-  if (it == map_.end()) throw engine::AccessError("no clip named '" + name + "' in the sound table");
-  return it->second;
+const SoundEntry& AudioClipSCDictionary::at(const std::string& name) const {
+  auto it = byName_.find(name);
+  if (it == byName_.end()) throw engine::AccessError("no clip named '" + name + "' in the sound table");
+  return slots_[it->second].entry;
+}
+
+const AudioClipSCDictionary::Clip& AudioClipSCDictionary::clip(const std::string& name,
+                                                               engine::AudioSystem* audio) {
+  auto it = byName_.find(name);
+  if (it == byName_.end()) throw engine::AccessError("no clip named '" + name + "' in the sound table");
+  Slot& slot = slots_[it->second];
+  if (!slot.opened && audio) {
+    // Tried once: a broken file is one error in the log, not one a play, and a later play costs nothing.
+    slot.opened = true;
+    try {
+      slot.clip = open(slot.entry, *audio);
+    } catch (const std::exception& e) {
+      engine::logError("sound table", std::string(e.what()) + " (the sound '" + name + "' stays silent)");
+    }
+  }
+  return slot.clip;
+}
+
+AudioClipSCDictionary::Clip AudioClipSCDictionary::open(const SoundEntry& entry, engine::AudioSystem& audio) {
+  try {
+    return audio.loadClip(realPath(entry));
+  } catch (const std::exception& e) {
+    throw engine::ContentError(origin_ + ": audios[" + std::to_string(entry.index) + "].clip: " + e.what());
+  }
+}
+
+std::vector<const SoundEntry*> AudioClipSCDictionary::entries() const {
+  std::vector<const SoundEntry*> out;
+  out.reserve(slots_.size());
+  for (const Slot& slot : slots_)
+    out.push_back(&slot.entry);
+  return out;
+}
+
+std::string AudioClipSCDictionary::realPath(const SoundEntry& entry) {
+  if (entry.link) return std::filesystem::weakly_canonical(entry.file).string();
+  // A file that is no link is its folder's real path and its own name. Split as a string: this runs at a
+  // clip's first play, in the middle of a frame, where path objects would cost a dozen allocations.
+  const std::string_view file = entry.file;
+  const std::size_t slash = file.rfind('/');  // there is one: the file is the content folder + "/" + clip
+  std::string_view folder = file.substr(0, slash);
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.remove_suffix(1);
+  auto it = realFolders_.find(folder);
+  if (it == realFolders_.end()) {
+    const std::string key(folder);
+    it = realFolders_.emplace(key, std::filesystem::weakly_canonical(key).string()).first;
+  }
+  std::string real;
+  real.reserve(it->second.size() + file.size() - slash);
+  real.append(it->second).append(file.substr(slash));
+  return real;
 }
 
 void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
@@ -56,10 +111,9 @@ void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
   if (!doc.contains("audios") || !doc["audios"].is_array())
     fail("", "\"audios\" must be a list of name/clip pairs");
 
-  engine::AudioSystem* system = ctx.audio();
-  // The real folder of each folder the clips are in, found once: the clips of a table share one or two.
-  std::map<std::string, std::filesystem::path> realFolders;
-  AudioClipSCDictionary table;
+  // No sound file is opened here (a scene's build would pay for every clip's header before its first frame);
+  // each is opened when it is first played, and the linter opens them all.
+  AudioClipSCDictionary table(ctx.where() + ": " + path);
   const engine::Json& list = doc["audios"];
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string place = "audios[" + std::to_string(i) + "]";
@@ -71,39 +125,18 @@ void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
       fail(place + ".name", "expected a clip name");
     if (!entry.contains("clip") || !entry["clip"].is_string() || entry["clip"].get<std::string>().empty())
       fail(place + ".clip", "expected a sound file path");
-    const std::string name = entry["name"].get<std::string>();
-    const std::string clipPath = entry["clip"].get<std::string>();
-    if (!isContentPath(clipPath))
-      fail(place + ".clip", "path '" + clipPath + "' must stay inside the content folder");
-    const std::string full = root + "/" + clipPath;
+    SoundEntry sound{
+        .name = entry["name"].get<std::string>(), .clip = entry["clip"].get<std::string>(), .index = i};
+    if (!isContentPath(sound.clip))
+      fail(place + ".clip", "path '" + sound.clip + "' must stay inside the content folder");
+    sound.file = root + "/" + sound.clip;
     // The file's own entry: a link is followed to what it names.
-    const std::filesystem::file_status own = std::filesystem::symlink_status(full);
-    const bool link = std::filesystem::is_symlink(own);
-    if (link ? !std::filesystem::is_regular_file(full) : !std::filesystem::is_regular_file(own))
-      fail(place + ".clip", "no sound file '" + clipPath + "'");
-    // The audio system decodes each file once and shares it (keyed by the file's real path, so every scene
-    // load after the first finds it decoded); a file it cannot read fails with its reason.
-    AudioClipSCDictionary::Clip clip;
-    if (system) {
-      try {
-        std::string real;
-        if (link) {
-          real = std::filesystem::weakly_canonical(full).string();
-        } else {
-          // A file that is no link is its folder's real path and its own name.
-          const std::filesystem::path p(full);
-          const std::string folder = p.parent_path().string();
-          auto it = realFolders.find(folder);
-          if (it == realFolders.end())
-            it = realFolders.emplace(folder, std::filesystem::weakly_canonical(p.parent_path())).first;
-          real = (it->second / p.filename()).string();
-        }
-        clip = system->loadClip(real);
-      } catch (const std::exception& e) {
-        fail(place + ".clip", e.what());
-      }
-    }
-    if (!table.add(name, std::move(clip))) fail(place + ".name", "duplicate clip name '" + name + "'");
+    const std::filesystem::file_status own = std::filesystem::symlink_status(sound.file);
+    sound.link = std::filesystem::is_symlink(own);
+    if (sound.link ? !std::filesystem::is_regular_file(sound.file) : !std::filesystem::is_regular_file(own))
+      fail(place + ".clip", "no sound file '" + sound.clip + "'");
+    if (table.contains(sound.name)) fail(place + ".name", "duplicate clip name '" + sound.name + "'");
+    table.add(std::move(sound));
   }
   audios = std::move(table);
   file = path;

@@ -19,6 +19,12 @@ engine::AudioChannel& channelOf(const SoundManager& owner, const engine::Handle<
 
 }  // namespace
 
+engine::AudioSystem* SoundManager::audio() const {
+  // A run without audio (a tool's bare runtime) plays nothing and opens no file, as its sources have no
+  // device.
+  return runtime().services().audio;
+}
+
 void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, std::uint64_t delay,
                         AfterCallback after, float speed) {
   // Music always loops and playback always starts at once, whatever the caller asks.
@@ -29,7 +35,7 @@ void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, st
     engine::AudioChannel& effects = channelOf(*this, effectSource, "effectSource");
     // The pitch is the channel's: one-shots still sounding change speed with it.
     effects.setPitch(speed);
-    const AudioClipSCDictionary::Clip& clip = soundContainer.audios.at(clipName);
+    const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio());
     if (clip) effects.playOneShot(clip);
     runtime().trace().sound(clipName, "effect", speed);
     return;
@@ -40,7 +46,7 @@ void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, st
   music.stop();
   // Traced at the stop itself, so the silence a failed lookup below leaves is in the trace too.
   runtime().trace().soundStop("music");
-  const AudioClipSCDictionary::Clip& clip = soundContainer.audios.at(clipName);
+  const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio());
   music.setClip(clip);
   music.play();
   runtime().trace().sound(clipName, "music", speed);

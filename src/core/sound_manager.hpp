@@ -46,7 +46,9 @@ class SoundManager : public Singleton<SoundManager> {
   // `delay` are accepted and not used. `after`, when given, runs 1 s of game time later, also after a scene
   // load (bind a component's method with methodCallback, so a destroyed component is skipped and logged).
   // `speed` is the source's pitch. A name missing from the table throws AccessError after the pitch change
-  // (and, for music, the stop); a missing source throws AccessError naming it, before the pitch change.
+  // (and, for music, the stop); a missing source throws AccessError naming it, before the pitch change. A
+  // clip's file is opened when its name is first played; one that cannot be read is logged once and plays as
+  // silence (traced like any other play).
   void Play(const std::string& clipName, bool oneShot = true, bool Loop = false, std::uint64_t delay = 0,
             AfterCallback after = nullptr, float speed = 1.0f);
   // Waits until `delay` seconds of frame time have passed (at least one frame when positive), then calls
@@ -63,6 +65,10 @@ class SoundManager : public Singleton<SoundManager> {
   void SetEffectVolume(float volume);
   // The same for the music source, bgmMuted and "BGMMuted".
   void SetBGMVolume(float volume);
+
+ private:
+  // The run's audio system that the table's clips are opened through; nullptr in a run without audio.
+  engine::AudioSystem* audio() const;
 };
 
 // Registers SoundManager with its authored fields and the operations UI controls may call.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "platform/backends/audio_backend.hpp"
@@ -92,6 +93,27 @@ DecodedSound decodeSoundFile(const std::string& path) {
   return sound;
 }
 
+// Whether `path` is in lexically normal form already (no empty, "." or ".." parts), so that it can key the
+// clip cache as it is: normalizing through a path object costs a dozen allocations, at a clip's first play.
+bool isLexicallyNormal(std::string_view path) {
+  if (path.empty() || path.substr(0, 2) == "//") return false;
+  for (std::size_t start = path[0] == '/' ? 1 : 0; start <= path.size();) {
+    std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// The file name without folder and extension, as std::filesystem::path::stem gives it.
+std::string stemOf(std::string_view path) {
+  const std::string_view name = path.substr(path.rfind('/') + 1);  // npos + 1: the whole path
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name == "..") return std::string(name);
+  return std::string(name.substr(0, dot));
+}
+
 // The device refuses negative and not-a-number pitches and gains; those become 0 (silence, standstill).
 float deviceLimit(float value) {
   constexpr float kLargest = 1.0e6f;
@@ -105,7 +127,7 @@ float deviceLimit(float value) {
 AudioClip::AudioClip(Key, std::string path, std::int64_t frames, int channels, int sampleRate,
                      std::weak_ptr<AudioBackend> backend, std::uint32_t buffer)
     : path_(std::move(path)),
-      name_(std::filesystem::path(path_).stem().string()),
+      name_(stemOf(path_)),
       frames_(frames),
       channels_(channels),
       sampleRate_(sampleRate),
@@ -329,7 +351,7 @@ void AudioSystem::close() {
 }
 
 std::shared_ptr<const AudioClip> AudioSystem::loadClip(const std::string& path) {
-  std::string key = std::filesystem::path(path).lexically_normal().string();
+  std::string key = isLexicallyNormal(path) ? path : std::filesystem::path(path).lexically_normal().string();
   if (auto it = clips_.find(key); it != clips_.end()) return it->second;
 
   // Only the header now: the samples are decoded when the clip is first played, so a scene's sound table

@@ -1,7 +1,7 @@
 // Audio: clips decoded from sound files, channels that play them, and the system that owns the sound device.
 //
 //   engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Device});  // silent without a device
-//   auto click = audio.loadClip(assets + "/sounds/button.wav");   // cached by path, decoded on first play
+//   auto click = audio.loadClip(assets + "/sounds/button.wav");   // reads the header; cached by path
 //   engine::AudioChannel effects = audio.createChannel();
 //   effects.setPitch(3.0f);         // reaches every voice of the channel, also those still sounding
 //   effects.playOneShot(click);     // overlaps whatever the channel is playing
@@ -10,6 +10,11 @@
 //   music.setLoop(true);
 //   music.play();                        // restarts the set clip from its first frame
 //   audio.advance(frameSeconds);         // loopback mode: mixes exactly this much into captured()
+//
+// When files are read: loadClip opens the file and reads its header at once (a file that cannot be read or is
+// unfit throws there), and keeps no file open; the samples are decoded into a device buffer once, the first
+// time a channel plays the clip. So nothing is read before it is asked for: the game's sound tables call
+// loadClip when a name is first played, never while a scene is built.
 //
 // A channel is one sound source of the game: a group of device voices sharing one pitch and one volume. Clips
 // and channels hold the device weakly: once the system is closed they go silent but keep their settings, and
@@ -20,6 +25,7 @@
 // it as AudioDesc::captureSeconds asks (none by default).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -182,6 +188,8 @@ class AudioSystem {
   // samples are decoded once, when it is first played. Throws ContentError (a std::runtime_error) naming the
   // path and the reason when the file cannot be opened or its header is unfit.
   std::shared_ptr<const AudioClip> loadClip(const std::string& path);
+  // Clips in the cache: the files loaded since the system was opened, each once.
+  std::size_t clipCount() const { return clips_.size(); }
   // A channel with desc().voicesPerChannel voices; silent (but keeping its settings) without a device.
   AudioChannel createChannel();
   // A channel with `voices` voices (1 to 64; std::invalid_argument otherwise).

@@ -51,7 +51,6 @@ class CloneMap {
 
 class ComponentRegistry;
 class Resources;
-class AudioSystem;
 
 // What a field reader can ask of the scene being loaded.
 class LoadContext {
@@ -59,6 +58,9 @@ class LoadContext {
   virtual ~LoadContext() = default;
   // Throws ContentError naming the file and the place being read.
   [[noreturn]] virtual void fail(const std::string& what) const = 0;
+  // The file and the place being read, as fail() names them ("scenes/A.json: objects[0].components[1]"), for
+  // a value that reports its own problems later.
+  virtual std::string where() const = 0;
   // Resolves an object reference once every object of the file exists; fails if it dangles.
   virtual void resolveObject(const std::string& ref, std::function<void(SceneObject&)> assign) = 0;
   // The template named `name` (the file's "templates" or an included file's); fails if unknown.
@@ -68,8 +70,6 @@ class LoadContext {
   // The store pictures named in the file are loaded from; nullptr when nothing is loaded (the linter checks
   // paths on its own).
   virtual Resources* resources() const = 0;
-  // The audio system sound files named in the file are decoded by; nullptr when nothing is decoded.
-  virtual AudioSystem* audio() const = 0;
   // The component types the file is read with.
   virtual const ComponentRegistry& registry() const = 0;
   // The place being read, for messages: entered and left around nested values.

@@ -468,7 +468,7 @@ void Runtime::completeLoad() {
 
 void Runtime::performLoad(const std::string& name) {
   // Build first: a bad file leaves the current scene running.
-  SceneBuilder builder(registry_, options_.contentDir, services_.resources, services_.audio);
+  SceneBuilder builder(registry_, options_.contentDir, services_.resources);
   BuiltScene built = builder.build(name);
 
   std::vector<std::shared_ptr<SceneObject>> old;

@@ -85,12 +85,15 @@ const std::set<std::string> kObjectKeys = {"name",    "id",         "active",   
 class SceneBuilder::Context : public LoadContext {
  public:
   Context(const ComponentRegistry& registry, const std::string& contentDir, Resources* resources,
-          AudioSystem* audio, BuiltScene& out)
-      : registry_(registry), contentDir_(contentDir), resources_(resources), audio_(audio), out_(out) {}
+          BuiltScene& out)
+      : registry_(registry), contentDir_(contentDir), resources_(resources), out_(out) {}
 
   [[noreturn]] void fail(const std::string& what) const override {
+    throw ContentError(where() + ": " + what);
+  }
+  std::string where() const override {
     std::string place = placeText();
-    throw ContentError(file + (place.empty() ? "" : ": " + place) + ": " + what);
+    return file + (place.empty() ? "" : ": " + place);
   }
   void resolveObject(const std::string& ref, std::function<void(SceneObject&)> assign) override {
     scope->pending.push_back({ref, std::move(assign), file, placeText()});
@@ -102,7 +105,6 @@ class SceneBuilder::Context : public LoadContext {
   }
   const std::string& contentDir() const override { return contentDir_; }
   Resources* resources() const override { return resources_; }
-  AudioSystem* audio() const override { return audio_; }
   const ComponentRegistry& registry() const override { return registry_; }
   void pushPlace(std::string place) override { places_.push_back(std::move(place)); }
   void popPlace() override { places_.pop_back(); }
@@ -253,15 +255,13 @@ class SceneBuilder::Context : public LoadContext {
   const ComponentRegistry& registry_;
   const std::string& contentDir_;
   Resources* resources_;
-  AudioSystem* audio_;
   BuiltScene& out_;
   std::vector<std::string> places_;
   std::size_t objects_ = 0;
 };
 
-SceneBuilder::SceneBuilder(const ComponentRegistry& registry, std::string contentDir, Resources* resources,
-                           AudioSystem* audio)
-    : registry_(registry), contentDir_(std::move(contentDir)), resources_(resources), audio_(audio) {}
+SceneBuilder::SceneBuilder(const ComponentRegistry& registry, std::string contentDir, Resources* resources)
+    : registry_(registry), contentDir_(std::move(contentDir)), resources_(resources) {}
 
 bool SceneBuilder::isValidName(const std::string& name) {
   if (name.empty() || name.size() > 128) return false;
@@ -276,7 +276,7 @@ std::string SceneBuilder::pathOf(const std::string& name) const {
 
 BuiltScene SceneBuilder::build(const std::string& name) {
   BuiltScene out;
-  Context ctx(registry_, contentDir_, resources_, audio_, out);
+  Context ctx(registry_, contentDir_, resources_, out);
   Scope sceneScope;
   std::vector<std::unique_ptr<Scope>> templateScopes;
   std::vector<std::string> stack;

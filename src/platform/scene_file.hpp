@@ -27,10 +27,9 @@ struct BuiltScene {
 
 class SceneBuilder {
  public:
-  // Pictures and sounds named in fields are loaded from `resources` and `audio` (those of the runtime being
-  // built into); without them they stay unset.
-  SceneBuilder(const ComponentRegistry& registry, std::string contentDir, Resources* resources = nullptr,
-               AudioSystem* audio = nullptr);
+  // Pictures named in fields are loaded from `resources` (the runtime's being built into); without it they
+  // stay unset. Sound files are not opened while a scene is built (a sound table opens each when it plays).
+  SceneBuilder(const ComponentRegistry& registry, std::string contentDir, Resources* resources = nullptr);
 
   // Builds scene `name`. Throws ContentError naming the file and place of the first problem.
   BuiltScene build(const std::string& name);
@@ -45,7 +44,6 @@ class SceneBuilder {
   const ComponentRegistry& registry_;
   std::string contentDir_;
   Resources* resources_;
-  AudioSystem* audio_;
 };
 
 // Reads and parses a JSON content file; throws ContentError with the file, line and column of a syntax error.

@@ -124,17 +124,17 @@ class Checker {
   Checker(const std::string& assetsDir, const engine::ComponentRegistry& registry, std::ostream& out)
       : dir_(assetsDir), registry_(registry), out_(out), controllers_(assetsDir), pictures_(assetsDir) {}
 
-  // How deep a scene is read. AsBuilt: as a run builds it, with the pictures' headers and the sounds decoded
-  // (a missing or broken picture and a sound that does not decode are findings). Structure: the same without
-  // decoding sounds, cheap enough for every scene before a run (sound files must still be there). Full: as
-  // built, and every picture it names decoded too (--check).
+  // How deep a scene is read. AsBuilt: as a run builds it, with the pictures' headers, and every sound its
+  // sound tables name opened (a missing or broken picture and a sound file that cannot be read are findings;
+  // a run opens each sound only when it first plays it). Structure: the same without opening sounds, cheap
+  // enough for every scene before a run (sound files must still be there). Full: as built, and every picture
+  // it names decoded too (--check).
   enum class Depth { Structure, AsBuilt, Full };
 
   void scene(const std::string& name, Depth depth = Depth::Full) {
     scene_ = "scenes/" + name + ".json";
     try {
-      engine::SceneBuilder builder(registry_, dir_, &pictures_,
-                                   depth == Depth::Structure ? nullptr : &audio_);
+      engine::SceneBuilder builder(registry_, dir_, &pictures_);
       built_ = builder.build(name);
     } catch (const std::exception& e) {
       finding(e.what());
@@ -161,6 +161,7 @@ class Checker {
     walkAll(built_.roots, visit);
     for (const auto& entry : built_.templates)
       if (entry.second) entry.second->walk(visit);
+    if (depth != Depth::Structure) openSounds();
     if (mg_) walkAll(built_.roots, [this](engine::SceneObject& o) { trayControls(o); });
     engine::checkSkeletonViews(
         built_, scene_, skeletons_, [this](const std::string& line) { finding(line); }, skeletonNeeds(),
@@ -245,6 +246,29 @@ class Checker {
  private:
   void finding(const std::string& line) {
     if (seen_.insert(line).second) out_ << line << "\n";
+  }
+
+  // Opens every sound file of every sound table in the scene, as its first play would: one that cannot be
+  // read is a finding naming the table, the entry and the reason. Each file is opened once a check (audio_
+  // keeps it); the same broken file is one finding.
+  void openSounds() {
+    auto visit = [this](engine::SceneObject& o) {
+      std::vector<SoundManager*> managers;
+      o.getComponents(managers);
+      for (SoundManager* manager : managers) {
+        AudioClipSCDictionary& table = manager->soundContainer.audios;
+        for (const SoundEntry* entry : table.entries()) {
+          try {
+            table.open(*entry, audio_);
+          } catch (const std::exception& e) {
+            finding(e.what());
+          }
+        }
+      }
+    };
+    walkAll(built_.roots, visit);
+    for (const auto& entry : built_.templates)
+      if (entry.second) entry.second->walk(visit);
   }
 
   // A run decodes a picture when it first draws it; here every picture the scene named is decoded, the first
@@ -636,7 +660,7 @@ class Checker {
   // The content's pictures: the scenes' authored pictures are read through it too, so an unreadable one is a
   // finding.
   engine::Resources pictures_;
-  // Decodes the sound files the sound tables name (no device: nothing plays).
+  // Opens the sound files the sound tables name and reads their headers (no device: nothing plays).
   engine::AudioSystem audio_;
   std::vector<std::string> locales_;
   bool localesRead_ = false;

@@ -16,8 +16,9 @@
 // pictures) and checks the skeleton, skin and animation that each SkeletonView names, the indices that the
 // salon's tray buttons choose (polish, bead shape, bead colour) against the controller's tables, and that
 // every LocalizedImage's text has its picture in every locale of the list. Scenes are built as a run builds
-// them, so a picture that is missing or whose header is not a PNG's, a sound that does not decode and an
-// authored value a field refuses are findings too, and so are broken locale files and a missing first scene.
+// them, so a picture that is missing or whose header is not a PNG's and an authored value a field refuses are
+// findings too; every sound file a sound table names is opened (a run opens each when it first plays it), so
+// one that cannot be read is a finding, and so are broken locale files and a missing first scene.
 // Every picture a scene or a skeleton names (and every background a message changes to) is decoded, and so is
 // the text picture of each LocalizedImage in every locale and each picture the game's code names (the salon's
 // trays in every stage, MainGameScript::trayPictures; the guest's words, the language names, the transition's
@@ -41,8 +42,9 @@ inline constexpr const char* kFirstScenes[] = {"SplashScene", "StartScene"};
 std::string firstScene(const std::string& assetsDir);
 
 // What a run checks before it opens a window: the locale files, scene `scene` with everything it names
-// (pictures' headers, sounds decoded, animator controllers and their clips, action messages, skeletons), and
-// every other scene of the content folder the same way without decoding its sounds. Pictures are decoded
+// (pictures' headers, the sound tables' files opened, animator controllers and their clips, action messages,
+// skeletons), and every other scene of the content folder the same way without opening its sound files (they
+// must be there). Pictures are decoded
 // only by the full check (a run decodes each when it first draws it). Writes one line per finding to `out`;
 // 0 when there is none, 1 otherwise.
 int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string& assetsDir,

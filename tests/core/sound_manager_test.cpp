@@ -78,12 +78,12 @@ class SoundManagerTest : public ::testing::Test {
 TEST_F(SoundManagerTest, TableHoldsEveryNameTheGamePlays) {
   ServiceRun run(content, registry());
   run.load("A");
-  const auto& table = run.sound().soundContainer.audios;
+  auto& table = run.sound().soundContainer.audios;
   for (const char* name : {"button", "titlebgm", "shopbgm", "playbgm", "snd_46", "ending", "camera",
                            "foam",   "bubble",   "towel",   "file",    "pusher", "cream",  "whoosh",
                            "pop",    "sparkle",  "dryer",   "brush",   "bead",   "trash"}) {
     ASSERT_TRUE(table.contains(name)) << name;
-    EXPECT_EQ(table.at(name)->name(), name);
+    EXPECT_EQ(table.clip(name, &run.audio())->name(), name);
   }
   EXPECT_EQ(run.sound().soundContainer.file, "sounds/clips.json");
 }
@@ -138,7 +138,7 @@ TEST_F(SoundManagerTest, ASpeedChangeReachesTheOneShotStillSounding) {
   ServiceRun run(content, registry());
   run.load("A");
   SoundManager& sound = run.sound();
-  const double length = sound.soundContainer.audios.at("snd_46")->duration();
+  const double length = sound.soundContainer.audios.clip("snd_46", &run.audio())->duration();
   sound.Play("snd_46", true, false, 0, nullptr, 3.0f);
   run.frames(6);  // 0.1 s at triple speed: 0.3 s of the clip
   sound.Play("button", true, false, 0, nullptr, 1.0f);
@@ -337,12 +337,10 @@ TEST_F(SoundManagerTest, BadClipTablesNameTheFileAndEntry) {
       {R"({"audio": []})", "unknown key 'audio'"},
       {R"({"audios": [{"name": 3, "clip": "sounds/button.wav"}]})", "audios[0].name: expected a clip name"},
       {R"({"audios": [{"name": "a", "clip": ""}]})", "audios[0].clip: expected a sound file path"},
-      {R"({"audios": [{"name": "a", "clip": "notes.wav"}]})", "bad.json: audios[0].clip: "},
       {R"({"audios": [{"name": "a",)", "bad.json:1:"},
   };
   content.scene("T", R"({"objects": [{"name": "S", "components": [
       {"type": "SoundManager", "soundContainer": "bad.json"}]}]})");
-  content.write("notes.wav", "not a sound file");
   for (const auto& c : cases) {
     content.write("bad.json", c.table);
     ServiceRun run(content, registry());
@@ -378,13 +376,14 @@ TEST_F(SoundManagerTest, EveryPathToOneFileSharesOneClipByItsRealPath) {
   {
     ServiceRun run(content, registry());
     run.load("T");
-    const auto& table = run.sound().soundContainer.audios;
-    EXPECT_EQ(table.at("a")->path(), real.string());
-    EXPECT_EQ(table.at("b").get(), table.at("a").get());
-    EXPECT_EQ(table.at("c").get(), table.at("a").get());
+    auto& table = run.sound().soundContainer.audios;
+    auto clip = [&](const char* name) { return table.clip(name, &run.audio()); };
+    EXPECT_EQ(clip("a")->path(), real.string());
+    EXPECT_EQ(clip("b").get(), clip("a").get());
+    EXPECT_EQ(clip("c").get(), clip("a").get());
     // A copy is a file of its own.
-    EXPECT_EQ(table.at("d")->path(), fs::canonical(fs::path(content.path()) / "own" / "button.wav").string());
-    EXPECT_NE(table.at("d").get(), table.at("a").get());
+    EXPECT_EQ(clip("d")->path(), fs::canonical(fs::path(content.path()) / "own" / "button.wav").string());
+    EXPECT_NE(clip("d").get(), clip("a").get());
   }
   content.write("table.json", R"({"audios": [{"name": "a", "clip": "mine/gone.wav"}]})");
   ServiceRun run(content, registry());
@@ -396,4 +395,125 @@ TEST_F(SoundManagerTest, EveryPathToOneFileSharesOneClipByItsRealPath) {
               std::string::npos)
         << e.what();
   }
+}
+
+namespace {
+
+// A scene whose sound service reads `table` (a content path), with the services' two sources.
+std::string soundScene(const std::string& table) {
+  return R"({"objects": [{"name": "SoundManager", "components": [{"type": "SoundManager", "soundContainer": ")" +
+         table + R"(", "effectSource": "fx", "bgmSource": "bgm"}], "children": [
+      {"name": "EffectSource", "id": "fx", "components": [{"type": "AudioSource"}]},
+      {"name": "BGMSource", "id": "bgm", "components": [{"type": "AudioSource", "loop": true}]}]}]})";
+}
+
+// The error lines whose message starts with `prefix`, as they were logged.
+std::vector<std::string> errorsStartingWith(const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const engine::LogLine& line : engine::Log::instance().lines())
+    if (line.level == engine::LogLevel::Error && line.message.rfind(prefix, 0) == 0)
+      found.push_back(line.message);
+  return found;
+}
+
+}  // namespace
+
+// Building the scene opens none of the table's files, so one that is no sound does not stop the scene: its
+// first play logs one error naming the table, the entry and the file and plays silence, while the table's
+// good clip plays; later plays of it neither log again nor sound.
+TEST_F(SoundManagerTest, AFileThatIsNoSoundIsOneErrorAtItsFirstPlayAndSilence) {
+  namespace fs = std::filesystem;
+  // Files of this test's own folder, so the shared audio system has opened none of them before.
+  fs::create_directories(fs::path(content.path()) / "own");
+  fs::copy_file(fs::path(content.path()) / "sounds" / "button.wav",
+                fs::path(content.path()) / "own" / "good.wav");
+  content.write("own/notes.wav", "not a sound file");
+  content.write("table.json", R"({"audios": [{"name": "good", "clip": "own/good.wav"},
+      {"name": "broken", "clip": "own/notes.wav"}, {"name": "tune", "clip": "own/notes.wav"}]})");
+  content.scene("T", soundScene("table.json"));
+  ServiceRun run(content, registry());
+  const std::size_t cachedBefore = run.audio().clipCount();
+  run.load("T");
+  EXPECT_EQ(run.audio().clipCount(), cachedBefore);  // nothing opened while the scene was built
+
+  SoundManager& sound = run.sound();
+  engine::AudioChannel& effects = sound.effectSource->channel();
+  const std::string real = fs::canonical(fs::path(content.path()) / "own").string() + "/notes.wav";
+  const std::string prefix =
+      "scenes/T.json: objects[0].components[0](SoundManager).soundContainer: table.json: ";
+  auto brokenLines = [&](const std::string& entry) {
+    return errorsStartingWith(prefix + entry + ".clip: cannot load sound '" + real + "': ");
+  };
+  run.runtime().trace().clear();
+  run.audio().clearCapture();
+  sound.Play("broken");
+  EXPECT_EQ(effects.soundingVoices(), 0);
+  run.frames(6);
+  EXPECT_EQ(peak(run.audio().captured()), 0.0f);
+  const std::vector<std::string> lines = brokenLines("audios[1]");
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string ending = " (the sound 'broken' stays silent)";
+  EXPECT_EQ(lines[0].substr(lines[0].size() - ending.size()), ending) << lines[0];
+  EXPECT_EQ(run.audio().clipCount(), cachedBefore);  // a file that cannot be read is not kept
+
+  sound.Play("good");
+  EXPECT_EQ(effects.soundingVoices(), 1);
+  EXPECT_EQ(run.audio().clipCount(), cachedBefore + 1);  // opened at its first play
+  run.frames(6);
+  EXPECT_GT(peak(run.audio().captured()), 0.01f);
+  run.frames(60);  // the click is over
+
+  run.audio().clearCapture();
+  sound.Play("broken");
+  EXPECT_EQ(effects.soundingVoices(), 0);
+  run.frames(6);
+  EXPECT_EQ(peak(run.audio().captured()), 0.0f);
+  EXPECT_EQ(brokenLines("audios[1]").size(), 1u);  // not tried again
+
+  // Music names the entry of its own: one error for it, and the music falls silent.
+  sound.Play("tune", false);
+  sound.Play("tune", false);
+  EXPECT_FALSE(sound.bgmSource->channel().isPlaying());
+  EXPECT_EQ(brokenLines("audios[2]").size(), 1u);
+  EXPECT_EQ(brokenLines("audios[1]").size(), 1u);
+
+  // Every play is traced as before, sounding or not.
+  const auto sounds = [&](const char* clip, const char* kind) {
+    return run.runtime().trace().count({"\"event\":\"sound\"", std::string("\"clip\":\"") + clip + "\"",
+                                        std::string("\"kind\":\"") + kind + "\""});
+  };
+  EXPECT_EQ(sounds("broken", "effect"), 2);
+  EXPECT_EQ(sounds("good", "effect"), 1);
+  EXPECT_EQ(sounds("tune", "music"), 2);
+  EXPECT_EQ(run.runtime().trace().count({"\"event\":\"error\""}), 0);  // no handler was abandoned
+}
+
+// The file is opened when the name is first played, so what counts is the file then: one replaced by
+// something that is no sound after the scene was built is the error, and one mended before its first play
+// plays.
+TEST_F(SoundManagerTest, TheFileIsReadAtTheFirstPlayNotAtTheBuild) {
+  namespace fs = std::filesystem;
+  const fs::path own = fs::path(content.path()) / "late";
+  fs::create_directories(own);
+  fs::copy_file(fs::path(content.path()) / "sounds" / "button.wav", own / "spoilt.wav");
+  content.write("late/mended.wav", "not a sound yet");
+  content.write("table.json", R"({"audios": [{"name": "spoilt", "clip": "late/spoilt.wav"},
+      {"name": "mended", "clip": "late/mended.wav"}]})");
+  content.scene("T", soundScene("table.json"));
+  ServiceRun run(content, registry());
+  run.load("T");
+  content.write("late/spoilt.wav", "no longer a sound");
+  fs::remove(own / "mended.wav");
+  fs::copy_file(fs::path(content.path()) / "sounds" / "button.wav", own / "mended.wav");
+  SoundManager& sound = run.sound();
+  sound.Play("spoilt");
+  EXPECT_EQ(sound.effectSource->channel().soundingVoices(), 0);
+  const std::string real = fs::canonical(own).string();
+  EXPECT_EQ(errorsStartingWith("scenes/T.json: objects[0].components[0](SoundManager).soundContainer: "
+                               "table.json: audios[0].clip: cannot load sound '" +
+                               real + "/spoilt.wav': ")
+                .size(),
+            1u);
+  sound.Play("mended");
+  EXPECT_EQ(sound.effectSource->channel().soundingVoices(), 1);
 }

@@ -72,6 +72,23 @@ class LoopbackAudioTest : public ::testing::Test {
   AudioSystem audio{{.mode = AudioDesc::Mode::Loopback, .sampleRate = kRate, .captureSeconds = 120}};
 };
 
+// Spellings of one path share one clip: the cache is keyed by the path in its lexically normal form.
+TEST_F(LoopbackAudioTest, EverySpellingOfOnePathSharesOneClip) {
+  const std::string assets = NAILSALON_TEST_ASSETS;
+  auto click = audio.loadClip(assets + "/sounds/button.wav");
+  const std::size_t cached = audio.clipCount();
+  for (const std::string& spelling :
+       {assets + "/sounds/./button.wav", assets + "/sounds//button.wav",
+        assets + "/sounds/../sounds/button.wav", assets + "/./sounds/button.wav"}) {
+    EXPECT_EQ(audio.loadClip(spelling), click) << spelling;
+  }
+  EXPECT_EQ(audio.clipCount(), cached);
+  EXPECT_EQ(click->name(), "button");
+  EXPECT_EQ(click->path(), assets + "/sounds/button.wav");
+  EXPECT_NE(audio.loadClip(assets + "/sounds/pop.wav"), click);
+  EXPECT_EQ(audio.clipCount(), cached + 1);
+}
+
 TEST_F(LoopbackAudioTest, ClipIsDecodedOnceAndHeardForItsLength) {
   ASSERT_TRUE(audio.available());
   auto click = audio.loadClip(soundPath("button"));

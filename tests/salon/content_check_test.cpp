@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lint_fixture.hpp"
@@ -152,4 +154,58 @@ TEST(ContentCheck, TheShippedContentPasses) {
   EXPECT_EQ(nail::runContentCheck(testing_support::fullRegistry(), testing_support::assetsDir(), out), 0)
       << out.str();
   EXPECT_NE(out.str().find(", 0 findings\n"), std::string::npos) << out.str();
+}
+
+// A sound file that cannot be read is a finding where the check opens the sound tables' files: the full
+// check, and a run's check of the scene it starts on (a run itself opens each file only when it first plays
+// it). The finding names the scene's table field, the table, the entry and the reason. The other scenes a run
+// checks need their sound files only to be there.
+TEST(ContentCheck, ASoundFileThatCannotBeReadIsAFindingWhereverTheSoundsAreOpened) {
+  LintContent content("nextani/1//ani1");
+  const fs::path dir = content.dir.path();
+  const std::string assets = dir.string();
+  fs::remove(dir / "sounds");
+  fs::copy(fs::path(testing_support::assetsDir()) / "sounds", dir / "sounds", fs::copy_options::recursive);
+  const std::string table =
+      "scenes/_services.json: objects[1].components[0](SoundManager).soundContainer: "
+      "sounds/clips.json: audios[0].clip: ";
+  const auto& registry = testing_support::fullRegistry();
+  struct Case {
+    const char* what;
+    std::function<int(std::ostream&)> check;
+  };
+  const Case full{"--check", [&](std::ostream& out) { return nail::runContentCheck(registry, assets, out); }};
+  const Case startsInSalon{"a run starting in the salon", [&](std::ostream& out) {
+                             return nail::checkBeforeRun(registry, assets, "Salon", out);
+                           }};
+  const Case startsElsewhere{"a run starting on the empty start scene", [&](std::ostream& out) {
+                               return nail::checkBeforeRun(registry, assets, "StartScene", out);
+                             }};
+  // The lines of the check's output that start with `start`.
+  auto linesOf = [](const Case& c, const std::string& start, int& status) {
+    std::ostringstream out;
+    status = c.check(out);
+    std::istringstream in(out.str());
+    std::vector<std::string> found;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(start, 0) == 0) found.push_back(line);
+    return found;
+  };
+
+  content.dir.write("sounds/button.wav", "RIFF....WAVEnot a sound");
+  const std::string unreadable =
+      table + "cannot load sound '" + fs::canonical(dir / "sounds").string() + "/button.wav': ";
+  for (const auto& [c, found] : {std::pair{full, true}, {startsInSalon, true}, {startsElsewhere, false}}) {
+    int status = -1;
+    EXPECT_EQ(linesOf(c, unreadable, status).size(), found ? 1u : 0u) << c.what;
+    EXPECT_EQ(status, found ? 1 : 0) << c.what;
+  }
+
+  // A file that is not there is a finding of every check.
+  fs::remove(dir / "sounds" / "button.wav");
+  for (const Case& c : {full, startsInSalon, startsElsewhere}) {
+    int status = -1;
+    EXPECT_EQ(linesOf(c, table + "no sound file 'sounds/button.wav'", status).size(), 1u) << c.what;
+    EXPECT_EQ(status, 1) << c.what;
+  }
 }
