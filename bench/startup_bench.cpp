@@ -150,7 +150,7 @@ void BM_ContentCheck(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_WindowStartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ContentCheck)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20);
 
