@@ -18,14 +18,15 @@ namespace nail {
 
 namespace {
 
-// The title picture of a locale: the locale list names each locale's picture code ("tw" for Traditional
-// Chinese, "cn" for Simplified, "en" for the languages without a title of their own).
-constexpr std::string_view kTitlePicture = "Title/{code}/T_1";
-// The title shown while no locale is selected.
-constexpr const char* kOtherTitle = "Title/en/T_1";
 constexpr const char* kTitleChild = "Image_1";
 
 }  // namespace
+
+// The locale list names each locale's picture code ("tw" for Traditional Chinese, "cn" for Simplified, "en"
+// for the languages without a title of their own).
+std::string TitleManagerScript::titlePicture(const std::string& pictureCode) {
+  return "Title/" + pictureCode + "/T_1";
+}
 
 void TitleManagerScript::onStart() {
   Singleton<SoundManager>::Instance(runtime()).Play("titlebgm", false, false, 0, nullptr, 1.0f);
@@ -48,7 +49,7 @@ void TitleManagerScript::setTitlePicture() {
   engine::UIImage& image = child->requireComponent<engine::UIImage>();
   const engine::Localization& locales = runtime().localization();
   image.setPicture(locales.selectedIndex() < 0 ? std::string(kOtherTitle)
-                                               : locales.localizedPath(kTitlePicture));
+                                               : titlePicture(locales.pictureCode()));
   image.setNativeSize();
 }
 

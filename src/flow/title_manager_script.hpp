@@ -28,6 +28,10 @@ class TitleManagerScript : public engine::Component {
  public:
   // The scene the start animation leads to.
   static constexpr const char* kNextScene = "MainMenuScene";
+  // The title picture shown while no locale is selected.
+  static constexpr const char* kOtherTitle = "Title/en/T_1";
+  // The title picture of a locale whose pictures have `pictureCode` ("Title/tw/T_1").
+  static std::string titlePicture(const std::string& pictureCode);
 
   // The animated title background; its animator has the states "TitleAni" and "StartAni" (authored).
   engine::Handle<engine::UIImage> mainbg;

@@ -75,10 +75,10 @@ struct Localization::Loaded {
   int chosen = -1;
 };
 
-std::vector<std::string> Localization::checkFiles(const std::string& contentDir) {
+Localization::LocaleList Localization::checkFiles(const std::string& contentDir) {
   Loaded loaded = read(contentDir, "en");
   StringTable::load(contentDir, loaded.codes);
-  return std::move(loaded.codes);
+  return {std::move(loaded.codes), std::move(loaded.pictures)};
 }
 
 void Localization::load() {

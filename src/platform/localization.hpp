@@ -56,6 +56,9 @@ class Localization {
 
   // Locale codes in list order (empty before initialisation).
   const std::vector<std::string>& availableLocales() const { return locales_; }
+  // The picture code of each locale, in the same order ("tw" for "zh-hant"; the locale's own code when the
+  // list names none).
+  const std::vector<std::string>& availablePictureCodes() const { return pictureCodes_; }
   // The display name of the locale at `index` ("한국어"); throws AccessError outside the list.
   const std::string& displayName(int index) const;
   // Index of the locale with code `code`, or -1.
@@ -89,10 +92,15 @@ class Localization {
   // shows its id. Empty before the initialisation.
   const StringTable& strings();
 
+  // What the content check keeps of the locale list: the codes in order (what availableLocales() would give)
+  // and each one's picture code.
+  struct LocaleList {
+    std::vector<std::string> codes;
+    std::vector<std::string> pictureCodes;
+  };
   // Reads locale/locales.json and then locale/strings.json of `contentDir` at once, checking both as a run
-  // would, keeping only the list's codes in order (what availableLocales() would give), for the content
-  // check. Throws ContentError naming the file and the place.
-  static std::vector<std::string> checkFiles(const std::string& contentDir);
+  // would, for the content check. Throws ContentError naming the file and the place.
+  static LocaleList checkFiles(const std::string& contentDir);
 
  private:
   struct Loaded;

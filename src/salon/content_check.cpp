@@ -17,6 +17,7 @@
 #include "flow/ani_script.hpp"
 #include "flow/main_menu_script2.hpp"
 #include "flow/splash.hpp"
+#include "flow/title_manager_script.hpp"
 #include "flow/transition_script.hpp"
 #include "platform/animation_clip.hpp"
 #include "platform/animator.hpp"
@@ -189,7 +190,9 @@ class Checker {
   void localeFiles() {
     localesRead_ = true;
     try {
-      locales_ = engine::Localization::checkFiles(dir_);
+      engine::Localization::LocaleList list = engine::Localization::checkFiles(dir_);
+      locales_ = std::move(list.codes);
+      pictureCodes_ = std::move(list.pictureCodes);
     } catch (const std::exception& e) {
       finding(e.what());
     }
@@ -222,6 +225,18 @@ class Checker {
     for (const std::string& code : locales())
       paths.push_back(engine::LocalizedImage::picturePath(code, LocaleDropdown::kNameText));
     decodeList("the language list's names", paths);
+    // The title shows its own picture in every locale (one per picture code, and one before any locale is
+    // chosen): a missing one leaves the title without its name, so it is a finding.
+    locales();
+    std::set<std::string> titles = {TitleManagerScript::kOtherTitle};
+    for (const std::string& code : pictureCodes_)
+      titles.insert(TitleManagerScript::titlePicture(code));
+    for (const std::string& path : titles) {
+      if (!pictures_.hasPicture(path))
+        finding("the title's pictures: picture '" + path + "': no file '" + dir_ + "/art/" + path + ".png'");
+      else
+        decoded("the title's pictures", pictures_.decodePicture(path));
+    }
     if (!salonSeen_) return;
     for (int stage = 0; stage <= GuestSatisfactionScript::kLastStage; ++stage) {
       const std::string trays = "the salon's tray pictures of stage " + std::to_string(stage + 1);
@@ -308,6 +323,7 @@ class Checker {
         engine::Localization list(runtime, dir_);
         list.initializeNow();
         locales_ = list.availableLocales();
+        pictureCodes_ = list.availablePictureCodes();
       } catch (const std::exception& e) {
         finding(e.what());
       }
@@ -663,6 +679,7 @@ class Checker {
   // Opens the sound files the sound tables name and reads their headers (no device: nothing plays).
   engine::AudioSystem audio_;
   std::vector<std::string> locales_;
+  std::vector<std::string> pictureCodes_;  // each locale's, in the order of locales_
   bool localesRead_ = false;
   std::set<std::string> seen_;
   // The decoding problems already reported, so a picture two scenes name is one finding.

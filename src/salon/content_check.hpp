@@ -21,8 +21,9 @@
 // one that cannot be read is a finding, and so are broken locale files and a missing first scene.
 // Every picture a scene or a skeleton names (and every background a message changes to) is decoded, and so is
 // the text picture of each LocalizedImage in every locale and each picture the game's code names (the salon's
-// trays in every stage, MainGameScript::trayPictures; the guest's words, the language names, the transition's
-// tiles, the splash's frames), so a file broken past its header is found here. Each finding is one
+// trays in every stage, MainGameScript::trayPictures; the title's picture of every locale's picture code,
+// TitleManagerScript::titlePicture; the guest's words, the language names, the transition's tiles, the
+// splash's frames), so a file broken past its header is found here (and a missing tray or title picture). Each finding is one
 // line: for a message, the animation file, the clip, the event time, the object and scene, and the problem.
 #pragma once
 

@@ -305,7 +305,7 @@ TEST(LocalizationStrings, AKeyGivenTwiceKeepsItsLastValue) {
 }
 
 TEST(LocalizationStrings, TheGamesOwnTableNamesOnlyItsLocales) {
-  EXPECT_EQ(Localization::checkFiles(testing_support::assetsDir()).size(), 13u);
+  EXPECT_EQ(Localization::checkFiles(testing_support::assetsDir()).codes.size(), 13u);
   Localization loc(bareRuntime(), testing_support::assetsDir(), "en");
   EXPECT_NO_THROW(loc.initializeNow());
   for (int i = 0; i < 13; ++i)

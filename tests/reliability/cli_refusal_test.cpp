@@ -295,6 +295,36 @@ TEST(CliRefusal, TheCheckDecodesEveryPictureAScenesOrASkeletonNames) {
   }
 }
 
+TEST(CliRefusal, TheCheckFindsATitlePictureOfALocaleMissingOrBroken) {
+  // The title's picture is chosen by the locale's picture code in code; no scene names the other locales'.
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> breakIt;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"Traditional Chinese's is missing", [](const fs::path& a) { fs::remove(a / "art/Title/tw/T_1.png"); },
+       "the title's pictures: picture 'Title/tw/T_1': no file 'assets/art/Title/tw/T_1.png'"},
+      {"Japanese's is broken past its header",
+       [](const fs::path& a) {
+         const std::string good = readFile(a / "art/Title/ja/T_1.png");
+         fs::remove(a / "art/Title/ja/T_1.png");
+         std::ofstream(a / "art/Title/ja/T_1.png", std::ios::binary) << good.substr(0, good.size() / 2);
+       },
+       "the title's pictures: picture 'Title/ja/T_1': "},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path assets = copyContent(dir);
+    unlinkFolder(assets, "art");
+    c.breakIt(assets);
+    ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+    EXPECT_EQ(check.exitCode, 1) << c.name << ": " << check.out;
+    EXPECT_EQ(check.out.rfind(c.expected, 0), 0u) << c.name << ": " << check.out;
+    EXPECT_NE(check.out.find(", 1 finding\n"), std::string::npos) << c.name << ": " << check.out;
+  }
+}
+
 TEST(CliRefusal, TheCheckFindsATrayPictureTheSalonsCodeNamesMissing) {
   // No scene names the trays' pictures of the later stages: without the check the tray shows an empty slot.
   TempDir dir;
