@@ -114,11 +114,13 @@ EM_BOOL frame(double, void*) {
   }
   const double average = web.addWork(emscripten_get_now() - started);
   // The content check waits for the first frame to be on screen; broken content ends the run there.
-  std::ostringstream problems;
-  if (nail::checkHeldContent(*web.run, problems) != 0) {
-    web.run.reset();
-    fail(problems.str());
-    return EM_FALSE;
+  if (!web.run->heldCheck.empty()) {
+    std::ostringstream problems;
+    if (nail::checkHeldContent(*web.run, problems) != 0) {
+      web.run.reset();
+      fail(problems.str());
+      return EM_FALSE;
+    }
   }
   if (web.test) flushTrace(host.runtime().trace());
   // The first frame is frame 0.
