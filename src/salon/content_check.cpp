@@ -227,7 +227,7 @@ class Checker {
     decodeList("the language list's names", paths);
     // The title shows its own picture in every locale (one per picture code, and one before any locale is
     // chosen): a missing one leaves the title without its name, so it is a finding.
-    locales();
+    locales();  // reads the list (and its picture codes) if no scene has needed it yet
     std::set<std::string> titles = {TitleManagerScript::kOtherTitle};
     for (const std::string& code : pictureCodes_)
       titles.insert(TitleManagerScript::titlePicture(code));
