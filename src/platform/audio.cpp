@@ -377,6 +377,11 @@ AudioChannel AudioSystem::createChannel(int voices) {
   return AudioChannel(backend_, voices);
 }
 
+void AudioSystem::setPaused(bool paused) {
+  paused_ = paused;
+  if (backend_) backend_->setPaused(paused);
+}
+
 void AudioSystem::advance(double seconds) {
   if (!backend_ || desc_.mode != AudioDesc::Mode::Loopback) return;
   if (!std::isfinite(seconds) || seconds < 0.0) {

@@ -96,6 +96,10 @@ std::size_t Slider::addListener(std::function<void(float)> listener) {
   return listeners_.size() - 1;
 }
 
+void Slider::addReleaseListener(std::function<void(float)> listener) {
+  releaseListeners_.push_back(std::move(listener));
+}
+
 void Slider::apply(float v, bool notify) {
   const float clamped = std::clamp(v, lo(), hi());
   const bool changed = clamped != value_;
@@ -154,7 +158,14 @@ void Slider::onUpdate() {
   } else if (dragging_ && in.pointerHeld()) {
     setValue(valueAtScreen(in.pointerPosition()));
   }
-  if (!in.pointerHeld()) dragging_ = false;
+  if (!in.pointerHeld() && dragging_) {
+    dragging_ = false;
+    const std::string handler = "Slider.onRelease on '" + object().name() + "'";
+    const std::vector<std::function<void(float)>> calls = releaseListeners_;
+    const float now = value_;
+    for (const auto& call : calls)
+      if (call) runtime().guard(handler, [&] { call(now); });
+  }
   placeHandle();
 }
 

@@ -4,6 +4,7 @@
 //   slider.addListener([this](float v) { OnBrushSizeSlider(v); });
 //   slider.setValue(0.7f);              // clamped to [minValue, maxValue]; listeners run when it changed
 //   float v = slider.value();
+//   slider.addReleaseListener([this](float v) { ... });   // the player let go of the handle at v
 //
 // Authored fields: "value", "minValue", "maxValue", "handleRect" (the object moved along the slider to show
 // the value), "onValueChanged" (bindings as on a Button: {"target", "component", "op", "arg"}; an operation
@@ -74,7 +75,13 @@ class Slider : public Component {
 
   // Code listeners, called after the bindings; returns the listener's index.
   std::size_t addListener(std::function<void(float)> listener);
-  void removeAllListeners() { listeners_.clear(); }
+  // Called with the value when a drag ends because the pointer was let go (not when the slider is hidden
+  // mid-drag), inside the error boundary like the value listeners.
+  void addReleaseListener(std::function<void(float)> listener);
+  void removeAllListeners() {
+    listeners_.clear();
+    releaseListeners_.clear();
+  }
 
   // A drag from screen point `screen` (pixels, bottom-left origin): the value jumps there and follows the
   // pointer while it is held.
@@ -101,6 +108,7 @@ class Slider : public Component {
   float maxValue_ = 1;
   bool dragging_ = false;
   std::vector<std::function<void(float)>> listeners_;
+  std::vector<std::function<void(float)>> releaseListeners_;
 };
 
 // Hands a press on its object to `Slider` as a drag. Authored field: "Slider".

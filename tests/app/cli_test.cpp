@@ -171,8 +171,8 @@ TEST(Cli, TheSameSeedAndInputGiveTheSameTrace) {
       effects.push_back(e["key"].get<std::string>() + "=" + std::to_string(e["value"].get<int>()));
     else if (e["event"] == "scene")
       effects.push_back("scene " + e["name"].get<std::string>());
-  EXPECT_EQ(effects,
-            (std::vector<std::string>{"scene Buttons", "EffectMuted=1", "BGMMuted=0", "scene StartScene"}));
+  EXPECT_EQ(effects, (std::vector<std::string>{"scene Buttons", "EffectMuted=1", "EffectVolume=0",
+                                               "BGMMuted=0", "BGMVolume=500", "scene StartScene"}));
 }
 
 TEST(Cli, HeadlessRunsLast600FramesByDefault) {

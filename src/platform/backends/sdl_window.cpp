@@ -50,6 +50,15 @@ PixelSize SdlWindow::size() const {
   return size;
 }
 
+void SdlWindow::setFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    logWarning("video", sdlError(on ? "cannot go full screen" : "cannot leave full screen"));
+}
+
+bool SdlWindow::fullscreen() const {
+  return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void SdlWindow::pollEvents(std::vector<RawInputEvent>& out) {
   followLogicalSize();
   SDL_Event event;
@@ -72,11 +81,17 @@ void SdlWindow::translate(const SDL_Event& event, std::vector<RawInputEvent>& ou
     case SDL_QUIT:
       out.push_back({Kind::Quit, 0, 0});
       break;
-    case SDL_KEYDOWN:
-      if (event.key.repeat == 0 && (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
-                                    event.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
+    case SDL_KEYDOWN: {
+      if (event.key.repeat != 0) break;
+      const SDL_Scancode key = event.key.keysym.scancode;
+      const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+      if (key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_AC_BACK)
         out.push_back({Kind::Back, 0, 0});
+      else if (key == SDL_SCANCODE_F11 ||
+               (alt && (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER)))
+        out.push_back({Kind::Fullscreen, fullscreen() ? 0.0f : 1.0f, 0});
       break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       // Mouse events made up from touches would repeat the finger events.
@@ -103,6 +118,8 @@ void SdlWindow::translate(const SDL_Event& event, std::vector<RawInputEvent>& ou
       out.push_back(fingerAt(Kind::PointerUp, event.tfinger.x, event.tfinger.y));
       break;
     case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) out.push_back({Kind::FocusLost, 0, 0});
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) out.push_back({Kind::FocusGained, 0, 0});
       // Reported once the drawable size really changed: window managers send size events without a change.
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         const std::optional<PixelSize> drawable = drawableSize();

@@ -5,7 +5,9 @@
 // Mouse positions arrive already mapped into the logical frame by SDL_RenderSetLogicalSize; finger positions
 // arrive normalized 0..1 over that same frame (SDL maps them into the letterboxed viewport too, clamping at
 // its edges). Touches that SDL would also report as mouse events are switched off by hint and dropped by id.
-// A change of the window's drawable size is reported as a Resize event.
+// A change of the window's drawable size is reported as a Resize event; F11 and Alt+Enter as Fullscreen;
+// the window losing and regaining the keyboard focus (another window raised, the window minimised) as
+// FocusLost and FocusGained.
 #pragma once
 
 #include <optional>
@@ -23,6 +25,8 @@ class SdlWindow final : public Window {
 
   void pollEvents(std::vector<RawInputEvent>& out) override;
   PixelSize size() const override;
+  void setFullscreen(bool on) override;
+  bool fullscreen() const override;
 
   // Appends what one SDL event means to the game, if anything.
   void translate(const SDL_Event& event, std::vector<RawInputEvent>& out);

@@ -45,6 +45,11 @@ class Window : public InputSource {
   virtual void pollEvents(std::vector<RawInputEvent>& out) = 0;
   // The window's current size, in window pixels.
   virtual PixelSize size() const = 0;
+  // Full screen at the desktop's resolution, or back to a window of the size it had. A page can only go full
+  // screen while the player acts, so there the request waits for the next press or key.
+  virtual void setFullscreen(bool on) = 0;
+  // Whether the window is full screen now (the player may have left it by the system's own means).
+  virtual bool fullscreen() const = 0;
 
   void poll(std::int64_t, std::vector<RawInputEvent>& out) override { pollEvents(out); }
 };

@@ -69,6 +69,10 @@ std::unique_ptr<AudioBackend> openOpenAlDevice(bool loopback, int sampleRate, st
   if (alcMakeContextCurrent(context.get()) == ALC_TRUE &&
       alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE)
     features.unplaced = {AL_DIRECT_CHANNELS_SOFT, AL_TRUE};
+  if (!loopback && alcIsExtensionPresent(device.get(), "ALC_SOFT_pause_device") == ALC_TRUE) {
+    features.pauseDevice = deviceFunction<LPALCDEVICEPAUSESOFT>(device.get(), "alcDevicePauseSOFT");
+    features.resumeDevice = deviceFunction<LPALCDEVICERESUMESOFT>(device.get(), "alcDeviceResumeSOFT");
+  }
   return makeOpenAlBackend(std::move(device), std::move(context), features);
 }
 
