@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <utility>
 #include <vector>
 
@@ -199,7 +200,6 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     run->logFileOpen = true;
   }
 
-  engine::logInfo("app", "content from " + assets);
   try {
     engine::HostDesc desc = hostDesc(options, assets);
     if (hooks.adjust) hooks.adjust(desc);
@@ -209,6 +209,8 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     status = kCannotRun;
     return nullptr;
   }
+  // After the window: a run that cannot open one says only why.
+  engine::logInfo("app", "content from " + assets);
   engine::Host& host = *run->host;
   engine::Runtime& runtime = host.runtime();
   if (hooks.opened) hooks.opened(host);
@@ -307,6 +309,50 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
     if (!host.runtime().quitRequested()) host.runUntilQuit(rest);
   }
   return finishRun(*run, err);
+}
+
+namespace {
+
+// Writes to `target` and keeps a copy of everything written.
+class CopyingBuffer : public std::streambuf {
+ public:
+  explicit CopyingBuffer(std::ostream& target) : target_(target) {}
+  const std::string& copy() const { return copy_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    copy_.push_back(ch);
+    target_.put(ch);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    copy_.append(s, static_cast<std::size_t>(n));
+    target_.write(s, n);
+    return n;
+  }
+  int sync() override {
+    target_.flush();
+    return 0;
+  }
+
+ private:
+  std::ostream& target_;
+  std::string copy_;
+};
+
+}  // namespace
+
+int launchTellingPlayer(const Options& options, std::ostream& out, std::ostream& err,
+                        const TellPlayer& tellPlayer) {
+  if (options.headless || options.check || options.help || !tellPlayer) return launch(options, out, err);
+  CopyingBuffer copying(err);
+  std::ostream both(&copying);
+  const int status = launch(options, out, both);
+  both.flush();
+  if (status != 0 && !copying.copy().empty()) tellPlayer(copying.copy());
+  return status;
 }
 
 }  // namespace nail

@@ -73,4 +73,12 @@ int finishRun(PreparedRun& run, std::ostream& err);
 // 0 done, 1 the game could not run (content, window, screenshots), 2 a bad option value or input file.
 int launch(const Options& options, std::ostream& out, std::ostream& err);
 
+// Called with what a failed windowed run wrote to `err`: a player who started the game from the desktop's
+// menu sees no terminal, so the executable shows it in a message box.
+using TellPlayer = std::function<void(const std::string& message)>;
+// launch(), and when a run in a window (not headless, not --check or --help) ends with a status other than 0,
+// `tellPlayer` hears the lines it wrote to `err`, which still get them as they come.
+int launchTellingPlayer(const Options& options, std::ostream& out, std::ostream& err,
+                        const TellPlayer& tellPlayer);
+
 }  // namespace nail

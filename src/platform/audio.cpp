@@ -333,7 +333,7 @@ void AudioSystem::open(const AudioDesc& desc) {
       desc_.mode = AudioDesc::Mode::Off;
       throw std::runtime_error("audio: " + error);
     }
-    logInfo("audio", error + "; running silently");
+    logInfo("audio", error + ": the game runs silent");
     return;
   }
   if (device->sampleRate() > 0) sampleRate_ = device->sampleRate();

@@ -2,6 +2,7 @@
 // screenshot and a trace, and repeatable runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -343,4 +344,29 @@ TEST(Cli, TheGameOpensOnTheSplashAndReachesTheTitleInTheStartLanguageAtThreeSeco
     EXPECT_EQ(soundFrame, *c.dt ? 1 : 5);  // with the first logo frame, after 0.1 s
     EXPECT_EQ(titlePicture, std::string("Title/") + c.title + "/T_1");
   }
+}
+
+// A window on a machine that may have no sound card: the sound libraries' own complaints stay off stderr, and
+// a missing device is one line saying the game runs silent. The window is SDL's off-screen one, chosen.
+TEST(Cli, AWindowWithoutASoundCardSaysItRunsSilentInOneLine) {
+  TempDir dir;
+  const char* before = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = before ? before : "";
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  const ProgramResult r = nailsalon({"--frames", "3", "--prefs", "-"}, dir);
+  if (before)
+    ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    ::unsetenv("SDL_VIDEODRIVER");
+  if (r.exitCode != 0 && r.err.find("cannot start") != std::string::npos)
+    GTEST_SKIP() << "SDL's off-screen driver opens no window here: " << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("AL lib"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("[ALSOFT]"), std::string::npos) << r.err;
+  int silent = 0;
+  for (std::size_t at = r.err.find("the game runs silent"); at != std::string::npos;
+       at = r.err.find("the game runs silent", at + 1))
+    ++silent;
+  EXPECT_LE(silent, 1) << r.err;
 }

@@ -20,7 +20,44 @@ void setInputHints() {
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 }
 
+// SDL falls back to a driver that draws nowhere when there is no display, and the game would run unseen: no
+// display is an error, unless the player chose such a driver (SDL_VIDEODRIVER).
+bool driverChosen() {
+  const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+  return driver != nullptr && *driver != '\0';
+}
+
+void requireDisplay() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (driverChosen()) return;
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
+    throw std::runtime_error(
+        "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+        "--headless runs without one");
+#endif
+}
+
+void requireVisibleDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driverChosen() || driver == nullptr) return;
+  const std::string name = driver;
+  if (name == "offscreen" || name == "dummy")
+    throw std::runtime_error("no display to open the window on (SDL found only its '" + name +
+                             "' driver); --headless runs without one");
+}
+
 }  // namespace
+
+bool displayAvailable() {
+  try {
+    requireDisplay();
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
 
 SdlWindow::SdlWindow(SharedWindow window, PixelSize logical)
     : library_(SDL_INIT_VIDEO), window_(std::move(window)), logical_(logical) {
@@ -140,8 +177,10 @@ void SdlWindow::translate(const SDL_Event& event, std::vector<RawInputEvent>& ou
 
 WindowedVideo createWindowedVideo(const WindowDesc& desc) {
   validateWindowDesc(desc);
+  requireDisplay();
   setInputHints();
   SdlLibrary video(SDL_INIT_VIDEO);
+  requireVisibleDriver();
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SharedWindow window = shareWindow(SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED,

@@ -46,4 +46,8 @@ class SdlWindow final : public Window {
   std::optional<SDL_FingerID> primaryFinger_;  // the finger that is the pointer while it is down
 };
 
+// Whether a window could be seen: a display is named (DISPLAY, WAYLAND_DISPLAY) or the player chose SDL's
+// video driver.
+bool displayAvailable();
+
 }  // namespace engine
