@@ -137,6 +137,10 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     out << usage();
     return nullptr;
   }
+  if (options.version) {
+    out << versionText();
+    return nullptr;
+  }
   const std::string assets = findAssets(options);
   if (!fs::is_directory(assets)) {
     err << "nailsalon: no content folder at '" << assets << "'"
@@ -346,7 +350,8 @@ class CopyingBuffer : public std::streambuf {
 
 int launchTellingPlayer(const Options& options, std::ostream& out, std::ostream& err,
                         const TellPlayer& tellPlayer) {
-  if (options.headless || options.check || options.help || !tellPlayer) return launch(options, out, err);
+  if (options.headless || options.check || options.help || options.version || !tellPlayer)
+    return launch(options, out, err);
   CopyingBuffer copying(err);
   std::ostream both(&copying);
   const int status = launch(options, out, both);

@@ -78,6 +78,15 @@ TEST(Cli, HelpPrintsTheOptions) {
   EXPECT_NE(r.out.find("--headless"), std::string::npos);
 }
 
+TEST(Cli, VersionPrintsTheBuildsVersionAndNothingElse) {
+  TempDir dir;
+  // Not even a content folder is looked for.
+  ProgramResult r = nailsalon({"--version", "--assets", "/nonexistent"}, dir);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, std::string("nailsalon ") + NAILSALON_VERSION + "\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(Cli, HeadlessRunWritesAScreenshotATraceAndALog) {
   TempDir dir;
   ProgramResult r = nailsalon({"--headless", "--frames", "120", "--screenshot", "60:shot.png", "--trace",
