@@ -31,21 +31,24 @@ namespace fs = std::filesystem;
 constexpr int kCannotRun = 1;
 constexpr int kBadUsage = 2;
 
-// The built content: --assets, else the installed content (../share/nailsalon from the executable), else the
-// build's own folder, else "assets" beside the executable. Found from the executable, so the installed game
-// starts from any directory.
+// The built content: --assets; else the installed content, found from the executable's own folder (the path
+// between them is the install layout's, compiled in); else a build tree's, "assets" beside the folder the
+// executable was built in (build/release/src/nailsalon reads build/release/assets); else "assets" beside the
+// executable. No folder of the build machine is compiled in, and the game starts from any directory.
 std::string findAssets(const Options& options) {
   if (!options.assetsDir.empty()) return options.assetsDir;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path installed = exe.parent_path().parent_path() / "share" / "nailsalon";
-    if (fs::is_directory(installed / "scenes", ec)) return installed.string();
-  }
-#ifdef NAILSALON_DEFAULT_ASSETS
-  if (fs::is_directory(NAILSALON_DEFAULT_ASSETS)) return NAILSALON_DEFAULT_ASSETS;
+  if (ec) return "assets";
+  const fs::path bin = exe.parent_path();
+  std::vector<fs::path> candidates;
+#ifdef NAILSALON_CONTENT_FROM_BIN
+  candidates.push_back((bin / NAILSALON_CONTENT_FROM_BIN).lexically_normal());
 #endif
-  return ec ? std::string("assets") : (exe.parent_path() / "assets").string();
+  candidates.push_back(bin.parent_path() / "assets");
+  for (const fs::path& folder : candidates)
+    if (fs::is_directory(folder / "scenes", ec)) return folder.string();
+  return (bin / "assets").string();
 }
 
 // Whether `a` and `b` name the same file (both may not exist yet).
@@ -103,6 +106,8 @@ engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
     desc.frameHeight = o.windowHeight;
   }
   desc.fullscreen = o.fullscreen;
+  desc.appId = kAppId;
+  desc.windowIcon = kWindowIcon;
   desc.drawEveryFrame = o.drawEveryFrame;
   // Headless runs leave the player's preferences alone unless told otherwise, and open no browser.
   desc.prefsDir = !o.prefsDir.empty() ? o.prefsDir : (o.headless ? "-" : "");

@@ -30,6 +30,12 @@ namespace nail {
 
 // The local time a headless run starts at: 2024-01-01 12:00:00 (the browser's test mode uses it too).
 inline constexpr std::int64_t kHeadlessClock = 1704110400;
+// The window's class and app id: the desktop entry's name (packaging/net.nailsalon.NailSalon.desktop), so
+// docks group the window with its launcher.
+inline constexpr const char* kAppId = NAILSALON_APP_ID;
+// The window's icon, the same picture the desktop entry's icons are drawn from
+// (content/art/Icon/AppIcon.svg).
+inline constexpr const char* kWindowIcon = "art/Icon/AppIcon.png";
 
 // A run whose host is open and whose first scene is loaded, before its first frame.
 struct PreparedRun {

@@ -127,10 +127,19 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
     window.width = desc_.windowWidth;
     window.height = desc_.windowHeight;
     window.fullscreen = p.fullscreen;
+    window.appId = desc_.appId;
     window.logicalSize = {0, 0};  // the drawable area
     WindowedVideo video = createWindowedVideo(window);
     p.window = std::move(video.window);
     p.device = std::move(video.device);
+    if (!desc_.windowIcon.empty()) {
+      const std::filesystem::path icon = std::filesystem::path(desc_.runtime.contentDir) / desc_.windowIcon;
+      try {
+        p.window->setIcon(loadPng(icon));
+      } catch (const std::exception& e) {
+        logWarning("host", "no window icon: " + std::string(e.what()));
+      }
+    }
   }
   if (desc_.sharedAudio) {
     p.audio = desc_.sharedAudio;

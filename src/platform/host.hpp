@@ -58,6 +58,10 @@ struct HostDesc {
   // Size of the off-screen surface of a headless run, in pixels: its screen (`--window` given headless).
   int frameWidth = 1920;
   int frameHeight = 1080;
+  // The window's class and app id, matching the desktop entry ("" SDL's default), and its icon: a PNG under
+  // the content folder ("art/Icon/AppIcon.png"; "" none; one that cannot be read is logged and skipped).
+  std::string appId;
+  std::string windowIcon;
   // Full screen from the start, whatever the preferences say (`--fullscreen`).
   bool fullscreen = false;
   // Audio: loopback when headless, the default device otherwise (override with Off for silent tests).

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,28 @@ TEST_F(InstallTest, EverythingLandsWhereADesktopLooksForIt) {
     EXPECT_EQ(image.width(), size);
     EXPECT_EQ(image.height(), size);
   }
+}
+
+// What a distribution takes as it is: a stripped executable naming no folder of the machine it was built on,
+// and no file only the tests read.
+TEST_F(InstallTest, TheExecutableIsStrippedAndNamesNoBuildFolder) {
+  ASSERT_TRUE(installed_);
+  const fs::path exe = prefix() / "bin/nailsalon";
+  std::ifstream in(exe, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 0u);
+  for (const std::string folder : {std::string(NAILSALON_BUILD_DIR), std::string(NAILSALON_SOURCE_DIR)})
+    EXPECT_EQ(bytes.find(folder), std::string::npos)
+        << folder << " is compiled into the installed executable";
+  const std::string readelf = findTool("readelf");
+  if (!readelf.empty()) {
+    const auto sections = runProgram(readelf, {"-S", "-W", exe.string()}, dir_->path());
+    ASSERT_EQ(sections.exitCode, 0) << sections.err;
+    EXPECT_EQ(sections.out.find(".symtab"), std::string::npos) << "not stripped";
+    EXPECT_EQ(sections.out.find(".debug_info"), std::string::npos) << "not stripped";
+  }
+  EXPECT_FALSE(fs::exists(prefix() / "share/nailsalon/demo"));
+  EXPECT_TRUE(fs::is_directory(prefix() / "share/nailsalon/scenes"));
 }
 
 TEST_F(InstallTest, TheDesktopEntryAndTheMetainfoAreValid) {

@@ -96,6 +96,20 @@ bool SdlWindow::fullscreen() const {
   return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+void SdlWindow::setIcon(const Image& icon) {
+  if (icon.empty()) return;
+  // SDL copies the pixels; the surface only borrows them for the call.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(icon.bytes().data()), icon.width(), icon.height(), 32,
+      static_cast<int>(icon.pitch()), SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) {
+    logWarning("video", sdlError("cannot make the window's icon"));
+    return;
+  }
+  SDL_SetWindowIcon(window_.get(), surface);
+  SDL_FreeSurface(surface);
+}
+
 void SdlWindow::pollEvents(std::vector<RawInputEvent>& out) {
   followLogicalSize();
   SDL_Event event;
@@ -179,6 +193,11 @@ WindowedVideo createWindowedVideo(const WindowDesc& desc) {
   validateWindowDesc(desc);
   requireDisplay();
   setInputHints();
+  if (!desc.appId.empty()) {
+    // Read when video starts, so before the first window's guard; the player's own setting stays.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", desc.appId.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", desc.appId.c_str(), 0);
+  }
   SdlLibrary video(SDL_INIT_VIDEO);
   requireVisibleDriver();
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

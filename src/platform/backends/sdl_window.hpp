@@ -27,6 +27,7 @@ class SdlWindow final : public Window {
   PixelSize size() const override;
   void setFullscreen(bool on) override;
   bool fullscreen() const override;
+  void setIcon(const Image& icon) override;
 
   // Appends what one SDL event means to the game, if anything.
   void translate(const SDL_Event& event, std::vector<RawInputEvent>& out);

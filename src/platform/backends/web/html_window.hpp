@@ -38,6 +38,8 @@ class HtmlWindow final : public Window {
   PixelSize size() const override;
   void setFullscreen(bool on) override;
   bool fullscreen() const override;
+  // The page's favicon stands for the game.
+  void setIcon(const Image&) override {}
 
  private:
   static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* self);
