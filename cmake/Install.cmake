@@ -6,7 +6,7 @@
 #   ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/{48x48,...,512x512}/apps/net.nailsalon.NailSalon.png, scalable/.svg
 #   ${CMAKE_INSTALL_DATAROOTDIR}/metainfo/net.nailsalon.NailSalon.metainfo.xml
 #   ${CMAKE_INSTALL_MANDIR}/man6/nailsalon.6
-#   ${CMAKE_INSTALL_DOCDIR}/LICENSE, LICENSES.md
+#   ${CMAKE_INSTALL_DOCDIR}/LICENSE                   which licence covers which files
 # With NAILSALON_GAMES_LAYOUT the executable goes to games/ and the content to share/games/nailsalon, as a
 # distribution's games policy asks. The executable finds its content from where it is (the content folder's
 # path relative to the executable's folder is compiled in), so the prefix can change at install time.
@@ -62,3 +62,5 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/${NAILSALON_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${NAILSALON_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/nailsalon.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

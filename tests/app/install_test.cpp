@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,8 @@ TEST_F(InstallTest, EverythingLandsWhereADesktopLooksForIt) {
        {"bin/nailsalon", "share/nailsalon/scenes/StartScene.json", "share/nailsalon/locale/locales.json",
         "share/nailsalon/art/Start/Logo.png", "share/applications/net.nailsalon.NailSalon.desktop",
         "share/metainfo/net.nailsalon.NailSalon.metainfo.xml",
-        "share/icons/hicolor/scalable/apps/net.nailsalon.NailSalon.svg"})
+        "share/icons/hicolor/scalable/apps/net.nailsalon.NailSalon.svg", "share/man/man6/nailsalon.6",
+        "share/doc/nailsalon/LICENSE"})
     EXPECT_TRUE(fs::is_regular_file(prefix() / file)) << file;
   for (int size : {48, 64, 128, 256, 512}) {
     const std::string side = std::to_string(size);
@@ -90,25 +92,27 @@ TEST_F(InstallTest, TheExecutableIsStrippedAndNamesNoBuildFolder) {
   EXPECT_TRUE(fs::is_directory(prefix() / "share/nailsalon/scenes"));
 }
 
+// Both validators come with scripts/install-deps.sh, so a missing one is a failure, not a skip. The only
+// remark the strictest check makes is on the capitals of the app id, which the desktop entry's name fixes.
 TEST_F(InstallTest, TheDesktopEntryAndTheMetainfoAreValid) {
   ASSERT_TRUE(installed_);
   const std::string desktopValidate = findTool("desktop-file-validate");
   const std::string appstream = findTool("appstreamcli");
-  if (desktopValidate.empty() && appstream.empty())
-    GTEST_SKIP() << "neither desktop-file-validate nor appstreamcli";
-  if (!desktopValidate.empty()) {
-    const auto result = runProgram(
-        desktopValidate, {(prefix() / "share/applications/net.nailsalon.NailSalon.desktop").string()},
-        dir_->path());
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(result.out + result.err, "");
-  }
-  if (!appstream.empty()) {
-    const auto result = runProgram(
-        appstream,
-        {"validate", "--no-net", (prefix() / "share/metainfo/net.nailsalon.NailSalon.metainfo.xml").string()},
-        dir_->path());
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  ASSERT_FALSE(desktopValidate.empty()) << "desktop-file-validate (desktop-file-utils) is not installed";
+  ASSERT_FALSE(appstream.empty()) << "appstreamcli (appstream) is not installed";
+  const auto entry =
+      runProgram(desktopValidate,
+                 {(prefix() / "share/applications/net.nailsalon.NailSalon.desktop").string()}, dir_->path());
+  EXPECT_EQ(entry.exitCode, 0) << entry.out << entry.err;
+  EXPECT_EQ(entry.out + entry.err, "");
+  const auto tree =
+      runProgram(appstream, {"validate-tree", "--pedantic", "--no-net", prefix().string()}, dir_->path());
+  EXPECT_EQ(tree.exitCode, 0) << tree.out << tree.err;
+  std::istringstream lines(tree.out + tree.err);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || line.size() < at + 2 || line[at + 1] != ':') continue;
+    EXPECT_TRUE(line.find("cid-contains-uppercase-letter") != std::string::npos) << line;
   }
 }
 
