@@ -132,6 +132,8 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
     WindowedVideo video = createWindowedVideo(window);
     p.window = std::move(video.window);
     p.device = std::move(video.device);
+    // A page cannot open full screen: there the request waits for the player's first press or key.
+    if (p.fullscreen) p.window->setFullscreen(true);
     if (!desc_.windowIcon.empty()) {
       const std::filesystem::path icon = std::filesystem::path(desc_.runtime.contentDir) / desc_.windowIcon;
       try {
