@@ -258,7 +258,7 @@ TEST(TitleScreen, ATitleWithoutImage1StaysAsAuthored) {
   run.frames(2);
   EXPECT_EQ(picturePathOf(run.runtime(), "Picture"), "Title/ko/T_1");
   EXPECT_TRUE(run.events("picture").empty());
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, ""), 0);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
 }
 
 TEST(TitleScreen, TheLocaleListGivesEveryLocaleATitlePictureByTheLocaleItself) {

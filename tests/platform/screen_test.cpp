@@ -107,7 +107,10 @@ TEST(Screen, AResizedWindowWinsOverARequestOfTheSameFrame) {
   source.size = {0, 0};
   h.frames(1);
   EXPECT_EQ(h.runtime.screen().size(), (PixelSize{1080, 2400}));
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "screen size 0 x 0"), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "screen resize",
+                                          "screen size 0 x 0 is outside 1 .. 16384 pixels per side"),
+            1);
+
   EXPECT_EQ(screenEvents(h.runtime.trace()),
             (std::vector<std::vector<int>>{{1, 1920, 864}, {1, 1080, 2400}}));
   h.runtime.setInputSource(nullptr);
