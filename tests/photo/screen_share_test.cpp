@@ -20,6 +20,7 @@
 #include "platform/script_input.hpp"
 #include "platform/ui.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
@@ -102,19 +103,15 @@ class PhotoRun {
 
   // Trace lines from `from` on, parsed.
   std::vector<nlohmann::json> trace(std::size_t from = 0) {
-    std::vector<nlohmann::json> out;
-    const auto& lines = runtime().trace().lines();
-    for (std::size_t i = from; i < lines.size(); ++i)
-      out.push_back(nlohmann::json::parse(lines[i]));
-    return out;
+    std::vector<nlohmann::json> all = testing_support::TraceQuery(runtime().trace()).events();
+    all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())));
+    return all;
   }
   // The parsed trace events named `event`.
   std::vector<nlohmann::json> events(const std::string& event) {
-    std::vector<nlohmann::json> out;
-    for (auto& line : trace())
-      if (line["event"] == event) out.push_back(line);
-    return out;
+    return testing_support::TraceQuery(runtime().trace()).named(event);
   }
+
   std::vector<std::string> albumFiles() {
     std::vector<std::string> names;
     std::error_code ec;

@@ -15,6 +15,7 @@
 #include "platform/sprite.hpp"
 #include "platform/ui.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using engine::LocalizedImage;
 using testing_support::Headless;
@@ -59,10 +60,10 @@ struct PictureEvent {
 
 std::vector<PictureEvent> pictureEvents(const engine::Runtime& runtime) {
   std::vector<PictureEvent> out;
-  for (const std::string& line : const_cast<engine::Runtime&>(runtime).trace().lines()) {
-    const nlohmann::json j = nlohmann::json::parse(line);
-    if (j["event"] == "picture") out.push_back({j["object"], j["path"], j["found"]});
-  }
+  for (const nlohmann::json& j :
+       testing_support::TraceQuery(const_cast<engine::Runtime&>(runtime).trace()).named("picture"))
+    out.push_back({j.at("object"), j.at("path"), j.at("found")});
+
   return out;
 }
 

@@ -16,7 +16,7 @@
 #include "platform/script_input.hpp"
 #include "salon/main_game_script.hpp"
 #include "support/headless.hpp"
-#include "trace_events.hpp"
+#include "support/trace_query.hpp"
 
 namespace {
 
@@ -52,7 +52,7 @@ class ShippedSalon {
   // The "anim" events of the trace, in order.
   std::vector<Play> plays() {
     std::vector<Play> out;
-    for (const nlohmann::json& e : salon_test::traceEvents(trace(), "anim"))
+    for (const nlohmann::json& e : testing_support::TraceQuery(trace()).named("anim"))
       out.push_back({e.at("object").get<std::string>(), e.at("state").get<std::string>()});
     return out;
   }
@@ -69,13 +69,13 @@ class ShippedSalon {
   // The states the controller entered, in order.
   std::vector<std::string> states() {
     std::vector<std::string> out;
-    for (const nlohmann::json& e : salon_test::traceEvents(trace(), "state"))
+    for (const nlohmann::json& e : testing_support::TraceQuery(trace()).named("state"))
       out.push_back(e.at("name").get<std::string>());
     return out;
   }
 
   int errors() {
-    return static_cast<int>(salon_test::traceEvents(trace(), "error").size()) +
+    return static_cast<int>(testing_support::TraceQuery(trace()).named("error").size()) +
            engine::Log::instance().count(engine::LogLevel::Error);
   }
 
@@ -108,9 +108,10 @@ TEST(SalonDemo, TheCareStepsRunFromTheFoamToTheFingerChoice) {
                            {"PusherStep", "PusherShake"},
                            {"CreamStep", "CreamShake"}}),
             "");
-  const int pointingFingers = salon_test::countEvents(
-      salon.trace(),
-      {{"event", "skeleton"}, {"object", "GuideFinger"}, {"animation", "effect"}, {"loop", false}});
+  const int pointingFingers =
+      testing_support::TraceQuery(salon.trace())
+          .count(
+              {{"event", "skeleton"}, {"object", "GuideFinger"}, {"animation", "effect"}, {"loop", false}});
   EXPECT_EQ(pointingFingers, 5 + 5);  // one per kind-1 guide, five for the finger choice
   EXPECT_EQ(salon.errors(), 0);
   EXPECT_EQ(salon.mg().currentFingeridx, 3);
@@ -191,6 +192,6 @@ TEST(SalonDemo, SkippingEveryStepReachesTheFingerChoiceAndNextTheResult) {
   EXPECT_EQ(nail::Singleton<nail::TransitionScript>::Instance(salon.runtime()).getTransitionMode(), 0);
   ASSERT_NE(salon.runtime().find("PopupResult"), nullptr);
   ASSERT_NE(salon.runtime().find("EffectObject"), nullptr);
-  EXPECT_EQ(salon_test::countEvents(salon.trace(), {{"event", "sound"}, {"clip", "dryer"}}), 1);
+  EXPECT_EQ(testing_support::TraceQuery(salon.trace()).count({{"event", "sound"}, {"clip", "dryer"}}), 1);
   EXPECT_EQ(salon.errors(), 0);
 }

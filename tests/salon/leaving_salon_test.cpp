@@ -20,7 +20,7 @@
 #include "salon/guest_satisfaction_script.hpp"
 #include "salon/main_game_script.hpp"
 #include "support/headless.hpp"
-#include "trace_events.hpp"
+#include "support/trace_query.hpp"
 
 namespace {
 
@@ -50,20 +50,14 @@ class ShippedGame {
   }
   nail::GameManager& game() { return nail::Singleton<nail::GameManager>::Instance(rt()); }
   nail::TransitionScript& transition() { return nail::Singleton<nail::TransitionScript>::Instance(rt()); }
-  std::vector<json> events() { return salon_test::traceEvents(rt().trace()); }
-  int count(const json& match) { return salon_test::countEvents(rt().trace(), match); }
+  std::vector<json> events() { return testing_support::TraceQuery(rt().trace()).events(); }
+  int count(const json& match) { return testing_support::TraceQuery(rt().trace()).count(match); }
   // Index in the trace of the first event holding `match` at or after `from`, or -1.
   int indexOf(const json& match, int from = 0) {
-    const std::vector<json> all = events();
-    for (int i = from; i < static_cast<int>(all.size()); ++i) {
-      bool ok = true;
-      for (const auto& [k, v] : match.items())
-        ok = ok && all[static_cast<std::size_t>(i)].contains(k) && all[static_cast<std::size_t>(i)][k] == v;
-      if (ok) return i;
-    }
-    return -1;
+    return testing_support::TraceQuery(rt().trace()).indexOf(match, from);
   }
-  int errors() { return static_cast<int>(salon_test::traceEvents(rt().trace(), "error").size()); }
+
+  int errors() { return static_cast<int>(testing_support::TraceQuery(rt().trace()).named("error").size()); }
 
  private:
   testing_support::Headless host_;

@@ -13,7 +13,7 @@
 #include "platform/ui.hpp"
 #include "salon/main_game_script.hpp"
 #include "support/headless.hpp"
-#include "trace_events.hpp"
+#include "support/trace_query.hpp"
 
 namespace {
 
@@ -56,17 +56,11 @@ class WideSalon {
     const engine::Rect r = node(name).requireComponent<engine::UIRect>().screenRect();
     return {r.x + r.w / 2, r.y + r.h / 2};
   }
-  int count(const nlohmann::json& match) { return salon_test::countEvents(rt().trace(), match); }
+  int count(const nlohmann::json& match) { return testing_support::TraceQuery(rt().trace()).count(match); }
   // The frame of the only event holding `match`, or -1 when there is none or more than one.
   int frameOfOnly(const nlohmann::json& match) {
-    int frame = -1, n = 0;
-    for (const nlohmann::json& e : salon_test::traceEvents(rt().trace())) {
-      bool all = true;
-      for (const auto& [key, value] : match.items())
-        all = all && e.contains(key) && e[key] == value;
-      if (all) frame = e["frame"].get<int>(), ++n;
-    }
-    return n == 1 ? frame : -1;
+    const std::vector<nlohmann::json> found = testing_support::TraceQuery(rt().trace()).where(match);
+    return found.size() == 1 ? found[0].at("frame").get<int>() : -1;
   }
 
  private:
@@ -126,7 +120,7 @@ TEST(ShippedTrays, AReopenedTrayAnswersAgain) {
   EXPECT_EQ(g.frameOfOnly({{"event", "anim"}, {"object", "MObject_2"}, {"state", "mopen"}}), 741);
   EXPECT_EQ(g.mg().curcolorIdx, 1);
   EXPECT_EQ(g.mg().gameState, GAME_STATE::PAINTING);
-  EXPECT_TRUE(salon_test::traceEvents(g.rt().trace(), "error").empty());
+  EXPECT_TRUE(testing_support::TraceQuery(g.rt().trace()).named("error").empty());
 }
 
 TEST(ShippedTrays, EveryOpeningPopsOnceTheFirstOfEachTrayIncluded) {
@@ -135,7 +129,7 @@ TEST(ShippedTrays, EveryOpeningPopsOnceTheFirstOfEachTrayIncluded) {
   WideSalon g("560 tap-object BtnBeads\n660 tap-object BtnPolish\n760 tap-object BtnBeads\n");
   g.runTo(800);
   std::vector<int> pops;
-  for (const nlohmann::json& e : salon_test::traceEvents(g.rt().trace(), "sound"))
+  for (const nlohmann::json& e : testing_support::TraceQuery(g.rt().trace()).named("sound"))
     if (e["clip"] == "pop" && e["frame"].get<int>() >= 500) pops.push_back(e["frame"].get<int>());
   EXPECT_EQ(pops, (std::vector<int>{516, 561, 661, 761}));
   EXPECT_EQ(g.mg().gameState, GAME_STATE::BEADSING);

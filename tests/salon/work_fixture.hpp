@@ -23,7 +23,7 @@
 #include "platform/sprite.hpp"
 #include "platform/ui.hpp"
 #include "salon/main_game_script.hpp"
-#include "trace_events.hpp"
+#include "support/trace_query.hpp"
 
 namespace salon_test {
 
@@ -110,23 +110,17 @@ class WorkTest : public ::testing::Test {
   long long frame() { return run->runtime().frame(); }
 
   // Events of the trace with exactly these key values.
-  int count(const nlohmann::json& match) { return countEvents(trace(), match); }
+  int count(const nlohmann::json& match) { return testing_support::TraceQuery(trace()).count(match); }
   // "button" clicks in frame `f`.
   int clicksIn(long long f) { return count({{"frame", f}, {"event", "sound"}, {"clip", "button"}}); }
   // The frame of the last event with these key values, or -1.
   long long lastFrameOf(const nlohmann::json& match) {
-    long long f = -1;
-    for (const nlohmann::json& e : traceEvents(trace())) {
-      bool all = true;
-      for (const auto& [key, value] : match.items())
-        all = all && e.contains(key) && e[key] == value;
-      if (all) f = e.at("frame").get<long long>();
-    }
-    return f;
+    return testing_support::TraceQuery(trace()).lastFrameOf(match);
   }
+
   std::vector<std::pair<std::string, std::string>> errorEvents() {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const nlohmann::json& e : traceEvents(trace(), "error"))
+    for (const nlohmann::json& e : testing_support::TraceQuery(trace()).named("error"))
       out.emplace_back(e.at("handler").get<std::string>(), e.at("message").get<std::string>());
     return out;
   }

@@ -1,6 +1,6 @@
 // The effect trace read back as JSON events and matched on exact field values, never on text: the one way
 // tests read a trace, whether the run kept it in memory or wrote it to a file. Every line must be a JSON
-// object with a frame and an event name; one that is not fails the test.
+// object with a whole frame number and an event name; one that is not fails the test.
 //
 //   testing_support::TraceQuery trace(runtime.trace());
 //   trace.count({{"event", "sound"}, {"clip", "snd_46"}, {"speed", 3.0}});   // 3.05 is not 3.0
@@ -28,7 +28,8 @@ class TraceQuery {
   TraceQuery(const std::vector<std::string>& lines, const std::string& where) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       nlohmann::json e = nlohmann::json::parse(lines[i], nullptr, false);
-      if (!e.is_object() || !e.contains("frame") || !e.contains("event")) {
+      if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || !e.contains("event") ||
+          !e["event"].is_string()) {
         ADD_FAILURE() << where << " line " << i + 1 << " is not a trace event: " << lines[i];
         continue;
       }
@@ -53,8 +54,10 @@ class TraceQuery {
     return true;
   }
 
-  // Every event, in order.
-  const std::vector<nlohmann::json>& events() const { return events_; }
+  // Every event, in order (a query made for one expression hands its events over).
+  const std::vector<nlohmann::json>& events() const& { return events_; }
+  std::vector<nlohmann::json> events() && { return std::move(events_); }
+
   std::size_t size() const { return events_.size(); }
   // The events that hold `match`, in order.
   std::vector<nlohmann::json> where(const nlohmann::json& match) const {
