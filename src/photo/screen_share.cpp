@@ -6,8 +6,8 @@
 
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
+#include "core/transition_script.hpp"
 #include "core/wait_api.hpp"
-#include "flow/transition_script.hpp"
 #include "platform/app.hpp"
 #include "platform/errors.hpp"
 #include "platform/gallery.hpp"

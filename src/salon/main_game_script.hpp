@@ -17,13 +17,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/action_message.hpp"
 #include "platform/math.hpp"
 #include "platform/resources.hpp"
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
 #include "platform/slider.hpp"
 #include "platform/ui.hpp"
-#include "salon/action_message.hpp"
 
 namespace engine {
 class Collider2D;
