@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/run_program.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/script_input.hpp"
 #include "salon/main_game_script.hpp"
 #include "support/headless.hpp"
