@@ -13,6 +13,7 @@
 #include "flow/main_menu_script2.hpp"
 #include "platform/preferences.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_P(StageProgressOpening, MarksTheFinishedAndOpensOnTheNextNotDone) {
   auto& menu = run->runtime.find(nail::kStageSelectManager)->requireComponent<nail::MainMenuScript2>();
   menu.setStage(c.opensOn == 0 ? 1 : 0);
   EXPECT_EQ(nail::Singleton<nail::GameManager>::Instance(run->runtime).GameStage, c.opensOn == 0 ? 1 : 0);
-  EXPECT_EQ(run->runtime.trace().count({"\"event\":\"error\""}), 0);
+  EXPECT_EQ(testing_support::TraceQuery(run->runtime.trace()).count({{"event", "error"}}), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Openings, StageProgressOpening, ::testing::ValuesIn(kOpenings),
@@ -95,7 +96,7 @@ TEST(StageProgress, AGuestsVisitIsKeptForTheNextRun) {
     EXPECT_FALSE(nail::stageDone(run->host->preferences(), 2));  // the visit lasts three seconds
     run->frames(90);
     EXPECT_TRUE(nail::stageDone(run->host->preferences(), 2));
-    EXPECT_EQ(run->runtime.trace().count({"\"event\":\"pref\"", "\"key\":\"StageDone2\""}), 1);
+    EXPECT_EQ(testing_support::TraceQuery(run->runtime.trace()).count({{"event", "pref"}, {"key", "StageDone2"}}), 1);
   }
   std::unique_ptr<Headless> next = openOn(prefs);
   next->runtime.loadSceneNow("MainMenu2Scene");
