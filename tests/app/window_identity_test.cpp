@@ -63,7 +63,11 @@ TEST(WindowIdentity, TheWindowsClassIsTheDesktopEntrysNameAndItHasTheGamesIcon) 
   const std::string xvfb = tool("Xvfb"), xprop = tool("xprop");
   if (xvfb.empty() || xprop.empty()) GTEST_SKIP() << "needs Xvfb and xprop";
   TempDir dir;
-  const std::string display = ":" + std::to_string(90 + ::getpid() % 400);
+  // A display number no server holds yet (each server keeps a lock file).
+  int number = 90 + ::getpid() % 400;
+  while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+    ++number;
+  const std::string display = ":" + std::to_string(number);
   Background server(xvfb, {display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
                     dir.path() / "xvfb.log");
   ASSERT_TRUE(server.started());
