@@ -96,7 +96,9 @@ TEST(StageProgress, AGuestsVisitIsKeptForTheNextRun) {
     EXPECT_FALSE(nail::stageDone(run->host->preferences(), 2));  // the visit lasts three seconds
     run->frames(90);
     EXPECT_TRUE(nail::stageDone(run->host->preferences(), 2));
-    EXPECT_EQ(testing_support::TraceQuery(run->runtime.trace()).count({{"event", "pref"}, {"key", "StageDone2"}}), 1);
+    EXPECT_EQ(
+        testing_support::TraceQuery(run->runtime.trace()).count({{"event", "pref"}, {"key", "StageDone2"}}),
+        1);
   }
   std::unique_ptr<Headless> next = openOn(prefs);
   next->runtime.loadSceneNow("MainMenu2Scene");
