@@ -355,7 +355,19 @@ TEST(Cli, AWindowWithoutASoundCardSaysItRunsSilentInOneLine) {
   const char* before = std::getenv("SDL_VIDEODRIVER");
   const std::string saved = before ? before : "";
   ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#ifdef __SANITIZE_ADDRESS__
+  // The GL driver the off-screen window loads leaks at exit, from a module it has unloaded by then.
+  const char* asanBefore = std::getenv("ASAN_OPTIONS");
+  const std::string asanSaved = asanBefore ? asanBefore : "";
+  ::setenv("ASAN_OPTIONS", (asanSaved.empty() ? "" : asanSaved + ":").append("detect_leaks=0").c_str(), 1);
+#endif
   const ProgramResult r = nailsalon({"--frames", "3", "--prefs", "-"}, dir);
+#ifdef __SANITIZE_ADDRESS__
+  if (asanBefore)
+    ::setenv("ASAN_OPTIONS", asanSaved.c_str(), 1);
+  else
+    ::unsetenv("ASAN_OPTIONS");
+#endif
   if (before)
     ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
   else
