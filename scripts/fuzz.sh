@@ -44,14 +44,19 @@ for target in "${targets[@]}"; do
   findings="$out/findings/$target"
   mkdir -p "$corpus" "$findings"
   log="$out/$target.log"
-  # Long enough for the large seeds: the readers' own limits are reached inside the input, not cut off.
+  # Long enough for the large seeds: the readers' own limits are reached inside the input, not cut off. The
+  # picture reader decodes up to 4096 x 4096 pixels, and the sanitizers' allocator keeps what such pictures
+  # used: its process settles at about 2.5 GB, so it gets more room, while no single allocation may pass
+  # 512 MiB (a 16-bit RGBA picture at the limit takes 128 MiB).
+  rss=2048
   case $target in
   fuzz_action_message) max_len=16384 ;;
+  fuzz_png) max_len=262144 rss=4096 ;;
   *) max_len=262144 ;;
   esac
-  if "$out/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
-    -dict="$dicts/$target.dict" -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds/$target" \
-    >"$log" 2>&1; then
+  if "$out/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss" -malloc_limit_mb=512 \
+    -max_len="$max_len" -dict="$dicts/$target.dict" -print_final_stats=1 -artifact_prefix="$findings/" \
+    "$corpus" "$seeds/$target" >"$log" 2>&1; then
     result=clean
   else
     result="FINDING (see $log and $findings)"
