@@ -26,6 +26,7 @@
 #include "platform/log.hpp"
 #include "platform/preferences.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using engine::LogLevel;
 using testing_support::TempDir;
@@ -270,10 +271,12 @@ TEST(FileWrites, AReadOnlyPreferenceFileIsLeftAloneAndALinkedOneKeepsItsOwnerAnd
     EXPECT_EQ(statOf(file).st_mode & 07777, 0444u);
     EXPECT_FALSE(fs::exists(dir.path() / "prefs.json.broken"));
     // Said once, not at every change.
-    int said = 0;
-    for (const auto& line : engine::Log::instance().lines())
-      said += line.message.find("read-only") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(said, 1);
+    EXPECT_EQ(engine::Log::instance().count(
+                  LogLevel::Warning, "pref",
+                  file.string() + " is read-only; it is left as it is, and changes this run are not saved"),
+              1);
+    EXPECT_EQ(
+        engine::Log::instance().count(LogLevel::Warning) + engine::Log::instance().count(LogLevel::Error), 1);
   }
   if (::geteuid() != 0) GTEST_SKIP() << "another user's file needs root to make";
   TempDir dir;
@@ -317,37 +320,31 @@ TEST(FileWrites, TheOpenerGetsAbsolutePathsAndShareTracesOnlyWhatItHandsOver) {
     const char* name;
     std::function<void()> act;
     std::vector<std::string> opened;
-    int linkEvents, shareEvents;
+    std::vector<nlohmann::json> traced;  // the trace's events, frames left out
   };
   const std::string home = dir.path().string();
+  auto share = [&](const std::string& file) {
+    engine::ShareSheet::of(run.runtime).share({.files = {file}, .subject = "", .text = ""});
+  };
   const std::vector<Case> cases = {
       {"the pictures folder",
        [&] { EXPECT_TRUE(engine::Gallery::of(run.runtime).openSettings()); },
        {home + "/-p"},
-       1,
-       0},
+       {{{"event", "link"}, {"url", engine::fileUrl(home + "/-p")}}}},
       {"a relative file",
-       [&] {
-         engine::ShareSheet::of(run.runtime).share({.files = {"-shot.png"}, .subject = "", .text = ""});
-       },
+       [&] { share("-shot.png"); },
        {home + "/-shot.png"},
-       0,
-       1},
-      {"a missing file",
-       [&] {
-         engine::ShareSheet::of(run.runtime).share({.files = {"-gone.png"}, .subject = "", .text = ""});
-       },
-       {},
-       0,
-       0},
+       {{{"event", "share"}, {"files", {"-shot.png"}}, {"subject", ""}, {"text", ""}}}},
+      {"a missing file", [&] { share("-gone.png"); }, {}, {}},
   };
   for (const Case& c : cases) {
     run.runtime.trace().clear();
     c.act();
     EXPECT_EQ(opened(), c.opened) << c.name;
-    EXPECT_EQ(run.runtime.trace().count({"\"event\":\"link\""}), c.linkEvents) << c.name;
-    EXPECT_EQ(run.runtime.trace().count({"\"event\":\"link\"", "file:///"}), c.linkEvents) << c.name;
-    EXPECT_EQ(run.runtime.trace().count({"\"event\":\"share\""}), c.shareEvents) << c.name;
+    std::vector<nlohmann::json> traced = testing_support::TraceQuery(run.runtime.trace()).events();
+    for (nlohmann::json& e : traced)
+      e.erase("frame");
+    EXPECT_EQ(traced, c.traced) << c.name;
   }
   fs::current_path(was);
 }

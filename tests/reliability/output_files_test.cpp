@@ -20,6 +20,7 @@
 
 #include "app/run_program.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using testing_support::ProgramResult;
 using testing_support::TempDir;
@@ -201,7 +202,7 @@ TEST(OutputFiles, AScreenFittingCannotMakeIsRefusedAtItsOptionOrInputLine) {
     EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << ": " << r.err;
     if (c.exitCode == 0) {
       // A screen fitting can make runs without an error.
-      EXPECT_EQ(readFile(dir.path() / "t.jsonl").find("\"event\":\"error\""), std::string::npos) << c.name;
+      EXPECT_TRUE(testing_support::TraceQuery::file(dir.path() / "t.jsonl").named("error").empty()) << c.name;
     } else {
       EXPECT_FALSE(fs::exists(dir.path() / "t.jsonl")) << c.name;
     }
@@ -223,9 +224,8 @@ TEST(OutputFiles, AHeadlessRunsDefaultFoldersAreItsOwnAndGoWithIt) {
                   dir);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> files;
-    std::ifstream in(dir.path() / trace);
-    for (std::string line; std::getline(in, line);)
-      if (nlohmann::json e = nlohmann::json::parse(line); e["event"] == "file") files.push_back(e["path"]);
+    for (const nlohmann::json& e : testing_support::TraceQuery::file(dir.path() / trace).named("file"))
+      files.push_back(e["path"]);
     return files;
   };
   struct Case {
