@@ -46,14 +46,14 @@ void TransitionScript::startTransition(int kind, const std::string& sceneName) {
       bTransition = true;
       currentIdx = 0;
       fillStartedInLoad_ = runtime().sceneLoads();
-      runtime().trace().transition("fill");
+      runtime().trace().event("transition", {{"phase", "fill"}});
       createPos();
       break;
     case 1:
       bTransition = true;
       TransitionDirect = 1;
       currentIdx = maxCount - 1;
-      runtime().trace().transition("reveal");
+      runtime().trace().event("transition", {{"phase", "reveal"}});
       break;
     case 2:
       Singleton<GameManager>::Instance(runtime()).ChangeScene(this->sceneName);
@@ -141,7 +141,7 @@ void TransitionScript::dropFill() {
   bTransition = false;
   TransitionMode = 0;
   currentIdx = 0;
-  runtime().trace().transition("dropped");
+  runtime().trace().event("transition", {{"phase", "dropped"}});
 }
 
 void TransitionScript::onUpdate() {
@@ -159,7 +159,7 @@ void TransitionScript::onUpdate() {
   if (TransitionDirect == 0) {
     if (maxCount - currentIdx <= 0) {
       bTransition = false;
-      runtime().trace().transition("covered");
+      runtime().trace().event("transition", {{"phase", "covered"}});
       if (!sceneName.empty()) {
         startRoutine("changeScene", changeScene());
       } else {
@@ -177,7 +177,7 @@ void TransitionScript::onUpdate() {
       listImg.clear();
       bTransition = false;
       TransitionMode = 0;
-      runtime().trace().transition("clear");
+      runtime().trace().event("transition", {{"phase", "clear"}});
       if (Callback fired = endcallback) fired();
       return;
     }
