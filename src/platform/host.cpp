@@ -31,9 +31,9 @@ class MergedInput : public InputSource {
  public:
   Window* window = nullptr;
   InputSource* script = nullptr;
-  void poll(std::int64_t frame, std::vector<RawInputEvent>& out) override {
-    if (window) window->poll(frame, out);
-    if (script) script->poll(frame, out);
+  void poll(Runtime& runtime, std::vector<RawInputEvent>& out) override {
+    if (window) window->poll(runtime, out);
+    if (script) script->poll(runtime, out);
   }
 };
 

@@ -19,20 +19,6 @@ namespace {
 // Routine slots made room for when a runtime is made.
 constexpr std::size_t kRoutinesReserved = 64;
 
-thread_local Runtime* runningNow = nullptr;
-
-// Marks `rt` as the runtime running on this thread for a frame or a load; nests (a load inside a frame).
-class RunningScope {
- public:
-  explicit RunningScope(Runtime& rt) : previous_(runningNow) { runningNow = &rt; }
-  ~RunningScope() { runningNow = previous_; }
-  RunningScope(const RunningScope&) = delete;
-  RunningScope& operator=(const RunningScope&) = delete;
-
- private:
-  Runtime* previous_;
-};
-
 template <class T>
 T& requireService(T* service, const char* what) {
   if (!service) throw AccessError(std::string("this run has no ") + what);
@@ -40,10 +26,6 @@ T& requireService(T* service, const char* what) {
 }
 
 }  // namespace
-
-Runtime* Runtime::running() {
-  return runningNow;
-}
 
 Resources& Runtime::resources() {
   return requireService(services_.resources, "resource store");
@@ -70,7 +52,6 @@ Runtime::Runtime(const ComponentRegistry& registry, RuntimeOptions options)
 
 Runtime::~Runtime() {
   // Tear the scene down with its hooks so components release what they hold while the runtime still exists.
-  RunningScope scope(*this);
   inFrame_ = true;
   for (std::size_t i = roots_.size(); i-- > 0;)
     destroyNow(*roots_[i]);
@@ -86,7 +67,6 @@ Runtime::~Runtime() {
 // The frame. The order below is the contract documented in docs/architecture.md.
 
 void Runtime::step() {
-  RunningScope scope(*this);
   ++frame_;
   Log::instance().setFrame(frame_);
   trace_.setFrame(frame_);
@@ -97,7 +77,7 @@ void Runtime::step() {
   screen_.applyPendingResolution();
   input_.beginFrame();
   events_.clear();
-  if (inputSource_) inputSource_->poll(frame_, events_);
+  if (inputSource_) inputSource_->poll(*this, events_);
   for (const auto& e : events_) {
     if (e.kind == RawInputEvent::Kind::Resize)
       guard("screen resize", [&] { screen_.setSize({static_cast<int>(e.x), static_cast<int>(e.y)}); });
@@ -452,7 +432,6 @@ void Runtime::loadScene(const std::string& name) {
 
 void Runtime::loadSceneNow(const std::string& name) {
   if (inFrame_) throw AccessError("loadSceneNow('" + name + "') called inside a frame; use loadScene");
-  RunningScope scope(*this);
   performLoad(name);
   flushDestroys();
 }
