@@ -72,7 +72,7 @@ class AnimatorSystem {
   static std::shared_ptr<AnimatorSystem> of(Runtime& rt) {
     return rt.service<AnimatorSystem>([&rt] {
       auto system = std::make_shared<AnimatorSystem>(rt);
-      rt.addSystem(Phase::Animate, "animation", [raw = system.get()] { raw->run(); });
+      rt.addSystem(Phase::Animators, "animation", [raw = system.get()] { raw->run(); });
       return system;
     });
   }

@@ -155,7 +155,7 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
     // Real frame seconds, not game seconds: music keeps playing while the game clock is stopped.
     Runtime* rt = p.runtime.get();
     AudioSystem* audio = p.audio;
-    p.runtime->addSystem(Phase::FrameEnd, "audio mix",
+    p.runtime->addSystem(Phase::AudioMix, "audio mix",
                          [rt, audio] { audio->advance(rt->clock().unscaledDeltaTime()); });
   }
   // A screenshot's frame is drawn in the render phase like any frame, before the after-render hooks.

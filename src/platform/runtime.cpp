@@ -96,6 +96,7 @@ void Runtime::step() {
   haveLastFrame_ = true;
   int physicsSteps = clock_.beginFrame(frame_, real);
   runSystems(Phase::FrameStart);
+  runSystems(Phase::Collisions);
 
   // 3. Physics steps, accumulated from game time (none while the clock is stopped).
   if (physicsSteps > 0) snapshotComponents();
@@ -119,8 +120,10 @@ void Runtime::step() {
   // 6. Routines resume after the frame steps, so a wait started in onUpdate counts from this frame.
   resumeRoutines(RoutinePass::Frame);
 
-  // 7. Animation after game code, so a state played this frame is sampled this frame.
-  runSystems(Phase::Animate);
+  // 7. Animation after game code, so a state played this frame is sampled this frame; skeletons after the
+  // animators, so a skeleton animation set by a clip event is sampled this frame too.
+  runSystems(Phase::Animators);
+  runSystems(Phase::Skeletons);
 
   // 8. Rendering, then after-render hooks and screenshot hooks.
   runSystems(Phase::Render);
@@ -139,6 +142,9 @@ void Runtime::step() {
   completeLoad();
   flushDestroys();
 
+  // 12. The frame is shown and its sound mixed once nothing can change it any more.
+  runSystems(Phase::Present);
+  runSystems(Phase::AudioMix);
   runSystems(Phase::FrameEnd);
   inFrame_ = false;
 }
