@@ -213,16 +213,16 @@ void TransitionScript::revealStep(int batch) {
   for (int k = 0; k < batch && currentIdx >= 0; ++k) {
     const int count = static_cast<int>(listImg.size());
     if (currentIdx >= count) {
-      engine::logError("TransitionScript", "no tile at index " + std::to_string(currentIdx) +
-                                               " (listImg holds " + std::to_string(count) +
-                                               "); revealing from the last tile");
+      runtime().log().error("TransitionScript", "no tile at index " + std::to_string(currentIdx) +
+                                                    " (listImg holds " + std::to_string(count) +
+                                                    "); revealing from the last tile");
       currentIdx = count - 1;
       return;
     }
     engine::SceneObject* tile = listImg[static_cast<std::size_t>(currentIdx)].get();
     if (!tile) {
-      engine::logError("TransitionScript",
-                       "tile " + std::to_string(currentIdx) + " of listImg was destroyed");
+      runtime().log().error("TransitionScript",
+                            "tile " + std::to_string(currentIdx) + " of listImg was destroyed");
       --currentIdx;
       return;
     }

@@ -127,7 +127,11 @@ void Animator::reportOnce(const std::string& key, const std::string& message) co
 }
 
 void Animator::warnOnce(const std::string& key, const std::string& message) const {
-  if (state_->reported.insert(key).second) logWarning(where(), message);
+  if (!state_->reported.insert(key).second) return;
+  if (Runtime* rt = runtimeOrNull())
+    rt->log().warning(where(), message);
+  else
+    logWarning(where(), message);
 }
 
 void Animator::onCreate() {

@@ -177,10 +177,12 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
         std::string error;
         if (!writeFileAtomically(shot.path, bytes, error)) throw std::runtime_error(error);
         parts.runtime->trace().file(shot.path, bytes.size());
-        logInfo("host", "screenshot of frame " + std::to_string(frame) + " written to " + shot.path);
+        parts.runtime->log().info(
+            "host", "screenshot of frame " + std::to_string(frame) + " written to " + shot.path);
       } catch (const std::exception& e) {
         shot.failed = true;
-        logError("host", std::string("screenshot of frame ") + std::to_string(frame) + ": " + e.what());
+        parts.runtime->log().error(
+            "host", std::string("screenshot of frame ") + std::to_string(frame) + ": " + e.what());
       }
     }
   });

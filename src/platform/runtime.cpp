@@ -68,7 +68,6 @@ Runtime::~Runtime() {
 
 void Runtime::step() {
   ++frame_;
-  Log::instance().setFrame(frame_);
   trace_.setFrame(frame_);
   inFrame_ = true;
 
@@ -200,7 +199,7 @@ void Runtime::requestQuit() {
 }
 
 void Runtime::reportError(std::string_view handler, std::string_view message) {
-  logError(handler, message);
+  log_.error(handler, message);
   trace_.error(message, handler);
 }
 

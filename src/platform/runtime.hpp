@@ -39,6 +39,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/input.hpp"
+#include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/registry.hpp"
 #include "platform/routine.hpp"
@@ -104,6 +105,8 @@ class Runtime {
   Input& input() { return input_; }
   Random& random() { return random_; }
   Trace& trace() { return trace_; }
+  // This run's log: its lines carry this runtime's frame.
+  RunLog& log() { return log_; }
   // The size of the frame the game draws, and resolution requests (carried out at the start of a frame).
   Screen& screen() { return screen_; }
   const ComponentRegistry& registry() const { return registry_; }
@@ -308,6 +311,7 @@ class Runtime {
   const ComponentRegistry& registry_;
   RuntimeOptions options_;
   Trace trace_;
+  RunLog log_{*this};
   Clock clock_{&trace_};
   Screen screen_{&trace_};
   Input input_;

@@ -214,15 +214,15 @@ bool ScriptInput::resolve(Runtime& runtime, const Step& step, Vec2& screen) cons
   auto where = [&] { return name_ + ":" + std::to_string(step.line); };
   SceneObject* object = runtime.find(step.object);
   if (!object) {
-    logError("input", where() + ": tap-object: no active object named '" + step.object + "' at frame " +
-                          std::to_string(step.frame));
+    runtime.log().error("input", where() + ": tap-object: no active object named '" + step.object +
+                                     "' at frame " + std::to_string(step.frame));
     return false;
   }
   // Where the tap landed, so a recorded session can be replayed as plain taps (the browser test does).
   const auto found = [&](Vec2 at) {
     char text[64];
     std::snprintf(text, sizeof text, " at %.2f %.2f", at.x, at.y);
-    logInfo("input", where() + ": tap-object " + step.object + text);
+    runtime.log().info("input", where() + ": tap-object " + step.object + text);
     screen = at;
     return true;
   };
@@ -234,8 +234,8 @@ bool ScriptInput::resolve(Runtime& runtime, const Step& step, Vec2& screen) cons
     return found({r.x + r.w / 2, r.y + r.h / 2});
   }
   if (camera) return found(camera->worldToScreenPoint(object->position()).xy());
-  logError("input", where() + ": tap-object: '" + step.object +
-                        "' has no UI rectangle and there is no camera to place it on the screen");
+  runtime.log().error("input", where() + ": tap-object: '" + step.object +
+                                   "' has no UI rectangle and there is no camera to place it on the screen");
   return false;
 }
 
