@@ -72,10 +72,17 @@ void RunLog::write(LogLevel level, std::string_view source, std::string_view mes
   Log::instance().write(level, source, message, std::max<std::int64_t>(runtime_.frame(), 0));
 }
 
-int Log::count(LogLevel level, std::string_view needle) const {
+int Log::count(LogLevel level) const {
   int n = 0;
   for (const auto& line : lines_)
-    if (line.level == level && line.message.find(needle) != std::string::npos) ++n;
+    n += line.level == level;
+  return n;
+}
+
+int Log::count(LogLevel level, std::string_view source, std::string_view message) const {
+  int n = 0;
+  for (const auto& line : lines_)
+    n += line.level == level && line.source == source && line.message == message;
   return n;
 }
 
