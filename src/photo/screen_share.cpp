@@ -137,7 +137,7 @@ bool ScreenShare::CaptureScreen() {
   engine::AppServices& app = runtime().app();
   filePath = (std::filesystem::path(app.cacheDir()) / kTempFileName).string();
   if (!app.writeFileAtomic(filePath, engine::encodePng(picture, engine::kFramePng))) {
-    engine::logError("photo", "the photo could not be kept in the cache, so it is not shown");
+    runtime().log().error("photo", "the photo could not be kept in the cache, so it is not shown");
     filePath.clear();
     return false;
   }
