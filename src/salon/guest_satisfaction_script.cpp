@@ -50,7 +50,7 @@ engine::TimedRoutine GuestSatisfactionScript::delay(float t) {
   markStageDone(runtime().preferences(), game.GameStage);
   if (game.GameStage < kLastStage) {
     game.GameStage += 1;
-    runtime().trace().stage(game.GameStage);
+    runtime().trace().event("stage", {{"value", game.GameStage}});
   }
   Singleton<TransitionScript>::Instance(runtime()).startTransition(0, "MainMenu2Scene");
   Singleton<SoundManager>::Instance(runtime()).Play("shopbgm", false, false, 0, nullptr, 1.0f);

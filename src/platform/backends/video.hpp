@@ -58,7 +58,7 @@ class Window : public InputSource {
   // The picture docks and task bars show for the window (the page's own icon in a browser).
   virtual void setIcon(const Image& icon) = 0;
 
-  void poll(std::int64_t, std::vector<RawInputEvent>& out) override { pollEvents(out); }
+  void poll(Runtime&, std::vector<RawInputEvent>& out) override { pollEvents(out); }
 };
 
 // A window and the device that draws into it; both owned by the caller.
