@@ -126,13 +126,18 @@ void Runtime::step() {
     resumeRoutines(RoutinePass::PhysicsStep);
   }
 
-  // 4-5. Start, then frame steps. Components created during this phase start next frame.
+  // 4-5. Start, then the pointer and the frame steps. Components created during this phase start next frame.
   snapshotComponents();
   for (Component* c : snapshot_)
     if (!c->started_ && c->isActiveAndEnabled()) {
       c->started_ = true;
       callHook(*c, "onStart", [c] { c->onStart(); });
     }
+  // 5a. The pointer's events reach their listeners after the starts, so a control shown in the last frame
+  // hears this frame's press, and before the frame steps, so that every frame step sees this frame's presses
+  // already handled: a click's effects are there for the controller's step, as they were when each control
+  // read the pointer in its own step ahead of the controller's.
+  pointers_.dispatch(input_);
   for (Component* c : snapshot_)
     if (c->started_ && c->isActiveAndEnabled()) callHook(*c, "onUpdate", [c] { c->onUpdate(); });
 

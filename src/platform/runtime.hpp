@@ -17,7 +17,7 @@
 // clang-format off
 //  1. input: the frame's events are applied            2. clock: frame time, physics step count
 //  3. physics steps: systems, onFixedUpdate, routines waiting for a physics step
-//  4. onStart of components not yet started           5. onUpdate
+//  4. onStart of components not yet started           5. pointer dispatch, then onUpdate
 //  6. routines waiting for a frame, seconds or an operation
 //  7. animation systems                               8. rendering systems, then onAfterRender, then screenshot hooks
 //  9. routines waiting for the end of the frame       10. deferred destroys
@@ -37,6 +37,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/input.hpp"
+#include "platform/input_dispatcher.hpp"
 #include "platform/random.hpp"
 #include "platform/registry.hpp"
 #include "platform/routine.hpp"
@@ -91,6 +92,8 @@ class Runtime {
 
   Clock& clock() { return clock_; }
   Input& input() { return input_; }
+  // The pointer's listeners (see input_dispatcher.hpp).
+  InputDispatcher& pointers() { return pointers_; }
   Random& random() { return random_; }
   Trace& trace() { return trace_; }
   // The size of the frame the game draws, and resolution requests (carried out at the start of a frame).
@@ -300,6 +303,7 @@ class Runtime {
   Clock clock_{&trace_};
   Screen screen_{&trace_};
   Input input_;
+  InputDispatcher pointers_{*this};
   Random random_;
   InputSource* inputSource_ = nullptr;
   std::vector<RawInputEvent> events_;
