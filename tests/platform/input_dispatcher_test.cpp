@@ -3,13 +3,17 @@
 // other than the first.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/input_dispatcher.hpp"
 #include "platform/runtime.hpp"
+#include "platform/script_input.hpp"
 #include "platform/ui.hpp"
+#include "support/headless.hpp"
 #include "support/scene_render.hpp"
 
 using namespace engine;
@@ -263,4 +267,22 @@ TEST_F(Dispatch, AButtonAnswersOnlyTheFirstFinger) {
   EXPECT_EQ(clicks, 0);
   tap();
   EXPECT_EQ(clicks, 1);
+}
+
+TEST(DispatchInTheSalon, OneTapOnTheFoamIsOneHitTestForThePressAndOneForTheRelease) {
+  testing_support::Headless run;
+  engine::ScriptInput input = engine::ScriptInput::parse("150 tap-object FoamObject\n", "tap");
+  run.host->setInputSource(&input);
+  run.runtime.loadSceneNow("MainGameScene");
+  run.frames(149);
+  const std::uint64_t before = run.runtime.pointers().hitTests();
+  EXPECT_EQ(before, 0u);
+  run.frames(3);
+  // Six relays listen to the world and every button to the canvas; the tap is still tested twice.
+  EXPECT_EQ(run.runtime.pointers().hitTests(), 2u);
+  int guidesDone = 0;
+  for (const std::string& line : run.runtime.trace().lines())
+    if (const auto e = nlohmann::json::parse(line); e["event"] == "state" && e["name"] == "ANIMATIONING")
+      ++guidesDone;
+  EXPECT_EQ(guidesDone, 1);
 }
