@@ -133,10 +133,8 @@ void Runtime::step() {
       c->started_ = true;
       callHook(*c, "onStart", [c] { c->onStart(); });
     }
-  // 5a. The pointer's events reach their listeners after the starts, so a control shown in the last frame
-  // hears this frame's press, and before the frame steps, so that every frame step sees this frame's presses
-  // already handled: a click's effects are there for the controller's step, as they were when each control
-  // read the pointer in its own step ahead of the controller's.
+  // 5a. The pointer goes to its listeners after the starts, so a control shown in the last frame hears this
+  // frame's press, and before the frame steps, so a controller's step sees this frame's clicks already made.
   pointers_.dispatch(input_);
   for (Component* c : snapshot_)
     if (c->started_ && c->isActiveAndEnabled()) callHook(*c, "onUpdate", [c] { c->onUpdate(); });
