@@ -8,7 +8,7 @@ namespace nail {
 
 engine::PointerReply MainGameScript::onPointer(const engine::PointerEvent& event) {
   if (!event.primary) return engine::PointerReply::Pass;
-  if (pointer_.frame != runtime().frame()) pointer_ = {runtime().frame()};
+  pointerNow();
   pointer_.position = event.screen;
   switch (event.kind) {
     case engine::PointerEvent::Kind::Down:
@@ -32,7 +32,10 @@ engine::PointerReply MainGameScript::onPointer(const engine::PointerEvent& event
 }
 
 const MainGameScript::PointerFrame& MainGameScript::pointerNow() {
-  if (pointer_.frame != runtime().frame()) pointer_ = {runtime().frame()};
+  if (pointer_.frame != runtime().frame()) {
+    pointer_ = PointerFrame{};
+    pointer_.frame = runtime().frame();
+  }
   return pointer_;
 }
 
