@@ -5,8 +5,8 @@
 //   for (const auto& e : events)
 //     if (e.kind == engine::RawInputEvent::Kind::PointerDown) press({e.x, e.y});
 //
-// Each pointer event carries its pointer's id. The window backends report one pointer, id 0: the mouse's left
-// button or the first finger down (later fingers are ignored until it lifts); other sources may report more.
+// Each pointer event carries its pointer's id: the mouse's left button is 0, a finger the lowest id no other
+// held finger has (finger_slots.hpp), so the first finger is 0 too. The engine's input picks the primary one.
 // Positions are in the screen's pixels (the frame the game draws) with origin bottom-left, y up, whatever the
 // window's size; a position in the bars of a frame scaled into the window lies outside it.
 #pragma once

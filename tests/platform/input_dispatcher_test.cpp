@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/finger_slots.hpp"
 #include "platform/input_dispatcher.hpp"
 #include "platform/runtime.hpp"
 #include "platform/script_input.hpp"
@@ -285,4 +286,17 @@ TEST(DispatchInTheSalon, OneTapOnTheFoamIsOneHitTestForThePressAndOneForTheRelea
     if (const auto e = nlohmann::json::parse(line); e["event"] == "state" && e["name"] == "ANIMATIONING")
       ++guidesDone;
   EXPECT_EQ(guidesDone, 1);
+}
+
+TEST(FingerSlots, EachFingerKeepsTheLowestIdFreeWhenItWentDown) {
+  FingerSlots fingers;
+  EXPECT_EQ(fingers.down(900), 0);
+  EXPECT_EQ(fingers.down(901), 1);
+  EXPECT_EQ(fingers.down(900), 0);  // a repeated down keeps its id
+  EXPECT_EQ(fingers.up(900), 0);
+  EXPECT_EQ(fingers.find(900), std::nullopt);
+  EXPECT_EQ(fingers.find(901), 1);
+  EXPECT_EQ(fingers.down(902), 0);  // the first id is free again
+  EXPECT_EQ(fingers.down(903), 2);
+  EXPECT_EQ(fingers.up(904), std::nullopt);
 }
