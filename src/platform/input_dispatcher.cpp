@@ -43,10 +43,10 @@ void InputDispatcher::add(Handle<Component> component, PointerListener* listener
   listeners_.push_back(std::move(entry));
 }
 
-void InputDispatcher::unlisten(const Component& component) {
+void InputDispatcher::unlisten(Component& component) {
   if (dispatching_) {
     // A removal is an entry without a listener.
-    pending_.push_back({handleOf(const_cast<Component*>(&component)), nullptr, PointerReach::Screen});
+    pending_.push_back({handleOf(&component), nullptr, PointerReach::Screen});
     return;
   }
   std::erase_if(listeners_, [&](const Entry& e) { return e.component.get() == &component; });

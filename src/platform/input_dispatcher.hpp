@@ -100,7 +100,7 @@ class InputDispatcher {
     add(handleOf<Component>(&component), &component, reach);
   }
   // Stops it hearing the pointer, from the next dispatch on.
-  void unlisten(const Component& component);
+  void unlisten(Component& component);
   // The listeners, in the order they began listening (a destroyed one reads as none until the next dispatch).
   std::size_t listenerCount() const { return listeners_.size(); }
   Handle<Component> listener(std::size_t index) const;
