@@ -3,8 +3,6 @@
 // other than the first.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "platform/ui.hpp"
 #include "support/headless.hpp"
 #include "support/scene_render.hpp"
+#include "support/trace_query.hpp"
 
 using namespace engine;
 using testing_support::SceneRender;
@@ -281,11 +280,9 @@ TEST(DispatchInTheSalon, OneTapOnTheFoamIsOneHitTestForThePressAndOneForTheRelea
   run.frames(3);
   // Six relays listen to the world and every button to the canvas; the tap is still tested twice.
   EXPECT_EQ(run.runtime.pointers().hitTests(), 2u);
-  int guidesDone = 0;
-  for (const std::string& line : run.runtime.trace().lines())
-    if (const auto e = nlohmann::json::parse(line); e["event"] == "state" && e["name"] == "ANIMATIONING")
-      ++guidesDone;
-  EXPECT_EQ(guidesDone, 1);
+  EXPECT_EQ(
+      testing_support::TraceQuery(run.runtime.trace()).count({{"event", "state"}, {"name", "ANIMATIONING"}}),
+      1);
 }
 
 TEST(FingerSlots, EachFingerKeepsTheLowestIdFreeWhenItWentDown) {
