@@ -21,6 +21,8 @@
 
 namespace engine {
 
+class Runtime;
+
 // One pointer's state in this frame.
 struct PointerState {
   int id = 0;
@@ -68,8 +70,9 @@ class Input {
 class InputSource {
  public:
   virtual ~InputSource() = default;
-  // Appends the events of frame `frame` to `out`.
-  virtual void poll(std::int64_t frame, std::vector<RawInputEvent>& out) = 0;
+  // Appends the events of `runtime`'s current frame to `out`; the runtime is the one being fed (a script's
+  // taps on objects look them up in its scene).
+  virtual void poll(Runtime& runtime, std::vector<RawInputEvent>& out) = 0;
 };
 
 }  // namespace engine
