@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/utf8.hpp"
+
 namespace engine {
 
 namespace {
@@ -48,8 +50,9 @@ void Log::closeFile() {
 void Log::write(LogLevel level, std::string_view source, std::string_view message) {
   if (lines_.size() >= kKeptLines) lines_.erase(lines_.begin(), lines_.begin() + kKeptLines / 2);
   lines_.push_back({frame_, level, std::string(source), std::string(message)});
+  // Whatever bytes a message quotes (a broken file's) are escaped: a log line is one line of UTF-8.
   std::string text = "[frame " + std::to_string(frame_) + "] " + levelName(level) + " " +
-                     std::string(source) + ": " + std::string(message) + "\n";
+                     printableText(source) + ": " + printableText(message) + "\n";
   if (!quiet_) std::fputs(text.c_str(), stderr);
   if (file_.is_open()) {
     errno = 0;

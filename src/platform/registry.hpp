@@ -315,6 +315,10 @@ struct OpInfo {
   std::function<void(Component&, const OpArg&)> call;
 };
 
+// "" when ComponentRegistry::invoke would call `op` with `arg`, else what the operation takes ("an int", "a
+// number", "a string"): a bound call is checked once, when its scene loads, not at its first click.
+std::string opArgumentProblem(const OpInfo& op, const OpArg& arg);
+
 // A registered component type.
 struct ComponentType {
   std::string name;
@@ -342,6 +346,16 @@ std::string unit(float value);
 std::string positiveSize(Vec2 size);
 // Both sides 0 or more.
 std::string nonNegativeSize(Vec2 size);
+// Lengths in scene units (content_limits.hpp): above 0, and from kMinSceneLength to kMaxSceneCoordinate.
+std::string length(float value);
+// A width and a height, each a length.
+std::string lengthSize(Vec2 size);
+// A width and a height of 0 or more, at most kMaxSceneCoordinate.
+std::string extent(Vec2 size);
+// A point or an offset: each coordinate within kMaxSceneCoordinate either way.
+std::string point(Vec2 at);
+// Each point of a list, as point() checks it.
+std::string points(const std::vector<Vec2>& list);
 // A whole number from `low` to `high`.
 inline auto between(int low, int high) {
   return [low, high](int value) {
@@ -357,17 +371,22 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(ComponentType& type) : type_(type) {}
 
-  // A field whose value must also pass `check`: a callable taking the value and returning "" when it is
-  // fine, else what is wrong (fieldcheck:: has the common ones). A scene load and the content check both
-  // refuse a value that fails, naming the file and the field.
+  // A field whose value must also pass `check`: a callable taking the value (and, for a check that looks at
+  // the content folder, the load context) and returning "" when it is fine, else what is wrong (fieldcheck::
+  // has the common ones). A scene load and the content check both refuse a value that fails, naming the file
+  // and the field.
   template <class M, class Check>
   TypeBuilder& field(std::string name, M T::*member, Check check) {
     type_.fields.push_back({std::move(name),
                             [member, check](Component& c, const Json& j, LoadContext& ctx) {
                               M& value = static_cast<T&>(c).*member;
                               FieldCodec<M>::read(j, value, ctx);
-                              if (std::string problem = check(std::as_const(value)); !problem.empty())
-                                ctx.fail(problem);
+                              std::string problem;
+                              if constexpr (std::is_invocable_v<Check, const M&, const LoadContext&>)
+                                problem = check(std::as_const(value), std::as_const(ctx));
+                              else
+                                problem = check(std::as_const(value));
+                              if (!problem.empty()) ctx.fail(problem);
                             },
                             [member](Component& c, const CloneMap& map) {
                               FieldCodec<M>::remap(static_cast<T&>(c).*member, map);

@@ -1,12 +1,14 @@
 #include "platform/scene_file.hpp"
 
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/content_files.hpp"
 #include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 
@@ -175,17 +177,37 @@ class SceneBuilder::Context : public LoadContext {
       PlaceGuard g(*this, "layer");
       FieldCodec<int>::read(desc["layer"], o.layer_, *this);
     }
+    // Each number of a transform within its limit (content_limits.hpp), `at` naming its entry.
+    auto within = [this](float value, double limit, const std::string& at) {
+      if (std::string problem = rangeProblem(value, -limit, limit); !problem.empty()) {
+        PlaceGuard g(*this, at);
+        fail(problem);
+      }
+    };
     if (desc.contains("position")) {
       PlaceGuard g(*this, "position");
       FieldCodec<Vec3>::read(desc["position"], o.localPosition_, *this);
+      const Vec3& p = o.localPosition_;
+      within(p.x, kMaxSceneCoordinate, "[0]");
+      within(p.y, kMaxSceneCoordinate, "[1]");
+      within(p.z, kMaxSceneCoordinate, "[2]");
     }
     if (desc.contains("rotation")) {
       PlaceGuard g(*this, "rotation");
       const Json& r = desc["rotation"];
       if (r.is_number()) {
-        o.localRotation_ = Quat::fromEulerZ(r.get<float>());
+        const float degrees = detail::readNumber<float>(r, *this);
+        if (std::string problem = rangeProblem(degrees, -kMaxSceneRotation, kMaxSceneRotation);
+            !problem.empty())
+          fail(problem);
+        o.localRotation_ = Quat::fromEulerZ(degrees);
       } else {
         auto v = detail::readFloats(r, *this, 4, 4);
+        // A rotation is a unit quaternion; anything else would scale or collapse the object too.
+        const double norm = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2] +
+                                      double(v[3]) * v[3]);
+        if (!(std::abs(norm - 1.0) <= 0.01))
+          fail("expected a unit quaternion [x, y, z, w], got one of length " + std::to_string(norm));
         o.localRotation_ = {v[0], v[1], v[2], v[3]};
       }
     }
@@ -193,10 +215,14 @@ class SceneBuilder::Context : public LoadContext {
       PlaceGuard g(*this, "scale");
       const Json& s = desc["scale"];
       if (s.is_number()) {
-        float f = s.get<float>();
+        const float f = detail::readNumber<float>(s, *this);
+        if (std::string problem = rangeProblem(f, -kMaxSceneScale, kMaxSceneScale); !problem.empty())
+          fail(problem);
         o.localScale_ = {f, f, 1};
       } else {
         auto v = detail::readFloats(s, *this, 2, 3);
+        for (std::size_t i = 0; i < s.size(); ++i)
+          within(v[i], kMaxSceneScale, "[" + std::to_string(i) + "]");
         o.localScale_ = {v[0], v[1], s.size() == 3 ? v[2] : 1.0f};
       }
     }
@@ -300,7 +326,19 @@ BuiltScene SceneBuilder::build(const std::string& name) {
       if (!inc.is_array()) ctx.fail("\"include\" must be a list of scene names");
       for (std::size_t i = 0; i < inc.size(); ++i) {
         if (!inc[i].is_string()) ctx.fail("include[" + std::to_string(i) + "]: expected a scene name");
-        loadFile(inc[i].get<std::string>());
+        const std::string included = inc[i].get<std::string>();
+        // A fragment that is not there is the including file's fault: named there, with the field.
+        if (isValidName(included)) {
+          PlaceGuard g(ctx, "include[" + std::to_string(i) + "]");
+          bool there = false;
+          try {
+            there = isContentFile(pathOf(included));
+          } catch (const ContentError& e) {
+            ctx.fail(e.what());
+          }
+          if (!there) ctx.fail("no scene file 'scenes/" + included + ".json'");
+        }
+        loadFile(included);
       }
     }
     if (doc.contains("templates")) {

@@ -22,6 +22,8 @@
 #include "platform/animation_clip.hpp"
 #include "platform/animator.hpp"
 #include "platform/audio.hpp"
+#include "platform/audio_source.hpp"
+#include "platform/content_files.hpp"
 #include "platform/errors.hpp"
 #include "platform/localization.hpp"
 #include "platform/localized_image.hpp"
@@ -178,10 +180,10 @@ class Checker {
     if (texts)
       engine::checkLocalizedImages(built_, scene_, locales(), pictures_,
                                    [this](const std::string& line) { finding(line); });
+    salonSeen_ = salonSeen_ || mg_;
     if (depth == Depth::Full) {
       decodePictures();
       if (texts) decodeTextPictures();
-      salonSeen_ = salonSeen_ || mg_;
     }
   }
 
@@ -198,20 +200,25 @@ class Checker {
     }
   }
 
-  // Every skeleton file loads and finds its pictures, and they decode.
-  void skeletonFiles() {
+  // Every skeleton file loads and finds its pictures, and their headers are sound; with `decode`, they
+  // decode too.
+  void skeletonFiles(bool decode) {
     engine::checkSkeletonFiles(
-        dir_, [this](const std::string& line) { finding(line); }, &pictures_);
+        dir_, [this](const std::string& line) { finding(line); }, &pictures_, decode);
   }
 
   // The pictures the game's code chooses by name, which no scene names: decoded, each list named as the code
   // that loads it, under the names that code makes (the trays' and the guests' only with a salon scene),
   // after the scenes, so a picture a scene names is that scene's finding. A picture the code can do without
   // is not a finding when it is absent, except the trays'.
-  void codePictures() {
-    auto decodeList = [this](const std::string& list, const std::vector<std::string>& paths) {
+  // With `decode` each is decoded, else only its header is read (before a run).
+  void codePictures(bool decode) {
+    auto read = [this, decode](const std::string& list, const std::string& path) {
+      decoded(list, decode ? pictures_.decodePicture(path) : header(path));
+    };
+    auto decodeList = [&read](const std::string& list, const std::vector<std::string>& paths) {
       for (const std::string& path : paths)
-        decoded(list, pictures_.decodePicture(path));
+        read(list, path);
     };
     std::vector<std::string> paths;
     for (int i = 0; i < Splash::kFrameCount; ++i)
@@ -235,7 +242,7 @@ class Checker {
       if (!pictures_.hasPicture(path))
         finding("the title's pictures: picture '" + path + "': no file '" + dir_ + "/art/" + path + ".png'");
       else
-        decoded("the title's pictures", pictures_.decodePicture(path));
+        read("the title's pictures", path);
     }
     if (!salonSeen_) return;
     for (int stage = 0; stage <= GuestSatisfactionScript::kLastStage; ++stage) {
@@ -244,7 +251,7 @@ class Checker {
         if (!pictures_.hasPicture(path))
           finding(trays + ": picture '" + path + "': no file '" + dir_ + "/art/" + path + ".png'");
         else
-          decoded(trays, pictures_.decodePicture(path));
+          read(trays, path);
       }
       paths.clear();
       for (const std::string& code : locales())
@@ -280,6 +287,18 @@ class Checker {
           }
         }
       }
+      // A source's own clip is opened when it first plays, as a table's are.
+      std::vector<engine::AudioSource*> sources;
+      o.getComponents(sources);
+      for (const engine::AudioSource* source : sources) {
+        if (source->clip.empty()) continue;
+        try {
+          audio_.loadClip(dir_ + "/" + source->clip);
+        } catch (const std::exception& e) {
+          finding(scene_ + ": object '" + o.name() + "': AudioSource.clip '" + source->clip +
+                  "': " + e.what());
+        }
+      }
     };
     walkAll(built_.roots, visit);
     for (const auto& entry : built_.templates)
@@ -291,6 +310,16 @@ class Checker {
   void decodePictures() {
     for (const std::string& problem : pictures_.decodeNewPictures())
       decoded(scene_, problem);
+  }
+
+  // What is wrong with the header of the picture at `path`, "" when nothing is (or it is not there).
+  std::string header(const std::string& path) {
+    try {
+      pictures_.pictureOrError(path);
+    } catch (const engine::ContentError& e) {
+      return e.what();
+    }
+    return "";
   }
 
   // A picture that does not decode is one finding, under the first scene or list that names it.
@@ -700,22 +729,23 @@ class Checker {
 }  // namespace
 
 std::string firstScene(const std::string& assetsDir) {
-  for (const char* name : kFirstScenes)
-    if (fs::is_regular_file(fs::path(assetsDir) / "scenes" / (std::string(name) + ".json"))) return name;
+  for (const char* name : kFirstScenes) {
+    // One that cannot even be looked at is the first scene all the same: loading it says why.
+    try {
+      if (!engine::isContentFile(assetsDir + "/scenes/" + name + ".json")) continue;
+    } catch (const engine::ContentError&) {
+    }
+    return name;
+  }
   return "";
 }
 
 namespace {
 
 // The scenes of the content folder, sorted; fragments ("_" first) are only read as parts of others.
-std::vector<std::string> contentScenes(const fs::path& folder, std::error_code& ec) {
-  std::vector<std::string> scenes;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const fs::path& p = entry.path();
-    if (entry.is_regular_file() && p.extension() == ".json" && p.stem().string().rfind('_', 0) != 0)
-      scenes.push_back(p.stem().string());
-  }
-  std::sort(scenes.begin(), scenes.end());
+std::vector<std::string> contentScenes(const std::string& folder) {
+  std::vector<std::string> scenes = engine::contentFileNames(folder, ".json");
+  std::erase_if(scenes, [](const std::string& name) { return name.rfind('_', 0) == 0; });
   return scenes;
 }
 
@@ -724,28 +754,39 @@ std::vector<std::string> contentScenes(const fs::path& folder, std::error_code& 
 int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string& assetsDir,
                    const std::string& scene, std::ostream& out) {
   Checker checker(assetsDir, registry, out);
+  checker.skeletonFiles(false);
   checker.localeFiles();
   checker.scene(scene, Checker::Depth::AsBuilt);
   // Any scene may come next (the menus, the salon, the guest's room lead to one another): each is read
   // for its structure, so one that cannot load stops the game here and not half way through a stage.
-  std::error_code ec;
-  for (const std::string& name : contentScenes(fs::path(assetsDir) / "scenes", ec))
-    if (name != scene) checker.scene(name, Checker::Depth::Structure);
+  try {
+    for (const std::string& name : contentScenes(assetsDir + "/scenes"))
+      if (name != scene) checker.scene(name, Checker::Depth::Structure);
+  } catch (const engine::ContentError& e) {
+    checker.report(e.what());
+  }
+  // The pictures the game's code names: a run would find a missing one only when it shows it.
+  checker.codePictures(false);
   return checker.count() == 0 ? 0 : 1;
 }
 
 int runContentCheck(const engine::ComponentRegistry& registry, const std::string& assetsDir,
                     std::ostream& out) {
-  const fs::path folder = fs::path(assetsDir) / "scenes";
-  std::error_code ec;
-  const std::vector<std::string> scenes = contentScenes(folder, ec);
-  if (ec || scenes.empty()) {
-    out << "content check: no scenes in '" << folder.string() << "'\n";
+  const std::string folder = assetsDir + "/scenes";
+  std::vector<std::string> scenes;
+  try {
+    scenes = contentScenes(folder);
+  } catch (const engine::ContentError& e) {
+    out << e.what() << "\n";
+    return 1;
+  }
+  if (scenes.empty()) {
+    out << "content check: no scenes in '" << folder << "'\n";
     return 1;
   }
 
   Checker checker(assetsDir, registry, out);
-  checker.skeletonFiles();
+  checker.skeletonFiles(true);
   checker.localeFiles();
   if (firstScene(assetsDir).empty()) {
     std::string names;
@@ -755,7 +796,7 @@ int runContentCheck(const engine::ComponentRegistry& registry, const std::string
   }
   for (const std::string& name : scenes)
     checker.scene(name);
-  checker.codePictures();
+  checker.codePictures(true);
 
   out << "content check: " << scenes.size() << " scene" << (scenes.size() == 1 ? "" : "s") << ", "
       << checker.messages() << " action message" << (checker.messages() == 1 ? "" : "s") << ", "
