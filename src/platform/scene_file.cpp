@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -103,13 +104,40 @@ class SceneBuilder::Context : public LoadContext {
   TemplateRef findTemplate(const std::string& name) const override {
     auto it = out_.templates.find(name);
     if (it == out_.templates.end()) fail("unknown template '" + name + "'");
+    // A template holds the templates it names; one that came back to itself would hold itself and never be
+    // freed, so such a loop is refused before it is made.
+    if (!buildingTemplate.empty()) {
+      if (name == buildingTemplate)
+        fail("template '" + name + "' names itself: a template cannot hold itself");
+      if (leadsTo(name, buildingTemplate))
+        fail("template '" + name + "' leads back to template '" + buildingTemplate +
+             "', which names it: a template cannot hold itself, even through others");
+      templateLinks_[buildingTemplate].insert(name);
+    }
     return it->second;
   }
+  // The template whose tree is being built ("" outside templates).
+  std::string buildingTemplate;
   const std::string& contentDir() const override { return contentDir_; }
   Resources* resources() const override { return resources_; }
   const ComponentRegistry& registry() const override { return registry_; }
   void pushPlace(std::string place) override { places_.push_back(std::move(place)); }
   void popPlace() override { places_.pop_back(); }
+
+  // Whether template `from` names `to`, itself or through the templates it names (`from` == `to` counts).
+  bool leadsTo(const std::string& from, const std::string& to) const {
+    std::vector<std::string> open{from};
+    std::set<std::string> seen;
+    while (!open.empty()) {
+      const std::string at = std::move(open.back());
+      open.pop_back();
+      if (at == to) return true;
+      if (!seen.insert(at).second) continue;
+      if (auto it = templateLinks_.find(at); it != templateLinks_.end())
+        open.insert(open.end(), it->second.begin(), it->second.end());
+    }
+    return false;
+  }
 
   std::string placeText() const {
     std::string s;
@@ -283,6 +311,8 @@ class SceneBuilder::Context : public LoadContext {
   Resources* resources_;
   BuiltScene& out_;
   std::vector<std::string> places_;
+  // The templates each template's tree names, as they are read.
+  mutable std::map<std::string, std::set<std::string>> templateLinks_;
   std::size_t objects_ = 0;
 };
 
@@ -356,7 +386,9 @@ BuiltScene SceneBuilder::build(const std::string& name) {
         templateScopes.push_back(std::make_unique<Scope>());
         ctx.scope = templateScopes.back().get();
         PlaceGuard g(ctx, "templates." + tname);
+        ctx.buildingTemplate = tname;
         ctx.buildObject(templates[tname], *root, "");
+        ctx.buildingTemplate.clear();
         ctx.resolve(*ctx.scope);
       }
     }

@@ -1,6 +1,7 @@
 #include "platform/skeleton_view.hpp"
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <typeindex>
 
@@ -360,12 +361,14 @@ int checkSkeletonViews(const BuiltScene& scene, const std::string& sceneFile, Sk
       } catch (const std::exception&) {
         continue;  // reported below with the view
       }
-      const std::string of = at + "SkeletonView: skeleton \"" + data->name + "\" has no ";
+      // The skeleton file lacks what the code needs; the scene's object is where it is asked for.
+      const std::string file = "skeletons/" + data->name + ".json: no ";
+      const std::string on = " on " + sceneFile + ": object '" + o.name() + "'";
       for (const std::string& skin : need.skins)
-        if (!data->findSkin(skin)) find(of + "skin '" + skin + "', which " + need.usedBy + " sets");
+        if (!data->findSkin(skin)) find(file + "skin '" + skin + "', which " + need.usedBy + " sets" + on);
       for (const std::string& animation : need.animations)
         if (!data->findAnimation(animation))
-          find(of + "animation '" + animation + "', which " + need.usedBy + " plays");
+          find(file + "animation '" + animation + "', which " + need.usedBy + " plays" + on);
     }
     for (const SkeletonView* v : views) {
       const std::string at = sceneFile + ": object '" + o.name() + "': SkeletonView: ";
@@ -404,6 +407,29 @@ int checkSkeletonViews(const BuiltScene& scene, const std::string& sceneFile, Sk
                          [&](const std::string& n) { return data->findAnimation(n) != nullptr; });
     });
     if (met) continue;
+    // What each skeleton the scene's views show lacks, named in its own file, once a skeleton.
+    std::set<std::string> named;
+    bool told = false;
+    for (const SkeletonView* v : sceneViews) {
+      std::shared_ptr<const SkeletonData> data;
+      try {
+        data = store.skeleton(v->skeleton);
+      } catch (const std::exception&) {
+        continue;  // reported with the view
+      }
+      if (!named.insert(data->name).second) continue;
+      std::string missing;
+      for (const std::string& skin : need.skins)
+        if (!data->findSkin(skin)) missing += (missing.empty() ? "" : ", ") + std::string("skin '") + skin + "'";
+      for (const std::string& animation : need.animations)
+        if (!data->findAnimation(animation))
+          missing += (missing.empty() ? "" : ", ") + std::string("animation '") + animation + "'";
+      if (missing.empty()) continue;
+      find("skeletons/" + data->name + ".json: no " + missing + ", which " + need.usedBy + " uses (" +
+           sceneFile + ": object '" + v->object().name() + "' shows it)");
+      told = true;
+    }
+    if (told) continue;
     const auto list = [](const std::vector<std::string>& names) {
       std::string text;
       for (const std::string& n : names)
