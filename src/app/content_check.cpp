@@ -164,8 +164,7 @@ class Checker {
     walkAll(built_.roots, visit);
     for (const auto& entry : built_.templates)
       if (entry.second) entry.second->walk(visit);
-    if (depth != Depth::Structure) openSounds();
-    if (mg_) walkAll(built_.roots, [this](engine::SceneObject& o) { trayControls(o); });
+    typeChecks(depth != Depth::Structure);
     engine::checkSkeletonViews(
         built_, scene_, skeletons_, [this](const std::string& line) { finding(line); }, skeletonNeeds(),
         &registry_);
@@ -266,38 +265,33 @@ class Checker {
   int messages() const { return messages_; }
 
  private:
-  void finding(const std::string& line) {
-    if (seen_.insert(line).second) out_ << line << "\n";
-  }
+  // What each component type checks of its own (TypeBuilder::check), on every component of the scene and
+  // its templates.
+  class TypeCheckContext : public engine::ComponentCheckContext {
+   public:
+    TypeCheckContext(Checker& checker, bool opensFiles) : checker_(checker), opensFiles_(opensFiles) {}
+    void report(const std::string& line) override { checker_.finding(line); }
+    const std::string& sceneFile() const override { return checker_.scene_; }
+    const engine::BuiltScene& scene() const override { return checker_.built_; }
+    std::string place(const engine::Component& component) const override {
+      return checker_.scene_ + ": object '" + (component.hasObject() ? component.object().name() : "") + "'";
+    }
+    bool opensFiles() const override { return opensFiles_; }
+    engine::AudioSystem& audio() override { return checker_.audio_; }
+    engine::Resources& pictures() override { return checker_.pictures_; }
+    const std::string& contentDir() const override { return checker_.dir_; }
 
-  // Opens every sound file of every sound table in the scene, as its first play would: one that cannot be
-  // read is a finding naming the table, the entry and the reason. Each file is opened once a check (audio_
-  // keeps it); the same broken file is one finding.
-  void openSounds() {
-    auto visit = [this](engine::SceneObject& o) {
-      std::vector<SoundManager*> managers;
-      o.getComponents(managers);
-      for (SoundManager* manager : managers) {
-        AudioClipSCDictionary& table = manager->soundContainer.audios;
-        for (const SoundEntry* entry : table.entries()) {
-          try {
-            table.open(*entry, audio_);
-          } catch (const std::exception& e) {
-            finding(e.what());
-          }
-        }
-      }
-      // A source's own clip is opened when it first plays, as a table's are.
-      std::vector<engine::AudioSource*> sources;
-      o.getComponents(sources);
-      for (const engine::AudioSource* source : sources) {
-        if (source->clip.empty()) continue;
-        try {
-          audio_.loadClip(dir_ + "/" + source->clip);
-        } catch (const std::exception& e) {
-          finding(scene_ + ": object '" + o.name() + "': AudioSource.clip '" + source->clip +
-                  "': " + e.what());
-        }
+   private:
+    Checker& checker_;
+    bool opensFiles_;
+  };
+
+  void typeChecks(bool opensFiles) {
+    TypeCheckContext context(*this, opensFiles);
+    auto visit = [&](engine::SceneObject& o) {
+      for (const auto& component : o.components()) {
+        const engine::ComponentType* type = registry_.find(std::type_index(typeid(*component)));
+        if (type && type->check) type->check(*component, context);
       }
     };
     walkAll(built_.roots, visit);
@@ -305,6 +299,13 @@ class Checker {
       if (entry.second) entry.second->walk(visit);
   }
 
+  void finding(const std::string& line) {
+    if (seen_.insert(line).second) out_ << line << "\n";
+  }
+
+  // Opens every sound file of every sound table in the scene, as its first play would: one that cannot be
+  // read is a finding naming the table, the entry and the reason. Each file is opened once a check (audio_
+  // keeps it); the same broken file is one finding.
   // A run decodes a picture when it first draws it; here every picture the scene named is decoded, the first
   // scene that names one reporting it.
   void decodePictures() {
@@ -406,38 +407,6 @@ class Checker {
       } catch (const std::exception&) {
         // A skeleton that does not load is reported by the skeleton view check.
       }
-    }
-  }
-
-  // The tray's buttons that choose a polish, a bead shape or a bead colour name an index the controller's
-  // tables hold (in every stage, for the polishes).
-  void trayControls(engine::SceneObject& obj) {
-    const auto* button = obj.getComponent<engine::Button>();
-    if (!button) return;
-    for (const engine::Button::Binding& b : button->onClick) {
-      if (b.target.get() != &mg_->object()) continue;
-      const int* arg = std::get_if<int>(&b.arg);
-      if (!arg) continue;
-      const std::string call = scene_ + ": object '" + obj.name() + "': its button calls " + b.op + "(" +
-                               std::to_string(*arg) + ")";
-      // "outside the 10 polishes of stage 1" (`one` and `many` name the entries).
-      auto outside = [&](std::size_t count, const std::string& one, const std::string& many) {
-        return *arg < 0 || static_cast<std::size_t>(*arg) >= count
-                   ? call + ", outside the " + std::to_string(count) + " " + (count == 1 ? one : many)
-                   : std::string();
-      };
-      std::string problem;
-      if (b.op == "selectManicure") {
-        for (std::size_t stage = 0; stage < mg_->Colors.size() && problem.empty(); ++stage) {
-          const std::string of = " of stage " + std::to_string(stage + 1);
-          problem = outside(mg_->Colors[stage].colors.size(), "polish" + of, "polishes" + of);
-        }
-      } else if (b.op == "selectBeads") {
-        problem = outside(kBeadShapes, "bead shape", "bead shapes");
-      } else if (b.op == "selectBeadsColor") {
-        problem = outside(mg_->BeadsColors.size(), "colour of BeadsColors", "colours of BeadsColors");
-      }
-      if (!problem.empty()) finding(problem);
     }
   }
 

@@ -56,7 +56,8 @@ const AudioClipSCDictionary::Clip& AudioClipSCDictionary::clip(const std::string
   return slot.clip;
 }
 
-AudioClipSCDictionary::Clip AudioClipSCDictionary::open(const SoundEntry& entry, engine::AudioSystem& audio) {
+AudioClipSCDictionary::Clip AudioClipSCDictionary::open(const SoundEntry& entry,
+                                                        engine::AudioSystem& audio) const {
   try {
     return audio.loadClip(realPath(entry));
   } catch (const std::exception& e) {
@@ -72,7 +73,7 @@ std::vector<const SoundEntry*> AudioClipSCDictionary::entries() const {
   return out;
 }
 
-std::string AudioClipSCDictionary::realPath(const SoundEntry& entry) {
+std::string AudioClipSCDictionary::realPath(const SoundEntry& entry) const {
   if (entry.link) return engine::realContentPath(entry.file);
   // A file that is no link is its folder's real path and its own name. Split as a string: this runs at a
   // clip's first play, in the middle of a frame, where path objects would cost a dozen allocations.

@@ -91,6 +91,17 @@ std::string checkClip(const std::string& clip, const LoadContext& ctx) {
   return "";
 }
 
+// A run opens the clip when it first plays it; the content check opens it here, so a file that is not a
+// sound it can play is found before.
+void checkOpensClip(const AudioSource& source, ComponentCheckContext& ctx) {
+  if (source.clip.empty() || !ctx.opensFiles()) return;
+  try {
+    ctx.audio().loadClip(ctx.contentDir() + "/" + source.clip);
+  } catch (const std::exception& e) {
+    ctx.report(ctx.place(source) + ": AudioSource.clip '" + source.clip + "': " + e.what());
+  }
+}
+
 }  // namespace
 
 void registerAudioSource(ComponentRegistry& registry) {
@@ -100,6 +111,7 @@ void registerAudioSource(ComponentRegistry& registry) {
       .field("loop", &AudioSource::loop)
       .field("voices", &AudioSource::voices, fieldcheck::between(1, 64))
       .field("clip", &AudioSource::clip, checkClip)
+      .check(checkOpensClip)
       .op("play", &AudioSource::play)
       .op("stop", &AudioSource::stop);
 }

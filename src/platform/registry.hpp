@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/content_check_context.hpp"
 #include "platform/errors.hpp"
 #include "platform/op_arg.hpp"
 #include "platform/scene.hpp"
@@ -331,6 +332,9 @@ struct ComponentType {
   // Called on a component read from a scene file once all its authored fields are set (before it joins the
   // scene), so a type can bring settings that contradict each other into line; empty when the type has none.
   std::function<void(Component&)> settingsRule;
+  // The type's own content check (see content_check_context.hpp); empty when a scene load checks all there
+  // is.
+  std::function<void(const Component&, ComponentCheckContext&)> check;
 
   const FieldInfo* findField(std::string_view name) const;
   const OpInfo* findOp(std::string_view name) const;
@@ -409,6 +413,12 @@ class TypeBuilder {
   // authored fields (see ComponentType::settingsRule).
   TypeBuilder& settingsRule(void (T::*fn)()) {
     type_.settingsRule = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
+    return *this;
+  }
+  // The type's content check: `fn` runs on each component of the type in every scene the content check
+  // reads (see ComponentType::check).
+  TypeBuilder& check(void (*fn)(const T&, ComponentCheckContext&)) {
+    type_.check = [fn](const Component& c, ComponentCheckContext& ctx) { fn(static_cast<const T&>(c), ctx); };
     return *this;
   }
   TypeBuilder& op(std::string name, void (T::*fn)()) {
