@@ -17,8 +17,10 @@
 // salon's tray buttons choose (polish, bead shape, bead colour) against the controller's tables, and that
 // every LocalizedImage's text has its picture in every locale of the list. Scenes are built as a run builds
 // them, so a picture that is missing or whose header is not a PNG's and an authored value a field refuses are
-// findings too; every sound file a sound table names is opened (a run opens each when it first plays it), so
-// one that cannot be read is a finding, and so are broken locale files and a missing first scene.
+// findings too; each component type's own check runs on each of its components (TypeBuilder::check: the sound
+// files of sound tables and sound sources are opened, as a run opens each when it first plays it; the tray
+// buttons' indices), and broken locale files and a missing first scene are findings. A content path that
+// cannot even be looked at (a link loop) is a finding naming it, never an abort.
 // Every picture a scene or a skeleton names (and every background a message changes to) is decoded, and so is
 // the text picture of each LocalizedImage in every locale and each picture the game's code names (the salon's
 // trays in every stage, MainGameScript::trayPictures; the title's picture of every locale's picture code,
@@ -42,12 +44,13 @@ inline constexpr const char* kFirstScenes[] = {"SplashScene", "StartScene"};
 // The first of kFirstScenes in `assetsDir`, "" when there is none.
 std::string firstScene(const std::string& assetsDir);
 
-// What a run checks before it opens a window: the locale files, scene `scene` with everything it names
-// (pictures' headers, the sound tables' files opened, animator controllers and their clips, action messages,
-// skeletons), and every other scene of the content folder the same way without opening its sound files (they
-// must be there). Pictures are decoded
-// only by the full check (a run decodes each when it first draws it). Writes one line per finding to `out`;
-// 0 when there is none, 1 otherwise.
+// What a run checks before it opens a window: the skeleton files (their pictures' headers), the locale files,
+// scene `scene` with everything it names (pictures' headers, the sound files of its tables and sources opened,
+// animator controllers and their clips, action messages, skeletons), every other scene of the content folder
+// the same way without opening its sound files (they must be there), and the headers of the pictures the
+// game's code names, so a run refuses what --check reports. Pictures are decoded only by the full check (a
+// run decodes each when it first draws it). Writes one line per finding to `out`; 0 when there is none, 1
+// otherwise.
 int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string& assetsDir,
                    const std::string& scene, std::ostream& out);
 
