@@ -35,6 +35,7 @@
 #include "platform/scene_file.hpp"
 #include "platform/skeleton_view.hpp"
 #include "platform/ui.hpp"
+#include "platform/utf8.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/guest_satisfaction_script.hpp"
 #include "salon/main_game_script.hpp"
@@ -300,12 +301,10 @@ class Checker {
   }
 
   void finding(const std::string& line) {
-    if (seen_.insert(line).second) out_ << line << "\n";
+    // A line may quote a broken file's bytes: written escaped, as the log writes them.
+    if (seen_.insert(line).second) out_ << engine::printableText(line) << "\n";
   }
 
-  // Opens every sound file of every sound table in the scene, as its first play would: one that cannot be
-  // read is a finding naming the table, the entry and the reason. Each file is opened once a check (audio_
-  // keeps it); the same broken file is one finding.
   // A run decodes a picture when it first draws it; here every picture the scene named is decoded, the first
   // scene that names one reporting it.
   void decodePictures() {

@@ -65,9 +65,10 @@ void onPngRead(png_structp png, png_bytep out, std::size_t length) {
   state->at += length;
 }
 
-// Makes `state.image` the size the header gives, or says why not in `state.message` (outside libpng's
-// frames, so exceptions may pass through here).
-bool makeImage(PngReadState& state, png_uint_32 width, png_uint_32 height) {
+// Makes `state.image` the size the header gives, or says why not in `state.message`. Its exceptions end here:
+// kept out of line and noexcept, so the function that called setjmp handles none (the browser build's
+// exceptions and setjmp may not meet in one function).
+[[gnu::noinline]] bool makeImage(PngReadState& state, png_uint_32 width, png_uint_32 height) noexcept {
   try {
     checkPictureSize(*state.where, width, height);
     *state.image = Image(static_cast<int>(width), static_cast<int>(height));
