@@ -9,15 +9,40 @@
 //   registry.define<AudioSource>("AudioSource").field(...).check(checkAudioSource);
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+
+#include "platform/animation_clip.hpp"
 
 namespace engine {
 
 class AudioSystem;
 class Component;
+class ComponentRegistry;
 class Resources;
 class SceneObject;
+class SkeletonStore;
 struct BuiltScene;
+
+// An animator controller as the content check reads it: its states and clips, and the file each clip came
+// from (an inline clip names its controller), for findings.
+struct CheckedController {
+  std::shared_ptr<const ResolvedController> resolved;
+  std::map<const AnimationClip*, std::string> fileOf;
+};
+
+// Where an animation event is, for a finding's line: "animations/A.json: clip 'open' at 0.5 s (object 'Lid',
+// scenes/MainGameScene.json)".
+struct EventPlace {
+  std::string file;
+  std::string clip;
+  float time = 0;
+  std::string object;
+  std::string scene;
+
+  std::string text() const;
+};
 
 class ComponentCheckContext {
  public:
@@ -37,6 +62,22 @@ class ComponentCheckContext {
   // The content's pictures, the store the scene was built with.
   virtual Resources& pictures() = 0;
   virtual const std::string& contentDir() const = 0;
+  // The component types the scene was read with.
+  virtual const ComponentRegistry& registry() const = 0;
+  // The controller `value` names ("animations/MainGame.json#Lid"), loaded once a check; nullptr with `error`
+  // set when it does not load.
+  virtual const CheckedController* controller(const std::string& value, std::string& error) = 0;
+  // The skeletons of the content folder, loaded once a check.
+  virtual SkeletonStore& skeletons() = 0;
+  // True the first time `key` is asked for in this scene: for a problem that is said once a scene.
+  virtual bool firstInScene(const std::string& key) = 0;
+  // Counts one action message read, for the check's summary.
+  virtual void countMessage() = 0;
 };
+
+// "" when `node` has an animator whose controller has state `state`, else the finding's text ("'Lid' has no
+// animator to play 'open'", "the animator of 'Lid' has no state 'open'"); a controller that does not load
+// is its animator's finding, not this one's ("").
+std::string missingState(ComponentCheckContext& ctx, const SceneObject& node, const std::string& state);
 
 }  // namespace engine

@@ -314,6 +314,10 @@ struct OpInfo {
   std::string name;
   Arg arg = Arg::None;
   std::function<void(Component&, const OpArg&)> call;
+  // The content check of an animation event's argument for this operation (an action message, a state
+  // name), run on each event that calls it (TypeBuilder::eventCheck); empty when any argument will do.
+  std::function<void(const Component&, const std::string&, const EventPlace&, ComponentCheckContext&)>
+      eventCheck;
 };
 
 // "" when ComponentRegistry::invoke would call `op` with `arg`, else what the operation takes ("an int", "a
@@ -419,6 +423,18 @@ class TypeBuilder {
   // reads (see ComponentType::check).
   TypeBuilder& check(void (*fn)(const T&, ComponentCheckContext&)) {
     type_.check = [fn](const Component& c, ComponentCheckContext& ctx) { fn(static_cast<const T&>(c), ctx); };
+    return *this;
+  }
+  // The content check of the argument animation events give the operation `name` (registered before): `fn`
+  // gets the receiving component, the argument, where the event is and the check's context.
+  TypeBuilder& eventCheck(std::string_view name, void (*fn)(const T&, const std::string&, const EventPlace&,
+                                                            ComponentCheckContext&)) {
+    for (OpInfo& op : type_.ops)
+      if (op.name == name)
+        op.eventCheck = [fn](const Component& c, const std::string& argument, const EventPlace& place,
+                             ComponentCheckContext& ctx) {
+          fn(static_cast<const T&>(c), argument, place, ctx);
+        };
     return *this;
   }
   TypeBuilder& op(std::string name, void (T::*fn)()) {

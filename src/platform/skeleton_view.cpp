@@ -1,8 +1,8 @@
 #include "platform/skeleton_view.hpp"
 
 #include <algorithm>
-#include <set>
 #include <cmath>
+#include <set>
 #include <typeindex>
 
 #include "platform/errors.hpp"
@@ -420,7 +420,8 @@ int checkSkeletonViews(const BuiltScene& scene, const std::string& sceneFile, Sk
       if (!named.insert(data->name).second) continue;
       std::string missing;
       for (const std::string& skin : need.skins)
-        if (!data->findSkin(skin)) missing += (missing.empty() ? "" : ", ") + std::string("skin '") + skin + "'";
+        if (!data->findSkin(skin))
+          missing += (missing.empty() ? "" : ", ") + std::string("skin '") + skin + "'";
       for (const std::string& animation : need.animations)
         if (!data->findAnimation(animation))
           missing += (missing.empty() ? "" : ", ") + std::string("animation '") + animation + "'";
@@ -442,6 +443,23 @@ int checkSkeletonViews(const BuiltScene& scene, const std::string& sceneFile, Sk
   return findings;
 }
 
+namespace {
+
+// An event that plays an animation of its skeleton view names one the skeleton has: in a looping clip it
+// would fail on every pass. A skeleton that does not load is the view's own finding.
+void checkPlayedAnimation(const SkeletonView& view, const std::string& animation, const EventPlace& place,
+                          ComponentCheckContext& ctx) {
+  if (view.skeleton.empty()) return;
+  try {
+    if (!ctx.skeletons().skeleton(view.skeleton)->findAnimation(animation))
+      ctx.report(place.text() + ": calls setAnimation('" + animation + "'), but the skeleton '" +
+                 view.skeleton + "' of '" + view.object().name() + "' has no animation '" + animation + "'");
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
 void registerSkeletonView(ComponentRegistry& registry) {
   registry.define<SkeletonView>("SkeletonView")
       .field("skeleton", &SkeletonView::skeleton)
@@ -453,6 +471,7 @@ void registerSkeletonView(ComponentRegistry& registry) {
       .field("sortingOrder", &SkeletonView::sortingOrder)
       .op("setSkin", &SkeletonView::setSkin)
       .op("setAnimation", &SkeletonView::playAnimation)
+      .eventCheck("setAnimation", checkPlayedAnimation)
       .op("setToSetupPose", &SkeletonView::setToSetupPose)
       .op("setSlotsToSetupPose", &SkeletonView::setSlotsToSetupPose)
       .op("refresh", &SkeletonView::refresh)
