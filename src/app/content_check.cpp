@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <typeindex>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -109,6 +110,9 @@ class Checker {
       return;
     }
     saidInScene_.clear();
+    indexed_ = false;
+    byName_.clear();
+    byType_.clear();
     bool salon = false;
     walkAll(built_.roots, [&salon](engine::SceneObject& o) {
       salon = salon || (o.name() == "MainGameManager" && o.activeSelf() && o.getComponent<MainGameScript>());
@@ -236,6 +240,18 @@ class Checker {
     engine::SkeletonStore& skeletons() override { return checker_.skeletons_; }
     bool firstInScene(const std::string& key) override { return checker_.saidInScene_.insert(key).second; }
     void countMessage() override { ++checker_.messages_; }
+    const std::vector<engine::SceneObject*>& objectsNamed(const std::string& name) override {
+      checker_.indexScene();
+      static const std::vector<engine::SceneObject*> none;
+      auto it = checker_.byName_.find(name);
+      return it == checker_.byName_.end() ? none : it->second;
+    }
+    const std::vector<engine::Component*>& componentsOf(std::type_index type) override {
+      checker_.indexScene();
+      static const std::vector<engine::Component*> none;
+      auto it = checker_.byType_.find(type);
+      return it == checker_.byType_.end() ? none : it->second;
+    }
 
    private:
     Checker& checker_;
@@ -253,6 +269,17 @@ class Checker {
     walkAll(built_.roots, visit);
     for (const auto& entry : built_.templates)
       if (entry.second) entry.second->walk(visit);
+  }
+
+  // The scene's objects by name and components by type, made on first use.
+  void indexScene() {
+    if (indexed_) return;
+    indexed_ = true;
+    walkAll(built_.roots, [this](engine::SceneObject& o) {
+      byName_[o.name()].push_back(&o);
+      for (const auto& component : o.components())
+        byType_[std::type_index(typeid(*component))].push_back(component.get());
+    });
   }
 
   void finding(const std::string& line) {
@@ -338,6 +365,9 @@ class Checker {
   engine::SkeletonStore skeletons_{dir_};
   // The problems said once a scene (ComponentCheckContext::firstInScene).
   std::set<std::string> saidInScene_;
+  bool indexed_ = false;
+  std::unordered_map<std::string, std::vector<engine::SceneObject*>> byName_;
+  std::unordered_map<std::type_index, std::vector<engine::Component*>> byType_;
 };
 
 }  // namespace

@@ -74,12 +74,9 @@ class MessageCheck {
   // `carries` holds.
   template <class Test>
   engine::SceneObject* anywhere(const std::string& name, Test carries) {
-    engine::SceneObject* found = nullptr;
-    for (const auto& root : ctx_.scene().roots)
-      root->walk([&](engine::SceneObject& o) {
-        if (!found && o.name() == name && carries(o)) found = &o;
-      });
-    return found;
+    for (engine::SceneObject* o : ctx_.objectsNamed(name))
+      if (carries(*o)) return o;
+    return nullptr;
   }
   engine::SceneObject* anywhere(const std::string& name) {
     return anywhere(name, [](const engine::SceneObject&) { return true; });

@@ -22,11 +22,8 @@ namespace {
 class MenuMessageCheck {
  public:
   MenuMessageCheck(engine::ComponentCheckContext& ctx, const engine::EventPlace& place) : m_(ctx, place) {
-    for (const auto& root : ctx.scene().roots)
-      root->walk([this](engine::SceneObject& o) {
-        if (!menu_ && o.name() == kStageSelectManager && o.activeSelf())
-          menu_ = o.getComponent<MainMenuScript2>();
-      });
+    for (engine::SceneObject* o : ctx.objectsNamed(kStageSelectManager))
+      if (!menu_ && o->activeSelf()) menu_ = o->getComponent<MainMenuScript2>();
   }
 
   void run(const std::string& message) {

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <vector>
 
 #include "platform/animation_clip.hpp"
 
@@ -73,6 +75,10 @@ class ComponentCheckContext {
   virtual bool firstInScene(const std::string& key) = 0;
   // Counts one action message read, for the check's summary.
   virtual void countMessage() = 0;
+  // The scene's objects (not its templates') of that name, and its components of that exact type, in the
+  // order a walk meets them: indexed once a scene, so a check that looks up names stays linear.
+  virtual const std::vector<SceneObject*>& objectsNamed(const std::string& name) = 0;
+  virtual const std::vector<Component*>& componentsOf(std::type_index type) = 0;
 };
 
 // "" when `node` has an animator whose controller has state `state`, else the finding's text ("'Lid' has no

@@ -19,12 +19,12 @@ using Record = MessageCheck::Record;
 class SalonMessageCheck {
  public:
   SalonMessageCheck(engine::ComponentCheckContext& ctx, const engine::EventPlace& place) : m_(ctx, place) {
-    // The relays hand their messages to the scene's active salon controller; sounds come from its table.
-    for (const auto& root : ctx.scene().roots)
-      root->walk([this](engine::SceneObject& o) {
-        if (!mg_ && o.name() == "MainGameManager" && o.activeSelf()) mg_ = o.getComponent<MainGameScript>();
-        if (!sound_) sound_ = o.getComponent<SoundManager>();
-      });
+    // The relays hand their messages to the scene's active salon controller; sounds come from the first
+    // sound table.
+    for (engine::SceneObject* o : ctx.objectsNamed("MainGameManager"))
+      if (!mg_ && o->activeSelf()) mg_ = o->getComponent<MainGameScript>();
+    if (const auto& tables = ctx.componentsOf(typeid(SoundManager)); !tables.empty())
+      sound_ = static_cast<SoundManager*>(tables.front());
   }
 
   void run(const std::string& message) {
