@@ -1,9 +1,11 @@
 #include "platform/log.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/runtime.hpp"
 #include "platform/utf8.hpp"
 
 namespace engine {
@@ -47,12 +49,12 @@ void Log::closeFile() {
   file_.clear();
 }
 
-void Log::write(LogLevel level, std::string_view source, std::string_view message) {
+void Log::write(LogLevel level, std::string_view source, std::string_view message, std::int64_t frame) {
   if (lines_.size() >= kKeptLines) lines_.erase(lines_.begin(), lines_.begin() + kKeptLines / 2);
-  lines_.push_back({frame_, level, std::string(source), std::string(message)});
+  lines_.push_back({frame, level, std::string(source), std::string(message)});
   // Whatever bytes a message quotes (a broken file's) are escaped: a log line is one line of UTF-8.
-  std::string text = "[frame " + std::to_string(frame_) + "] " + levelName(level) + " " +
-                     printableText(source) + ": " + printableText(message) + "\n";
+  std::string text = (frame == LogLine::kNoFrame ? std::string() : "[frame " + std::to_string(frame) + "] ") +
+                     levelName(level) + " " + printableText(source) + ": " + printableText(message) + "\n";
   if (!quiet_) std::fputs(text.c_str(), stderr);
   if (file_.is_open()) {
     errno = 0;
@@ -67,10 +69,22 @@ void Log::write(LogLevel level, std::string_view source, std::string_view messag
   }
 }
 
-int Log::count(LogLevel level, std::string_view needle) const {
+void RunLog::write(LogLevel level, std::string_view source, std::string_view message) {
+  // Before its first frame a run is setting up: its lines count as frame 0's.
+  Log::instance().write(level, source, message, std::max<std::int64_t>(runtime_.frame(), 0));
+}
+
+int Log::count(LogLevel level) const {
   int n = 0;
   for (const auto& line : lines_)
-    if (line.level == level && line.message.find(needle) != std::string::npos) ++n;
+    n += line.level == level;
+  return n;
+}
+
+int Log::count(LogLevel level, std::string_view source, std::string_view message) const {
+  int n = 0;
+  for (const auto& line : lines_)
+    n += line.level == level && line.source == source && line.message == message;
   return n;
 }
 

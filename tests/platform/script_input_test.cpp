@@ -4,6 +4,8 @@
 
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
+#include "platform/registry.hpp"
+#include "platform/runtime.hpp"
 #include "platform/script_input.hpp"
 #include "support/headless.hpp"
 
@@ -17,10 +19,13 @@ namespace {
 
 // Every event the script delivers in frames 0..last, as "frame:kind@x,y".
 std::vector<std::string> play(ScriptInput& script, std::int64_t last) {
+  // A bare runtime with an empty scene: the steps here need none of it.
+  const engine::ComponentRegistry registry;
+  engine::Runtime runtime(registry, {});
   std::vector<std::string> out;
   for (std::int64_t f = 0; f <= last; ++f) {
     std::vector<RawInputEvent> events;
-    script.poll(f, events);
+    script.pollAt(runtime, f, events);
     for (const auto& e : events) {
       static const char* names[] = {"down", "move", "up", "back", "quit", "resize"};
       std::string s = std::to_string(f) + ":" + names[static_cast<int>(e.kind)];
@@ -170,7 +175,8 @@ TEST(ScriptInput, TapObjectAimsAtTheObjectOnTheScreen) {
   }
   EXPECT_EQ(downs, (std::vector<std::string>{"0:1070,660", "2:880,530", "4:770,550", "6:900,580", "8:810,500",
                                              "10:200,100"}));
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error,
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "input",
+
                                           "taps.txt:7: tap-object: no active object named "
                                           "'Hidden' at frame 12"),
             1);

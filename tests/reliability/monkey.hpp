@@ -28,6 +28,7 @@
 #include "platform/script_input.hpp"
 #include "platform/ui.hpp"
 #include "salon/main_game_script.hpp"
+#include "support/trace_query.hpp"
 
 namespace reliability {
 
@@ -36,10 +37,11 @@ class Monkey : public engine::InputSource {
   Monkey(engine::Runtime& runtime, std::uint64_t seed, bool followGuide = false)
       : runtime_(runtime), random_(seed), followGuide_(followGuide) {}
 
-  void poll(std::int64_t frame, std::vector<engine::RawInputEvent>& out) override {
+  void poll(engine::Runtime& runtime, std::vector<engine::RawInputEvent>& out) override {
+    const std::int64_t frame = runtime.frame();
     // A tap in flight owes its release to this frame.
     if (tap_) {
-      tap_->poll(frame, out);
+      tap_->poll(runtime, out);
       if (frame > tapFrame_) tap_.reset();
       return;
     }
@@ -110,13 +112,11 @@ class Monkey : public engine::InputSource {
     if (problem.empty() && !popupShowing && scale != 1.0f)
       problem = "time scale " + std::to_string(scale) + " with no popup showing";
     // The trace is read a frame at a time, so a long run keeps no lines.
-    for (const std::string& line : runtime_.trace().lines()) {
+    for (const nlohmann::json& e : testing_support::TraceQuery(runtime_.trace()).events()) {
       // Scene loads and clock changes go into the history too: most findings are about them.
-      if (line.find("\"event\":\"timescale\"") != std::string::npos ||
-          line.find("\"event\":\"scene\"") != std::string::npos)
-        remember(line);
-      if (problem.empty() && line.find("\"event\":\"error\"") != std::string::npos)
-        problem = "error event: " + line;
+      const std::string event = e.at("event");
+      if (event == "timescale" || event == "scene") remember(e.dump());
+      if (problem.empty() && event == "error") problem = "error event: " + e.dump();
     }
     runtime_.trace().clear();
     return problem;
@@ -151,7 +151,7 @@ class Monkey : public engine::InputSource {
   void tapObject(std::int64_t frame, const std::string& name, std::vector<engine::RawInputEvent>& out) {
     tap_ = engine::ScriptInput::parse(std::to_string(frame) + " tap-object " + name + "\n", "monkey");
     tapFrame_ = frame;
-    tap_->poll(frame, out);
+    tap_->poll(runtime_, out);
     note("tap-object " + name);
   }
 

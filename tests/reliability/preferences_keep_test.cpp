@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/atomic_file.hpp"
 #include "platform/log.hpp"
 #include "platform/preferences.hpp"
 #include "support/headless.hpp"
@@ -43,7 +45,7 @@ TEST(PreferencesKeep, AFileThatCannotBeReadIsKeptAsideBeforeTheFirstWrite) {
        "cannot read preference file: it is a folder"},
       {"too large",
        [](const fs::path& f) { std::ofstream(f) << "{\"A\": \"" << std::string(2 << 20, 'x') << "\"}"; },
-       "over the limit of 1 MiB"},
+       "preference file of 2097161 bytes is over the limit of 1 MiB"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -59,9 +61,13 @@ TEST(PreferencesKeep, AFileThatCannotBeReadIsKeptAsideBeforeTheFirstWrite) {
     if (!wasFolder) {
       EXPECT_EQ(readFile(dir.path() / "prefs.json.broken"), before) << c.name;
     }
-    EXPECT_EQ(engine::Log::instance().count(LogLevel::Warning, c.logged), 1) << c.name;
-    EXPECT_EQ(engine::Log::instance().count(LogLevel::Warning, "kept as " + file.string() + ".broken"), 1)
+    EXPECT_EQ(engine::Log::instance().count(LogLevel::Warning, "pref",
+                                            file.string() + ": " + c.logged + "; kept as " + file.string() +
+                                                ".broken, starting with no saved preferences"),
+              1)
         << c.name;
+    EXPECT_EQ(engine::Log::instance().count(LogLevel::Warning), 1) << c.name;
+
     prefs.setInt("BGMMuted", 0);
     EXPECT_EQ(nlohmann::json::parse(readFile(file)), nlohmann::json({{"BGMMuted", 0}})) << c.name;
     // A second damaged file does not replace the first one kept.
@@ -104,6 +110,11 @@ TEST(PreferencesKeep, ALinkIsWrittenThroughAndStaleTemporaryFilesAreRemoved) {
   std::ofstream(dir.path() / "synced/.real.json.a1B2c3") << "half";
   std::ofstream(dir.path() / "synced/.real.json.toolong7") << "not ours";
   std::ofstream(dir.path() / "synced/real.json.a1B2c3") << "not ours";
+  // Left long enough ago to be stale.
+  for (const char* name : {".real.json.a1B2c3", ".real.json.toolong7", "real.json.a1B2c3"})
+    fs::last_write_time(
+        dir.path() / "synced" / name,
+        fs::file_time_type::clock::now() - std::chrono::seconds(2 * engine::kStaleTempSeconds));
   Preferences prefs((dir.path() / "prefs").string());
   EXPECT_FALSE(fs::exists(dir.path() / "synced/.real.json.a1B2c3"));
   EXPECT_TRUE(fs::exists(dir.path() / "synced/.real.json.toolong7"));
