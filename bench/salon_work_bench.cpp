@@ -97,7 +97,7 @@ struct Salon {
   void toPolishTray() {
     mg().setManicure(3);
     host->runFrames(80);
-    if (mg().gameState != nail::GAME_STATE::PAINTING) {
+    if (mg().gameState() != nail::GAME_STATE::PAINTING) {
       // Where the trays' opening is not part of the build, do what exePopup("open") does.
       rt().find("MainCanvas")->findInSubtree("PopupManicure")->setActive(true);
       mg().trayOpeningStep();
@@ -109,11 +109,11 @@ struct Salon {
   // The first guide's target touched (as a tap on it does), then on until the second guide waits in STAY.
   bool toSecondGuide() {
     mg().touchGuide("FoamObject");
-    for (int i = 0; i < 1200 && (mg().gameState != nail::GAME_STATE::STAY || mg().curStep != 1 ||
+    for (int i = 0; i < 1200 && (mg().gameState() != nail::GAME_STATE::STAY || mg().curStep != 1 ||
                                  mg().guideKind != nail::kGuidePointAtChild);
          ++i)
       host->runFrames(1);
-    return mg().gameState == nail::GAME_STATE::STAY && mg().guideKind == nail::kGuidePointAtChild;
+    return mg().gameState() == nail::GAME_STATE::STAY && mg().guideKind == nail::kGuidePointAtChild;
   }
   engine::Runtime& rt() { return host->runtime(); }
   nail::MainGameScript& mg() { return controller(rt()); }
@@ -133,7 +133,7 @@ struct Salon {
   void toBeadTray() {
     release();
     mg().onMoveBeads();
-    if (mg().gameState != nail::GAME_STATE::BEADSING) {
+    if (mg().gameState() != nail::GAME_STATE::BEADSING) {
       rt().find("MainCanvas")->findInSubtree("PopupBeads")->setActive(true);
       mg().beadTrayOpeningStep();
     }
@@ -254,7 +254,7 @@ void BM_SalonSteadyHeapCalls(benchmark::State& state) {
       most = std::max(most, frame);
     }
     bench::AllocCounter::traceTo(-1);
-    if (salon.mg().gameState != expected) {
+    if (salon.mg().gameState() != expected) {
       state.SkipWithError("the salon left the state it was measured in");
       return;
     }

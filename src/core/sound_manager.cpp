@@ -25,23 +25,19 @@ engine::AudioSystem* SoundManager::audio() const {
   return runtime().services().audio;
 }
 
-void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, std::uint64_t delay,
-                        AfterCallback after, float speed) {
-  // Music always loops and playback always starts at once, whatever the caller asks.
-  (void)Loop;
-  (void)delay;
+void SoundManager::playEffect(const std::string& clipName, float speed, AfterCallback after) {
   if (after) AfterPlayCo = startRoutine("AfterPlay", AfterPlay(1.0f, std::move(after)));
-  if (oneShot) {
-    engine::AudioChannel& effects = channelOf(*this, effectSource, "effectSource");
-    // The pitch is the channel's: one-shots still sounding change speed with it.
-    effects.setPitch(speed);
-    const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio());
-    if (clip) effects.playOneShot(clip);
-    runtime().trace().sound(clipName, "effect", speed);
-    return;
-  }
+  engine::AudioChannel& effects = channelOf(*this, effectSource, "effectSource");
+  // The pitch is the channel's: one-shots still sounding change speed with it.
+  effects.setPitch(speed);
+  const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio());
+  if (clip) effects.playOneShot(clip);
+  runtime().trace().sound(clipName, "effect", speed);
+}
+
+void SoundManager::playMusic(const std::string& clipName) {
   engine::AudioChannel& music = channelOf(*this, bgmSource, "bgmSource");
-  music.setPitch(speed);
+  music.setPitch(1.0f);
   music.setLoop(true);
   music.stop();
   // Traced at the stop itself, so the silence a failed lookup below leaves is in the trace too.
@@ -49,7 +45,7 @@ void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, st
   const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio());
   music.setClip(clip);
   music.play();
-  runtime().trace().sound(clipName, "music", speed);
+  runtime().trace().sound(clipName, "music", 1.0f);
 }
 
 engine::TimedRoutine SoundManager::AfterPlay(float delay, AfterCallback callBack) {
@@ -83,12 +79,11 @@ void SoundManager::StopEffectPlay() {
 
 namespace {
 
-// In this order: the flag (notifying its listeners), the preference, the source's volume as given.
-void setVolume(const SoundManager& owner, Ref<bool>& flag, const char* preference,
+// In this order: the preference, the source's volume as given.
+void setVolume(const SoundManager& owner, const char* preference,
                const engine::Handle<engine::AudioSource>& source, const char* field, float volume) {
   // 0, negative values and not-a-number all count as muted.
   const bool muted = !(volume > 0);
-  flag.Value(muted);
   owner.runtime().preferences().setInt(preference, muted ? 1 : 0);
   channelOf(owner, source, field).setVolume(volume);
 }
@@ -96,11 +91,11 @@ void setVolume(const SoundManager& owner, Ref<bool>& flag, const char* preferenc
 }  // namespace
 
 void SoundManager::SetEffectVolume(float volume) {
-  setVolume(*this, effectMuted, "EffectMuted", effectSource, "effectSource", volume);
+  setVolume(*this, "EffectMuted", effectSource, "effectSource", volume);
 }
 
 void SoundManager::SetBGMVolume(float volume) {
-  setVolume(*this, bgmMuted, "BGMMuted", bgmSource, "bgmSource", volume);
+  setVolume(*this, "BGMMuted", bgmSource, "bgmSource", volume);
 }
 
 void registerSoundManager(engine::ComponentRegistry& registry) {

@@ -86,7 +86,7 @@ class Runtime {
   Runtime& operator=(const Runtime&) = delete;
 
   // The runtime running a frame or a scene load on this thread right now, or nullptr. Only for code that is
-  // handed no runtime (a bare Singleton<T>::Instance()); everything else uses the runtime it was given.
+  // handed no runtime; everything else uses the runtime it was given.
   static Runtime* running();
 
   Clock& clock() { return clock_; }

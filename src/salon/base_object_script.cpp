@@ -56,10 +56,6 @@ void BaseObjectScript::setStopAni() {
   if (auto* animator = getComponent<engine::Animator>()) animator->stopPlayback();
 }
 
-std::vector<std::string> BaseObjectScript::getSplit(const std::string& msg, const std::string& identifier) {
-  return splitMessage(msg, identifier);
-}
-
 void BaseObjectScript::onUpdate() {
   engine::Runtime& rt = runtime();
   if (!rt.input().pointerWentDown()) return;

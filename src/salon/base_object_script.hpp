@@ -39,8 +39,6 @@ class BaseObjectScript : public engine::Component {
   void setPlayAni(const std::string& aniName, float sp);
   // Stops the animator's playback; the pose stays.
   void setStopAni();
-  // Splits `msg` at every character of `identifier`, keeping empty pieces.
-  static std::vector<std::string> getSplit(const std::string& msg, const std::string& identifier);
 
  protected:
   void onStart() override;

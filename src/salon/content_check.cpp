@@ -14,6 +14,7 @@
 
 #include "core/locale_dropdown.hpp"
 #include "core/sound_manager.hpp"
+#include "core/stage_catalogue.hpp"
 #include "flow/ani_script.hpp"
 #include "flow/main_menu_script2.hpp"
 #include "flow/splash.hpp"
@@ -111,10 +112,13 @@ void walkAll(const std::vector<std::shared_ptr<engine::SceneObject>>& roots,
     root->walk(visit);
 }
 
-// What the game's code asks of skeleton views: the guest of a stage ("guest" + stage number) and her
-// animation in the two scenes that show her, and the hint's tap.
-std::vector<engine::SkeletonNeeds> skeletonNeeds() {
-  const std::vector<std::string> guests{"guest1", "guest2", "guest3", "guest4", "guest5"};
+// What the game's code asks of skeleton views: the guest of every stage (her skin in the stage catalogue)
+// and her animation in the two scenes that show her, and the hint's tap.
+std::vector<engine::SkeletonNeeds> skeletonNeeds(const StageCatalogue* stages) {
+  std::vector<std::string> guests;
+  if (stages)
+    for (const Stage& stage : stages->stages())
+      guests.push_back(stage.guestSkin);
   return {{"scenes/MainMenu2Scene.json", "", "", guests, {"idle"}, "the stage selection"},
           {"scenes/GuestsatisfactionScene.json", "", "", guests, {"ending"}, "the guest's visit"},
           {"", "", "TouchEffect", {}, {"effect"}, "TouchEffect"}};
@@ -165,7 +169,7 @@ class Checker {
     if (depth != Depth::Structure) openSounds();
     if (mg_) walkAll(built_.roots, [this](engine::SceneObject& o) { trayControls(o); });
     engine::checkSkeletonViews(
-        built_, scene_, skeletons_, [this](const std::string& line) { finding(line); }, skeletonNeeds(),
+        built_, scene_, skeletons_, [this](const std::string& line) { finding(line); }, skeletonNeeds(stageCatalogue()),
         &registry_);
     // The locale list is read only for scenes that show texts.
     bool texts = false;
@@ -196,6 +200,19 @@ class Checker {
     } catch (const std::exception& e) {
       finding(e.what());
     }
+  }
+
+  // The stage catalogue, read once; a broken one is a finding (reported once) and leaves none.
+  const StageCatalogue* stageCatalogue() {
+    if (!stagesRead_) {
+      stagesRead_ = true;
+      try {
+        stages_ = StageCatalogue::load(dir_ + "/" + StageCatalogue::kFile);
+      } catch (const std::exception& e) {
+        finding(e.what());
+      }
+    }
+    return stages_ ? &*stages_ : nullptr;
   }
 
   // Every skeleton file loads and finds its pictures, and they decode.
@@ -237,10 +254,21 @@ class Checker {
       else
         decoded("the title's pictures", pictures_.decodePicture(path));
     }
+    const StageCatalogue* stages = stageCatalogue();
+    if (!stages) return;
+    paths.clear();
+    for (const Stage& stage : stages->stages())
+      paths.push_back(stage.theme);
+    decodeList("the stage selection's themes", paths);
     if (!salonSeen_) return;
-    for (int stage = 0; stage <= GuestSatisfactionScript::kLastStage; ++stage) {
+    for (int stage = 0; stage < stages->count(); ++stage) {
       const std::string trays = "the salon's tray pictures of stage " + std::to_string(stage + 1);
-      for (const std::string& path : MainGameScript::trayPictures(stage)) {
+      std::vector<std::string> trayPictures = stages->stages()[static_cast<std::size_t>(stage)].beads;
+      for (const StagePolish& polish : stages->stages()[static_cast<std::size_t>(stage)].polishes) {
+        trayPictures.push_back(polish.bottle);
+        trayPictures.push_back(polish.brush);
+      }
+      for (const std::string& path : trayPictures) {
         if (!pictures_.hasPicture(path))
           finding(trays + ": picture '" + path + "': no file '" + dir_ + "/art/" + path + ".png'");
         else
@@ -249,7 +277,7 @@ class Checker {
       paths.clear();
       for (const std::string& code : locales())
         paths.push_back(
-            engine::LocalizedImage::picturePath(code, GuestSatisfactionScript::reactionText(stage)));
+            engine::LocalizedImage::picturePath(code, stages->stages()[static_cast<std::size_t>(stage)].reaction));
       decodeList("the guest's words of stage " + std::to_string(stage + 1), paths);
     }
   }
@@ -404,7 +432,12 @@ class Checker {
           problem = outside(mg_->Colors[stage].colors.size(), "polish" + of, "polishes" + of);
         }
       } else if (b.op == "selectBeads") {
-        problem = outside(kBeadShapes, "bead shape", "bead shapes");
+        if (const StageCatalogue* stages = stageCatalogue())
+          for (int stage = 0; stage < stages->count() && problem.empty(); ++stage) {
+            const std::string of = " of stage " + std::to_string(stage + 1);
+            problem = outside(stages->stages()[static_cast<std::size_t>(stage)].beads.size(),
+                              "bead shape" + of, "bead shapes" + of);
+          }
       } else if (b.op == "selectBeadsColor") {
         problem = outside(mg_->BeadsColors.size(), "colour of BeadsColors", "colours of BeadsColors");
       }
@@ -685,6 +718,8 @@ class Checker {
   // The decoding problems already reported, so a picture two scenes name is one finding.
   std::set<std::string> brokenPictures_;
   bool salonSeen_ = false;
+  bool stagesRead_ = false;
+  std::optional<StageCatalogue> stages_;
   int messages_ = 0;
 
   std::string scene_;
@@ -725,6 +760,7 @@ int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string&
                    const std::string& scene, std::ostream& out) {
   Checker checker(assetsDir, registry, out);
   checker.localeFiles();
+  checker.stageCatalogue();
   checker.scene(scene, Checker::Depth::AsBuilt);
   // Any scene may come next (the menus, the salon, the guest's room lead to one another): each is read
   // for its structure, so one that cannot load stops the game here and not half way through a stage.
@@ -747,6 +783,7 @@ int runContentCheck(const engine::ComponentRegistry& registry, const std::string
   Checker checker(assetsDir, registry, out);
   checker.skeletonFiles();
   checker.localeFiles();
+  checker.stageCatalogue();
   if (firstScene(assetsDir).empty()) {
     std::string names;
     for (const char* name : kFirstScenes)

@@ -53,8 +53,7 @@ void moveToEnd(std::vector<T>& list, std::size_t k) {
 // Moving between the trays.
 
 void MainGameScript::onMoveBeads() {
-  if (isPause) return;
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   setVisible(TouchManicure.get(), false);
   setVisible(BrushSizeObject.get(), false);
   curWork = kWorkPolish;
@@ -68,7 +67,7 @@ void MainGameScript::onMoveBeads() {
 void MainGameScript::beadTrayOpeningStep() {
   setVisible(TouchManicure.get(), false);
   if (engine::PaintInputRelay* relay = paintRelay()) relay->setEnabled(false);
-  setState(GAME_STATE::BEADSING);
+  handle(SalonEvent::BeadTrayOpened);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -91,7 +90,7 @@ void MainGameScript::selectBeads(int idx) {
   if (!nail)
     throw engine::AccessError("MainGameScript.ImageNails[" + std::to_string(currentFingeridx - 1) +
                               "] is empty or destroyed");
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
 
   const int stage = Singleton<GameManager>::Instance(runtime()).GameStage;
   auto& look = beadTemplate->requireComponent<engine::SpriteRenderer>();
@@ -116,7 +115,7 @@ void MainGameScript::selectBeadsColor(int coloridx) {
     throw engine::AccessError("selectBeadsColor: colour " + std::to_string(coloridx) + " is not one of the " +
                               std::to_string(BeadsColors.size()) + " of BeadsColors");
   const int k = getbeadsIdx(bead);
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   bead->requireComponent<engine::SpriteRenderer>().color = BeadsColors[static_cast<std::size_t>(coloridx)];
   // A bead of another finger picked in this view has no entry here to keep its colour in.
   if (k >= 0) fingerBeads().listColorIdx[static_cast<std::size_t>(k)] = coloridx;
@@ -296,14 +295,6 @@ void MainGameScript::dropBead() {
       if (hit->object().name() == nail->name()) return;  // still on its nail: it stays where it was dropped
   const int k = getbeadsIdx(bead);
   if (k >= 0) deleteBead(static_cast<std::size_t>(k));
-}
-
-void MainGameScript::openBeads(int) {
-  // Kept for the bead tray's controls, which are bound to it; opening the tray is onMoveBeads' work.
-}
-
-void MainGameScript::closeBeads(int) {
-  // Kept for the bead tray's controls, which are bound to it; closing the tray is exePopup's work.
 }
 
 }  // namespace nail

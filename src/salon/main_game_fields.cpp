@@ -1,7 +1,6 @@
 // The controller's authored fields and the operations that controls and content may call.
 #include "platform/registry.hpp"
 #include "platform/ui.hpp"
-#include "salon/draw_script.hpp"
 #include "salon/main_game_script.hpp"
 
 namespace engine {
@@ -12,16 +11,6 @@ struct FieldCodec<nail::MainGameScript::PaintItem>
     : StructCodec<nail::MainGameScript::PaintItem, Handle<UIImage>, std::vector<Color>> {
   static inline const Fields fields{{"Image", &nail::MainGameScript::PaintItem::Image},
                                     {"colors", &nail::MainGameScript::PaintItem::colors}};
-};
-
-// {"PaintManager": object id or null, "Text": string, "RequiresOrthographicCamera": bool}; all keys optional.
-template <>
-struct FieldCodec<nail::MainGameScript::PaintManagersData>
-    : StructCodec<nail::MainGameScript::PaintManagersData, ObjectHandle, std::string, bool> {
-  using Entry = nail::MainGameScript::PaintManagersData;
-  static inline const Fields fields{{"PaintManager", &Entry::PaintManager},
-                                    {"Text", &Entry::Text},
-                                    {"RequiresOrthographicCamera", &Entry::RequiresOrthographicCamera}};
 };
 
 }  // namespace engine
@@ -47,7 +36,6 @@ void registerMainGameScript(engine::ComponentRegistry& registry) {
       .field("Colors", &M::Colors)
       .field("Brushes", &M::Brushes)
       .field("PaintContainer", &M::PaintContainer)
-      .field("PaintManagers", &M::PaintManagers)
       .field("PaintManager", &M::PaintManager)
       .field("maxDelayTime", &M::maxDelayTime)
       .field("BrushSizeObject", &M::BrushSizeObject)
@@ -100,15 +88,7 @@ void registerMainGameScript(engine::ComponentRegistry& registry) {
       .op("cancleExitGame", &M::cancleExitGame)
       .op("exitGame", &M::exitGame)
       .op("setManicure", &M::setManicure)
-      .op("closeManicure", &M::closeManicure)
-      .op("openBeads", &M::openBeads)
-      .op("closeBeads", &M::closeBeads);
-}
-
-void registerDrawScript(engine::ComponentRegistry& registry) {
-  registry.define<DrawScript>("DrawScript")
-      .field("PaintManagers", &DrawScript::PaintManagers)
-      .field("MainCamera", &DrawScript::MainCamera);
+      .op("closeManicure", &M::closeManicure);
 }
 
 }  // namespace nail

@@ -37,10 +37,6 @@ void playFromStart(engine::SceneObject* node, const std::optional<std::string>& 
 
 }  // namespace
 
-std::vector<std::string> MainGameScript::getSplit(const std::string& msg, const std::string& identifier) {
-  return splitMessage(msg, identifier);
-}
-
 MainGameScript::ParsedAction MainGameScript::parseAction(const std::string& msg) {
   ParsedAction action;
   const std::vector<std::string> records = splitMessage(msg, "|");
@@ -106,7 +102,7 @@ void MainGameScript::run(const DelayRecord& r, const std::string&) {
 }
 
 void MainGameScript::run(const AniEndRecord&, const std::string&) {
-  isPause = false;
+  // The salon has no pause of its own to end (the exit confirmation stops game time instead).
 }
 
 void MainGameScript::run(const PlayRecord& r, const std::string& where) {
@@ -158,7 +154,7 @@ void MainGameScript::run(const BringInRecord& r, const std::string& where) {
 }
 
 void MainGameScript::run(const PaintRecord&, const std::string&) {
-  setState(GAME_STATE::PAINTING);
+  handle(SalonEvent::PaintStarted);
 }
 
 void MainGameScript::run(const FuncRecord& r, const std::string&) {
@@ -201,21 +197,21 @@ void MainGameScript::run(const SoundRecord& r, const std::string&) {
   SoundManager& sound = Singleton<SoundManager>::Instance(runtime());
   if (r.channel == 1) {
     if (r.on == 1)
-      sound.Play(r.clip, true, false, 0, nullptr, valFastMode == kFastModeOn ? kFastSpeed : 1.0f);
+      sound.playEffect(r.clip, valFastMode == kFastModeOn ? kFastSpeed : 1.0f);
     else
       sound.StopEffectPlay();
   } else if (r.channel == 0) {
     if (r.on == 1)
-      sound.Play(r.clip, false, false, 0, nullptr, 1.0f);
+      sound.playMusic(r.clip);
     else
       sound.StopPlay();
   }
 }
 
 void MainGameScript::run(const ResultRecord&, const std::string&) {
-  setState(GAME_STATE::RESULT);
+  handle(SalonEvent::ResultStarted);
   // Covers the screen without leaving; the fill-complete callback lays out the result.
-  Singleton<TransitionScript>::Instance(runtime()).startTransition(0, "");
+  Singleton<TransitionScript>::Instance(runtime()).startTransition(TransitionKind::Fill, "");
 }
 
 engine::SceneObject* MainGameScript::tableObject(int index, const std::string& where) const {

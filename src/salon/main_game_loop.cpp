@@ -55,31 +55,17 @@ BaseObjectScript* relayOf(engine::SceneObject* node) {
 // ---------------------------------------------------------------------------------------------------------------
 // The state.
 
-std::string_view stateName(GAME_STATE state) {
-  switch (state) {
-    case GAME_STATE::NONE:
-      return "NONE";
-    case GAME_STATE::STAY:
-      return "STAY";
-    case GAME_STATE::AUTOMOVING:
-      return "AUTOMOVING";
-    case GAME_STATE::ANIMATIONING:
-      return "ANIMATIONING";
-    case GAME_STATE::PAINTING:
-      return "PAINTING";
-    case GAME_STATE::BEADSING:
-      return "BEADSING";
-    case GAME_STATE::POPUPEXIT:
-      return "POPUPEXIT";
-    case GAME_STATE::RESULT:
-      return "RESULT";
+void MainGameScript::handle(SalonEvent event) {
+  if (std::optional<GAME_STATE> next = nextState(gameState_, event, pregameState_)) {
+    // The exit confirmation remembers the state it was opened in, to return to it.
+    if (event == SalonEvent::ExitOpened) pregameState_ = gameState_;
+    setState(*next);
   }
-  return "?";
 }
 
 void MainGameScript::setState(GAME_STATE state) {
-  if (state == gameState) return;
-  gameState = state;
+  if (state == gameState_) return;
+  gameState_ = state;
   runtime().trace().state(object().name(), stateName(state));
 }
 
@@ -93,7 +79,7 @@ void MainGameScript::onCreate() {
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   transition.SetCallback(methodCallback(*this, &MainGameScript::TransitionFillCallback));
   transition.SetEndCallback(nullptr);
-  if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
+  if (transition.getTransitionMode() == 1) transition.startTransition(TransitionKind::Reveal, "");
 
   paintingSetUp();
 }
@@ -102,7 +88,7 @@ void MainGameScript::onStart() {
   readSceneMessages();
   endedGuideFingers_.reserve(kGuideFingersKept);
   keptGuideFingers_.reserve(kGuideFingersKept);
-  Singleton<SoundManager>::Instance(runtime()).Play("playbgm", false, false, 0, nullptr, 1.0f);
+  Singleton<SoundManager>::Instance(runtime()).playMusic("playbgm");
   GameInit();
 }
 
@@ -158,12 +144,12 @@ std::vector<std::string> MainGameScript::trayPictures(int stage) {
 void MainGameScript::onUpdate() {
   putClosedTraysAway();
   hideEndedGuideFingers();
-  if (Singleton<TransitionScript>::Instance(runtime()).getTransition() || isPause) return;
+  if (Singleton<TransitionScript>::Instance(runtime()).getTransition()) return;
   if (runtime().input().backWentDown()) {
     backButton();
     return;
   }
-  switch (gameState) {
+  switch (gameState_) {
     case GAME_STATE::BEADSING:
       beadsStep();
       break;
@@ -258,13 +244,13 @@ void MainGameScript::hideEndedGuideFingers() {
 
 void MainGameScript::armGuide() {
   // So the first hint falls due on the next frame spent in STAY.
-  setState(GAME_STATE::STAY);
+  handle(SalonEvent::GuideArmed);
   bGuideIng = false;
   DelayTime = maxDelayTime;
 }
 
 void MainGameScript::touchGuide(const std::string& hitName) {
-  if (gameState != GAME_STATE::STAY) return;
+  if (gameState_ != GAME_STATE::STAY) return;
   switch (guideKind) {
     case kGuideHintState:
     case kGuidePointAtChild:
@@ -288,7 +274,7 @@ void MainGameScript::touchGuide(const std::string& hitName) {
 }
 
 void MainGameScript::setGuideEnd() {
-  setState(GAME_STATE::ANIMATIONING);
+  handle(SalonEvent::GuideCompleted);
   auto where = [this] { return "completed guide '" + nextAction + "'"; };
   if (BaseObjectScript* relay = relayOf(tableObjectOr(nextActionMainObject, where)))
     relay->setPlayAni(nextAction, valFastMode == kFastModeOn ? kFastSpeed : 1.0f);
@@ -300,7 +286,7 @@ void MainGameScript::setManicure(int idx) {
   curWork = kWorkPolish;
   firstManicure = true;
   curcolorIdx = kNoColor;
-  setState(GAME_STATE::ANIMATIONING);
+  handle(SalonEvent::FingerOpened);
   BaseObjectScript* relay = relayOf(tableObject(kHandIndex, "finger " + std::to_string(idx)));
   if (!relay) return;
   if (idx < 1 || idx > 5)
@@ -313,7 +299,7 @@ void MainGameScript::setManicure(int idx) {
 
 void MainGameScript::closeManicure(int idx) {
   if (BaseObjectScript* relay = relayOf(tableObject(kHandIndex, "finger " + std::to_string(idx)))) {
-    setState(GAME_STATE::ANIMATIONING);
+    handle(SalonEvent::FingerClosing);
     // Its events end with "func/FingerEnd", which returns to the finger choice.
     relay->setPlayAni("finger" + std::to_string(idx) + "Close");
     setVisible(ButtonBack, true);
@@ -346,7 +332,7 @@ void MainGameScript::FingerGuide() {
 }
 
 void MainGameScript::btnNext(int) {
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   hitObject = {};
   setVisible(BtnNext, false);
   // The state does not change here: object 6's "close" carries the messages that follow.
@@ -354,8 +340,7 @@ void MainGameScript::btnNext(int) {
 }
 
 void MainGameScript::onBtnSkip(int val) {
-  if (isPause) return;
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   if (val == kSkipFastForward) {
     valFastMode = kFastModeOn;
     BtnSkipShow(false);

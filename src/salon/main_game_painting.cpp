@@ -86,7 +86,7 @@ void MainGameScript::paintingSetUp() {
 
 void MainGameScript::trayOpeningStep() {
   const int colorOnEntry = curcolorIdx;
-  setState(GAME_STATE::PAINTING);
+  handle(SalonEvent::PaintStarted);
   engine::PaintInputRelay* relay = paintRelay();
   if (colorOnEntry >= kEraser && relay) relay->setEnabled(true);
   if (!firstManicure) return;
@@ -112,14 +112,14 @@ void MainGameScript::trayOpeningStep() {
 // Choosing a polish or the eraser.
 
 void MainGameScript::selectManicure(int idx) {
-  if (isPause || idx < 0 || idx == precolorIdx) return;
+  if (idx < 0 || idx == precolorIdx) return;
   const std::vector<engine::Color>& colors = stageColors();
   if (static_cast<std::size_t>(idx) >= colors.size())
     throw engine::AccessError("selectManicure: polish " + std::to_string(idx) +
                               " is not one of the stage's " + std::to_string(colors.size()) + " polishes");
   const engine::Color color = colors[static_cast<std::size_t>(idx)];
 
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   curcolorIdx = idx;
   ColorClick(color);
   SetBrushTool(true);
@@ -136,13 +136,12 @@ void MainGameScript::selectManicure(int idx) {
   preview->requireComponent<engine::UIImage>().color = color;
   BrushSize();
 
-  setState(GAME_STATE::PAINTING);
+  handle(SalonEvent::PaintStarted);
   if (engine::PaintInputRelay* relay = paintRelay()) relay->setEnabled(true);
   bDrag = false;
 }
 
 void MainGameScript::setEraser() {
-  if (isPause) return;
   ColorClick({1, 1, 1, 1});
   SetEraseTool(true);
   if (precolorIdx >= 0) playBottle(precolorIdx, "mclose");
@@ -156,7 +155,7 @@ void MainGameScript::setEraser() {
   preview->requireComponent<engine::UIImage>().color = {1, 1, 1, 1};
   // The eraser keeps the size the polish had.
 
-  setState(GAME_STATE::PAINTING);
+  handle(SalonEvent::PaintStarted);
   if (engine::PaintInputRelay* relay = paintRelay()) relay->setEnabled(true);
   bDrag = false;
 }
@@ -168,13 +167,13 @@ void MainGameScript::ColorClick(engine::Color color) {
 
 void MainGameScript::SetBrushTool(bool isOn) {
   if (!isOn) return;
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   setTool(engine::PaintTool::Brush);
 }
 
 void MainGameScript::SetEraseTool(bool isOn) {
   if (!isOn) return;
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   setTool(engine::PaintTool::Erase);
 }
 
@@ -199,7 +198,6 @@ void MainGameScript::OnBrushSizeSlider(float value) {
 }
 
 void MainGameScript::onBrushSize(int val) {
-  if (isPause) return;
   engine::Slider& slider = requireSlider(BrushSizeSlider, "BrushSizeSlider");
   // Single-precision steps, as the slider holds them: 0.7 climbs to 1.2 and falls to 0.19999999.
   if (val == 1) {
@@ -253,7 +251,7 @@ void MainGameScript::paintingStep() {
 // Leaving the polish tray (from the bead tray).
 
 void MainGameScript::leaveBeadTray() {
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   hitObject = engine::ObjectHandle{};
   curWork = kWorkBeads;
   exePopup("close");
@@ -261,13 +259,11 @@ void MainGameScript::leaveBeadTray() {
 }
 
 void MainGameScript::onMoveMaincureSelect() {
-  if (isPause) return;
   leaveBeadTray();
   closeManicure(currentFingeridx);
 }
 
 void MainGameScript::onMoveManicure() {
-  if (isPause) return;
   leaveBeadTray();
   exePopup("open");
   if (engine::Button* back = ButtonBack.get()) back->object().setActive(true);

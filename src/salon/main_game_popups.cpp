@@ -126,13 +126,13 @@ void MainGameScript::TransitionFillCallback() {
   ChangeBG(1);
   setVisible(EffectObject.get(), true);
   SoundManager& sound = Singleton<SoundManager>::Instance(runtime());
-  sound.Play("snd_46", true, false, 0, nullptr, 1.0f);
-  sound.Play("ending", false, false, 0, nullptr, 1.0f);
+  sound.playEffect("snd_46");
+  sound.playMusic("ending");
   // A table without a hand skips only this step: the reveal below must still run, or the tiles would stay.
   if (engine::SceneObject* hand = mainObjects.empty() ? nullptr : mainObjects[kHandIndex].get())
     playOn(*hand, "resultPos");
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
-  if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
+  if (transition.getTransitionMode() == 1) transition.startTransition(TransitionKind::Reveal, "");
 }
 
 void MainGameScript::hideResult() {
@@ -155,7 +155,7 @@ void MainGameScript::btnResult(int Val) {
   // The result's buttons show as soon as the screen is covered; while the tiles still go away, the
   // confirmation would stop game time with the rest of them standing over its buttons.
   if (Singleton<TransitionScript>::Instance(runtime()).getTransition()) return;
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   if (Val == 2) openExitConfirmation(kExitToGuest);
 }
 
@@ -163,8 +163,7 @@ void MainGameScript::btnResult(int Val) {
 // Back and the exit confirmation.
 
 void MainGameScript::backButton() {
-  if (isPause) return;
-  switch (gameState) {
+  switch (gameState_) {
     case GAME_STATE::PAINTING:
       curWork = kWorkPolish;
       exePopup("close");
@@ -184,8 +183,7 @@ void MainGameScript::backButton() {
 
 void MainGameScript::openExitConfirmation(int kind) {
   popupKind = kind;
-  pregameState = gameState;
-  setState(GAME_STATE::POPUPEXIT);
+  handle(SalonEvent::ExitOpened);
   setVisible(popupExit.get(), true);
   // Everything that counts game time stands still behind the panel; its controls keep working.
   runtime().clock().setTimeScale(0);
@@ -193,11 +191,11 @@ void MainGameScript::openExitConfirmation(int kind) {
 }
 
 void MainGameScript::cancleExitGame() {
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
-  setState(pregameState);
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
+  handle(SalonEvent::ExitCancelled);
   setVisible(popupExit.get(), false);
   runtime().clock().setTimeScale(1);
-  if (gameState == GAME_STATE::RESULT) setVisible(EffectObject.get(), true);
+  if (gameState_ == GAME_STATE::RESULT) setVisible(EffectObject.get(), true);
 }
 
 void MainGameScript::exitGame() {
@@ -206,10 +204,10 @@ void MainGameScript::exitGame() {
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   if (popupKind == kExitToGuest) {
     // The "ending" music goes on into the guest's room.
-    transition.startTransition(2, "GuestsatisfactionScene");
+    transition.startTransition(TransitionKind::Load, "GuestsatisfactionScene");
   } else if (popupKind == kExitToStageSelection) {
-    Singleton<SoundManager>::Instance(runtime()).Play("shopbgm", false, false, 0, nullptr, 1.0f);
-    transition.startTransition(2, "MainMenu2Scene");
+    Singleton<SoundManager>::Instance(runtime()).playMusic("shopbgm");
+    transition.startTransition(TransitionKind::Load, "MainMenu2Scene");
   }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/slider.hpp"
 #include "platform/ui.hpp"
 #include "salon/action_message.hpp"
+#include "salon/salon_state.hpp"
 
 namespace engine {
 class Collider2D;
@@ -33,21 +34,6 @@ enum class PaintTool;
 }  // namespace engine
 
 namespace nail {
-
-// The salon's states, with the values they are stored as.
-enum class GAME_STATE {
-  NONE = 0,          // before set-up
-  STAY = 1,          // waiting for the touch on the guide target; the hint timer runs
-  AUTOMOVING = 2,    // reserved; nothing enters it
-  ANIMATIONING = 3,  // an authored animation plays; touches on targets are ignored
-  PAINTING = 4,      // the polish tray is open
-  BEADSING = 5,      // the bead tray is open
-  POPUPEXIT = 6,     // the exit confirmation is open, game time stopped
-  RESULT = 7,        // the finished hand is shown
-};
-
-// The state's name as the trace writes it ("STAY").
-std::string_view stateName(GAME_STATE state);
 
 // How a guide shows its hint and matches the touch (guideKind, field 2 of "guide"); other values show nothing
 // and match nothing.
@@ -117,13 +103,6 @@ class MainGameScript : public engine::Component {
     // Polish colours, index = polish.
     std::vector<engine::Color> colors;
   };
-  // An authored paint surface entry, kept for the painting package; the salon does not read it.
-  struct PaintManagersData {
-    // The object carrying the paint surface.
-    engine::ObjectHandle PaintManager;
-    std::string Text;
-    bool RequiresOrthographicCamera = false;
-  };
   // The beads of one finger: three parallel lists in stacking order (last drawn on top).
   struct BeadsItem {
     std::vector<engine::ObjectHandle> listBeads;
@@ -168,16 +147,14 @@ class MainGameScript : public engine::Component {
   std::vector<PaintItem> Brushes;
   // The painting package's container object.
   engine::ObjectHandle PaintContainer;
-  // Authored paint surfaces, not read by the salon.
-  std::vector<PaintManagersData> PaintManagers;
   // The object of the paint surface whose tool is set when the coordinator does not share its settings.
   engine::ObjectHandle PaintManager;
 
   // --- Run state ---
-  // Current state; NONE until set-up. Changed only through setState, which traces it.
-  GAME_STATE gameState = GAME_STATE::NONE;
+  // Current state; NONE until set-up. Changed only by the events of the state table (salon_state.hpp).
+  GAME_STATE gameState() const { return gameState_; }
   // The state the exit confirmation returns to.
-  GAME_STATE pregameState = GAME_STATE::NONE;
+  GAME_STATE pregameState() const { return pregameState_; }
 
   // --- The guide (armed by armGuide, completed by setGuideEnd) ---
   // 1..5 care steps, 6 polish finger choice, 7 bead finger choice; the index of the object showing the hints.
@@ -203,8 +180,6 @@ class MainGameScript : public engine::Component {
   int currentFingeridx = 0;
   // The current finger's work tray: kWorkPolish, kWorkBeads or kWorkNone.
   int curWork = kWorkNone;
-  // While true the frame step and the handlers that test it do nothing; only "aniend" clears it.
-  bool isPause = false;
 
   // --- Painting choice ---
   // The brush tip set at creation.
@@ -270,8 +245,6 @@ class MainGameScript : public engine::Component {
   // "shakeend": the running hint has ended, the next one falls due maxDelayTime seconds later. Other text:
   // nothing.
   void setAniEnd(const std::string& msg);
-  // Splits `msg` at every character of `identifier`, keeping empty pieces.
-  static std::vector<std::string> getSplit(const std::string& msg, const std::string& identifier);
   // 30: `findObject` under the main canvas; -1: the first active node of that name in the scene; otherwise
   // findChildObject(mainObjects[idx], findObject). Throws ContentError for an index outside the table.
   engine::SceneObject* getObject(int idx, const std::string& findObject);
@@ -283,8 +256,8 @@ class MainGameScript : public engine::Component {
   engine::TimedRoutine delay(float t);
 
   // --- Loop and guide (main_game_loop.cpp) ---
-  // The one way the state changes: sets gameState and traces the change.
-  void setState(GAME_STATE state);
+  // What happened, as the state table reads it: moves to the state the table gives (none: stays).
+  void handle(SalonEvent event);
   // A touch hit the node named `hitName`: in STAY, completes the guide whose target it is (kinds 0 and 1) or
   // opens the touched finger (kind 2, "MPos_<n>"). Nothing in any other state.
   void touchGuide(const std::string& hitName);
@@ -298,10 +271,6 @@ class MainGameScript : public engine::Component {
   void setManicure(int idx);
   // Closes finger `idx`.
   void closeManicure(int idx);
-  // Do nothing; kept for the bead tray's controls bound to them.
-  void openBeads(int idx);
-  // Do nothing; kept for the bead tray's controls bound to them.
-  void closeBeads(int idx);
   // The finger choice guide ("func/FingerEnd").
   void FingerGuide();
   // The Next button; `val` is not read.
@@ -457,6 +426,11 @@ class MainGameScript : public engine::Component {
       return mainObjects[static_cast<std::size_t>(index)].get();
     return tableObject(index, where());
   }
+
+  // The one place the state changes: sets it and traces the change.
+  void setState(GAME_STATE state);
+  GAME_STATE gameState_ = GAME_STATE::NONE;
+  GAME_STATE pregameState_ = GAME_STATE::NONE;
 
   // Loop parts.
   // Waits for the touch on the current guide's target: STAY, no hint showing, the first hint due next frame.

@@ -80,11 +80,11 @@ class Monkey : public engine::InputSource {
       problem = "the finger flags are not five";
     bool popupShowing = false;
     if (mg && problem.empty()) {
-      const int state = static_cast<int>(mg->gameState);
+      const int state = static_cast<int>(mg->gameState());
       if (state < 0 || state > static_cast<int>(nail::GAME_STATE::RESULT) ||
-          nail::stateName(mg->gameState).empty())
+          nail::stateName(mg->gameState()).empty())
         problem = "gameState " + std::to_string(state) + " is not in the state table";
-      if (mg->gameState != nail::GAME_STATE::NONE && mg->arrayBeads.size() != 5)
+      if (mg->gameState() != nail::GAME_STATE::NONE && mg->arrayBeads.size() != 5)
         problem = "arrayBeads has " + std::to_string(mg->arrayBeads.size()) + " fingers";
       for (std::size_t f = 0; f < mg->arrayBeads.size() && problem.empty(); ++f) {
         const auto& b = mg->arrayBeads[f];
@@ -96,11 +96,11 @@ class Monkey : public engine::InputSource {
           problem =
               "finger " + std::to_string(f + 1) + " has " + std::to_string(b.listBeads.size()) + " beads";
       }
-      const bool inPopup = mg->gameState == nail::GAME_STATE::POPUPEXIT;
+      const bool inPopup = mg->gameState() == nail::GAME_STATE::POPUPEXIT;
       if (engine::SceneObject* popup = mg->popupExit.get(); popup && problem.empty()) {
         if (popup->activeInHierarchy() != inPopup)
           problem = std::string("the exit popup is ") + (popup->activeInHierarchy() ? "shown" : "hidden") +
-                    " in state " + std::string(nail::stateName(mg->gameState));
+                    " in state " + std::string(nail::stateName(mg->gameState()));
       }
       popupShowing = inPopup;
     }
@@ -161,7 +161,7 @@ class Monkey : public engine::InputSource {
   void followGuide(std::int64_t frame, std::vector<engine::RawInputEvent>& out) {
     nail::MainGameScript* mg = find<nail::MainGameScript>();
     if (!mg || frame % 30 != 0) return;
-    if (mg->gameState == nail::GAME_STATE::PAINTING || mg->gameState == nail::GAME_STATE::BEADSING) {
+    if (mg->gameState() == nail::GAME_STATE::PAINTING || mg->gameState() == nail::GAME_STATE::BEADSING) {
       for (const std::string& name : touchable(true))
         if (name.find("Finish") != std::string::npos || name.find("Close") != std::string::npos ||
             name.find("Done") != std::string::npos || name.find("Next") != std::string::npos) {
@@ -169,11 +169,11 @@ class Monkey : public engine::InputSource {
           return;
         }
       // The polish tray leads on through the bead tray, whose Finish ends the finger.
-      if (mg->gameState == nail::GAME_STATE::PAINTING && anyActive("BtnBeads"))
+      if (mg->gameState() == nail::GAME_STATE::PAINTING && anyActive("BtnBeads"))
         tapObject(frame, "BtnBeads", out);
       return;
     }
-    if (mg->gameState != nail::GAME_STATE::STAY) return;
+    if (mg->gameState() != nail::GAME_STATE::STAY) return;
     if (mg->guideKind == nail::kGuidePointAtFingers) {
       if (anyActive("BtnNext")) {
         tapObject(frame, "BtnNext", out);

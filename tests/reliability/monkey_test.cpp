@@ -101,20 +101,20 @@ TEST(Monkey, FollowingTheGuideFinishesTheStage) {
       EXPECT_LT(frame, kCareBound) << "the care steps took " << frame << " frames";
       std::cout << "monkey: the guide's taps reached the finger choice in " << frame + 1 << " frames\n";
     }
-    if (mg->gameState == nail::GAME_STATE::RESULT) break;
+    if (mg->gameState() == nail::GAME_STATE::RESULT) break;
     // The finger work can only go as far as what is built: a salon that waits for good after a call into
     // work that is not built yet (logged "... is not built yet") ends the run there.
-    stuckFrames = mg->gameState == lastState ? stuckFrames + 1 : 0;
-    lastState = mg->gameState;
-    if (fingerChoice && stuckFrames > 900 && mg->gameState != nail::GAME_STATE::STAY &&
+    stuckFrames = mg->gameState() == lastState ? stuckFrames + 1 : 0;
+    lastState = mg->gameState();
+    if (fingerChoice && stuckFrames > 900 && mg->gameState() != nail::GAME_STATE::STAY &&
         engine::Log::instance().count(engine::LogLevel::Warning, "is not built yet") > notBuiltAtChoice) {
-      std::cout << "monkey: stopped at frame " << frame + 1 << " in state " << nail::stateName(mg->gameState)
+      std::cout << "monkey: stopped at frame " << frame + 1 << " in state " << nail::stateName(mg->gameState())
                 << ": the finger work it reached is not built yet\n";
       return;
     }
   }
   ASSERT_TRUE(fingerChoice) << monkey.history();
-  EXPECT_LT(frame, kStageBound) << "state " << nail::stateName(salon()->gameState) << ", step "
+  EXPECT_LT(frame, kStageBound) << "state " << nail::stateName(salon()->gameState()) << ", step "
                                 << salon()->curStep << "\n"
                                 << monkey.history();
   std::cout << "monkey: the guide's taps reached the result in " << frame + 1 << " frames\n";

@@ -265,7 +265,7 @@ TEST_F(BeadsTest, BackToThePolishTrayAndFinishingTheFingerClearTheSelection) {
   mg().onMoveMaincureSelect();
   EXPECT_FALSE(mg().hitObject);
   EXPECT_EQ(mg().curWork, nail::kWorkPolish);
-  EXPECT_EQ(mg().gameState, nail::GAME_STATE::ANIMATIONING);
+  EXPECT_EQ(mg().gameState(), nail::GAME_STATE::ANIMATIONING);
   EXPECT_EQ(count({{"event", "anim"}, {"object", "Hand"}, {"state", "finger3Close"}}), 1);
   EXPECT_FALSE(node("TouchManicure").activeSelf());
   EXPECT_FALSE(node("BrushSizeObject").activeSelf());

@@ -174,7 +174,7 @@ TEST(SalonDemo, SkippingEveryStepReachesTheFingerChoiceAndNextTheResult) {
                            {"FingerChoice", "appear"}}),
             "");
   EXPECT_EQ(salon.mg().curStep, 6);
-  EXPECT_EQ(salon.mg().gameState, nail::GAME_STATE::STAY);
+  EXPECT_EQ(salon.mg().gameState(), nail::GAME_STATE::STAY);
   // A skip plays the step's end without a touch, so the salon never left the first guide's STAY.
   EXPECT_EQ(salon.states(), std::vector<std::string>{"STAY"});
 
@@ -185,7 +185,7 @@ TEST(SalonDemo, SkippingEveryStepReachesTheFingerChoiceAndNextTheResult) {
   EXPECT_EQ(
       salon.missing({{"FingerChoice", "close"}, {"Dryer", "dry"}, {"Hand", "shine"}, {"Hand", "resultPos"}}),
       "");
-  EXPECT_EQ(salon.mg().gameState, nail::GAME_STATE::RESULT);
+  EXPECT_EQ(salon.mg().gameState(), nail::GAME_STATE::RESULT);
   EXPECT_EQ(salon.states(), (std::vector<std::string>{"STAY", "RESULT"}));
   EXPECT_EQ(nail::Singleton<nail::TransitionScript>::Instance(salon.runtime()).getTransition(), false);
   EXPECT_EQ(nail::Singleton<nail::TransitionScript>::Instance(salon.runtime()).getTransitionMode(), 0);

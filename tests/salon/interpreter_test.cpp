@@ -103,9 +103,10 @@ TEST_F(SalonTest, MessagesRunRecordByRecordAndAFailureAbandonsTheRest) {
 
 TEST_F(SalonTest, AGuideRecordKeepsTheFieldsItSetBeforeItFailed) {
   start();
-  mg().gameState = nail::GAME_STATE::ANIMATIONING;
+  mg().setAniAction("paint");
+  ASSERT_EQ(mg().gameState(), nail::GAME_STATE::PAINTING);
   EXPECT_THROW(mg().setAniAction("guide/4/2/Target"), engine::ContentError);
-  EXPECT_EQ(mg().gameState, nail::GAME_STATE::STAY);
+  EXPECT_EQ(mg().gameState(), nail::GAME_STATE::STAY);
   EXPECT_EQ(mg().guideKind, 2);
   EXPECT_EQ(mg().guideObjName, "Target");
   EXPECT_EQ(mg().guideAction, "FoamShake");  // the failing read came before this field was set

@@ -75,7 +75,7 @@ void reachResult(ShippedGame& g) {
   g.frames(1);
   g.mg().setAniAction("result");
   g.frames(300);
-  ASSERT_EQ(g.mg().gameState, GAME_STATE::RESULT);
+  ASSERT_EQ(g.mg().gameState(), GAME_STATE::RESULT);
   ASSERT_EQ(g.transition().getTransition(), false);
 }
 
@@ -90,7 +90,7 @@ TEST(LeavingTheSalon, TheResultIsLaidOutBehindTheTilesAndRevealed) {
     g.rt().setInputSource(nullptr);
   }
   EXPECT_EQ(g.errors(), 0);
-  EXPECT_EQ(g.mg().gameState, GAME_STATE::RESULT);
+  EXPECT_EQ(g.mg().gameState(), GAME_STATE::RESULT);
   const int result = g.indexOf({{"event", "state"}, {"name", "RESULT"}});
   const int fill = g.indexOf({{"event", "transition"}, {"phase", "fill"}}, result);
   const int covered = g.indexOf({{"event", "transition"}, {"phase", "covered"}}, fill);
@@ -120,8 +120,8 @@ TEST(LeavingTheSalon, TheBackKeyInAStepStopsItsAnimationUntilCancelled) {
   // Frame 45 starts the foam's "ani1"; the back key at 70 opens the confirmation, at 200 cancels it.
   ShippedGame g("MainGameScene", "45 tap-object FoamObject\n70 back\n200 back\n");
   g.runTo(70);
-  ASSERT_EQ(g.mg().gameState, GAME_STATE::POPUPEXIT);
-  EXPECT_EQ(g.mg().pregameState, GAME_STATE::ANIMATIONING);
+  ASSERT_EQ(g.mg().gameState(), GAME_STATE::POPUPEXIT);
+  EXPECT_EQ(g.mg().pregameState(), GAME_STATE::ANIMATIONING);
   EXPECT_EQ(g.mg().popupKind, nail::kExitToStageSelection);
   EXPECT_EQ(g.count({{"event", "timescale"}, {"value", 0.0}}), 1);
   EXPECT_NE(g.rt().find("PopupExit"), nullptr);
@@ -139,7 +139,7 @@ TEST(LeavingTheSalon, TheBackKeyInAStepStopsItsAnimationUntilCancelled) {
   const int clicksBefore = g.count({{"event", "sound"}, {"clip", "button"}});
   g.runTo(200);
   EXPECT_EQ(g.count({{"event", "sound"}, {"clip", "button"}}), clicksBefore + 1);
-  EXPECT_EQ(g.mg().gameState, GAME_STATE::ANIMATIONING);
+  EXPECT_EQ(g.mg().gameState(), GAME_STATE::ANIMATIONING);
   EXPECT_EQ(g.rt().clock().timeScale(), 1.0f);
   EXPECT_EQ(g.count({{"event", "timescale"}, {"value", 1.0}}), 1);
   EXPECT_EQ(g.rt().find("PopupExit"), nullptr);
@@ -164,7 +164,7 @@ TEST(LeavingTheSalon, TheStepStandsStillFromTheFrameTheBackKeyOpensTheConfirmati
     SCOPED_TRACE(frame);
     g.runTo(frame);
     EXPECT_EQ(animator.stateTime(), stateTime);
-    EXPECT_EQ(g.mg().gameState, frame == 80 ? GAME_STATE::ANIMATIONING : GAME_STATE::POPUPEXIT);
+    EXPECT_EQ(g.mg().gameState(), frame == 80 ? GAME_STATE::ANIMATIONING : GAME_STATE::POPUPEXIT);
     EXPECT_EQ(g.rt().find("PopupExit") != nullptr, frame != 80);
     EXPECT_EQ(g.rt().clock().deltaTime(), 0.0f);
   }
@@ -219,7 +219,7 @@ TEST(LeavingTheSalon, CancellingInTheResultShowsTheEffectAgain) {
   reachResult(g);
   g.mg().backButton();
   g.mg().backButton();  // the back key while the confirmation is open cancels it
-  EXPECT_EQ(g.mg().gameState, GAME_STATE::RESULT);
+  EXPECT_EQ(g.mg().gameState(), GAME_STATE::RESULT);
   EXPECT_NE(g.rt().find("EffectObject"), nullptr);
   EXPECT_EQ(g.rt().find("PopupExit"), nullptr);
   EXPECT_EQ(g.rt().clock().timeScale(), 1.0f);
@@ -260,7 +260,7 @@ TEST(LeavingTheSalon, TheCameraButtonTakesAPhotoAndClosingItRestoresTheResult) {
   EXPECT_NE(g.rt().find("ButtonCamera"), nullptr);
   EXPECT_NE(g.rt().find("ButtonMenu"), nullptr);
   EXPECT_NE(g.rt().find("EffectObject"), nullptr);
-  EXPECT_EQ(g.mg().gameState, GAME_STATE::RESULT);
+  EXPECT_EQ(g.mg().gameState(), GAME_STATE::RESULT);
   EXPECT_EQ(g.errors(), 0);
 }
 
@@ -277,7 +277,7 @@ TEST(LeavingTheSalon, TheOnwardButtonLeadsToTheGuestAndTheNextStage) {
     g.game().GameStage = c.stage;
     reachResult(g);
     g.mg().btnResult(2);
-    EXPECT_EQ(g.mg().gameState, GAME_STATE::POPUPEXIT);
+    EXPECT_EQ(g.mg().gameState(), GAME_STATE::POPUPEXIT);
     EXPECT_EQ(g.mg().popupKind, nail::kExitToGuest);
     EXPECT_EQ(g.rt().clock().timeScale(), 0.0f);
     g.mg().exitGame();
@@ -313,7 +313,7 @@ TEST(LeavingTheSalon, AGuestVisitEnteredCoveredFinishesOnce) {
   g.game().GameStage = 1;
   g.frames(1);
   // Cover the screen towards the guest, as a fill with a scene name does.
-  g.transition().startTransition(0, "GuestsatisfactionScene");
+  g.transition().startTransition(nail::TransitionKind::Fill, "GuestsatisfactionScene");
   g.frames(200);
   ASSERT_EQ(g.rt().sceneName(), "GuestsatisfactionScene");
   // The reveal runs and its end starts a second wait; only one finish advances the stage.

@@ -156,7 +156,7 @@ TEST_F(PaintingTest, TheEraserClicksOnceClosesTheBottleAndThePolishCanBeChosenAg
   EXPECT_FALSE(cursor.ImgBrush->activeSelf());
   EXPECT_FALSE(cursor.ImgCap->activeSelf());
   EXPECT_TRUE(cursor.ImgEraser->activeSelf());
-  EXPECT_EQ(mg().gameState, nail::GAME_STATE::PAINTING);
+  EXPECT_EQ(mg().gameState(), nail::GAME_STATE::PAINTING);
 
   tap("MObject_2");
   EXPECT_EQ(count({{"event", "anim"}, {"object", "MObject_2"}, {"state", "mopen"}}), 2);
@@ -282,8 +282,8 @@ TEST_F(PaintingTest, TheBeadTrayAndBackKeepTheChoiceTheSizeAndTheOpenBottle) {
   EXPECT_FALSE(node("BrushSizeObject").activeSelf());
   // Back from the bead tray: the tray opens again with firstManicure false.
   mg().onMoveManicure();
-  if (mg().gameState != nail::GAME_STATE::PAINTING) mg().trayOpeningStep();
-  EXPECT_EQ(mg().gameState, nail::GAME_STATE::PAINTING);
+  if (mg().gameState() != nail::GAME_STATE::PAINTING) mg().trayOpeningStep();
+  EXPECT_EQ(mg().gameState(), nail::GAME_STATE::PAINTING);
   EXPECT_EQ(mg().curcolorIdx, 3);
   EXPECT_EQ(mg().precolorIdx, 3);
   EXPECT_EQ(text(slider(mg().BrushSizeSlider).value()), "0.8");
@@ -299,7 +299,7 @@ TEST_F(PaintingTest, TheNextFingersFirstOpeningClosesTheBottleAndStartsAfresh) {
   // The finger closes, the finger choice comes back and finger 5 opens.
   mg().closeManicure(3);
   run->frames(80);
-  EXPECT_EQ(mg().gameState, nail::GAME_STATE::STAY);
+  EXPECT_EQ(mg().gameState(), nail::GAME_STATE::STAY);
   EXPECT_FALSE(relay().enabled());
   openPolishTray(5);
   EXPECT_EQ(count({{"event", "anim"}, {"object", "MObject_4"}, {"state", "mclose"}}), 1);

@@ -1,5 +1,6 @@
 // The controller's trays, exit confirmation and self-hiding message on the small test salon, with stand-ins
 // for the two trays (animators with "open" and "close") under its canvas.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,25 +83,25 @@ TEST_F(Popups, OpeningATrayShowsItPlaysOpenAndEntersItsState) {
   mg().setAniAction("func/PopupAni/open");
   EXPECT_TRUE(active("PopupManicure"));
   EXPECT_EQ(plays("PopupManicure", "open"), 1);
-  EXPECT_EQ(mg().gameState, GAME_STATE::PAINTING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::PAINTING);
 
   // "close" only plays: the tray stays shown and the state stays.
   mg().exePopup("close");
   EXPECT_EQ(plays("PopupManicure", "close"), 1);
   EXPECT_TRUE(active("PopupManicure"));
-  EXPECT_EQ(mg().gameState, GAME_STATE::PAINTING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::PAINTING);
 
   mg().curWork = nail::kWorkBeads;
   mg().exePopup("open");
   EXPECT_TRUE(active("PopupBeads"));
   EXPECT_EQ(plays("PopupBeads", "open"), 1);
-  EXPECT_EQ(mg().gameState, GAME_STATE::BEADSING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::BEADSING);
 
   // Without tray work nothing plays and nothing changes.
   mg().curWork = nail::kWorkNone;
   mg().exePopup("open");
   EXPECT_EQ(plays("PopupManicure", "open") + plays("PopupBeads", "open"), 2);
-  EXPECT_EQ(mg().gameState, GAME_STATE::BEADSING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::BEADSING);
 }
 
 TEST_F(Popups, WithoutTheTraysOpeningStillEntersTheirStates) {
@@ -112,10 +113,10 @@ TEST_F(Popups, WithoutTheTraysOpeningStillEntersTheirStates) {
   start("Bare");
   mg().curWork = nail::kWorkBeads;
   mg().exePopup("open");
-  EXPECT_EQ(mg().gameState, GAME_STATE::BEADSING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::BEADSING);
   mg().curWork = nail::kWorkPolish;
   mg().exePopup("open");
-  EXPECT_EQ(mg().gameState, GAME_STATE::PAINTING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::PAINTING);
   EXPECT_TRUE(errorEvents().empty());
 }
 
@@ -135,19 +136,19 @@ TEST_F(Popups, TheBeadTrayHidesTheBrushCursorAndSwitchesThePaintingInputOff) {
   mg().exePopup("open");
   EXPECT_FALSE(relay.enabled());
   EXPECT_EQ(run->runtime().find("TouchManicure"), nullptr);
-  EXPECT_EQ(mg().gameState, GAME_STATE::BEADSING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::BEADSING);
 }
 
 TEST_F(Popups, BackInThePolishTrayClosesItAndTheFinger) {
   start();
   mg().setManicure(2);
   mg().exePopup("open");
-  ASSERT_EQ(mg().gameState, GAME_STATE::PAINTING);
+  ASSERT_EQ(mg().gameState(), GAME_STATE::PAINTING);
   const int before = clicks();
   mg().backButton();
   EXPECT_EQ(plays("PopupManicure", "close"), 1);
   EXPECT_EQ(plays("Hand", "finger2Close"), 1);
-  EXPECT_EQ(mg().gameState, GAME_STATE::ANIMATIONING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::ANIMATIONING);
   EXPECT_EQ(clicks(), before);  // back itself does not click
 }
 
@@ -160,25 +161,32 @@ TEST_F(Popups, BackInTheBeadTrayReturnsToThePolishTray) {
   EXPECT_EQ(plays("PopupBeads", "close"), 1);
   EXPECT_EQ(plays("PopupManicure", "open"), 1);
   EXPECT_EQ(mg().curWork, nail::kWorkPolish);
-  EXPECT_EQ(mg().gameState, GAME_STATE::PAINTING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::PAINTING);
   EXPECT_TRUE(active("ButtonBack"));
 }
 
 TEST_F(Popups, TheExitConfirmationKeepsTheStateToReturnToAndStopsTime) {
   start();
-  for (GAME_STATE from : {GAME_STATE::STAY, GAME_STATE::ANIMATIONING, GAME_STATE::RESULT}) {
+  // Each state reached as play reaches it: a guide waits, the player completes it, the stage ends.
+  const std::pair<GAME_STATE, std::function<void()>> states[] = {
+      {GAME_STATE::STAY, [&] { mg().setAniAction("guide/1/0/FoamObject/FoamShake/nextani/1//ani1"); }},
+      {GAME_STATE::ANIMATIONING, [&] { mg().setGuideEnd(); }},
+      {GAME_STATE::RESULT, [&] { mg().setAniAction("result"); }},
+  };
+  for (const auto& [from, enter] : states) {
     SCOPED_TRACE(std::string(nail::stateName(from)));
-    mg().setState(from);
+    enter();
+    ASSERT_EQ(mg().gameState(), from);
     mg().backButton();
-    EXPECT_EQ(mg().gameState, GAME_STATE::POPUPEXIT);
-    EXPECT_EQ(mg().pregameState, from);
+    EXPECT_EQ(mg().gameState(), GAME_STATE::POPUPEXIT);
+    EXPECT_EQ(mg().pregameState(), from);
     EXPECT_EQ(mg().popupKind, nail::kExitToStageSelection);
     EXPECT_TRUE(active("PopupExit"));
     EXPECT_EQ(run->runtime().clock().timeScale(), 0.0f);
     const int before = clicks();
     mg().backButton();  // the back key again cancels, with a click
     EXPECT_EQ(clicks(), before + 1);
-    EXPECT_EQ(mg().gameState, from);
+    EXPECT_EQ(mg().gameState(), from);
     EXPECT_FALSE(active("PopupExit"));
     EXPECT_EQ(run->runtime().clock().timeScale(), 1.0f);
     EXPECT_EQ(active("EffectObject"), from == GAME_STATE::RESULT);
@@ -186,27 +194,20 @@ TEST_F(Popups, TheExitConfirmationKeepsTheStateToReturnToAndStopsTime) {
   }
 }
 
-TEST_F(Popups, ThePauseFlagIgnoresBack) {
-  start();
-  mg().isPause = true;
-  mg().backButton();
-  EXPECT_EQ(mg().gameState, GAME_STATE::STAY);
-  EXPECT_FALSE(active("PopupExit"));
-}
-
 TEST_F(Popups, TheResultButtonsOtherThanOnwardOnlyClick) {
   start();
-  mg().setState(GAME_STATE::RESULT);
+  mg().setAniAction("result");
+  run->frames(300);  // the result is laid out and revealed
   for (int val : {0, 1, 3, -2}) {
     const int before = clicks();
     mg().btnResult(val);
     EXPECT_EQ(clicks(), before + 1);
-    EXPECT_EQ(mg().gameState, GAME_STATE::RESULT);
+    EXPECT_EQ(mg().gameState(), GAME_STATE::RESULT);
   }
   mg().btnResult(2);
-  EXPECT_EQ(mg().gameState, GAME_STATE::POPUPEXIT);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::POPUPEXIT);
   EXPECT_EQ(mg().popupKind, nail::kExitToGuest);
-  EXPECT_EQ(mg().pregameState, GAME_STATE::RESULT);
+  EXPECT_EQ(mg().pregameState(), GAME_STATE::RESULT);
 }
 
 TEST_F(Popups, AnUnknownExitKindOnlyRestartsTime) {

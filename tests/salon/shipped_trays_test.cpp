@@ -107,7 +107,7 @@ TEST(ShippedTrays, APressOnAClosingOrClosedPolishTrayChoosesNothing) {
     EXPECT_EQ(g.count({{"event", "sound"}, {"clip", "button"}}), clicks);
     EXPECT_EQ(g.count({{"event", "anim"}, {"object", "MObject_2"}, {"state", "mopen"}}), 0);
     EXPECT_EQ(g.mg().curcolorIdx, colour);
-    EXPECT_EQ(g.mg().gameState, c.state);
+    EXPECT_EQ(g.mg().gameState(), c.state);
     // Once its close has played the tray is hidden, and stays so.
     EXPECT_FALSE(g.node("PopupManicure").activeSelf());
     EXPECT_EQ(g.frameOfOnly({{"event", "active"}, {"object", "PopupManicure"}, {"value", false}}), c.putAway);
@@ -125,7 +125,7 @@ TEST(ShippedTrays, AReopenedTrayAnswersAgain) {
   // Its second bottle chooses the second polish.
   EXPECT_EQ(g.frameOfOnly({{"event", "anim"}, {"object", "MObject_2"}, {"state", "mopen"}}), 741);
   EXPECT_EQ(g.mg().curcolorIdx, 1);
-  EXPECT_EQ(g.mg().gameState, GAME_STATE::PAINTING);
+  EXPECT_EQ(g.mg().gameState(), GAME_STATE::PAINTING);
   EXPECT_TRUE(salon_test::traceEvents(g.rt().trace(), "error").empty());
 }
 
@@ -138,7 +138,7 @@ TEST(ShippedTrays, EveryOpeningPopsOnceTheFirstOfEachTrayIncluded) {
   for (const nlohmann::json& e : salon_test::traceEvents(g.rt().trace(), "sound"))
     if (e["clip"] == "pop" && e["frame"].get<int>() >= 500) pops.push_back(e["frame"].get<int>());
   EXPECT_EQ(pops, (std::vector<int>{516, 561, 661, 761}));
-  EXPECT_EQ(g.mg().gameState, GAME_STATE::BEADSING);
+  EXPECT_EQ(g.mg().gameState(), GAME_STATE::BEADSING);
 }
 
 }  // namespace
