@@ -44,8 +44,8 @@ class SoundManager : public Singleton<SoundManager> {
   // name is first played; one that cannot be read is logged once and plays as silence (traced like any other
   // play).
   void playEffect(const std::string& clipName, float speed = 1.0f, AfterCallback after = nullptr);
-  // Makes `clipName` the music: stops the current clip and plays this one from its start, looping, at speed 1.
-  // Failures as playEffect's, the stop already made.
+  // Makes `clipName` the music: stops the current clip and plays this one from its start, looping, at
+  // speed 1. Failures as playEffect's, the stop already made.
   void playMusic(const std::string& clipName);
   // Waits until `delay` seconds of frame time have passed (at least one frame when positive), then calls
   // `callBack` and clears AfterPlayCo.

@@ -81,8 +81,9 @@ const StageCatalogue& StageCatalogue::of(engine::Runtime& rt) {
 
 const Stage& StageCatalogue::stage(int index) const {
   if (index < 0 || index >= count())
-    throw engine::AccessError("stage " + std::to_string(index) + " is not in the stage catalogue (stages 0 to " +
-                              std::to_string(lastStage()) + ")");
+    throw engine::AccessError("stage " + std::to_string(index) +
+                              " is not in the stage catalogue (stages 0 to " + std::to_string(lastStage()) +
+                              ")");
   return stages_[static_cast<std::size_t>(index)];
 }
 

@@ -6,7 +6,8 @@
 //   t.SetCallback(nullptr);
 //   t.SetEndCallback(nullptr);
 //   if (t.getTransitionMode() == 1) t.startTransition(TransitionKind::Reveal, "");  // revealing a new scene
-//   t.startTransition(TransitionKind::Fill, "MainMenu2Scene");                      // cover, wait 0.1 s, load
+//   t.startTransition(TransitionKind::Fill, "MainMenu2Scene");                      // cover, wait 0.1 s,
+//   load
 //
 // The service, its overlay canvas and the tiles survive scene loads; tiles are clones of the `tileObject`
 // template under the overlay.

@@ -169,8 +169,8 @@ class Checker {
     if (depth != Depth::Structure) openSounds();
     if (mg_) walkAll(built_.roots, [this](engine::SceneObject& o) { trayControls(o); });
     engine::checkSkeletonViews(
-        built_, scene_, skeletons_, [this](const std::string& line) { finding(line); }, skeletonNeeds(stageCatalogue()),
-        &registry_);
+        built_, scene_, skeletons_, [this](const std::string& line) { finding(line); },
+        skeletonNeeds(stageCatalogue()), &registry_);
     // The locale list is read only for scenes that show texts.
     bool texts = false;
     walkAll(built_.roots,
@@ -276,8 +276,8 @@ class Checker {
       }
       paths.clear();
       for (const std::string& code : locales())
-        paths.push_back(
-            engine::LocalizedImage::picturePath(code, stages->stages()[static_cast<std::size_t>(stage)].reaction));
+        paths.push_back(engine::LocalizedImage::picturePath(
+            code, stages->stages()[static_cast<std::size_t>(stage)].reaction));
       decodeList("the guest's words of stage " + std::to_string(stage + 1), paths);
     }
   }

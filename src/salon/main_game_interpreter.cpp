@@ -92,12 +92,11 @@ void MainGameScript::setAniAction(const std::string& msg) {
 
 void MainGameScript::setAniEnd(const std::string& msg) {
   if (msg != "shakeend") return;
-  bGuideIng = false;
-  DelayTime = 0;
+  guide_.hintEnded();
 }
 
 void MainGameScript::run(const DelayRecord& r, const std::string&) {
-  listDelay = r.fields;
+  listDelay_ = r.fields;
   if (r.tenths) startRoutine("delay", delay(*r.tenths / 10.0f));
 }
 
@@ -110,33 +109,7 @@ void MainGameScript::run(const PlayRecord& r, const std::string& where) {
 }
 
 void MainGameScript::run(const GuideRecord& r, const std::string&) {
-  // A failed record stops here at the first field it could not read; the fields before it keep their effect.
-  armGuide();
-  if (!r.kind) return;
-  guideKind = *r.kind;
-  if (!r.target) return;
-  guideObjName = *r.target;
-  if (!r.hint) return;
-  guideAction = *r.hint;
-  if (r.nextObject) nextActionMainObject = *r.nextObject;
-  if (r.nextState) nextAction = *r.nextState;
-  if (!r.step) return;
-
-  const bool careStep = nextActionMainObject >= kFirstCareStep && nextActionMainObject <= kLastCareStep;
-  if (valFastMode != kFastModeOff) {
-    // In fast mode the step's own remaining guides complete at once; the first guide of another object ends
-    // it.
-    if (curStep == nextActionMainObject) {
-      setGuideEnd();
-    } else {
-      valFastMode = kFastModeOff;
-      if (careStep) BtnSkipShow(true);
-    }
-  } else if (careStep) {
-    BtnSkipShow(true);
-  }
-
-  curStep = *r.step;
+  guide_.run(r);
 }
 
 void MainGameScript::run(const VisibilityRecord& r, const std::string& where) {
@@ -197,7 +170,7 @@ void MainGameScript::run(const SoundRecord& r, const std::string&) {
   SoundManager& sound = Singleton<SoundManager>::Instance(runtime());
   if (r.channel == 1) {
     if (r.on == 1)
-      sound.playEffect(r.clip, valFastMode == kFastModeOn ? kFastSpeed : 1.0f);
+      sound.playEffect(r.clip, guide_.effectSpeed());
     else
       sound.StopEffectPlay();
   } else if (r.channel == 0) {
@@ -268,7 +241,7 @@ engine::SceneObject* MainGameScript::findChildObject(engine::SceneObject* pgo,
 engine::TimedRoutine MainGameScript::delay(float t) {
   // The record is taken before the wait: read when the wait ends, overlapping delays would all act on the
   // last record written and the earlier ones would be lost.
-  const std::vector<std::string> record = listDelay;
+  const std::vector<std::string> record = listDelay_;
   co_await engine::WaitForSeconds{t};
   std::string joined;
   for (std::size_t i = 0; i < record.size(); ++i)

@@ -3,16 +3,16 @@
 // moment and the trays enter their states even when the scene lacks them:
 //
 //   event            from            to               sent by
-//   GuideArmed       any             STAY             a "guide" record, the finger choice (FingerGuide), GameInit
-//   GuideCompleted   any             ANIMATIONING     a touch on the target, fast-forward, fast mode
+//   GuideArmed       any             STAY             a "guide" record, the finger choice (FingerGuide),
+//   GameInit GuideCompleted   any             ANIMATIONING     a touch on the target, fast-forward, fast mode
 //   FingerOpened     any (STAY)      ANIMATIONING     a touch on a finger in the finger choice (setManicure)
 //   FingerClosing    any (PAINTING,  ANIMATIONING     back in the polish tray, finishing from the bead tray
 //                    BEADSING)                        (closeManicure)
-//   PaintStarted     any             PAINTING         the polish tray opening, a polish or the eraser chosen, "paint"
-//   BeadTrayOpened   any (PAINTING)  BEADSING         the bead tray opening (onMoveBeads)
-//   ExitOpened       any             POPUPEXIT        back outside the trays, the result's onward button
-//   ExitCancelled    POPUPEXIT       the state left   cancel, or back while the confirmation is open
-//   ResultStarted    any             RESULT           a "result" record
+//   PaintStarted     any             PAINTING         the polish tray opening, a polish or the eraser chosen,
+//   "paint" BeadTrayOpened   any (PAINTING)  BEADSING         the bead tray opening (onMoveBeads) ExitOpened
+//   any             POPUPEXIT        back outside the trays, the result's onward button ExitCancelled
+//   POPUPEXIT       the state left   cancel, or back while the confirmation is open ResultStarted    any
+//   RESULT           a "result" record
 //
 // In brackets: where play normally is when the event comes. An event with no entry leaves the state as it is.
 #pragma once

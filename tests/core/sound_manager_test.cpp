@@ -271,7 +271,7 @@ TEST_F(SoundManagerTest, AMissingClipFailsAfterThePitchChangeAndAbandonsTheCalle
     EXPECT_FALSE(caller.reachedEnd) << oneShot;
     EXPECT_EQ(ServiceRun::errorsWith("no clip named 'nope' in the sound table"), 1);
     EXPECT_EQ(run.runtime().trace().count({"\"event\":\"error\"", "Caller.onUpdate"}), 1);
-    EXPECT_EQ(source.pitch(), oneShot ? 2.0f : 1.0f);  // music always plays at its own speed
+    EXPECT_EQ(source.pitch(), oneShot ? 2.0f : 1.0f);            // music always plays at its own speed
     EXPECT_EQ(sound.bgmSource->channel().isPlaying(), oneShot);  // music was stopped before the lookup
     EXPECT_EQ(run.runtime().trace().count({"\"event\":\"sound\"", "\"clip\":\"nope\""}), 0);
     // The silence the failed music request left is in the trace.

@@ -95,7 +95,7 @@ TEST(Monkey, FollowingTheGuideFinishesTheStage) {
     ASSERT_EQ(monkey.check(), "") << "frame " << h.runtime.frame() << "\n" << monkey.history();
     nail::MainGameScript* mg = salon();
     ASSERT_NE(mg, nullptr);
-    if (mg->curStep == nail::kBeadsChoiceStep - 1 && !fingerChoice) {
+    if (mg->guide().curStep() == nail::kBeadsChoiceStep - 1 && !fingerChoice) {
       fingerChoice = true;
       notBuiltAtChoice = engine::Log::instance().count(engine::LogLevel::Warning, "is not built yet");
       EXPECT_LT(frame, kCareBound) << "the care steps took " << frame << " frames";
@@ -108,14 +108,14 @@ TEST(Monkey, FollowingTheGuideFinishesTheStage) {
     lastState = mg->gameState();
     if (fingerChoice && stuckFrames > 900 && mg->gameState() != nail::GAME_STATE::STAY &&
         engine::Log::instance().count(engine::LogLevel::Warning, "is not built yet") > notBuiltAtChoice) {
-      std::cout << "monkey: stopped at frame " << frame + 1 << " in state " << nail::stateName(mg->gameState())
-                << ": the finger work it reached is not built yet\n";
+      std::cout << "monkey: stopped at frame " << frame + 1 << " in state "
+                << nail::stateName(mg->gameState()) << ": the finger work it reached is not built yet\n";
       return;
     }
   }
   ASSERT_TRUE(fingerChoice) << monkey.history();
   EXPECT_LT(frame, kStageBound) << "state " << nail::stateName(salon()->gameState()) << ", step "
-                                << salon()->curStep << "\n"
+                                << salon()->guide().curStep() << "\n"
                                 << monkey.history();
   std::cout << "monkey: the guide's taps reached the result in " << frame + 1 << " frames\n";
 }

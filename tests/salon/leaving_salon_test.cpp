@@ -122,7 +122,7 @@ TEST(LeavingTheSalon, TheBackKeyInAStepStopsItsAnimationUntilCancelled) {
   g.runTo(70);
   ASSERT_EQ(g.mg().gameState(), GAME_STATE::POPUPEXIT);
   EXPECT_EQ(g.mg().pregameState(), GAME_STATE::ANIMATIONING);
-  EXPECT_EQ(g.mg().popupKind, nail::kExitToStageSelection);
+  EXPECT_EQ(g.mg().exit().popupKind(), nail::kExitToStageSelection);
   EXPECT_EQ(g.count({{"event", "timescale"}, {"value", 0.0}}), 1);
   EXPECT_NE(g.rt().find("PopupExit"), nullptr);
   engine::SceneObject& foam = *g.rt().find("FoamObject");
@@ -200,7 +200,7 @@ TEST(LeavingTheSalon, BackFromTheResultLeavesForStageSelectionWithTheStageUnchan
   g.game().GameStage = 2;
   reachResult(g);
   g.mg().backButton();
-  EXPECT_EQ(g.mg().popupKind, nail::kExitToStageSelection);
+  EXPECT_EQ(g.mg().exit().popupKind(), nail::kExitToStageSelection);
   EXPECT_EQ(g.rt().find("EffectObject"), nullptr);
   g.rt().trace().clear();
   g.mg().exitGame();
@@ -278,7 +278,7 @@ TEST(LeavingTheSalon, TheOnwardButtonLeadsToTheGuestAndTheNextStage) {
     reachResult(g);
     g.mg().btnResult(2);
     EXPECT_EQ(g.mg().gameState(), GAME_STATE::POPUPEXIT);
-    EXPECT_EQ(g.mg().popupKind, nail::kExitToGuest);
+    EXPECT_EQ(g.mg().exit().popupKind(), nail::kExitToGuest);
     EXPECT_EQ(g.rt().clock().timeScale(), 0.0f);
     g.mg().exitGame();
     EXPECT_EQ(g.rt().clock().timeScale(), 1.0f);

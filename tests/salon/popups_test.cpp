@@ -1,7 +1,7 @@
 // The controller's trays, exit confirmation and self-hiding message on the small test salon, with stand-ins
 // for the two trays (animators with "open" and "close") under its canvas.
-#include <functional>
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <string>
 
@@ -53,6 +53,16 @@ class Popups : public salon_test::SalonTest {
   int clicks() {
     return salon_test::countEvents(run->runtime().trace(), {{"event", "sound"}, {"clip", "button"}});
   }
+  // Brings the finger's work to `work` as play does: a finger opened (the polish tray's work), on to the bead
+  // tray (the bead tray's), or the finger choice again (none).
+  void work(int work) {
+    if (work == nail::kWorkNone) {
+      mg().FingerGuide();
+      return;
+    }
+    mg().setManicure(2);
+    if (work == nail::kWorkBeads) mg().onMoveBeads();
+  }
   engine::SceneObject& canvasNode(const std::string& name) {
     return *run->runtime().find("Canvas")->findInSubtree(name);
   }
@@ -65,9 +75,10 @@ TEST_F(Popups, ATrayIsChosenByTheFingersWork) {
     bool manicure, beads;
   };
   for (const Case c : {Case{nail::kWorkPolish, true, false}, Case{nail::kWorkBeads, false, true},
-                       Case{nail::kWorkNone, false, false}, Case{7, false, false}}) {
+                       Case{nail::kWorkNone, false, false}}) {
     SCOPED_TRACE(c.work);
-    mg().curWork = c.work;
+    work(c.work);
+    ASSERT_EQ(mg().curWork(), c.work);
     mg().setAniAction("func/showPopup");
     EXPECT_EQ(active("PopupManicure"), c.manicure);
     EXPECT_EQ(active("PopupBeads"), c.beads);
@@ -79,7 +90,7 @@ TEST_F(Popups, ATrayIsChosenByTheFingersWork) {
 
 TEST_F(Popups, OpeningATrayShowsItPlaysOpenAndEntersItsState) {
   start();
-  mg().curWork = nail::kWorkPolish;
+  work(nail::kWorkPolish);
   mg().setAniAction("func/PopupAni/open");
   EXPECT_TRUE(active("PopupManicure"));
   EXPECT_EQ(plays("PopupManicure", "open"), 1);
@@ -91,17 +102,16 @@ TEST_F(Popups, OpeningATrayShowsItPlaysOpenAndEntersItsState) {
   EXPECT_TRUE(active("PopupManicure"));
   EXPECT_EQ(mg().gameState(), GAME_STATE::PAINTING);
 
-  mg().curWork = nail::kWorkBeads;
-  mg().exePopup("open");
+  mg().onMoveBeads();
   EXPECT_TRUE(active("PopupBeads"));
   EXPECT_EQ(plays("PopupBeads", "open"), 1);
   EXPECT_EQ(mg().gameState(), GAME_STATE::BEADSING);
 
   // Without tray work nothing plays and nothing changes.
-  mg().curWork = nail::kWorkNone;
+  work(nail::kWorkNone);
   mg().exePopup("open");
   EXPECT_EQ(plays("PopupManicure", "open") + plays("PopupBeads", "open"), 2);
-  EXPECT_EQ(mg().gameState(), GAME_STATE::BEADSING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::STAY);
 }
 
 TEST_F(Popups, WithoutTheTraysOpeningStillEntersTheirStates) {
@@ -111,11 +121,9 @@ TEST_F(Popups, WithoutTheTraysOpeningStillEntersTheirStates) {
   scene.replace(scene.find(R"({"name": "Loose"})"), 0, cursor());
   content.scene("Bare", scene);
   start("Bare");
-  mg().curWork = nail::kWorkBeads;
-  mg().exePopup("open");
+  work(nail::kWorkBeads);
   EXPECT_EQ(mg().gameState(), GAME_STATE::BEADSING);
-  mg().curWork = nail::kWorkPolish;
-  mg().exePopup("open");
+  mg().onMoveManicure();
   EXPECT_EQ(mg().gameState(), GAME_STATE::PAINTING);
   EXPECT_TRUE(errorEvents().empty());
 }
@@ -132,8 +140,7 @@ TEST_F(Popups, TheBeadTrayHidesTheBrushCursorAndSwitchesThePaintingInputOff) {
   start("Painted");
   auto& relay = node("PaintContainer").requireComponent<engine::PaintInputRelay>();
   relay.setEnabled(true);
-  mg().curWork = nail::kWorkBeads;
-  mg().exePopup("open");
+  work(nail::kWorkBeads);
   EXPECT_FALSE(relay.enabled());
   EXPECT_EQ(run->runtime().find("TouchManicure"), nullptr);
   EXPECT_EQ(mg().gameState(), GAME_STATE::BEADSING);
@@ -154,13 +161,12 @@ TEST_F(Popups, BackInThePolishTrayClosesItAndTheFinger) {
 
 TEST_F(Popups, BackInTheBeadTrayReturnsToThePolishTray) {
   start();
-  mg().curWork = nail::kWorkBeads;
-  mg().exePopup("open");
+  work(nail::kWorkBeads);
   canvasNode("ButtonBack").setActive(false);
   mg().backButton();
   EXPECT_EQ(plays("PopupBeads", "close"), 1);
   EXPECT_EQ(plays("PopupManicure", "open"), 1);
-  EXPECT_EQ(mg().curWork, nail::kWorkPolish);
+  EXPECT_EQ(mg().curWork(), nail::kWorkPolish);
   EXPECT_EQ(mg().gameState(), GAME_STATE::PAINTING);
   EXPECT_TRUE(active("ButtonBack"));
 }
@@ -180,7 +186,7 @@ TEST_F(Popups, TheExitConfirmationKeepsTheStateToReturnToAndStopsTime) {
     mg().backButton();
     EXPECT_EQ(mg().gameState(), GAME_STATE::POPUPEXIT);
     EXPECT_EQ(mg().pregameState(), from);
-    EXPECT_EQ(mg().popupKind, nail::kExitToStageSelection);
+    EXPECT_EQ(mg().exit().popupKind(), nail::kExitToStageSelection);
     EXPECT_TRUE(active("PopupExit"));
     EXPECT_EQ(run->runtime().clock().timeScale(), 0.0f);
     const int before = clicks();
@@ -206,18 +212,8 @@ TEST_F(Popups, TheResultButtonsOtherThanOnwardOnlyClick) {
   }
   mg().btnResult(2);
   EXPECT_EQ(mg().gameState(), GAME_STATE::POPUPEXIT);
-  EXPECT_EQ(mg().popupKind, nail::kExitToGuest);
+  EXPECT_EQ(mg().exit().popupKind(), nail::kExitToGuest);
   EXPECT_EQ(mg().pregameState(), GAME_STATE::RESULT);
-}
-
-TEST_F(Popups, AnUnknownExitKindOnlyRestartsTime) {
-  start();
-  mg().backButton();
-  mg().popupKind = 5;
-  mg().exitGame();
-  EXPECT_EQ(run->runtime().clock().timeScale(), 1.0f);
-  run->frames(3);
-  EXPECT_EQ(run->runtime().sceneName(), "Salon");
 }
 
 TEST_F(Popups, TheMessageHidesHalfASecondAfterItFirstShows) {

@@ -99,14 +99,14 @@ TEST(ShippedTrays, APressOnAClosingOrClosedPolishTrayChoosesNothing) {
     ASSERT_GT(bottle.y, 0);
     ASSERT_LT(bottle.y, 864);
     const int clicks = g.count({{"event", "sound"}, {"clip", "button"}});
-    const int colour = g.mg().curcolorIdx;
+    const int colour = g.mg().polish().choice();
     g.play(std::to_string(c.pressFrame) + " tap " + std::to_string(static_cast<int>(bottle.x)) + " " +
            std::to_string(static_cast<int>(bottle.y)) + "\n");
     g.runTo(700);
 
     EXPECT_EQ(g.count({{"event", "sound"}, {"clip", "button"}}), clicks);
     EXPECT_EQ(g.count({{"event", "anim"}, {"object", "MObject_2"}, {"state", "mopen"}}), 0);
-    EXPECT_EQ(g.mg().curcolorIdx, colour);
+    EXPECT_EQ(g.mg().polish().choice(), colour);
     EXPECT_EQ(g.mg().gameState(), c.state);
     // Once its close has played the tray is hidden, and stays so.
     EXPECT_FALSE(g.node("PopupManicure").activeSelf());
@@ -124,7 +124,7 @@ TEST(ShippedTrays, AReopenedTrayAnswersAgain) {
   EXPECT_EQ(g.frameOfOnly({{"event", "active"}, {"object", "PopupBeads"}, {"value", false}}), 679);
   // Its second bottle chooses the second polish.
   EXPECT_EQ(g.frameOfOnly({{"event", "anim"}, {"object", "MObject_2"}, {"state", "mopen"}}), 741);
-  EXPECT_EQ(g.mg().curcolorIdx, 1);
+  EXPECT_EQ(g.mg().polish().choice(), 1);
   EXPECT_EQ(g.mg().gameState(), GAME_STATE::PAINTING);
   EXPECT_TRUE(salon_test::traceEvents(g.rt().trace(), "error").empty());
 }

@@ -50,13 +50,13 @@ TEST_F(SalonTest, EachStateChangeIsOneTracedEvent) {
       {"paint", [this] { mg().setAniAction("paint"); }, {"PAINTING"}, GAME_STATE::PAINTING},
       {"the finger choice", [this] { mg().setAniAction("func/FingerEnd"); }, {"STAY"}, GAME_STATE::STAY},
       {"opening a finger", [this] { mg().setManicure(2); }, {"ANIMATIONING"}, GAME_STATE::ANIMATIONING},
-      {"fast mode completing a guide of its own step",
+      {"fast-forward at step 2, then a guide of its own step completing at once",
        [this] {
-         mg().valFastMode = nail::kFastModeOn;
-         mg().curStep = 2;
+         mg().setAniAction("guide/2/1/T2/Anchor2/nextani/2//ani2");
+         mg().onBtnSkip(nail::kSkipFastForward);
          mg().setAniAction("guide/2/1/T2/Anchor2/nextani/2//ani2");
        },
-       {"STAY", "ANIMATIONING"},
+       {"STAY", "ANIMATIONING", "STAY", "ANIMATIONING"},
        GAME_STATE::ANIMATIONING},
       {"result", [this] { mg().setAniAction("result"); }, {"RESULT"}, GAME_STATE::RESULT},
   };
@@ -83,7 +83,7 @@ TEST_F(SalonTest, ATouchMatchesOnlyTheArmedGuideAndOnlyInStay) {
   m.touchGuide("BPos_1");  // the bead choice's target, not this guide's
   EXPECT_EQ(m.gameState(), GAME_STATE::STAY);
   m.touchGuide("MPos_4");
-  EXPECT_EQ(m.currentFingeridx, 4);
+  EXPECT_EQ(m.currentFinger(), 4);
   EXPECT_EQ(plays("Hand", "finger4Open"), 1);
 }
 

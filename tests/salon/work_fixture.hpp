@@ -49,11 +49,11 @@ class WorkTest : public ::testing::Test {
       // What exePopup("open") does for the polish tray, where the trays are not part of this build.
       node("PopupManicure").setActive(true);
       node("PopupManicure").requireComponent<engine::Animator>().play("open");
-      mg().trayOpeningStep();
+      mg().polish().opened();
     }
     run->frames(30);
     ASSERT_EQ(mg().gameState(), nail::GAME_STATE::PAINTING);
-    ASSERT_EQ(mg().currentFingeridx, finger);
+    ASSERT_EQ(mg().currentFinger(), finger);
   }
 
   // From the polish tray to the bead tray.
@@ -63,7 +63,7 @@ class WorkTest : public ::testing::Test {
       // What exePopup("open") does for the bead tray, where the trays are not part of this build.
       node("PopupBeads").setActive(true);
       node("PopupBeads").requireComponent<engine::Animator>().play("open");
-      mg().beadTrayOpeningStep();
+      mg().beads().opened();
     }
     run->frames(30);
     ASSERT_EQ(mg().gameState(), nail::GAME_STATE::BEADSING);
