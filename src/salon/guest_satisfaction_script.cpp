@@ -7,7 +7,7 @@
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
 #include "core/stage_catalogue.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/errors.hpp"
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/action_message.hpp"
 #include "platform/handle.hpp"
 #include "platform/scene.hpp"
-#include "salon/action_message.hpp"
 
 namespace nail {
 

@@ -2,11 +2,12 @@
 #include <optional>
 #include <string>
 
+#include "core/action_message.hpp"
 #include "core/game_manager.hpp"
 #include "core/method_callback.hpp"
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/errors.hpp"
 #include "platform/paint.hpp"
 #include "platform/runtime.hpp"

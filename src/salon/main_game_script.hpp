@@ -25,13 +25,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/action_message.hpp"
+#include "core/result_view.hpp"
 #include "platform/math.hpp"
 #include "platform/resources.hpp"
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
 #include "platform/slider.hpp"
 #include "platform/ui.hpp"
-#include "salon/action_message.hpp"
 #include "salon/bead_tray.hpp"
 #include "salon/guide_runner.hpp"
 #include "salon/polish_tray.hpp"
@@ -59,7 +60,7 @@ enum class WorkTray {
   Beads,   // "PopupBeads"
 };
 
-class MainGameScript : public engine::Component {
+class MainGameScript : public engine::Component, public ResultView {
  public:
   // A polish colour table per stage (Colors) or a brush tip picture (Brushes).
   struct PaintItem {
@@ -230,9 +231,9 @@ class MainGameScript : public engine::Component {
   // Lays out the result once the "result" fill has covered the screen, then reveals it.
   void TransitionFillCallback();
   // Shows the result's "ButtonCamera", "ButtonMenu" and EffectObject again (the photo view has closed).
-  void showResult();
+  void showResult() override;
   // Hides the same three (a photo is about to be taken).
-  void hideResult();
+  void hideResult() override;
   // The result panel's controls: 2 opens the exit confirmation that leads to the guest; others only click.
   void btnResult(int Val);
   // The exit confirmation's cancel: back to the state it was opened in, game time running again.

@@ -12,7 +12,7 @@
 #include "app/game_registry.hpp"
 #include "core/game_manager.hpp"
 #include "core/sound_manager.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/localization.hpp"

@@ -7,10 +7,10 @@
 
 #include "app/run_program.hpp"
 #include "core/sound_manager.hpp"
+#include "core/transition_script.hpp"
 #include "flow/main_menu_script.hpp"
 #include "flow/menu_fixture.hpp"
 #include "flow/popup_game_exit.hpp"
-#include "flow/transition_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/slider.hpp"

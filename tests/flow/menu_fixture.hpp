@@ -16,7 +16,7 @@
 
 #include "core/game_manager.hpp"
 #include "core/singleton.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/host.hpp"
 #include "platform/log.hpp"
 #include "platform/script_input.hpp"

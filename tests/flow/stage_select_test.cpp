@@ -6,10 +6,10 @@
 
 #include "app/run_program.hpp"
 #include "core/game_manager.hpp"
+#include "core/transition_script.hpp"
 #include "flow/ani_script.hpp"
 #include "flow/main_menu_script2.hpp"
 #include "flow/menu_fixture.hpp"
-#include "flow/transition_script.hpp"
 #include "platform/animator.hpp"
 #include "platform/errors.hpp"
 #include "support/headless.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/script_input.hpp"
 #include "salon/main_game_script.hpp"
 #include "support/headless.hpp"

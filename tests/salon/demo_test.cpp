@@ -12,7 +12,7 @@
 
 #include "app/run_program.hpp"
 #include "core/service_scene.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/script_input.hpp"
 #include "salon/main_game_script.hpp"
 #include "support/headless.hpp"

@@ -2,8 +2,8 @@
 // deferred "delay" action, each keeping its own record.
 #include <gtest/gtest.h>
 
+#include "core/action_message.hpp"
 #include "platform/errors.hpp"
-#include "salon/action_message.hpp"
 #include "salon/main_game_script.hpp"
 #include "salon_fixture.hpp"
 

@@ -13,7 +13,7 @@
 
 #include "app/run_program.hpp"
 #include "core/game_manager.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/animator.hpp"
 #include "platform/script_input.hpp"
 #include "platform/skeleton_view.hpp"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/paint.hpp"
 #include "salon_fixture.hpp"
 

@@ -12,7 +12,7 @@
 
 #include "core/method_callback.hpp"
 #include "core/service_scene.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/backends/video.hpp"
 #include "platform/image.hpp"
 #include "platform/random.hpp"
