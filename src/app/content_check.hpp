@@ -18,13 +18,15 @@
 // every LocalizedImage's text has its picture in every locale of the list. Scenes are built as a run builds
 // them, so a picture that is missing or whose header is not a PNG's and an authored value a field refuses are
 // findings too; every sound file a sound table names is opened (a run opens each when it first plays it), so
-// one that cannot be read is a finding, and so are broken locale files and a missing first scene.
+// one that cannot be read is a finding, and so are broken locale files, a broken or missing stage catalogue
+// (stages.json) and a missing first scene.
 // Every picture a scene or a skeleton names (and every background a message changes to) is decoded, and so is
-// the text picture of each LocalizedImage in every locale and each picture the game's code names (the salon's
-// trays in every stage, MainGameScript::trayPictures; the title's picture of every locale's picture code,
-// TitleManagerScript::titlePicture; the guest's words, the language names, the transition's tiles, the
-// splash's frames), so a file broken past its header is found here (and a missing tray or title picture). Each finding is one
-// line: for a message, the animation file, the clip, the event time, the object and scene, and the problem.
+// the text picture of each LocalizedImage in every locale and each picture the game's code names (the stage
+// catalogue's themes and, with a salon, its trays' pictures in every stage; the title's picture of every
+// locale's picture code, TitleManagerScript::titlePicture; the guest's words, the language names, the
+// transition's tiles, the splash's frames), so a file broken past its header is found here (and a missing
+// tray or title picture). Each finding is one line: for a message, the animation file, the clip, the event
+// time, the object and scene, and the problem.
 #pragma once
 
 #include <ostream>

@@ -200,6 +200,14 @@ TEST_F(Popups, TheExitConfirmationKeepsTheStateToReturnToAndStopsTime) {
   }
 }
 
+TEST_F(Popups, ACancelWithNoConfirmationOpenLeavesTheStateAsItIs) {
+  start();
+  ASSERT_EQ(mg().gameState(), GAME_STATE::STAY);
+  mg().cancleExitGame();  // the state table has no way back from a confirmation that is not open
+  EXPECT_EQ(mg().gameState(), GAME_STATE::STAY);
+  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), {{"event", "state"}, {"state", "NONE"}}), 0);
+}
+
 TEST_F(Popups, TheResultButtonsOtherThanOnwardOnlyClick) {
   start();
   mg().setAniAction("result");
