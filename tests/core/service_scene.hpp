@@ -93,10 +93,6 @@ class ServiceRun {
       if (r->name() == name && !r->isDestroyPending()) ++n;
     return n;
   }
-  // Error lines logged so far that contain `needle`.
-  static int errorsWith(const std::string& needle) {
-    return engine::Log::instance().count(engine::LogLevel::Error, needle);
-  }
 
  private:
   testing_support::Headless headless_;

@@ -51,7 +51,8 @@ class Popups : public salon_test::SalonTest {
                   "{\"Tray\": " + controller({clip("open", 0.3), clip("close", 0.3)}) + "}");
   }
   int clicks() {
-    return salon_test::countEvents(run->runtime().trace(), {{"event", "sound"}, {"clip", "button"}});
+    return testing_support::TraceQuery(run->runtime().trace())
+        .count({{"event", "sound"}, {"clip", "button"}});
   }
   // Brings the finger's work to `work` as play does: a finger opened (the polish tray's work), on to the bead
   // tray (the bead tray's), or the finger choice again (none).
@@ -205,7 +206,8 @@ TEST_F(Popups, ACancelWithNoConfirmationOpenLeavesTheStateAsItIs) {
   ASSERT_EQ(mg().gameState(), GAME_STATE::STAY);
   mg().cancleExitGame();  // the state table has no way back from a confirmation that is not open
   EXPECT_EQ(mg().gameState(), GAME_STATE::STAY);
-  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), {{"event", "state"}, {"state", "NONE"}}), 0);
+  EXPECT_EQ(
+      testing_support::TraceQuery(run->runtime().trace()).count({{"event", "state"}, {"state", "NONE"}}), 0);
 }
 
 TEST_F(Popups, TheResultButtonsOtherThanOnwardOnlyClick) {
@@ -258,7 +260,8 @@ TEST_F(Popups, AResultWithoutPanelOrHandIsStillRevealed) {
   auto& transition = nail::Singleton<nail::TransitionScript>::Instance(run->runtime());
   EXPECT_EQ(transition.getTransition(), false);
   EXPECT_EQ(transition.getTransitionMode(), 0);
-  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), {{"event", "sound"}, {"clip", "snd_46"}}), 1);
+  EXPECT_EQ(
+      testing_support::TraceQuery(run->runtime().trace()).count({{"event", "sound"}, {"clip", "snd_46"}}), 1);
   EXPECT_TRUE(errorEvents().empty());
 }
 
