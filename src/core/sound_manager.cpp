@@ -30,7 +30,7 @@ void SoundManager::playEffect(const std::string& clipName, float speed, AfterCal
   engine::AudioChannel& effects = channelOf(*this, effectSource, "effectSource");
   // The pitch is the channel's: one-shots still sounding change speed with it.
   effects.setPitch(speed);
-  const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio());
+  const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio(), &runtime().log());
   if (clip) effects.playOneShot(clip);
   runtime().trace().sound(clipName, "effect", speed);
 }
@@ -42,7 +42,7 @@ void SoundManager::playMusic(const std::string& clipName) {
   music.stop();
   // Traced at the stop itself, so the silence a failed lookup below leaves is in the trace too.
   runtime().trace().soundStop("music");
-  const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio());
+  const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio(), &runtime().log());
   music.setClip(clip);
   music.play();
   runtime().trace().sound(clipName, "music", 1.0f);

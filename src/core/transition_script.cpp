@@ -46,14 +46,14 @@ void TransitionScript::startTransition(TransitionKind kind, const std::string& s
       bTransition = true;
       currentIdx = 0;
       fillStartedInLoad_ = runtime().sceneLoads();
-      runtime().trace().transition("fill");
+      runtime().trace().event("transition", {{"phase", "fill"}});
       createPos();
       break;
     case TransitionKind::Reveal:
       bTransition = true;
       TransitionDirect = 1;
       currentIdx = maxCount - 1;
-      runtime().trace().transition("reveal");
+      runtime().trace().event("transition", {{"phase", "reveal"}});
       break;
     case TransitionKind::Load:
       Singleton<GameManager>::Instance(runtime()).ChangeScene(this->sceneName);
@@ -131,7 +131,7 @@ void TransitionScript::dropFill() {
   bTransition = false;
   TransitionMode = 0;
   currentIdx = 0;
-  runtime().trace().transition("dropped");
+  runtime().trace().event("transition", {{"phase", "dropped"}});
 }
 
 void TransitionScript::onUpdate() {
@@ -149,7 +149,7 @@ void TransitionScript::onUpdate() {
   if (TransitionDirect == 0) {
     if (maxCount - currentIdx <= 0) {
       bTransition = false;
-      runtime().trace().transition("covered");
+      runtime().trace().event("transition", {{"phase", "covered"}});
       if (!sceneName.empty()) {
         startRoutine("changeScene", changeScene());
       } else {
@@ -167,7 +167,7 @@ void TransitionScript::onUpdate() {
       listImg.clear();
       bTransition = false;
       TransitionMode = 0;
-      runtime().trace().transition("clear");
+      runtime().trace().event("transition", {{"phase", "clear"}});
       if (Callback fired = endcallback) fired();
       return;
     }
@@ -203,16 +203,16 @@ void TransitionScript::revealStep(int batch) {
   for (int k = 0; k < batch && currentIdx >= 0; ++k) {
     const int count = static_cast<int>(listImg.size());
     if (currentIdx >= count) {
-      engine::logError("TransitionScript", "no tile at index " + std::to_string(currentIdx) +
-                                               " (listImg holds " + std::to_string(count) +
-                                               "); revealing from the last tile");
+      runtime().log().error("TransitionScript", "no tile at index " + std::to_string(currentIdx) +
+                                                    " (listImg holds " + std::to_string(count) +
+                                                    "); revealing from the last tile");
       currentIdx = count - 1;
       return;
     }
     engine::SceneObject* tile = listImg[static_cast<std::size_t>(currentIdx)].get();
     if (!tile) {
-      engine::logError("TransitionScript",
-                       "tile " + std::to_string(currentIdx) + " of listImg was destroyed");
+      runtime().log().error("TransitionScript",
+                            "tile " + std::to_string(currentIdx) + " of listImg was destroyed");
       --currentIdx;
       return;
     }

@@ -121,25 +121,27 @@ Gallery& Gallery::of(Runtime& runtime) {
 GalleryPermission Gallery::savePicture(const Image& picture, const std::string& album,
                                        const std::string& fileName) {
   if (!isPlainFileName(album) || !isPlainFileName(fileName)) {
-    logError("gallery",
-             "refusing to save '" + album + "/" + fileName + "': album and file must be plain names");
+    runtime_.log().error(
+        "gallery", "refusing to save '" + album + "/" + fileName + "': album and file must be plain names");
     return GalleryPermission::Denied;
   }
   if (pictures_.empty()) {
-    logError("gallery", "cannot save '" + fileName + "': there is no pictures folder (no home folder)");
+    runtime_.log().error("gallery",
+                         "cannot save '" + fileName + "': there is no pictures folder (no home folder)");
     return GalleryPermission::ShouldAsk;
   }
   const std::vector<std::uint8_t> bytes = encodePng(picture, kFramePng);
   const FileWriteResult result = writeNewFileAtomically(
       fs::path(pictures_) / album, [&](int attempt) { return numberedName(fileName, attempt); }, bytes);
   if (!result.ok) {
-    logError("gallery", result.error + "; the photo was not saved");
+    runtime_.log().error("gallery", result.error + "; the photo was not saved");
     return GalleryPermission::Denied;
   }
-  logInfo("gallery", "photo saved to " + result.path.string());
+  runtime_.log().info("gallery", "photo saved to " + result.path.string());
   runtime_.trace().file(result.path.string(), bytes.size());
   // The browser's folders are the page's own: there the photo also goes to the player as a download.
-  if (std::string error; !opener_.deliver(result.path.string(), error)) logError("gallery", error);
+  if (std::string error; !opener_.deliver(result.path.string(), error))
+    runtime_.log().error("gallery", error);
   return GalleryPermission::Granted;
 }
 
@@ -150,7 +152,7 @@ bool Gallery::canOpenSettings() const {
 bool Gallery::openSettings() {
   // The folder itself when it is there, else the nearest one above it: where the player can make it writable.
   if (pictures_.empty()) {
-    logError("gallery", "there is no pictures folder to show");
+    runtime_.log().error("gallery", "there is no pictures folder to show");
     return false;
   }
   fs::path location = pictures_;
@@ -159,7 +161,7 @@ bool Gallery::openSettings() {
     location = location.parent_path();
   std::string error;
   if (!opener_.open(location.string(), error)) {
-    logError("gallery", error);
+    runtime_.log().error("gallery", error);
     return false;
   }
   runtime_.trace().link(fileUrl(location.string()));
@@ -182,7 +184,7 @@ void ShareSheet::share(const ShareRequest& request) {
   for (const std::string& file : request.files) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
-      logError("share", "cannot share '" + file + "': no such file");
+      runtime_.log().error("share", "cannot share '" + file + "': no such file");
       continue;
     }
     files.push_back(file);
@@ -191,7 +193,7 @@ void ShareSheet::share(const ShareRequest& request) {
   std::vector<std::string> errors;
   opener_.share(files, request.subject, request.text, errors);
   for (const std::string& error : errors)
-    logError("share", error);
+    runtime_.log().error("share", error);
 }
 
 void installGallery(Runtime& runtime, const GalleryDesc& desc) {

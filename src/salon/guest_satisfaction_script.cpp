@@ -45,7 +45,7 @@ engine::TimedRoutine GuestSatisfactionScript::delay(float t) {
   GameManager& game = Singleton<GameManager>::Instance(runtime());
   if (game.GameStage < StageCatalogue::of(runtime()).lastStage()) {
     game.GameStage += 1;
-    runtime().trace().stage(game.GameStage);
+    runtime().trace().event("stage", {{"value", game.GameStage}});
   }
   Singleton<TransitionScript>::Instance(runtime()).startTransition(TransitionKind::Fill, "MainMenu2Scene");
   Singleton<SoundManager>::Instance(runtime()).playMusic("shopbgm");

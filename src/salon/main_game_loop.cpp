@@ -59,7 +59,7 @@ void MainGameScript::handle(SalonEvent event) {
 void MainGameScript::setState(GAME_STATE state) {
   if (state == gameState_) return;
   gameState_ = state;
-  runtime().trace().state(object().name(), stateName(state));
+  runtime().trace().event("state", {{"object", object().name()}, {"name", stateName(state)}});
 }
 
 // ---------------------------------------------------------------------------------------------------------------
