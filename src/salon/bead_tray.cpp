@@ -10,7 +10,6 @@
 #include "core/stage_catalogue.hpp"
 #include "platform/camera.hpp"
 #include "platform/errors.hpp"
-#include "platform/input.hpp"
 #include "platform/paint.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/runtime.hpp"
@@ -250,31 +249,23 @@ void BeadTray::step() {
   setVisible(salon_.GarbageObject.get(), chosen);
   setVisible(salon_.PopupColor.get(), chosen);
 
-  const engine::Input& in = salon_.runtime().input();
-  if (in.pointerWentDown()) {
-    pick(in.pointerPosition());
-  } else if (!in.pointerHeld()) {
-    if (in.pointerWentUp()) drop();
+  const MainGameScript::PointerFrame& in = salon_.pointerNow();
+  if (in.wentDown) {
+    pick(in.position, in.bead.get());
+  } else if (!in.held) {
+    if (in.wentUp) drop();
   } else if (drag_) {
     if (engine::SceneObject* bead = selected_.get()) {
-      const engine::Vec2 p = in.pointerPosition();
+      const engine::Vec2 p = in.position;
       bead->setPosition(mainCamera(salon_.runtime()).screenToWorldPoint({p.x, p.y, screenPoint_.z}) +
                         offset_);
     }
   }
 }
 
-void BeadTray::pick(engine::Vec2 screen) {
-  engine::Camera& camera = mainCamera(salon_.runtime());
-  const engine::Vec3 world = camera.screenToWorldPoint({screen.x, screen.y, 0});
-  engine::Physics2D::raycast(salon_.runtime(), world.xy(), {0, 0}, hits_);
-  engine::SceneObject* bead = nullptr;
-  for (engine::Collider2D* hit : hits_)
-    if (hit->object().tag() == "Beads") {
-      bead = &hit->object();
-      break;
-    }
+void BeadTray::pick(engine::Vec2 screen, engine::SceneObject* bead) {
   if (!bead) return;
+  engine::Camera& camera = mainCamera(salon_.runtime());
 
   drag_ = true;
   selected_ = bead->handle();

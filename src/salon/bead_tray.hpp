@@ -82,7 +82,8 @@ class BeadTray {
   void restack();
   // Removes bead `k` of the open finger, clears the selection and resets the sliders.
   void remove(std::size_t k);
-  void pick(engine::Vec2 screen);
+  // A press at `screen` on `bead`, the topmost bead under it (none: the selection stays).
+  void pick(engine::Vec2 screen, engine::SceneObject* bead);
   void drop();
 
   MainGameScript& salon_;

@@ -66,6 +66,7 @@ void MainGameScript::setState(GAME_STATE state) {
 // Creation and first frame.
 
 void MainGameScript::onCreate() {
+  runtime().pointers().listen(*this, engine::PointerReach::Screen);
   Singleton<GameManager>::Instance(runtime()).InitStage();
 
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());

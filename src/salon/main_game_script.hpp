@@ -18,6 +18,7 @@
 // operations); the parts in guide_runner, polish_tray, bead_tray and salon_exit.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 
 #include "core/action_message.hpp"
 #include "core/result_view.hpp"
+#include "platform/input_dispatcher.hpp"
 #include "platform/math.hpp"
 #include "platform/resources.hpp"
 #include "platform/routine.hpp"
@@ -60,7 +62,7 @@ enum class WorkTray {
   Beads,   // "PopupBeads"
 };
 
-class MainGameScript : public engine::Component, public ResultView {
+class MainGameScript : public engine::Component, public ResultView, public engine::PointerListener {
  public:
   // A polish colour table per stage (Colors) or a brush tip picture (Brushes).
   struct PaintItem {
@@ -149,6 +151,18 @@ class MainGameScript : public engine::Component, public ResultView {
   GAME_STATE gameState() const { return gameState_; }
   // The state the exit confirmation returns to.
   GAME_STATE pregameState() const { return pregameState_; }
+  // The primary pointer in this frame as the dispatcher handed it over; the painting and bead steps act on
+  // it in the frame step, behind its gates (a transition, the back key).
+  struct PointerFrame {
+    std::int64_t frame = -1;
+    bool wentDown = false, held = false, wentUp = false;
+    engine::Vec2 position;
+    engine::ObjectHandle bead;  // the topmost bead under the press
+  };
+  // This frame's record (an empty one when the dispatcher handed nothing over this frame).
+  const PointerFrame& pointerNow();
+  // The primary pointer, heard wherever it is: kept for this frame's painting or bead step.
+  engine::PointerReply onPointer(const engine::PointerEvent& event) override;
   // What happened, as the state table reads it: moves to the state the table gives (none: stays).
   void handle(SalonEvent event);
   // The finger being worked on, 1..5 (0 before the first).
@@ -336,6 +350,7 @@ class MainGameScript : public engine::Component, public ResultView {
   // The trays closed by exePopup("close") and not opened since (two at the most).
   std::vector<ClosingTray> closingTrays_;
 
+  PointerFrame pointer_;
   GuideRunner guide_;
   PolishTray polish_;
   BeadTray beads_;

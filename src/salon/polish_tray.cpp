@@ -11,7 +11,6 @@
 #include "platform/animator.hpp"
 #include "platform/camera.hpp"
 #include "platform/errors.hpp"
-#include "platform/input.hpp"
 #include "platform/paint.hpp"
 #include "platform/runtime.hpp"
 #include "platform/ui.hpp"
@@ -78,10 +77,7 @@ void PolishTray::setUp() {
   // Set directly: no click at creation, whatever the shared-settings flag says.
   paint.setTool(engine::PaintTool::Brush);
 
-  if (engine::PaintInputRelay* input = relay()) {
-    input->setEnabled(false);
-    input->setCanvas(salon_.mainCanvas.get());
-  }
+  if (engine::PaintInputRelay* input = relay()) input->setEnabled(false);
 }
 
 void PolishTray::loadPolishes() {
@@ -235,13 +231,13 @@ void PolishTray::applySize() {
 void PolishTray::step() {
   setVisible(&requireObject(salon_.BrushSizeObject, "BrushSizeObject"), choice_ >= kEraser);
   engine::SceneObject& cursor = requireObject(salon_.TouchManicure, "TouchManicure");
-  const engine::Input& in = salon_.runtime().input();
-  if (in.pointerWentDown()) {
+  const MainGameScript::PointerFrame& in = salon_.pointerNow();
+  if (in.wentDown) {
     if (choice_ < kEraser) return;
     drag_ = true;
     cursor.setActive(true);
-  } else if (!in.pointerHeld()) {
-    if (in.pointerWentUp() && choice_ >= kEraser) {
+  } else if (!in.held) {
+    if (in.wentUp && choice_ >= kEraser) {
       drag_ = false;
       cursor.setActive(false);
     }
@@ -251,7 +247,7 @@ void PolishTray::step() {
   }
   engine::Camera* camera = engine::Camera::main(salon_.runtime());
   if (!camera) throw engine::AccessError("painting: the scene has no main camera");
-  const engine::Vec2 p = in.pointerPosition();
+  const engine::Vec2 p = in.position;
   engine::Vec3 world = camera->screenToWorldPoint({p.x, p.y, 0});
   world.z = 0;
   cursor.setPosition(world);
