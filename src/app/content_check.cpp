@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <typeindex>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/locale_dropdown.hpp"
+#include "core/stage_catalogue.hpp"
 #include "core/transition_script.hpp"
 #include "flow/splash.hpp"
 #include "flow/title_manager_script.hpp"
@@ -78,10 +80,13 @@ void walkAll(const std::vector<std::shared_ptr<engine::SceneObject>>& roots,
     root->walk(visit);
 }
 
-// What the game's code asks of skeleton views: the guest of a stage ("guest" + stage number) and her
-// animation in the two scenes that show her, and the hint's tap.
-std::vector<engine::SkeletonNeeds> skeletonNeeds() {
-  const std::vector<std::string> guests{"guest1", "guest2", "guest3", "guest4", "guest5"};
+// What the game's code asks of skeleton views: the guest of every stage (her skin in the stage catalogue)
+// and her animation in the two scenes that show her, and the hint's tap.
+std::vector<engine::SkeletonNeeds> skeletonNeeds(const StageCatalogue* stages) {
+  std::vector<std::string> guests;
+  if (stages)
+    for (const Stage& stage : stages->stages())
+      guests.push_back(stage.guestSkin);
   return {{"scenes/MainMenu2Scene.json", "", "", guests, {"idle"}, "the stage selection"},
           {"scenes/GuestsatisfactionScene.json", "", "", guests, {"ending"}, "the guest's visit"},
           {"", "", "TouchEffect", {}, {"effect"}, "TouchEffect"}};
@@ -119,8 +124,8 @@ class Checker {
     });
     typeChecks(depth != Depth::Structure);
     engine::checkSkeletonViews(
-        built_, scene_, skeletons_, [this](const std::string& line) { finding(line); }, skeletonNeeds(),
-        &registry_);
+        built_, scene_, skeletons_, [this](const std::string& line) { finding(line); },
+        skeletonNeeds(stageCatalogue()), &registry_);
     // The locale list is read only for scenes that show texts.
     bool texts = false;
     walkAll(built_.roots,
@@ -150,6 +155,19 @@ class Checker {
     } catch (const std::exception& e) {
       finding(e.what());
     }
+  }
+
+  // The stage catalogue, read once; a broken one is a finding (reported once) and leaves none.
+  const StageCatalogue* stageCatalogue() {
+    if (!stagesRead_) {
+      stagesRead_ = true;
+      try {
+        stages_ = StageCatalogue::load(dir_ + "/" + StageCatalogue::kFile);
+      } catch (const std::exception& e) {
+        finding(e.what());
+      }
+    }
+    return stages_ ? &*stages_ : nullptr;
   }
 
   // Every skeleton file loads and finds its pictures, and their headers are sound; with `decode`, they
@@ -196,10 +214,21 @@ class Checker {
       else
         read("the title's pictures", path);
     }
+    const StageCatalogue* stages = stageCatalogue();
+    if (!stages) return;
+    paths.clear();
+    for (const Stage& stage : stages->stages())
+      paths.push_back(stage.theme);
+    decodeList("the stage selection's themes", paths);
     if (!salonSeen_) return;
-    for (int stage = 0; stage <= GuestSatisfactionScript::kLastStage; ++stage) {
+    for (int stage = 0; stage < stages->count(); ++stage) {
       const std::string trays = "the salon's tray pictures of stage " + std::to_string(stage + 1);
-      for (const std::string& path : MainGameScript::trayPictures(stage)) {
+      std::vector<std::string> trayPictures = stages->stages()[static_cast<std::size_t>(stage)].beads;
+      for (const StagePolish& polish : stages->stages()[static_cast<std::size_t>(stage)].polishes) {
+        trayPictures.push_back(polish.bottle);
+        trayPictures.push_back(polish.brush);
+      }
+      for (const std::string& path : trayPictures) {
         if (!pictures_.hasPicture(path))
           finding(trays + ": picture '" + path + "': no file '" + dir_ + "/art/" + path + ".png'");
         else
@@ -207,8 +236,8 @@ class Checker {
       }
       paths.clear();
       for (const std::string& code : locales())
-        paths.push_back(
-            engine::LocalizedImage::picturePath(code, GuestSatisfactionScript::reactionText(stage)));
+        paths.push_back(engine::LocalizedImage::picturePath(
+            code, stages->stages()[static_cast<std::size_t>(stage)].reaction));
       decodeList("the guest's words of stage " + std::to_string(stage + 1), paths);
     }
   }
@@ -358,6 +387,8 @@ class Checker {
   // The decoding problems already reported, so a picture two scenes name is one finding.
   std::set<std::string> brokenPictures_;
   bool salonSeen_ = false;
+  bool stagesRead_ = false;
+  std::optional<StageCatalogue> stages_;
   int messages_ = 0;
 
   std::string scene_;
@@ -400,6 +431,7 @@ int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string&
   Checker checker(assetsDir, registry, out);
   checker.skeletonFiles(false);
   checker.localeFiles();
+  checker.stageCatalogue();
   checker.scene(scene, Checker::Depth::AsBuilt);
   // Any scene may come next (the menus, the salon, the guest's room lead to one another): each is read
   // for its structure, so one that cannot load stops the game here and not half way through a stage.
@@ -432,6 +464,7 @@ int runContentCheck(const engine::ComponentRegistry& registry, const std::string
   Checker checker(assetsDir, registry, out);
   checker.skeletonFiles(true);
   checker.localeFiles();
+  checker.stageCatalogue();
   if (firstScene(assetsDir).empty()) {
     std::string names;
     for (const char* name : kFirstScenes)

@@ -12,10 +12,10 @@
 // and every event of its clips must call an operation of its object, whose own event check reads the argument
 // (TypeBuilder::eventCheck: the salon's action messages on BaseObjectScript, the stage selection's on
 // AniScript, a state for setPlayAni, a skeleton animation for setAnimation); sound tables and sound sources
-// open their files; the salon checks its tray buttons' indices. It also loads every skeleton file (and finds
+// open their files; the salon checks its tray buttons' indices (the bead shapes against the stage catalogue). It also loads every skeleton file (and finds
 // its pictures), checks the skeleton, skin and animation that each SkeletonView names and what the game's
-// code asks of them, that every LocalizedImage's text has its picture in every locale, the locale files and
-// the first scene. Every picture a scene or a skeleton names is decoded, and so is the text picture of each
+// code asks of them, that every LocalizedImage's text has its picture in every locale, the locale files, the
+// stage catalogue (stages.json) and the first scene. Every picture a scene or a skeleton names is decoded, and so is the text picture of each
 // LocalizedImage in every locale and each picture the game's code names (the salon's trays in every stage,
 // MainGameScript::trayPictures; the title's picture of every locale's picture code,
 // TitleManagerScript::titlePicture; the guest's words, the language names, the transition's tiles, the

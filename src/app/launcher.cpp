@@ -18,6 +18,7 @@
 #include "app/game_registry.hpp"
 #include "core/game_manager.hpp"
 #include "core/screen_fitting.hpp"
+#include "core/stage_catalogue.hpp"
 #include "platform/content_files.hpp"
 #include "platform/errors.hpp"
 #include "platform/host.hpp"
@@ -274,6 +275,23 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     err << "nailsalon: --scene: " << e.what() << "\n";
     status = kCannotRun;
     return nullptr;
+  }
+  if (options.stage) {
+    // The stages are the catalogue's: the option is held to it before anything starts.
+    const std::string path = (fs::path(assets) / StageCatalogue::kFile).string();
+    try {
+      const int last = StageCatalogue::load(path).lastStage();
+      if (*options.stage > last) {
+        err << "nailsalon: --stage: expected a stage number from 0 to " << last << ", got '" << *options.stage
+            << "'\n";
+        status = kBadUsage;
+        return nullptr;
+      }
+    } catch (const engine::ContentError& e) {
+      err << "nailsalon: " << e.what() << "\n";
+      status = kCannotRun;
+      return nullptr;
+    }
   }
   // Bad content refuses the run before it writes anything. The check takes several frames' time, so it
   // waits until the first frame is on screen, unless that frame could already write something (a

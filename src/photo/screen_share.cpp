@@ -96,7 +96,7 @@ engine::TimedRoutine ScreenShare::Flash() {
   // One wait object serves every step.
   const engine::WaitForEndOfFrame& endOfFrame = WaitAPI::WaitForEndOfFrame;
   const engine::Color colour = flashImage->color;
-  Singleton<SoundManager>::Instance(runtime()).Play("camera");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("camera");
   require(flashObject, "flashObject").setActive(true);
   flashImage->color = {colour.r, colour.g, colour.b, 0.5f};
   co_await endOfFrame;

@@ -59,10 +59,6 @@ void BaseObjectScript::setStopAni() {
   if (auto* animator = getComponent<engine::Animator>()) animator->stopPlayback();
 }
 
-std::vector<std::string> BaseObjectScript::getSplit(const std::string& msg, const std::string& identifier) {
-  return splitMessage(msg, identifier);
-}
-
 engine::PointerReply BaseObjectScript::onPointer(const engine::PointerEvent& event) {
   if (event.kind != engine::PointerEvent::Kind::Down || !event.primary || !event.target)
     return engine::PointerReply::Pass;

@@ -1,8 +1,8 @@
 // The controller's authored fields and the operations that controls and content may call.
+#include "core/stage_catalogue.hpp"
 #include "platform/registry.hpp"
 #include "platform/scene_file.hpp"
 #include "platform/ui.hpp"
-#include "salon/draw_script.hpp"
 #include "salon/main_game_script.hpp"
 
 namespace engine {
@@ -13,16 +13,6 @@ struct FieldCodec<nail::MainGameScript::PaintItem>
     : StructCodec<nail::MainGameScript::PaintItem, Handle<UIImage>, std::vector<Color>> {
   static inline const Fields fields{{"Image", &nail::MainGameScript::PaintItem::Image},
                                     {"colors", &nail::MainGameScript::PaintItem::colors}};
-};
-
-// {"PaintManager": object id or null, "Text": string, "RequiresOrthographicCamera": bool}; all keys optional.
-template <>
-struct FieldCodec<nail::MainGameScript::PaintManagersData>
-    : StructCodec<nail::MainGameScript::PaintManagersData, ObjectHandle, std::string, bool> {
-  using Entry = nail::MainGameScript::PaintManagersData;
-  static inline const Fields fields{{"PaintManager", &Entry::PaintManager},
-                                    {"Text", &Entry::Text},
-                                    {"RequiresOrthographicCamera", &Entry::RequiresOrthographicCamera}};
 };
 
 }  // namespace engine
@@ -57,7 +47,16 @@ void checkTrayButtons(const MainGameScript& mg, engine::ComponentCheckContext& c
           problem = outside(mg.Colors[stage].colors.size(), "polish" + of, "polishes" + of);
         }
       } else if (b.op == "selectBeads") {
-        problem = outside(kBeadShapes, "bead shape", "bead shapes");
+        // A broken catalogue is the driver's finding; here it only leaves the shapes unchecked.
+        try {
+          const StageCatalogue stages = StageCatalogue::load(ctx.contentDir() + "/" + StageCatalogue::kFile);
+          for (int stage = 0; stage < stages.count() && problem.empty(); ++stage) {
+            const std::string of = " of stage " + std::to_string(stage + 1);
+            problem = outside(stages.stages()[static_cast<std::size_t>(stage)].beads.size(),
+                              "bead shape" + of, "bead shapes" + of);
+          }
+        } catch (const std::exception&) {
+        }
       } else if (b.op == "selectBeadsColor") {
         problem = outside(mg.BeadsColors.size(), "colour of BeadsColors", "colours of BeadsColors");
       }
@@ -90,7 +89,6 @@ void registerMainGameScript(engine::ComponentRegistry& registry) {
       .field("Colors", &M::Colors)
       .field("Brushes", &M::Brushes)
       .field("PaintContainer", &M::PaintContainer)
-      .field("PaintManagers", &M::PaintManagers)
       .field("PaintManager", &M::PaintManager)
       .field("maxDelayTime", &M::maxDelayTime)
       .field("BrushSizeObject", &M::BrushSizeObject)
@@ -143,15 +141,7 @@ void registerMainGameScript(engine::ComponentRegistry& registry) {
       .op("cancleExitGame", &M::cancleExitGame)
       .op("exitGame", &M::exitGame)
       .op("setManicure", &M::setManicure)
-      .op("closeManicure", &M::closeManicure)
-      .op("openBeads", &M::openBeads)
-      .op("closeBeads", &M::closeBeads);
-}
-
-void registerDrawScript(engine::ComponentRegistry& registry) {
-  registry.define<DrawScript>("DrawScript")
-      .field("PaintManagers", &DrawScript::PaintManagers)
-      .field("MainCamera", &DrawScript::MainCamera);
+      .op("closeManicure", &M::closeManicure);
 }
 
 }  // namespace nail

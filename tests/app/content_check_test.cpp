@@ -137,8 +137,10 @@ TEST(ContentCheck, TrayButtonsNameIndicesOfTheControllersTables) {
   const std::vector<std::string> lines{
       "scenes/Salon.json: object 'Polish1': its button calls selectManicure(1), outside the 1 polish of "
       "stage 1",
-      "scenes/Salon.json: object 'Shape6': its button calls selectBeads(6), outside the 6 bead shapes",
-      "scenes/Salon.json: object 'ShapeMinus': its button calls selectBeads(-1), outside the 6 bead shapes",
+      "scenes/Salon.json: object 'Shape6': its button calls selectBeads(6), outside the 6 bead shapes of "
+      "stage 1",
+      "scenes/Salon.json: object 'ShapeMinus': its button calls selectBeads(-1), outside the 6 bead shapes "
+      "of stage 1",
       "scenes/Salon.json: object 'Colour0': its button calls selectBeadsColor(0), outside the 0 colours of "
       "BeadsColors",
       "content check: 2 scenes, 8 action messages, 4 findings"};

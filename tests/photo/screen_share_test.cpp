@@ -60,6 +60,7 @@ class PhotoRun {
     fs::create_directories(content() / "scenes");
     for (const char* scene : {"_services.json", "_PhotoPanel.json"})
       fs::copy_file(assets / "scenes" / scene, content() / "scenes" / scene);
+    fs::copy_file(assets / "stages.json", content() / "stages.json");
     fs::copy_file(fs::path(NAILSALON_TEST_DATA) / "scenes" / "PhotoTestScene.json",
                   content() / "scenes" / "PhotoTestScene.json");
     engine::Log::instance().setQuiet(true);
