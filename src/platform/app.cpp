@@ -127,6 +127,13 @@ std::string AppServices::cacheDir() const {
 }
 
 bool AppServices::writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  if (cleaned_.insert(path).second) {
+    const std::filesystem::path file(path);
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    if (int n = removeStaleTempFiles(folder, file.filename().string()); n > 0)
+      runtime_.log().info("file", "removed " + std::to_string(n) +
+                                      " temporary file(s) an interrupted write left in " + folder.string());
+  }
   std::string error;
   if (!writeFileAtomically(path, bytes, error)) {
     runtime_.log().error("file", error);
