@@ -2,8 +2,8 @@
 // care step to the stage selection) on the real headless host drawing every frame, each frame timed on its
 // own. Per scene, and in the salon per state (PAINTING, BEADSING ...), it prints the frames, the median, the
 // 99th percentile and the longest frame, with the frame number of the longest; then the frame of the photo
-// (the camera's click: the capture) and the one after it (the panel's first) and the slowest first frames of
-// a scene.
+// (the camera's click: the capture) and the one after it (the panel's first), and the first frame of each
+// scene.
 //
 //   build/release/bench/frame_pacing_bench
 #include <benchmark/benchmark.h>
