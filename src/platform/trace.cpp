@@ -304,4 +304,16 @@ void Trace::locale(std::string_view code) {
   emit();
 }
 
+void Trace::fullscreen(bool on) {
+  if (!begin("fullscreen")) return;
+  key("on"), boolean(on);
+  emit();
+}
+
+void Trace::focus(bool focused) {
+  if (!begin("focus")) return;
+  key("focused"), boolean(focused);
+  emit();
+}
+
 }  // namespace engine
