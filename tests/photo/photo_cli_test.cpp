@@ -91,9 +91,9 @@ TEST(PhotoCli, AScriptedPhotoIsTheFrameAsDrawnAndTwoSavesInOneSecondKeepBoth) {
   EXPECT_EQ(story, (std::vector<std::string>{
                        "6 ButtonCamera hidden",
                        "6 sound camera",
-                       "6 file cache/NailTempImage.png",
                        "6 PhotoPanel shown",
                        "6 file shot.png",
+                       "10 file cache/NailTempImage.png",
                        "21 file pictures/NailArtScreenshots/Screenshot_20240101-120000_Nail.png",
                        "21 PopupGallery shown",
                        "31 file pictures/NailArtScreenshots/Screenshot_20240101-120000_Nail-2.png",
