@@ -2,7 +2,8 @@
 # Prepares everything the browser build needs, once, into build/web-deps/:
 #   - installs the Debian packages (emscripten, nodejs with npm, chromium, build tools) when they are missing;
 #   - adds a deb-src entry for the Debian mirror this machine already uses, when it has none;
-#   - fetches the Debian source packages of zlib, libpng, Box2D and libsndfile at pinned versions (apt checks the
+#   - fetches the Debian source packages of zlib, libpng, Box2D, libogg, libvorbis, FLAC, Opus and libsndfile at
+#     pinned versions (apt checks the
 #     files against the signed index; we also check the .dsc against the checksum pinned here), and builds each for
 #     the web with Emscripten into build/web-deps/prefix (static libraries plus the CMake configs or the files the
 #     find modules look for: box2d config, PNG, ZLIB, SndFile config);
@@ -41,6 +42,11 @@ sources=(
   "zlib        1:1.2.13.dfsg-1              3fa1e6b2fc525062aa88207dda52fed8e045373c809d362fe8a2bfbf7cf515a8"
   "libpng1.6   1.6.39-2+deb12u5             7b86211030a34deb6b0a2cd7e1d9db0fe92443fd30cab537fb89b1e7f7c9f188"
   "box2d       2.4.1-3                      d9937a4737cc75489094d5dece12f44de3f880191ab56381899a47a1de9fad6d"
+  # libsndfile reads Ogg Vorbis only when built with all of the Xiph codecs, so these four come before it.
+  "libogg      1.3.5-3                      dd0bac7c6961f95290250f82940aba93582edc3924372afc8fd310af5db995a0"
+  "libvorbis   1.3.7-1                      b25d27beb9162607c95cf58aa2b764d110bd1a1568d3926a96c523320b49171f"
+  "flac        1.4.2+ds-2                   2f855e77c68e3e9818b47553bb4f33918fb558fe9cf58b30a089a99f811d3beb"
+  "opus        1.3.1-3                      c373ac82a1afb824819618c12e279ee47b6ac2fa18083b9ef2bb9e8e9e588419"
   "libsndfile  1.2.0-1+deb12u1              74686b038b925f4b238d0a37e36671e5b924fe1678083037494923140403fa8e"
 )
 
@@ -59,7 +65,7 @@ apt_update() {
 
 # --- 1. Debian packages -------------------------------------------------------------------------------------
 packages=(emscripten nodejs chromium build-essential cmake ninja-build pkg-config dpkg-dev python3 ca-certificates
-  nlohmann-json3-dev gzip)
+  nlohmann-json3-dev gzip pngquant)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -232,12 +238,58 @@ build_box2d() {
   ls "$prefix"/lib/cmake/box2d/box2dConfig.cmake >/dev/null 2>&1 || die "box2d did not install its CMake config"
 }
 
+# The Xiph libraries by their own configure scripts (their CMake files cannot size types under Emscripten):
+# static libraries and pkg-config files only.
+em_configure() {
+  local src=$1 build=$2
+  shift 2
+  rm -rf "$build"
+  cp -a "$src" "$build"
+  # Debian's patches leave some Makefile.am newer than its Makefile.in; one time stamp for every file keeps make
+  # from calling for automake.
+  find "$build" -exec touch -h -d '2000-01-01 00:00:00' {} +
+  # A host other than the build machine's, so configure runs none of the programs it compiles.
+  (cd "$build" && PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" emconfigure ./configure --host=wasm32-unknown-linux \
+    --prefix="$prefix" --disable-shared --enable-static "$@" && emmake make -j "$jobs" && emmake make install)
+}
+
+build_libogg() {
+  em_configure "$1" "$2" || die "libogg build failed"
+  [ -f "$prefix/lib/libogg.a" ] || die "libogg did not install libogg.a"
+}
+
+build_libvorbis() {
+  em_configure "$1" "$2" --with-ogg="$prefix" --disable-docs --disable-examples --disable-oggtest ||
+    die "libvorbis build failed"
+  [ -f "$prefix/lib/libvorbis.a" ] && [ -f "$prefix/lib/libvorbisenc.a" ] || die "libvorbis did not install"
+}
+
+build_flac() {
+  em_configure "$1" "$2" --with-ogg="$prefix" --disable-programs --disable-examples --disable-cpplibs \
+    --disable-doxygen-docs --disable-xmms-plugin --disable-oggtest --disable-stack-smash-protection \
+    --disable-thorough-tests --disable-asm-optimizations || die "flac build failed"
+  [ -f "$prefix/lib/libFLAC.a" ] || die "flac did not install libFLAC.a"
+}
+
+build_opus() {
+  em_configure "$1" "$2" --disable-extra-programs --disable-doc --disable-stack-protector ||
+    die "opus build failed"
+  [ -f "$prefix/lib/libopus.a" ] || die "opus did not install libopus.a"
+}
+
 build_libsndfile() {
   local src=$1 build=$2
-  # The game ships WAV only: no external codecs (Ogg, Vorbis, FLAC, Opus, MPEG), no programs, tests or docs.
-  em_cmake "$src" "$build" -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+  # The game's sounds are Ogg Vorbis (libsndfile takes the Xiph codecs all together); no MPEG, programs, tests
+  # or docs.
+  em_cmake "$src" "$build" -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
     -DBUILD_TESTING=OFF -DBUILD_REGTEST=OFF -DENABLE_CPACK=OFF -DENABLE_BOW_DOCS=OFF -DINSTALL_MANPAGES=OFF \
     -DENABLE_PACKAGE_CONFIG=ON -DINSTALL_PKGCONFIG_MODULE=ON || die "libsndfile build failed"
+  grep -q '^#define HAVE_EXTERNAL_XIPH_LIBS 1' "$build/src/config.h" ||
+    die "libsndfile was configured without Ogg Vorbis (it needs libogg, libvorbis, flac and opus in $prefix)"
+  # Its CMake config finds the codecs again through these modules of its own, which it does not install.
+  for m in Ogg Vorbis FLAC Opus; do
+    cp "$src/cmake/Find$m.cmake" "$prefix/lib/cmake/SndFile/" || die "libsndfile has no cmake/Find$m.cmake"
+  done
   ls "$prefix"/lib/cmake/SndFile/SndFileConfig.cmake >/dev/null 2>&1 ||
     die "libsndfile did not install its CMake config"
 }
@@ -245,7 +297,9 @@ build_libsndfile() {
 for line in "${sources[@]}"; do
   read -r package version sha <<<"$line"
   # The stamp names the version and a digest of the recipe, so a changed pin or changed flags rebuild it.
-  recipe=$( (declare -f em_cmake "build_$package") | sha256sum | cut -c1-12)
+  helper=em_cmake
+  case $package in libogg | libvorbis | flac | opus) helper=em_configure ;; esac
+  recipe=$( (declare -f "$helper" "build_$package") | sha256sum | cut -c1-12)
   stamp=$deps/stamps/${package}_${version#*:}_$recipe.stamp
   if [ -f "$stamp" ]; then
     say "$package $version already built"
