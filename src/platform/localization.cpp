@@ -4,6 +4,7 @@
 
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
+#include "platform/resources.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene_file.hpp"
 #include "platform/trace.hpp"
@@ -197,6 +198,11 @@ std::string Localization::text(const std::string& id) {
     logWarning("localization", "no text '" + id + "' in " + StringTable::kFile + " for '" + selectedCode() +
                                    "' or the fallback '" + fallback_ + "'; showing the id");
   return id;
+}
+
+void Localization::picturesArrived(const std::string& pictureCode) {
+  runtime_->resources().forgetMissing("Text/" + pictureCode + "/");
+  ++picturesVersion_;
 }
 
 std::string Localization::pictureCode() const {

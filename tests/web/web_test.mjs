@@ -490,19 +490,25 @@ async function visit(context, url, name) {
 }
 
 async function checkVisits(browser, baseUrl) {
-  // A phone in English that has never seen the page; the second tab comes after the first has closed.
+  // A phone in Korean that has never seen the page, so the page fetches the Korean texts beside the first
+  // package and no other language's; the second tab comes after the first has closed.
   const context = await browser.newContext({
     viewport: { width: kPhone.width, height: kPhone.height },
     deviceScaleFactor: kPhone.scale,
     hasTouch: true,
     isMobile: true,
-    locale: 'en-US',
+    locale: 'ko-KR',
   });
   try {
     const url = `${baseUrl}index.html`;
     const first = await visit(context, url, 'first');
     const again = await visit(context, url, 'revisit');
     results.visits = { link: kLink, first, revisit: again };
+    const packs = JSON.parse(fs.readFileSync(path.join(outDir, 'visit-first.json'), 'utf8'))
+      .map((r) => r.url)
+      .filter((u) => u.startsWith('texts/'));
+    check(packs.length === 1 && packs[0] === 'texts/ko.pack',
+      `a first visit in Korean fetched the texts ${JSON.stringify(packs)}, not just texts/ko.pack`);
     const mb = (b) => (b / 1048576).toFixed(2);
     for (const [what, v] of [['first visit', first], ['revisit', again]]) {
       log(`${what}: ${mb(v.bytes)} MB over the network (${v.requests} requests, ${v.cached} from a cache), ` +
