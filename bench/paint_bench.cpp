@@ -66,7 +66,8 @@ const engine::ComponentRegistry& benchRegistry() {
 // The pointer held down and swept back and forth over the nails, 40 pixels a frame.
 class Sweep : public engine::InputSource {
  public:
-  void poll(std::int64_t frame, std::vector<engine::RawInputEvent>& out) override {
+  void poll(engine::Runtime& runtime, std::vector<engine::RawInputEvent>& out) override {
+    const std::int64_t frame = runtime.frame();
     using Kind = engine::RawInputEvent::Kind;
     const int step = static_cast<int>(frame % 20);
     const float x = 880 + static_cast<float>(step < 10 ? step : 20 - step) * 40;

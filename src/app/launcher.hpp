@@ -24,6 +24,7 @@
 
 #include "app/options.hpp"
 #include "platform/host.hpp"
+#include "platform/own_temp_folder.hpp"
 #include "platform/script_input.hpp"
 
 namespace nail {
@@ -47,6 +48,10 @@ struct PreparedRun {
   std::string heldCheck;
   std::string assets;
   std::string traceFile;
+  // A headless run's own cache and pictures folders (unless --cache and --pictures name others), removed
+  // when the run ends, after the host.
+  std::unique_ptr<engine::OwnTempFolder> cacheFolder;
+  std::unique_ptr<engine::OwnTempFolder> picturesFolder;
 };
 
 // What a caller of prepareRun may add to the launcher's set-up; each may be empty.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/screen_fitting.hpp"
 #include "platform/decimal.hpp"
 #include "platform/scene_file.hpp"
 
@@ -154,6 +155,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         const std::string text = value();
         auto size = parseWindowSize(text);
         if (!size) fail(option, "expected WIDTHxHEIGHT in pixels (such as 1600x900), got '" + text + "'");
+        if (!fittingCanMake(size->w, size->h))
+          fail(option,
+               "the screen " + text + " is too " + (size->w > size->h ? "wide" : "tall") +
+                   " for the game to fit its scenes to (the width may be up to 1920 times the height, " +
+                   "the height up to 8.5 times the width)");
         o.windowWidth = size->w;
         o.windowHeight = size->h;
         o.windowSizeGiven = true;

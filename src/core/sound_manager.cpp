@@ -35,7 +35,7 @@ void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, st
     engine::AudioChannel& effects = channelOf(*this, effectSource, "effectSource");
     // The pitch is the channel's: one-shots still sounding change speed with it.
     effects.setPitch(speed);
-    const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio());
+    const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio(), &runtime().log());
     if (clip) effects.playOneShot(clip);
     runtime().trace().sound(clipName, "effect", speed);
     return;
@@ -46,7 +46,7 @@ void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, st
   music.stop();
   // Traced at the stop itself, so the silence a failed lookup below leaves is in the trace too.
   runtime().trace().soundStop("music");
-  const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio());
+  const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio(), &runtime().log());
   music.setClip(clip);
   music.play();
   runtime().trace().sound(clipName, "music", speed);

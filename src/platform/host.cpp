@@ -31,9 +31,9 @@ class MergedInput : public InputSource {
  public:
   Window* window = nullptr;
   InputSource* script = nullptr;
-  void poll(std::int64_t frame, std::vector<RawInputEvent>& out) override {
-    if (window) window->poll(frame, out);
-    if (script) script->poll(frame, out);
+  void poll(Runtime& runtime, std::vector<RawInputEvent>& out) override {
+    if (window) window->poll(runtime, out);
+    if (script) script->poll(runtime, out);
   }
 };
 
@@ -155,7 +155,7 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
     // Real frame seconds, not game seconds: music keeps playing while the game clock is stopped.
     Runtime* rt = p.runtime.get();
     AudioSystem* audio = p.audio;
-    p.runtime->addSystem(Phase::FrameEnd, "audio mix",
+    p.runtime->addSystem(Phase::AudioMix, "audio mix",
                          [rt, audio] { audio->advance(rt->clock().unscaledDeltaTime()); });
   }
   // A screenshot's frame is drawn in the render phase like any frame, before the after-render hooks.
@@ -177,10 +177,12 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
         std::string error;
         if (!writeFileAtomically(shot.path, bytes, error)) throw std::runtime_error(error);
         parts.runtime->trace().file(shot.path, bytes.size());
-        logInfo("host", "screenshot of frame " + std::to_string(frame) + " written to " + shot.path);
+        parts.runtime->log().info(
+            "host", "screenshot of frame " + std::to_string(frame) + " written to " + shot.path);
       } catch (const std::exception& e) {
         shot.failed = true;
-        logError("host", std::string("screenshot of frame ") + std::to_string(frame) + ": " + e.what());
+        parts.runtime->log().error(
+            "host", std::string("screenshot of frame ") + std::to_string(frame) + ": " + e.what());
       }
     }
   });

@@ -19,6 +19,8 @@
 
 namespace engine {
 
+class Runtime;
+
 class Input {
  public:
   // The primary pointer went down / is held / went up in this frame.
@@ -53,8 +55,9 @@ class Input {
 class InputSource {
  public:
   virtual ~InputSource() = default;
-  // Appends the events of frame `frame` to `out`.
-  virtual void poll(std::int64_t frame, std::vector<RawInputEvent>& out) = 0;
+  // Appends the events of `runtime`'s current frame to `out`; the runtime is the one being fed (a script's
+  // taps on objects look them up in its scene).
+  virtual void poll(Runtime& runtime, std::vector<RawInputEvent>& out) = 0;
 };
 
 }  // namespace engine

@@ -48,12 +48,16 @@ class ScriptInput : public InputSource {
   // The last frame that has an event (-1 for an empty script).
   std::int64_t lastFrame() const;
 
-  // Appends the events of every step due by `frame` (and the release of a tap from the frame before).
-  void poll(std::int64_t frame, std::vector<RawInputEvent>& out) override;
+  // Appends the events of every step due by the runtime's frame (and the release of a tap from the frame
+  // before); a tap on an object is placed where that runtime's scene shows it.
+  void poll(Runtime& runtime, std::vector<RawInputEvent>& out) override;
+  // The same with the script's frames counted from a start of its own: `frame` is the script's frame (a
+  // script played from the first frame of a scene).
+  void pollAt(Runtime& runtime, std::int64_t frame, std::vector<RawInputEvent>& out);
 
  private:
   // Where a tap-object step lands on the screen, or false when the object cannot be found.
-  bool resolve(const Step& step, Vec2& screen) const;
+  bool resolve(Runtime& runtime, const Step& step, Vec2& screen) const;
 
   std::string name_;
   std::vector<Step> steps_;

@@ -47,7 +47,7 @@ engine::TimedRoutine GuestSatisfactionScript::delay(float t) {
   GameManager& game = Singleton<GameManager>::Instance(runtime());
   if (game.GameStage < kLastStage) {
     game.GameStage += 1;
-    runtime().trace().stage(game.GameStage);
+    runtime().trace().event("stage", {{"value", game.GameStage}});
   }
   Singleton<TransitionScript>::Instance(runtime()).startTransition(0, "MainMenu2Scene");
   Singleton<SoundManager>::Instance(runtime()).Play("shopbgm", false, false, 0, nullptr, 1.0f);

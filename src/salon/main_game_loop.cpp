@@ -80,7 +80,7 @@ std::string_view stateName(GAME_STATE state) {
 void MainGameScript::setState(GAME_STATE state) {
   if (state == gameState) return;
   gameState = state;
-  runtime().trace().state(object().name(), stateName(state));
+  runtime().trace().event("state", {{"object", object().name()}, {"name", stateName(state)}});
 }
 
 // ---------------------------------------------------------------------------------------------------------------

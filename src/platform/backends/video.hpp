@@ -46,7 +46,7 @@ class Window : public InputSource {
   // The window's current size, in window pixels.
   virtual PixelSize size() const = 0;
 
-  void poll(std::int64_t, std::vector<RawInputEvent>& out) override { pollEvents(out); }
+  void poll(Runtime&, std::vector<RawInputEvent>& out) override { pollEvents(out); }
 };
 
 // A window and the device that draws into it; both owned by the caller.
