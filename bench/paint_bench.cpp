@@ -106,7 +106,7 @@ struct SceneFolder {
         {"name":"Next","position":[760,-440],"components":[{"type":"UIRect","size":[300,120]},{"type":"Image","sprite":"UI/BtnNext"},{"type":"Button"}]},
         {"name":"Back","position":[-860,440],"components":[{"type":"UIRect","size":[150,150]},{"type":"Image","sprite":"UI/BtnBack"},{"type":"Button"}]},
         {"name":"Tray","position":[0,-470],"components":[{"type":"UIRect","size":[1400,140]},{"type":"Image","color":[1,1,1,0.7]}]}]},
-      {"name":"PaintContainer","components":[{"type":"PaintInputRelay","canvas":"UI"}]})";
+      {"name":"PaintContainer","components":[{"type":"PaintInputRelay","strokeOffset":[-60,55]}]})";
     std::ofstream(path / "scenes/Salon.json") << "{\"objects\":[" << objects << "]}";
   }
   ~SceneFolder() {

@@ -106,13 +106,16 @@ void Runtime::step() {
     resumeRoutines(RoutinePass::PhysicsStep);
   }
 
-  // 4-5. Start, then frame steps. Components created during this phase start next frame.
+  // 4-5. Start, then the pointer and the frame steps. Components created during this phase start next frame.
   snapshotComponents();
   for (Component* c : snapshot_)
     if (!c->started_ && c->isActiveAndEnabled()) {
       c->started_ = true;
       callHook(*c, "onStart", [c] { c->onStart(); });
     }
+  // 5a. The pointer goes to its listeners after the starts, so a control shown in the last frame hears this
+  // frame's press, and before the frame steps, so a controller's step sees this frame's clicks already made.
+  pointers_.dispatch(input_);
   for (Component* c : snapshot_)
     if (c->started_ && c->isActiveAndEnabled()) callHook(*c, "onUpdate", [c] { c->onUpdate(); });
 

@@ -18,7 +18,7 @@
 //  1. input: the frame's events are applied            2. clock: frame time, physics step count; then the
 //                                                         systems of FrameStart and Collisions
 //  3. physics steps: PhysicsStep systems, onFixedUpdate, routines waiting for a physics step
-//  4. onStart of components not yet started           5. onUpdate
+//  4. onStart of components not yet started           5. the pointer's dispatch, then onUpdate
 //  6. routines waiting for a frame, seconds or an operation
 //  7. Animators, then Skeletons                       8. Render, then onAfterRender, then AfterRender (screenshots)
 //  9. routines waiting for the end of the frame       10. deferred destroys
@@ -39,6 +39,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/input.hpp"
+#include "platform/input_dispatcher.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/registry.hpp"
@@ -103,6 +104,8 @@ class Runtime {
 
   Clock& clock() { return clock_; }
   Input& input() { return input_; }
+  // The pointer's listeners (see input_dispatcher.hpp).
+  InputDispatcher& pointers() { return pointers_; }
   Random& random() { return random_; }
   Trace& trace() { return trace_; }
   // This run's log: its lines carry this runtime's frame.
@@ -315,6 +318,7 @@ class Runtime {
   Clock clock_{&trace_};
   Screen screen_{&trace_};
   Input input_;
+  InputDispatcher pointers_{*this};
   Random random_;
   InputSource* inputSource_ = nullptr;
   std::vector<RawInputEvent> events_;

@@ -87,6 +87,7 @@ void MainGameScript::setState(GAME_STATE state) {
 // Creation and first frame.
 
 void MainGameScript::onCreate() {
+  runtime().pointers().listen(*this, engine::PointerReach::Screen);
   arrayBeads.assign(5, BeadsItem{});
   Singleton<GameManager>::Instance(runtime()).InitStage();
 

@@ -89,18 +89,23 @@ void SdlWindow::translate(const SDL_Event& event, std::vector<RawInputEvent>& ou
       out.push_back(pointerAt(Kind::PointerMove, event.motion.x, event.motion.y));
       break;
     case SDL_FINGERDOWN:
-      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID || primaryFinger_) break;
-      primaryFinger_ = event.tfinger.fingerId;
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
       out.push_back(fingerAt(Kind::PointerDown, event.tfinger.x, event.tfinger.y));
+      out.back().pointer = fingers_.down(event.tfinger.fingerId);
       break;
     case SDL_FINGERMOTION:
-      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID || primaryFinger_ != event.tfinger.fingerId) break;
-      out.push_back(fingerAt(Kind::PointerMove, event.tfinger.x, event.tfinger.y));
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+      if (std::optional<int> id = fingers_.find(event.tfinger.fingerId)) {
+        out.push_back(fingerAt(Kind::PointerMove, event.tfinger.x, event.tfinger.y));
+        out.back().pointer = *id;
+      }
       break;
     case SDL_FINGERUP:
-      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID || primaryFinger_ != event.tfinger.fingerId) break;
-      primaryFinger_.reset();
-      out.push_back(fingerAt(Kind::PointerUp, event.tfinger.x, event.tfinger.y));
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+      if (std::optional<int> id = fingers_.up(event.tfinger.fingerId)) {
+        out.push_back(fingerAt(Kind::PointerUp, event.tfinger.x, event.tfinger.y));
+        out.back().pointer = *id;
+      }
       break;
     case SDL_WINDOWEVENT:
       // Reported once the drawable size really changed: window managers send size events without a change.

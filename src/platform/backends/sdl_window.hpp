@@ -5,12 +5,14 @@
 // Mouse positions arrive already mapped into the logical frame by SDL_RenderSetLogicalSize; finger positions
 // arrive normalized 0..1 over that same frame (SDL maps them into the letterboxed viewport too, clamping at
 // its edges). Touches that SDL would also report as mouse events are switched off by hint and dropped by id.
+// Every finger is reported with its pointer id (finger_slots.hpp); the mouse is pointer 0.
 // A change of the window's drawable size is reported as a Resize event.
 #pragma once
 
 #include <optional>
 #include <vector>
 
+#include "platform/backends/finger_slots.hpp"
 #include "platform/backends/sdl_handles.hpp"
 #include "platform/backends/video.hpp"
 
@@ -38,8 +40,8 @@ class SdlWindow final : public Window {
   SdlLibrary library_;
   SharedWindow window_;
   PixelSize logical_;
-  PixelSize drawable_;                         // the drawable size last reported
-  std::optional<SDL_FingerID> primaryFinger_;  // the finger that is the pointer while it is down
+  PixelSize drawable_;   // the drawable size last reported
+  FingerSlots fingers_;  // the pointer ids of the fingers held
 };
 
 }  // namespace engine

@@ -151,20 +151,22 @@ EM_BOOL HtmlWindow::onTouch(int type, const EmscriptenTouchEvent* event, void* s
     const auto x = static_cast<double>(touch.targetX), y = static_cast<double>(touch.targetY);
     switch (type) {
       case EMSCRIPTEN_EVENT_TOUCHSTART:
-        if (window.primaryFinger_) break;
-        window.primaryFinger_ = touch.identifier;
         window.pending_.push_back(window.fingerAt(Kind::PointerDown, x, y));
+        window.pending_.back().pointer = window.fingers_.down(touch.identifier);
         break;
       case EMSCRIPTEN_EVENT_TOUCHMOVE:
-        if (window.primaryFinger_ != touch.identifier) break;
-        window.pending_.push_back(window.fingerAt(Kind::PointerMove, x, y));
+        if (std::optional<int> id = window.fingers_.find(touch.identifier)) {
+          window.pending_.push_back(window.fingerAt(Kind::PointerMove, x, y));
+          window.pending_.back().pointer = *id;
+        }
         break;
       case EMSCRIPTEN_EVENT_TOUCHEND:
       case EMSCRIPTEN_EVENT_TOUCHCANCEL:
         // A cancelled touch (the browser took the gesture over) lifts the pointer where it was.
-        if (window.primaryFinger_ != touch.identifier) break;
-        window.primaryFinger_.reset();
-        window.pending_.push_back(window.fingerAt(Kind::PointerUp, x, y));
+        if (std::optional<int> id = window.fingers_.up(touch.identifier)) {
+          window.pending_.push_back(window.fingerAt(Kind::PointerUp, x, y));
+          window.pending_.back().pointer = *id;
+        }
         break;
       default:
         break;

@@ -3,12 +3,13 @@
 //   engine::WindowedVideo video = engine::createWindowedVideo({.logicalSize = {0, 0}});   // video.hpp
 //   video.window->pollEvents(events);   // between frames; events arrive from the browser in between
 //
-// Touch is the primary pointer (the first finger down, later ones ignored until it lifts), the mouse's left
-// button works too. Positions are mapped into the logical frame exactly as the desktop window maps them: the
-// mouse to whole logical pixels (their centres), fingers normalized over the letterboxed frame and clamped
-// to it. Escape and the browser's back gesture (history popstate; the page keeps one history entry of its
-// own to catch it) are the back key. The page sizes the canvas's drawing buffer (CSS size times the device
-// pixel ratio); a change of it is reported as a Resize event. Closing the tab ends everything, so no Quit.
+// Every finger is reported with its pointer id (finger_slots.hpp: the first one down is 0), the mouse's left
+// button as pointer 0 too; the engine's input picks the primary pointer. Positions are mapped into the
+// logical frame exactly as the desktop window maps them: the mouse to whole logical pixels (their centres),
+// fingers normalized over the letterboxed frame and clamped to it. Escape and the browser's back gesture
+// (history popstate; the page keeps one history entry of its own to catch it) are the back key. The page
+// sizes the canvas's drawing buffer (CSS size times the device pixel ratio); a change of it is reported as a
+// Resize event. Closing the tab ends everything, so no Quit.
 #pragma once
 
 #include <emscripten/html5.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/finger_slots.hpp"
 #include "platform/backends/video.hpp"
 #include "platform/backends/web/webgl_render_device.hpp"
 
@@ -49,7 +51,7 @@ class HtmlWindow final : public Window {
   std::string selector_;
   std::shared_ptr<const WebFrameShape> shape_;
   std::vector<RawInputEvent> pending_;
-  std::optional<long> primaryFinger_;
+  FingerSlots fingers_;  // the pointer ids of the fingers held
   bool mouseDown_ = false;
   PixelSize drawable_;  // the drawing buffer size last reported
 };
