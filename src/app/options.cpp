@@ -114,6 +114,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       if (option == "--help" || option == "-h") {
         flag();
         o.help = true;
+      } else if (option == "--version") {
+        flag();
+        o.version = true;
       } else if (option == "--headless") {
         flag();
         o.headless = true;
@@ -181,6 +184,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   return parsed;
 }
 
+std::string versionText() {
+  return std::string("nailsalon ") + NAILSALON_VERSION + "\n";
+}
+
 std::string usage() {
   return "Usage: nailsalon [OPTION]...\n"
          "Plays the nail salon game in a window, or runs it headless for tests and screenshots.\n"
@@ -211,6 +218,11 @@ std::string usage() {
          "headless)\n"
          "  --check                check the content in the assets folder and exit\n"
          "  --help                 show this help and exit\n"
+         "  --version              show the game's version and exit\n"
+         "\n"
+         "In the game: the mouse or touch plays; Escape goes back (or asks whether to quit); F11 or "
+         "Alt+Enter\n"
+         "switches full screen, which the next start remembers.\n"
          "\n"
          "Exit status: 0 on success, 1 when the game cannot run or the content check finds problems, 2 for a "
          "bad\n"

@@ -525,7 +525,7 @@ async function checkVisits(browser, baseUrl) {
   }
 }
 
-// The figures as rows of the README's table (build/web-test/figures.md).
+// The figures as rows of docs/browser.md's table (build/web-test/figures.md).
 function writeFigures() {
   const mb = (b) => `${(b / 1048576).toFixed(2)} MB`;
   const f = results.download?.files ?? {};
