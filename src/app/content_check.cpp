@@ -348,13 +348,13 @@ class Checker {
   // ({"codes": ["ko", ...]}, written by scripts/web_package.py) names the languages whose text pictures the
   // page fetches while the game runs. The build drew and checked those; a run's check leaves them out.
   void leaveOutFetchedLater() {
-    const fs::path file = fs::path(dir_) / "locale" / "texts-fetched.json";
-    if (!fs::exists(file)) return;
-    const engine::Json table = engine::readJsonFile(file.string());
+    const std::string file = dir_ + "/locale/texts-fetched.json";
+    if (engine::contentPathKind(file) == engine::PathKind::None) return;
+    const engine::Json table = engine::readJsonFile(file);
     if (!table.is_object() || !table.contains("codes") || !table["codes"].is_array())
-      throw engine::ContentError(file.string() + ": expected {\"codes\": [locale codes]}");
+      throw engine::ContentError(file + ": expected {\"codes\": [locale codes]}");
     for (const engine::Json& code : table["codes"]) {
-      if (!code.is_string()) throw engine::ContentError(file.string() + ": codes: expected locale codes");
+      if (!code.is_string()) throw engine::ContentError(file + ": codes: expected locale codes");
       for (std::size_t i = 0; i < locales_.size(); ++i) {
         if (locales_[i] != code.get<std::string>()) continue;
         locales_.erase(locales_.begin() + static_cast<std::ptrdiff_t>(i));
