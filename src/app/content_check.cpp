@@ -152,6 +152,7 @@ class Checker {
       engine::Localization::LocaleList list = engine::Localization::checkFiles(dir_);
       locales_ = std::move(list.codes);
       pictureCodes_ = std::move(list.pictureCodes);
+      leaveOutFetchedLater();
     } catch (const std::exception& e) {
       finding(e.what());
     }
@@ -364,11 +365,32 @@ class Checker {
         list.initializeNow();
         locales_ = list.availableLocales();
         pictureCodes_ = list.availablePictureCodes();
+        leaveOutFetchedLater();
       } catch (const std::exception& e) {
         finding(e.what());
       }
     }
     return locales_;
+  }
+
+  // The browser's first package holds the texts of the fallback language only: locale/texts-fetched.json
+  // ({"codes": ["ko", ...]}, written by scripts/web_package.py) names the languages whose text pictures the
+  // page fetches while the game runs. The build drew and checked those; a run's check leaves them out.
+  void leaveOutFetchedLater() {
+    const std::string file = dir_ + "/locale/texts-fetched.json";
+    if (engine::contentPathKind(file) == engine::PathKind::None) return;
+    const engine::Json table = engine::readJsonFile(file);
+    if (!table.is_object() || !table.contains("codes") || !table["codes"].is_array())
+      throw engine::ContentError(file + ": expected {\"codes\": [locale codes]}");
+    for (const engine::Json& code : table["codes"]) {
+      if (!code.is_string()) throw engine::ContentError(file + ": codes: expected locale codes");
+      for (std::size_t i = 0; i < locales_.size(); ++i) {
+        if (locales_[i] != code.get<std::string>()) continue;
+        locales_.erase(locales_.begin() + static_cast<std::ptrdiff_t>(i));
+        pictureCodes_.erase(pictureCodes_.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+    }
   }
 
   std::string dir_;

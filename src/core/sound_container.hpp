@@ -1,7 +1,7 @@
 // The clip table: sound names mapped to clips, authored as a content file of name/clip pairs and rebuilt into
 // a hash map when the scene that names it is loaded.
 //
-//   sounds/clips.json: {"audios": [{"name": "button", "clip": "sounds/button.wav"}, ...]}
+//   sounds/clips.json: {"audios": [{"name": "button", "clip": "sounds/button.ogg"}, ...]}
 //   scene:             {"type": "SoundManager", "soundContainer": "sounds/clips.json", ...}
 //   const auto& clip = soundContainer.audios.clip("button", &runtime().audio());   // opened here, once
 //   soundContainer.audios.at("nope");   // AccessError when the name is not in the table
@@ -32,7 +32,7 @@ namespace nail {
 struct SoundEntry {
   // The clip name (exact, case-sensitive).
   std::string name;
-  // The sound file's content path as authored ("sounds/button.wav").
+  // The sound file's content path as authored ("sounds/button.ogg").
   std::string clip;
   // The file itself: the content folder joined with `clip`.
   std::string file;

@@ -6,6 +6,7 @@
 
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
+#include "platform/resources.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene_file.hpp"
 #include "platform/trace.hpp"
@@ -217,6 +218,11 @@ std::string Localization::text(const std::string& id) {
                                                 selectedCode() + "' or the fallback '" + fallback_ +
                                                 "'; showing the id");
   return id;
+}
+
+void Localization::picturesArrived(const std::string& pictureCode) {
+  runtime_->resources().forgetMissing("Text/" + pictureCode + "/");
+  ++picturesVersion_;
 }
 
 std::string Localization::pictureCode() const {

@@ -253,6 +253,12 @@ PictureRef Resources::picture(const std::string& path) {
   }
 }
 
+void Resources::forgetMissing(const std::string& folder) {
+  std::erase_if(cache_, [&](const auto& entry) {
+    return !entry.second && !broken_.count(entry.first) && entry.first.rfind(folder, 0) == 0;
+  });
+}
+
 PictureRef Resources::pictureOrError(const std::string& path) {
   if (auto broken = broken_.find(path); broken != broken_.end()) throw ContentError(broken->second);
   if (auto it = cache_.find(path); it != cache_.end()) return it->second;

@@ -335,7 +335,7 @@ TEST(Cli, TheGameOpensOnTheSplashAndReachesTheTitleInTheStartLanguageAtThreeSeco
     int soundFrame = -1;
     for (const auto& e : readTrace(dir.path() / "t.jsonl")) {
       if (e["event"] == "scene") scenes.push_back(e["name"].get<std::string>() + "@" + e["frame"].dump());
-      if (e["event"] == "sound" && e["clip"] == "sounds/splash.wav") soundFrame = e["frame"];
+      if (e["event"] == "sound" && e["clip"] == "sounds/splash.ogg") soundFrame = e["frame"];
       if (e["event"] == "picture" && e["object"] == "SplashImage") frames.push_back(e["path"]);
       if (e["event"] == "picture" && e["object"] == "Image_1") titlePicture = e["path"];
     }

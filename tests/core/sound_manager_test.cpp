@@ -333,15 +333,15 @@ TEST_F(SoundManagerTest, BadClipTablesNameTheFileAndEntry) {
     const char* table;
     const char* expected;
   } cases[] = {
-      {R"({"audios": [{"name": "a", "clip": "sounds/button.wav"}, {"name": "a", "clip": "sounds/pop.wav"}]})",
+      {R"({"audios": [{"name": "a", "clip": "sounds/button.ogg"}, {"name": "a", "clip": "sounds/pop.ogg"}]})",
        "bad.json: audios[1].name: duplicate clip name 'a'"},
       {R"({"audios": [{"name": "a", "clip": "sounds/none.wav"}]})",
        "bad.json: audios[0].clip: no sound file"},
-      {R"({"audios": [{"name": "a", "clip": "../sounds/button.wav"}]})",
+      {R"({"audios": [{"name": "a", "clip": "../sounds/button.ogg"}]})",
        "must stay inside the content folder"},
-      {R"({"audios": [{"name": "a", "file": "sounds/button.wav"}]})", "audios[0]: unknown key 'file'"},
+      {R"({"audios": [{"name": "a", "file": "sounds/button.ogg"}]})", "audios[0]: unknown key 'file'"},
       {R"({"audio": []})", "unknown key 'audio'"},
-      {R"({"audios": [{"name": 3, "clip": "sounds/button.wav"}]})", "audios[0].name: expected a clip name"},
+      {R"({"audios": [{"name": 3, "clip": "sounds/button.ogg"}]})", "audios[0].name: expected a clip name"},
       {R"({"audios": [{"name": "a", "clip": ""}]})", "audios[0].clip: expected a sound file path"},
       {R"({"audios": [{"name": "a",)", "bad.json:1:"},
   };
@@ -367,18 +367,18 @@ TEST_F(SoundManagerTest, BadClipTablesNameTheFileAndEntry) {
 // the file itself, and through a folder of its own; a link to nothing is no sound file.
 TEST_F(SoundManagerTest, EveryPathToOneFileSharesOneClipByItsRealPath) {
   namespace fs = std::filesystem;
-  const fs::path real = fs::canonical(fs::path(content.path()) / "sounds" / "button.wav");
+  const fs::path real = fs::canonical(fs::path(content.path()) / "sounds" / "button.ogg");
   fs::create_directories(fs::path(content.path()) / "mine");
   fs::create_symlink(real, fs::path(content.path()) / "mine" / "linked.wav");
   fs::create_symlink(fs::path(content.path()) / "mine" / "nothing.wav",
                      fs::path(content.path()) / "mine" / "gone.wav");
   fs::create_directories(fs::path(content.path()) / "own");
-  fs::copy_file(real, fs::path(content.path()) / "own" / "button.wav");
+  fs::copy_file(real, fs::path(content.path()) / "own" / "button.ogg");
   content.scene("T", R"({"objects": [{"name": "S", "components": [
       {"type": "SoundManager", "soundContainer": "table.json"}]}]})");
-  content.write("table.json", R"({"audios": [{"name": "a", "clip": "sounds/button.wav"},
-      {"name": "b", "clip": "mine/linked.wav"}, {"name": "c", "clip": "./sounds//button.wav"},
-      {"name": "d", "clip": "own/button.wav"}]})");
+  content.write("table.json", R"({"audios": [{"name": "a", "clip": "sounds/button.ogg"},
+      {"name": "b", "clip": "mine/linked.wav"}, {"name": "c", "clip": "./sounds//button.ogg"},
+      {"name": "d", "clip": "own/button.ogg"}]})");
   {
     ServiceRun run(content, registry());
     run.load("T");
@@ -388,7 +388,7 @@ TEST_F(SoundManagerTest, EveryPathToOneFileSharesOneClipByItsRealPath) {
     EXPECT_EQ(clip("b").get(), clip("a").get());
     EXPECT_EQ(clip("c").get(), clip("a").get());
     // A copy is a file of its own.
-    EXPECT_EQ(clip("d")->path(), fs::canonical(fs::path(content.path()) / "own" / "button.wav").string());
+    EXPECT_EQ(clip("d")->path(), fs::canonical(fs::path(content.path()) / "own" / "button.ogg").string());
     EXPECT_NE(clip("d").get(), clip("a").get());
   }
   content.write("table.json", R"({"audios": [{"name": "a", "clip": "mine/gone.wav"}]})");
@@ -431,7 +431,7 @@ TEST_F(SoundManagerTest, AFileThatIsNoSoundIsOneErrorAtItsFirstPlayAndSilence) {
   namespace fs = std::filesystem;
   // Files of this test's own folder, so the shared audio system has opened none of them before.
   fs::create_directories(fs::path(content.path()) / "own");
-  fs::copy_file(fs::path(content.path()) / "sounds" / "button.wav",
+  fs::copy_file(fs::path(content.path()) / "sounds" / "button.ogg",
                 fs::path(content.path()) / "own" / "good.wav");
   content.write("own/notes.wav", "not a sound file");
   content.write("table.json", R"({"audios": [{"name": "good", "clip": "own/good.wav"},
@@ -501,7 +501,7 @@ TEST_F(SoundManagerTest, TheFileIsReadAtTheFirstPlayNotAtTheBuild) {
   namespace fs = std::filesystem;
   const fs::path own = fs::path(content.path()) / "late";
   fs::create_directories(own);
-  fs::copy_file(fs::path(content.path()) / "sounds" / "button.wav", own / "spoilt.wav");
+  fs::copy_file(fs::path(content.path()) / "sounds" / "button.ogg", own / "spoilt.wav");
   content.write("late/mended.wav", "not a sound yet");
   content.write("table.json", R"({"audios": [{"name": "spoilt", "clip": "late/spoilt.wav"},
       {"name": "mended", "clip": "late/mended.wav"}]})");
@@ -510,7 +510,7 @@ TEST_F(SoundManagerTest, TheFileIsReadAtTheFirstPlayNotAtTheBuild) {
   run.load("T");
   content.write("late/spoilt.wav", "no longer a sound");
   fs::remove(own / "mended.wav");
-  fs::copy_file(fs::path(content.path()) / "sounds" / "button.wav", own / "mended.wav");
+  fs::copy_file(fs::path(content.path()) / "sounds" / "button.ogg", own / "mended.wav");
   SoundManager& sound = run.sound();
   sound.playEffect("spoilt");
   EXPECT_EQ(sound.effectSource->channel().soundingVoices(), 0);

@@ -135,7 +135,7 @@ TEST(CliRefusal, BrokenContentStopsTheRunAndTheCheckWithTheSameMessage) {
       {"an undecodable sound",
        [&](const fs::path& a) {
          unlinkFolder(a, "sounds");
-         std::ofstream(a / "sounds/button.wav", std::ios::binary) << "RIFF....WAVEnot a sound";
+         std::ofstream(a / "sounds/button.ogg", std::ios::binary) << "RIFF....WAVEnot a sound";
        },
        "(SoundManager).soundContainer: sounds/clips.json: audios[0].clip: cannot load sound '"},
       {"a picture too large by its header",

@@ -76,7 +76,7 @@ void setPngDepthAndColour(const fs::path& file, int depth, int colour) {
 const std::string kSplash = "scenes/SplashScene.json";
 const std::string kStart = "scenes/StartScene.json";
 const std::string kGuest = "skeletons/Guest.json";
-const std::string kSplashClip = R"("clip": "sounds/splash.wav")";
+const std::string kSplashClip = R"("clip": "sounds/splash.ogg")";
 
 struct Case {
   const char* name;
@@ -112,9 +112,9 @@ const Case kCases[] = {
     {"clip_not_a_sound",
      [](const fs::path& a) {
        unlinkFolder(a, "sounds");
-       std::ofstream(a / "sounds/splash.wav", std::ios::binary) << "RIFF....WAVEnot a sound";
+       std::ofstream(a / "sounds/splash.ogg", std::ios::binary) << "RIFF....WAVEnot a sound";
      },
-     "scenes/SplashScene.json: object 'SplashAudio': AudioSource.clip 'sounds/splash.wav': "},
+     "scenes/SplashScene.json: object 'SplashAudio': AudioSource.clip 'sounds/splash.ogg': "},
     {"attachment_missing",
      [](const fs::path& a) { replaceIn(a / kGuest, R"("Guest/eyes_open")", R"("Guest/eyes_nope")"); },
      "skeletons/Guest.json: skins 'default': slot 'eyes': attachment 'open': no picture "
