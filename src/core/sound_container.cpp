@@ -1,11 +1,11 @@
 #include "core/sound_container.hpp"
 
 #include <filesystem>
-#include <set>
 
 #include "platform/errors.hpp"
+#include "platform/json_fields.hpp"
+#include "platform/json_file.hpp"
 #include "platform/log.hpp"
-#include "platform/scene_file.hpp"
 
 namespace nail {
 
@@ -19,9 +19,6 @@ bool isContentPath(const std::string& path) {
     if (part == "..") return false;
   return true;
 }
-
-const std::set<std::string> kTableKeys = {"audios", "comment"};
-const std::set<std::string> kEntryKeys = {"name", "clip", "comment"};
 
 }  // namespace
 
@@ -95,8 +92,11 @@ void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
   if (!isContentPath(path)) ctx.fail("clip table path '" + path + "' must stay inside the content folder");
   const std::string& root = ctx.contentDir();
   if (!std::filesystem::is_regular_file(root + "/" + path)) ctx.fail("no clip table file '" + path + "'");
+  // Messages go on from where the table was named: "scenes/_services.json: objects[1]...soundContainer:
+  // sounds/clips.json: audios[0].clip: ...".
+  const std::string at = ctx.where() + ": " + path;
   auto fail = [&](const std::string& place, const std::string& what) {
-    ctx.fail(path + (place.empty() ? "" : ": " + place) + ": " + what);
+    engine::json_fields::fail(at + (place.empty() ? "" : ": " + place), what);
   };
   engine::Json doc;
   try {
@@ -105,22 +105,18 @@ void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
     // Its message gives the line and column; the context adds which scene and field named the table.
     ctx.fail(e.what());
   }
-  if (!doc.is_object()) fail("", "expected a JSON object at the top");
-  for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (!kTableKeys.count(it.key())) fail("", "unknown key '" + it.key() + "'");
-  if (!doc.contains("audios") || !doc["audios"].is_array())
-    fail("", "\"audios\" must be a list of name/clip pairs");
+  engine::json_fields::checkObject(doc, at, "a clip table", {"audios", "comment"});
+  const engine::Json* list = engine::json_fields::field(doc, "audios");
+  if (!list || !list->is_array()) fail("", "\"audios\" must be a list of name/clip pairs");
 
   // No sound file is opened here (a scene's build would pay for every clip's header before its first frame);
   // each is opened when it is first played, and the linter opens them all.
-  AudioClipSCDictionary table(ctx.where() + ": " + path);
-  const engine::Json& list = doc["audios"];
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  AudioClipSCDictionary table(at);
+  for (std::size_t i = 0; i < list->size(); ++i) {
     const std::string place = "audios[" + std::to_string(i) + "]";
-    const engine::Json& entry = list[i];
-    if (!entry.is_object()) fail(place, "expected {\"name\": ..., \"clip\": ...}");
-    for (auto it = entry.begin(); it != entry.end(); ++it)
-      if (!kEntryKeys.count(it.key())) fail(place, "unknown key '" + it.key() + "'");
+    const engine::Json& entry = (*list)[i];
+    engine::json_fields::checkObject(entry, at + ": " + place, "a name/clip pair",
+                                     {"name", "clip", "comment"});
     if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
       fail(place + ".name", "expected a clip name");
     if (!entry.contains("clip") || !entry["clip"].is_string() || entry["clip"].get<std::string>().empty())

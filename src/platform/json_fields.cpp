@@ -8,41 +8,48 @@
 
 namespace engine::json_fields {
 
-using json = nlohmann::json;
-
 void fail(const std::string& place, const std::string& what) {
   throw ContentError(place + ": " + what);
 }
 
-std::string quote(const json& value) {
+std::string quote(const Json& value) {
   std::string text = value.dump();
-  return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+  if (text.size() <= 40) return text;
+  // Cut before a character's continuation bytes, so that the quote stays UTF-8.
+  std::size_t cut = 37;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    --cut;
+  return text.substr(0, cut) + "...";
 }
 
-void checkObject(const json& value, const std::string& place, std::string_view what,
-                 std::initializer_list<std::string_view> allowed) {
+void checkObject(const Json& value, const std::string& place, std::string_view what,
+                 std::span<const std::string_view> allowed) {
   if (!value.is_object()) fail(place, std::string(what) + " must be a JSON object, got " + quote(value));
-  for (const auto& item : value.items())
-    if (std::find(allowed.begin(), allowed.end(), item.key()) == allowed.end()) {
+  for (auto it = value.begin(); it != value.end(); ++it)
+    if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
       std::string names;
       for (std::string_view name : allowed)
         names += (names.empty() ? "" : ", ") + std::string(name);
-      fail(place, "unknown field '" + item.key() + "' (expected: " + names + ")");
+      unknownField(place, it.key(), names);
     }
 }
 
-const json* field(const json& object, const char* key) {
+void unknownField(const std::string& place, std::string_view key, const std::string& expected) {
+  fail(place, "unknown field '" + std::string(key) + "' (expected: " + expected + ")");
+}
+
+const Json* field(const Json& object, const char* key) {
   auto it = object.find(key);
   return it == object.end() ? nullptr : &*it;
 }
 
-const json& required(const json& object, const char* key, const std::string& place) {
-  const json* value = field(object, key);
+const Json& required(const Json& object, const char* key, const std::string& place) {
+  const Json* value = field(object, key);
   if (!value) fail(place, std::string("'") + key + "' is missing");
   return *value;
 }
 
-float toFloat(const json& value, const std::string& place, const std::string& what) {
+float toFloat(const Json& value, const std::string& place, const std::string& what) {
   if (!value.is_number()) fail(place, what + " must be a number, got " + quote(value));
   const double number = value.get<double>();
   if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
@@ -50,12 +57,12 @@ float toFloat(const json& value, const std::string& place, const std::string& wh
   return static_cast<float>(number);
 }
 
-std::string toString(const json& value, const std::string& place, const std::string& what) {
+std::string toString(const Json& value, const std::string& place, const std::string& what) {
   if (!value.is_string()) fail(place, what + " must be a string, got " + quote(value));
   return value.get<std::string>();
 }
 
-bool toBool(const json& value, const std::string& place, const std::string& what) {
+bool toBool(const Json& value, const std::string& place, const std::string& what) {
   if (!value.is_boolean()) fail(place, what + " must be true or false, got " + quote(value));
   return value.get<bool>();
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/errors.hpp"
+#include "platform/json_fields.hpp"
 #include "platform/op_arg.hpp"
 #include "platform/scene.hpp"
 
@@ -246,7 +247,7 @@ void FieldCodec<std::array<T, N>>::read(const Json& j, std::array<T, N>& out, Lo
   }
 }
 
-// Reads a plain struct written as a JSON object of its fields (every key optional, unknown keys an error),
+// Reads a plain struct written as a JSON object of its fields (every field optional, unknown ones refused),
 // and remaps the references among them when a template is cloned. A struct's codec names its fields once:
 //
 //   template <>
@@ -265,14 +266,12 @@ struct StructCodec {
 
   template <class Self = FieldCodec<S>>
   static void read(const Json& j, S& out, LoadContext& ctx) {
-    if (!j.is_object()) ctx.fail("expected an object with " + names<Self>() + ", got " + detail::jsonKind(j));
+    static const std::vector<std::string_view> allowed =
+        std::apply([](const auto&... f) { return std::vector<std::string_view>{f.name...}; }, Self::fields);
+    json_fields::checkObject(j, ctx.where(), "an entry of " + names<Self>(), allowed);
     for (auto it = j.begin(); it != j.end(); ++it) {
       PlaceGuard place(ctx, it.key());
-      bool found = false;
-      std::apply(
-          [&](const auto&... f) { ((found = found || readIf(f, it.key(), it.value(), out, ctx)), ...); },
-          Self::fields);
-      if (!found) ctx.fail("unknown key '" + it.key() + "' (expected " + names<Self>() + ")");
+      std::apply([&](const auto&... f) { (readIf(f, it.key(), it.value(), out, ctx) || ...); }, Self::fields);
     }
   }
   template <class Self = FieldCodec<S>>

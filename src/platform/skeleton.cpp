@@ -9,7 +9,6 @@
 #include "platform/errors.hpp"
 #include "platform/json_fields.hpp"
 #include "platform/resources.hpp"
-#include "platform/scene_file.hpp"
 
 namespace engine {
 
@@ -479,15 +478,8 @@ std::shared_ptr<const SkeletonData> SkeletonStore::skeleton(const std::string& n
   const std::filesystem::path path = std::filesystem::path(contentDir_) / relative;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) throw ContentError(relative + ": no such skeleton file");
-  Json doc;
-  try {
-    doc = readJsonFile(path.string());
-  } catch (const ContentError& e) {
-    // Messages name the file under the content folder, as scene files do.
-    std::string what = e.what();
-    if (what.rfind(path.string(), 0) == 0) what = relative + what.substr(path.string().size());
-    throw ContentError(what);
-  }
+  // Messages name the file under the content folder, as scene files do.
+  const Json doc = readJsonFile(path.string(), relative);
   auto data = std::make_shared<const SkeletonData>(parseSkeleton(doc, relative, name));
   loaded_.emplace(name, data);
   return data;

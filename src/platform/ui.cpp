@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/camera.hpp"
+#include "platform/json_fields.hpp"
 #include "platform/resources.hpp"
 #include "platform/runtime.hpp"
 
@@ -235,11 +236,7 @@ SceneObject* uiObjectAt(Runtime& rt, Vec2 screen) {
 }
 
 void FieldCodec<Button::Binding>::read(const Json& j, Button::Binding& out, LoadContext& ctx) {
-  if (!j.is_object())
-    ctx.fail("expected a binding {\"target\", \"component\", \"op\", \"arg\"}, got " + detail::jsonKind(j));
-  for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "target" && it.key() != "component" && it.key() != "op" && it.key() != "arg")
-      ctx.fail("unknown key '" + it.key() + "' in a binding (expected target, component, op, arg)");
+  json_fields::checkObject(j, ctx.where(), "a binding", {"target", "component", "op", "arg"});
   if (!j.contains("target") || j["target"].is_null()) ctx.fail("binding without a \"target\"");
   if (!j.contains("op")) ctx.fail("binding without an \"op\"");
   std::string target;

@@ -198,7 +198,7 @@ TEST_F(ButtonTest, BadBindingsNameTheirPlace) {
       {R"([{"target":"receiver"}])", R"((Button).onClick[0]: binding without an "op")"},
       {R"([{"op":"ping"}])", R"((Button).onClick[0]: binding without a "target")"},
       {R"([{"target":"receiver","op":"ping"},{"target":"receiver","op":"ping","args":1}])",
-       "(Button).onClick[1]: unknown key 'args'"},
+       "(Button).onClick[1]: unknown field 'args' (expected: target, component, op, arg)"},
       {R"([{"target":"nobody","op":"ping"}])", "dangling reference 'nobody'"},
       {R"([{"target":"receiver","op":"hit","arg":[1]}])",
        "(Button).onClick[0].arg: expected an int, a number"},
