@@ -3,8 +3,8 @@
 // A file holds "objects" (the scene's top-level objects with their children and components), optional
 // "templates" (named object trees that are cloned, never run) and optional "include" (names of other scene
 // files whose objects and templates come first, e.g. the shared services). docs/architecture.md describes the
-// format. Every error names the file and the place in it
-// ("objects[2].children[0].components[1](Image).color").
+// format. The file is read with readJsonFile (json_file.hpp) and its objects checked with json_fields.hpp;
+// every error names the file and the place in it ("objects[2].children[0].components[1](Image).color").
 #pragma once
 
 #include <map>
