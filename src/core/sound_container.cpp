@@ -117,12 +117,14 @@ void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
     const engine::Json& entry = (*list)[i];
     engine::json_fields::checkObject(entry, at + ": " + place, "a name/clip pair",
                                      {"name", "clip", "comment"});
-    if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
-      fail(place + ".name", "expected a clip name");
-    if (!entry.contains("clip") || !entry["clip"].is_string() || entry["clip"].get<std::string>().empty())
-      fail(place + ".clip", "expected a sound file path");
-    SoundEntry sound{
-        .name = entry["name"].get<std::string>(), .clip = entry["clip"].get<std::string>(), .index = i};
+    const auto text = [&](const char* key) {
+      const std::string where = at + ": " + place, what = std::string("'") + key + "'";
+      std::string value =
+          engine::json_fields::toString(engine::json_fields::required(entry, key, where), where, what);
+      if (value.empty()) engine::json_fields::fail(where, what + " is empty");
+      return value;
+    };
+    SoundEntry sound{.name = text("name"), .clip = text("clip"), .index = i};
     if (!isContentPath(sound.clip))
       fail(place + ".clip", "path '" + sound.clip + "' must stay inside the content folder");
     sound.file = root + "/" + sound.clip;

@@ -22,20 +22,30 @@ std::string quote(const Json& value) {
   return text.substr(0, cut) + "...";
 }
 
-void checkObject(const Json& value, const std::string& place, std::string_view what,
-                 std::span<const std::string_view> allowed) {
-  if (!value.is_object()) fail(place, std::string(what) + " must be a JSON object, got " + quote(value));
+std::string objectProblem(const Json& value, std::string_view what,
+                          std::span<const std::string_view> allowed) {
+  if (!value.is_object()) return std::string(what) + " must be a JSON object, got " + quote(value);
   for (auto it = value.begin(); it != value.end(); ++it)
     if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
       std::string names;
       for (std::string_view name : allowed)
         names += (names.empty() ? "" : ", ") + std::string(name);
-      unknownField(place, it.key(), names);
+      return unknownField(it.key(), names);
     }
+  return {};
 }
 
-void unknownField(const std::string& place, std::string_view key, const std::string& expected) {
-  fail(place, "unknown field '" + std::string(key) + "' (expected: " + expected + ")");
+void checkObject(const Json& value, const std::string& place, std::string_view what,
+                 std::span<const std::string_view> allowed) {
+  if (std::string problem = objectProblem(value, what, allowed); !problem.empty()) fail(place, problem);
+}
+
+std::string unknownField(std::string_view key, const std::string& expected) {
+  return "unknown field '" + std::string(key) + "' (expected: " + expected + ")";
+}
+
+std::string missing(std::string_view key) {
+  return "'" + std::string(key) + "' is missing";
 }
 
 const Json* field(const Json& object, const char* key) {
@@ -45,7 +55,7 @@ const Json* field(const Json& object, const char* key) {
 
 const Json& required(const Json& object, const char* key, const std::string& place) {
   const Json* value = field(object, key);
-  if (!value) fail(place, std::string("'") + key + "' is missing");
+  if (!value) fail(place, missing(key));
   return *value;
 }
 

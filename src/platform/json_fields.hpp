@@ -25,16 +25,22 @@ namespace engine::json_fields {
 [[noreturn]] void fail(const std::string& place, const std::string& what);
 // A JSON value as a short quote for messages (at most 40 bytes, cut between characters).
 std::string quote(const Json& value);
-// Checks that `value` is an object holding only the `allowed` fields; `what` names it in the message:
-// "<place>: a clip must be a JSON object, got 3", "<place>: unknown field 'x' (expected: name, length)".
+// What is wrong with `value` as an object holding only the `allowed` fields, "" when nothing is; `what` names
+// it: "a clip must be a JSON object, got 3", "unknown field 'x' (expected: name, length)". For a reader that
+// works out its place only when it has something to report (a scene's place is built from its path).
+std::string objectProblem(const Json& value, std::string_view what,
+                          std::span<const std::string_view> allowed);
+// Fails "<place>: <objectProblem>" when there is a problem.
 void checkObject(const Json& value, const std::string& place, std::string_view what,
                  std::span<const std::string_view> allowed);
 inline void checkObject(const Json& value, const std::string& place, std::string_view what,
                         std::initializer_list<std::string_view> allowed) {
   checkObject(value, place, what, std::span<const std::string_view>(allowed.begin(), allowed.size()));
 }
-// Fails with checkObject's message for the field `key` that is not one of `expected` ("name, length").
-[[noreturn]] void unknownField(const std::string& place, std::string_view key, const std::string& expected);
+// objectProblem's message for the field `key` that is not one of `expected` ("name, length").
+std::string unknownField(std::string_view key, const std::string& expected);
+// required's message for the field `key` that is absent: "'key' is missing".
+std::string missing(std::string_view key);
 // The field `key` of `object`, or nullptr when it is absent.
 const Json* field(const Json& object, const char* key);
 // The field `key` of `object`; fails "<place>: 'key' is missing" when it is absent.

@@ -268,7 +268,9 @@ struct StructCodec {
   static void read(const Json& j, S& out, LoadContext& ctx) {
     static const std::vector<std::string_view> allowed =
         std::apply([](const auto&... f) { return std::vector<std::string_view>{f.name...}; }, Self::fields);
-    json_fields::checkObject(j, ctx.where(), "an entry of " + names<Self>(), allowed);
+    static const std::string what = "an entry of " + names<Self>();
+    if (std::string problem = json_fields::objectProblem(j, what, allowed); !problem.empty())
+      ctx.fail(problem);
     for (auto it = j.begin(); it != j.end(); ++it) {
       PlaceGuard place(ctx, it.key());
       std::apply([&](const auto&... f) { (readIf(f, it.key(), it.value(), out, ctx) || ...); }, Self::fields);

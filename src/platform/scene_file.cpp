@@ -98,8 +98,11 @@ class SceneBuilder::Context : public LoadContext {
   }
 
   void buildObject(const Json& desc, SceneObject& o, const std::string& parentPath) {
-    json_fields::checkObject(desc, where(), "an object description", kObjectFields);
-    if (!desc.contains("name")) fail("object without a \"name\"");
+    // The place is worked out only for a message: it is built from the path, and most objects have none.
+    if (std::string problem = json_fields::objectProblem(desc, "an object description", kObjectFields);
+        !problem.empty())
+      fail(problem);
+    if (!desc.contains("name")) fail(json_fields::missing("name"));
     if (++objects_ > kMaxSceneObjects)
       fail("more than " + std::to_string(kMaxSceneObjects) + " objects in one scene (the limit)");
     {
@@ -180,8 +183,10 @@ class SceneBuilder::Context : public LoadContext {
   void buildComponent(const Json& desc, SceneObject& o) {
     if (!desc.is_object())
       fail("a component description must be a JSON object, got " + json_fields::quote(desc));
-    if (!desc.contains("type") || !desc["type"].is_string()) fail("component without a \"type\"");
-    const std::string typeName = desc["type"].get<std::string>();
+    if (!desc.contains("type")) fail(json_fields::missing("type"));
+    const Json& typeValue = desc["type"];
+    if (!typeValue.is_string()) fail("'type' must be a string, got " + json_fields::quote(typeValue));
+    const std::string typeName = typeValue.get<std::string>();
     const ComponentType* type = registry_.find(typeName);
     if (!type) fail("unknown component type '" + typeName + "'");
     PlaceGuard g(*this, "(" + typeName + ")");
@@ -196,7 +201,7 @@ class SceneBuilder::Context : public LoadContext {
         std::string names = "type, comment, enabled";
         for (const FieldInfo& f : type->fields)
           names += ", " + f.name;
-        json_fields::unknownField(where(), key, names);
+        fail(json_fields::unknownField(key, names));
       }
       PlaceGuard gf(*this, key);
       if (!field) {
@@ -253,7 +258,8 @@ BuiltScene SceneBuilder::build(const std::string& name) {
     ctx.file = "scenes/" + scene + ".json";
     out.files.push_back(ctx.file);
     stack.push_back(scene);
-    json_fields::checkObject(doc, ctx.where(), "a scene file", kFileFields);
+    if (std::string problem = json_fields::objectProblem(doc, "a scene file", kFileFields); !problem.empty())
+      ctx.fail(problem);
     if (doc.contains("include")) {
       const Json& inc = doc["include"];
       if (!inc.is_array()) ctx.fail("\"include\" must be a list of scene names");

@@ -50,7 +50,8 @@ class StringTable::Reader final : public JsonEvents {
     const std::string shown = kFile;
     if (!topObject_ || !stringsObject_)
       throw ContentError(shown + ": expected an object with an object \"strings\" (locale code to texts)");
-    if (!unknownKeys_.empty()) json_fields::unknownField(shown, *unknownKeys_.begin(), "comment, strings");
+    if (!unknownKeys_.empty())
+      throw ContentError(shown + ": " + json_fields::unknownField(*unknownKeys_.begin(), "comment, strings"));
     for (const auto& [code, locale] : seen_) {
       const std::string where = shown + ": strings." + code;
       if (std::find(locales_.begin(), locales_.end(), code) == locales_.end())

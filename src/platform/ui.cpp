@@ -236,9 +236,12 @@ SceneObject* uiObjectAt(Runtime& rt, Vec2 screen) {
 }
 
 void FieldCodec<Button::Binding>::read(const Json& j, Button::Binding& out, LoadContext& ctx) {
-  json_fields::checkObject(j, ctx.where(), "a binding", {"target", "component", "op", "arg"});
-  if (!j.contains("target") || j["target"].is_null()) ctx.fail("binding without a \"target\"");
-  if (!j.contains("op")) ctx.fail("binding without an \"op\"");
+  static constexpr std::string_view kFields[] = {"target", "component", "op", "arg"};
+  if (std::string problem = json_fields::objectProblem(j, "a binding", kFields); !problem.empty())
+    ctx.fail(problem);
+  if (!j.contains("target")) ctx.fail(json_fields::missing("target"));
+  if (j["target"].is_null()) ctx.fail("'target' is null");
+  if (!j.contains("op")) ctx.fail(json_fields::missing("op"));
   std::string target;
   {
     PlaceGuard place(ctx, "target");

@@ -336,8 +336,9 @@ TEST_F(SoundManagerTest, BadClipTablesNameTheFileAndEntry) {
       {R"({"audios": [{"name": "a", "file": "sounds/button.wav"}]})",
        "audios[0]: unknown field 'file' (expected: name, clip, comment)"},
       {R"({"audio": []})", "bad.json: unknown field 'audio' (expected: audios, comment)"},
-      {R"({"audios": [{"name": 3, "clip": "sounds/button.wav"}]})", "audios[0].name: expected a clip name"},
-      {R"({"audios": [{"name": "a", "clip": ""}]})", "audios[0].clip: expected a sound file path"},
+      {R"({"audios": [{"name": 3, "clip": "sounds/button.wav"}]})",
+       "audios[0]: 'name' must be a string, got 3"},
+      {R"({"audios": [{"name": "a", "clip": ""}]})", "audios[0]: 'clip' is empty"},
       {R"({"audios": [{"name": "a",)", "bad.json:1:"},
   };
   content.scene("T", R"({"objects": [{"name": "S", "components": [
