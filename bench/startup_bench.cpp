@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/content_check.hpp"
 #include "app/game_registry.hpp"
 #include "game_anchor.hpp"
 #include "platform/audio.hpp"
@@ -29,7 +30,6 @@
 #include "platform/log.hpp"
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
-#include "salon/content_check.hpp"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/content_check.hpp"
 #include "app/game_registry.hpp"
 #include "core/game_manager.hpp"
 #include "platform/errors.hpp"
@@ -19,7 +20,6 @@
 #include "platform/scene_file.hpp"
 #include "platform/script_input.hpp"
 #include "platform/trace.hpp"
-#include "salon/content_check.hpp"
 
 namespace nail {
 

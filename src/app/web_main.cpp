@@ -7,10 +7,6 @@
 // state) and from the Module callbacks nailsalonError(message) and nailsalonEnded(). In the test mode every
 // trace line goes to the console as "nailsalon-trace <json>", the local clock is the headless runs' one and
 // preferences stay in memory, so the trace reads as the desktop's does for the same input.
-#include <emscripten.h>
-#include <emscripten/console.h>
-#include <emscripten/html5.h>
-
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -22,31 +18,10 @@
 
 #include "app/launcher.hpp"
 #include "app/options.hpp"
+#include "platform/backends/web/web_page.hpp"
 #include "platform/host.hpp"
 #include "platform/runtime.hpp"
 #include "platform/trace.hpp"
-
-// clang-format off
-EM_JS(void, nailsalon_report_frame, (double frames, double workMsAvg), {
-  var status = window.nailsalonStatus || (window.nailsalonStatus = {});
-  if (status.firstFrameMs == null) status.firstFrameMs = performance.now();
-  status.framesDrawn = frames;
-  status.workMsAvg = workMsAvg;
-  status.state = 'running';
-});
-EM_JS(void, nailsalon_report_error, (const char* message), {
-  var text = UTF8ToString(message);
-  var status = window.nailsalonStatus || (window.nailsalonStatus = {});
-  status.state = 'error';
-  status.error = text;
-  if (Module.nailsalonError) Module.nailsalonError(text);
-});
-EM_JS(void, nailsalon_report_ended, (), {
-  var status = window.nailsalonStatus || (window.nailsalonStatus = {});
-  status.state = 'ended';
-  if (Module.nailsalonEnded) Module.nailsalonEnded();
-});
-// clang-format on
 
 namespace {
 
@@ -77,13 +52,13 @@ std::unique_ptr<WebRun> current;
 // The trace lines kept since the last call, to the console.
 void flushTrace(engine::Trace& trace) {
   for (const std::string& line : trace.lines())
-    emscripten_console_log(("nailsalon-trace " + line).c_str());
+    engine::web::consoleLog("nailsalon-trace " + line);
   trace.clear();
 }
 
 void fail(const std::string& message) {
   std::cerr << message << (message.empty() || message.back() != '\n' ? "\n" : "");
-  nailsalon_report_error(message.c_str());
+  engine::web::reportError(message);
 }
 
 // The game quit: the run is taken apart as the desktop's is when its window closes (the scene's teardown,
@@ -95,38 +70,38 @@ void end() {
   if (status != 0) {
     fail(problems.str());
   } else {
-    nailsalon_report_ended();
+    engine::web::reportEnded();
   }
 }
 
-EM_BOOL frame(double, void*) {
+bool frame() {
   WebRun& web = *current;
   engine::Host& host = *web.run->host;
   bool goesOn = false;
-  const double started = emscripten_get_now();
+  const double started = engine::web::nowMs();
   try {
     goesOn = host.runFrame();
   } catch (const std::exception& e) {
     // Game code runs inside the engine's boundaries; what arrives here is the engine's own failure.
     if (web.test) flushTrace(host.runtime().trace());
     fail(std::string("nailsalon: the game stopped: ") + e.what());
-    return EM_FALSE;
+    return false;
   }
-  const double average = web.addWork(emscripten_get_now() - started);
+  const double average = web.addWork(engine::web::nowMs() - started);
   // The content check waits for the first frame to be on screen; broken content ends the run there.
   if (!web.run->heldCheck.empty()) {
     std::ostringstream problems;
     if (nail::checkHeldContent(*web.run, problems) != 0) {
       web.run.reset();
       fail(problems.str());
-      return EM_FALSE;
+      return false;
     }
   }
   if (web.test) flushTrace(host.runtime().trace());
   // The first frame is frame 0.
-  nailsalon_report_frame(static_cast<double>(host.runtime().frame() + 1), average);
+  engine::web::reportFrame(static_cast<double>(host.runtime().frame() + 1), average);
   if (!goesOn) end();
-  return goesOn ? EM_TRUE : EM_FALSE;
+  return goesOn;
 }
 
 }  // namespace
@@ -171,6 +146,6 @@ int main(int argc, char** argv) {
   if (!err.str().empty()) std::cerr << err.str();
   if (web->test) flushTrace(web->run->host->runtime().trace());
   current = std::move(web);
-  emscripten_request_animation_frame_loop(&frame, nullptr);
+  engine::web::runEveryAnimationFrame(frame);
   return 0;
 }

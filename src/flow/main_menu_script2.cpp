@@ -3,18 +3,18 @@
 #include <functional>
 #include <variant>
 
+#include "core/action_message.hpp"
 #include "core/game_manager.hpp"
 #include "core/method_callback.hpp"
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
+#include "core/transition_script.hpp"
 #include "core/wait_api.hpp"
 #include "flow/popup_game_exit.hpp"
-#include "flow/transition_script.hpp"
 #include "platform/animator.hpp"
 #include "platform/errors.hpp"
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"
-#include "salon/action_message.hpp"
 
 namespace nail {
 

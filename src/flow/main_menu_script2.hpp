@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "core/action_message.hpp"
 #include "platform/handle.hpp"
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
 #include "platform/skeleton_view.hpp"
 #include "platform/ui.hpp"
-#include "salon/action_message.hpp"
 
 namespace engine {
 class ComponentRegistry;

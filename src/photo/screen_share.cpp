@@ -4,10 +4,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/result_view.hpp"
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
+#include "core/transition_script.hpp"
 #include "core/wait_api.hpp"
-#include "flow/transition_script.hpp"
 #include "platform/app.hpp"
 #include "platform/errors.hpp"
 #include "platform/gallery.hpp"
@@ -15,7 +16,6 @@
 #include "platform/registry.hpp"
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
-#include "salon/main_game_script.hpp"
 
 namespace nail {
 
@@ -40,8 +40,8 @@ engine::SceneObject& require(const engine::ObjectHandle& handle, const char* fie
   return *object;
 }
 
-MainGameScript& controllerOf(const engine::ObjectHandle& manager) {
-  return require(manager, "MainGameManager").requireComponent<MainGameScript>();
+ResultView& resultOf(const engine::ObjectHandle& manager) {
+  return require(manager, "MainGameManager").requireComponent<ResultView>();
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ void ScreenShare::CameraButton(int param) {
     case kTakePhoto:
       // The photo waits for the result's tiles to go, or it would show them.
       if (Singleton<TransitionScript>::Instance(runtime()).getTransition()) break;
-      controllerOf(MainGameManager).hideResult();
+      resultOf(MainGameManager).hideResult();
       startRoutine("ScreenShare.Flash", Flash());
       _willTakeScreenShot = true;
       // A headless run draws only the frames that are read: this frame is.
@@ -83,7 +83,7 @@ void ScreenShare::CameraButton(int param) {
       if (engine::SceneObject* image = photoImageObject.get())
         if (auto* ui = image->getComponent<engine::UIImage>()) ui->sprite.reset();
       require(cameraObject, "cameraObject").setActive(false);
-      controllerOf(MainGameManager).showResult();
+      resultOf(MainGameManager).showResult();
       break;
     }
     default:

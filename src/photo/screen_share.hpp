@@ -39,7 +39,7 @@ class ScreenShare : public engine::Component {
   std::string filePath;
   // The photo panel (authored); hidden until a capture. Direct children "Photo", "PopupGallery", "Flash".
   engine::ObjectHandle cameraObject;
-  // The object carrying the salon controller (authored).
+  // The object carrying the result it photographs (the salon controller, a ResultView; authored).
   engine::ObjectHandle MainGameManager;
   // "Photo", the photo frame (a UIRect), and its child "Image", the UI image showing the photo.
   engine::ObjectHandle photoObject;

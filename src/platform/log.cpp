@@ -64,10 +64,17 @@ void Log::write(LogLevel level, std::string_view source, std::string_view messag
   }
 }
 
-int Log::count(LogLevel level, std::string_view needle) const {
+int Log::count(LogLevel level) const {
   int n = 0;
   for (const auto& line : lines_)
-    if (line.level == level && line.message.find(needle) != std::string::npos) ++n;
+    n += line.level == level;
+  return n;
+}
+
+int Log::count(LogLevel level, std::string_view source, std::string_view message) const {
+  int n = 0;
+  for (const auto& line : lines_)
+    n += line.level == level && line.source == source && line.message == message;
   return n;
 }
 

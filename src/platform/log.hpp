@@ -45,8 +45,10 @@ class Log {
   // Lines kept in memory (the most recent 4096), oldest first.
   const std::vector<LogLine>& lines() const { return lines_; }
   void clear() { lines_.clear(); }
-  // Number of lines of the given level whose message contains `needle`.
-  int count(LogLevel level, std::string_view needle = {}) const;
+  // Number of lines of the given level.
+  int count(LogLevel level) const;
+  // Number of lines of the given level written by exactly `source` with exactly `message`.
+  int count(LogLevel level, std::string_view source, std::string_view message) const;
 
  private:
   std::vector<LogLine> lines_;

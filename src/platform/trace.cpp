@@ -284,17 +284,6 @@ void Trace::picture(std::string_view object, std::string_view path, bool found) 
   emit();
 }
 
-int Trace::count(std::initializer_list<std::string_view> needles) const {
-  int n = 0;
-  for (const auto& line : lines_) {
-    bool all = true;
-    for (auto needle : needles)
-      all = all && line.find(needle) != std::string::npos;
-    if (all) ++n;
-  }
-  return n;
-}
-
 void Trace::screen(int width, int height) {
   if (!begin("screen")) return;
   key("width"), integer(width);

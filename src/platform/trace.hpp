@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,8 +70,6 @@ class Trace {
 
   const std::vector<std::string>& lines() const { return lines_; }
   void clear() { lines_.clear(); }
-  // Number of kept lines that contain every one of `needles`.
-  int count(std::initializer_list<std::string_view> needles) const;
 
  private:
   // Starts the line in line_: {"frame":N,"event":"E". False when nothing reads the trace.

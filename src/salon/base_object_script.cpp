@@ -1,12 +1,12 @@
 #include "salon/base_object_script.hpp"
 
+#include "core/action_message.hpp"
 #include "platform/animator.hpp"
 #include "platform/camera.hpp"
 #include "platform/errors.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"
-#include "salon/action_message.hpp"
 #include "salon/main_game_script.hpp"
 
 namespace nail {

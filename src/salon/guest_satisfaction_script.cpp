@@ -6,7 +6,7 @@
 #include "core/method_callback.hpp"
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/errors.hpp"
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"

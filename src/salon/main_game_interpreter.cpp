@@ -11,13 +11,13 @@
 #include <variant>
 #include <vector>
 
+#include "core/action_message.hpp"
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/animator.hpp"
 #include "platform/errors.hpp"
 #include "platform/runtime.hpp"
-#include "salon/action_message.hpp"
 #include "salon/main_game_script.hpp"
 
 namespace nail {

@@ -4,17 +4,17 @@
 #include <optional>
 #include <string>
 
+#include "core/action_message.hpp"
 #include "core/game_manager.hpp"
 #include "core/method_callback.hpp"
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 #include "platform/paint.hpp"
 #include "platform/runtime.hpp"
 #include "platform/sprite.hpp"
-#include "salon/action_message.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/main_game_script.hpp"
 #include "salon/touch_manicure_script.hpp"

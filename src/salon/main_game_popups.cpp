@@ -3,7 +3,7 @@
 
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/animator.hpp"
 #include "platform/paint.hpp"
 #include "platform/runtime.hpp"

@@ -17,13 +17,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/action_message.hpp"
+#include "core/result_view.hpp"
 #include "platform/math.hpp"
 #include "platform/resources.hpp"
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
 #include "platform/slider.hpp"
 #include "platform/ui.hpp"
-#include "salon/action_message.hpp"
 
 namespace engine {
 class Collider2D;
@@ -108,7 +109,7 @@ inline constexpr float kBeadsSizeStep = 0.5f;
 inline constexpr float kBeadsSizeTop = 1.5f;
 inline constexpr float kBeadsSizeBottom = 0.5f;
 
-class MainGameScript : public engine::Component {
+class MainGameScript : public engine::Component, public ResultView {
  public:
   // A polish catalogue entry per stage (Colors) or a brush tip picture (Brushes).
   struct PaintItem {
@@ -346,9 +347,9 @@ class MainGameScript : public engine::Component {
   // Lays out the result once the "result" fill has covered the screen, then reveals it.
   void TransitionFillCallback();
   // Shows the result's "ButtonCamera", "ButtonMenu" and EffectObject again (the photo view has closed).
-  void showResult();
+  void showResult() override;
   // Hides the same three (a photo is about to be taken).
-  void hideResult();
+  void hideResult() override;
   // The result panel's controls: 2 opens the exit confirmation that leads to the guest; others only click.
   void btnResult(int Val);
   // The exit confirmation's cancel: back to the state it was opened in, game time running again.

@@ -11,6 +11,7 @@
 #include "app/run_program.hpp"
 #include "platform/image.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using testing_support::ProgramResult;
 using testing_support::TempDir;
@@ -28,18 +29,8 @@ std::string readFile(const std::filesystem::path& path) {
   return s.str();
 }
 
-// The trace's lines, each parsed; fails the test on a line that is not a JSON object with frame and event.
 std::vector<nlohmann::json> readTrace(const std::filesystem::path& path) {
-  std::vector<nlohmann::json> events;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-    EXPECT_TRUE(j.is_object() && j.contains("frame") && j["frame"].is_number_integer() &&
-                j.contains("event") && j["event"].is_string())
-        << line;
-    events.push_back(j);
-  }
-  return events;
+  return testing_support::TraceQuery::file(path).events();
 }
 
 }  // namespace
@@ -247,7 +238,9 @@ TEST(Cli, DrawingOnlyTheFramesReadWritesTheSameTraceAsDrawingEveryFrame) {
   ASSERT_EQ(every.exitCode, 0) << every.err;
   const std::string trace = readFile(onDemandDir.path() / "t.jsonl");
   EXPECT_EQ(trace, readFile(everyDir.path() / "t.jsonl"));
-  EXPECT_NE(trace.find("\"event\":\"anim\""), std::string::npos) << trace;
+  EXPECT_GT(testing_support::TraceQuery::file(onDemandDir.path() / "t.jsonl").count({{"event", "anim"}}), 0)
+      << trace;
+
   EXPECT_EQ(engine::loadPng(onDemandDir.path() / "shot.png"), engine::loadPng(everyDir.path() / "shot.png"));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/log.hpp"
 #include "platform/trace.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using testing_support::TempDir;
 
@@ -62,7 +63,9 @@ TEST_F(LauncherTest, AFrameAtATimePlaysAsTheWholeRunDoes) {
   run.reset();
 
   const std::string whole = readFile(dir.path() / "whole.jsonl");
-  EXPECT_NE(whole.find("\"event\":\"scene\""), std::string::npos) << whole;
+  EXPECT_GT(testing_support::TraceQuery::file(dir.path() / "whole.jsonl").count({{"event", "scene"}}), 0)
+      << whole;
+
   EXPECT_EQ(readFile(dir.path() / "stepped.jsonl"), whole);
 }
 

@@ -4,6 +4,7 @@
 #include "core/game_manager.hpp"
 #include "core/service_scene.hpp"
 #include "core/singleton.hpp"
+#include "support/trace_query.hpp"
 
 using nail::GameManager;
 using nail::Singleton;
@@ -55,7 +56,9 @@ TEST_F(GameManagerTest, BareInstanceIsMadeOnDemandAndSurvivesLoads) {
   gm.ChangeScene("Plain");
   EXPECT_EQ(run.runtime().find("Floor")->name(), "Floor");  // the load finishes in a later frame
   run.frames(3);
-  EXPECT_EQ(run.runtime().trace().count({"\"event\":\"scene\"", "\"name\":\"Plain\""}), 2);
+  EXPECT_EQ(testing_support::TraceQuery(run.runtime().trace()).count({{"event", "scene"}, {"name", "Plain"}}),
+            2);
+
   EXPECT_EQ(&Singleton<GameManager>::Instance(run.runtime()), &gm);
   EXPECT_EQ(run.rootsNamed("GameManager"), 1);
 }

@@ -16,6 +16,7 @@
 #include "platform/log.hpp"
 #include "platform/preferences.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using testing_support::TempDir;
 
@@ -33,11 +34,8 @@ engine::HostDesc hostDesc(const std::string& contentDir, const std::string& lang
 // The "pref" events of the trace as key=value.
 std::vector<std::string> prefEvents(const engine::Trace& trace) {
   std::vector<std::string> out;
-  for (const auto& line : trace.lines()) {
-    const auto j = nlohmann::json::parse(line);
-    if (j["event"] == "pref")
-      out.push_back(j["key"].get<std::string>() + "=" + std::to_string(j["value"].get<int>()));
-  }
+  for (const nlohmann::json& j : testing_support::TraceQuery(trace).named("pref"))
+    out.push_back(j.at("key").get<std::string>() + "=" + std::to_string(j.at("value").get<int>()));
   return out;
 }
 
@@ -120,12 +118,6 @@ TEST(LocaleDropdown, ListsTheLocalesShowsTheSelectedOneAndSelectsThePickedOne) {
   list->setValue(2);
   EXPECT_EQ(host.localization().selectedCode(), "th");
   EXPECT_EQ(selections, (std::vector<int>{2}));
-  int traced = 0;
-  for (const auto& line : host.runtime().trace().lines()) {
-    const auto j = nlohmann::json::parse(line);
-    if (j["event"] != "locale") continue;
-    ++traced;
-    EXPECT_EQ(j, (nlohmann::json{{"frame", 0}, {"event", "locale"}, {"code", "th"}}));
-  }
-  EXPECT_EQ(traced, 1);
+  EXPECT_EQ(testing_support::TraceQuery(host.runtime().trace()).named("locale"),
+            (std::vector<nlohmann::json>{{{"frame", 0}, {"event", "locale"}, {"code", "th"}}}));
 }

@@ -74,7 +74,9 @@ TEST(Fixed, WithoutAMainCameraItStillAsksAndReportsTheMissingCamera) {
   FittingRun run({2400, 1080}, R"({"name": "Fitter", "components": [{"type": "Fixed"}]})");
   run.h->frames(1);
   EXPECT_EQ(run.rt().screen().pendingResolution(), (PixelSize{1920, 864}));
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "Fixed: the scene has no main camera"), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "Fixed.onStart on 'Fitter'",
+                                          "Fixed: the scene has no main camera"),
+            1);
 }
 
 TEST(MainCameraSize, SizesTheCameraFromTheScreenOnlyWhenBothSidesDifferTheSameWay) {
@@ -164,11 +166,18 @@ TEST(CameraSizeUpdater, WithoutACameraItFailsOnceForEachAspect) {
       {1080, 1920},
       R"({"name": "Lone", "components": [{"type": "CameraSizeUpdater", "_isAlwaysUpdate": true}]})");
   run.h->frames(3);
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "missing or destroyed"), 1);
+  const std::string noCamera = "reference to a missing or destroyed engine::Camera";
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "CameraSizeUpdater.onCreate on 'Lone'",
+                                          noCamera),
+            1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 1);
   EXPECT_FLOAT_EQ(run.component<nail::CameraSizeUpdater>("Lone")._currentAspect, 1920.0f / 1080);
   run.rt().screen().requestResolution(1080, 2400);
   run.h->frames(2);
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "missing or destroyed"), 2);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "CameraSizeUpdater.onUpdate on 'Lone'",
+                                          noCamera),
+            1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 2);
 }
 
 TEST(CameraSizeUpdater, ABadBaseTypeNamesTheField) {

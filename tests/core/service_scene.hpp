@@ -12,7 +12,7 @@
 #include "app/game_registry.hpp"
 #include "core/game_manager.hpp"
 #include "core/sound_manager.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine_types.hpp"
 #include "platform/localization.hpp"
@@ -91,10 +91,6 @@ class ServiceRun {
     for (const auto& r : runtime().roots())
       if (r->name() == name && !r->isDestroyPending()) ++n;
     return n;
-  }
-  // Error lines logged so far that contain `needle`.
-  static int errorsWith(const std::string& needle) {
-    return engine::Log::instance().count(engine::LogLevel::Error, needle);
   }
 
  private:

@@ -13,6 +13,7 @@
 #include "core/service_scene.hpp"
 #include "core/sound_manager.hpp"
 #include "platform/errors.hpp"
+#include "support/trace_query.hpp"
 
 using nail::SoundManager;
 using service_scene::Content;
@@ -111,8 +112,9 @@ TEST_F(SoundManagerTest, RepeatedMusicRequestRestartsTheClipAndLoopAndDelayAreIg
     diff = std::max(diff, std::fabs(again[i] - start[i]));
   EXPECT_LT(diff, 1e-4f);  // heard from its first frame again
   EXPECT_EQ(music.soundingVoices(), 1);
-  EXPECT_EQ(
-      run.runtime().trace().count({"\"event\":\"sound\"", "\"clip\":\"shopbgm\"", "\"kind\":\"music\""}), 2);
+  EXPECT_EQ(testing_support::TraceQuery(run.runtime().trace())
+                .count({{"event", "sound"}, {"clip", "shopbgm"}, {"kind", "music"}}),
+            2);
 }
 
 TEST_F(SoundManagerTest, ClicksOverlap) {
@@ -130,8 +132,9 @@ TEST_F(SoundManagerTest, ClicksOverlap) {
   EXPECT_EQ(sound.effectSource->channel().soundingVoices(), 2);
   run.frames(6);
   EXPECT_NEAR(peak(run.audio().captured()), 2 * single, 0.05f * single);
-  EXPECT_EQ(
-      run.runtime().trace().count({"\"event\":\"sound\"", "\"clip\":\"button\"", "\"kind\":\"effect\""}), 3);
+  EXPECT_EQ(testing_support::TraceQuery(run.runtime().trace())
+                .count({{"event", "sound"}, {"clip", "button"}, {"kind", "effect"}}),
+            3);
 }
 
 TEST_F(SoundManagerTest, ASpeedChangeReachesTheOneShotStillSounding) {
@@ -145,7 +148,9 @@ TEST_F(SoundManagerTest, ASpeedChangeReachesTheOneShotStillSounding) {
   EXPECT_FLOAT_EQ(sound.effectSource->channel().pitch(), 1.0f);
   const double heard = 0.1 + framesUntilEffectsSilent(run, 600) / 60.0;
   EXPECT_NEAR(heard, 0.1 + (length - 0.3), 3 / 60.0);  // the rest at normal speed, not (length - 0.3) / 3
-  EXPECT_EQ(run.runtime().trace().count({"\"clip\":\"snd_46\"", "\"speed\":3.0"}), 1);
+  EXPECT_EQ(testing_support::TraceQuery(run.runtime().trace())
+                .count({{"event", "sound"}, {"clip", "snd_46"}, {"kind", "effect"}, {"speed", 3.0}}),
+            1);
 }
 
 TEST_F(SoundManagerTest, AfterCallbackRunsOneSecondOfGameTimeLaterAndStopAfterCancelsIt) {
@@ -275,14 +280,19 @@ TEST_F(SoundManagerTest, AMissingClipFailsAfterThePitchChangeAndAbandonsTheCalle
     run.frames(1);
     EXPECT_TRUE(caller.played);
     EXPECT_FALSE(caller.reachedEnd) << oneShot;
-    EXPECT_EQ(ServiceRun::errorsWith("no clip named 'nope' in the sound table"), 1);
-    EXPECT_EQ(run.runtime().trace().count({"\"event\":\"error\"", "Caller.onUpdate"}), 1);
+    const testing_support::TraceQuery trace(run.runtime().trace());
+    EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "Caller.onUpdate on 'Caller'",
+                                            "no clip named 'nope' in the sound table"),
+              1);
+    EXPECT_EQ(trace.count({{"event", "error"},
+                           {"message", "no clip named 'nope' in the sound table"},
+                           {"handler", "Caller.onUpdate on 'Caller'"}}),
+              1);
     EXPECT_EQ(source.pitch(), 2.0f);
     EXPECT_EQ(sound.bgmSource->channel().isPlaying(), oneShot);  // music was stopped before the lookup
-    EXPECT_EQ(run.runtime().trace().count({"\"event\":\"sound\"", "\"clip\":\"nope\""}), 0);
+    EXPECT_EQ(trace.count({{"event", "sound"}, {"clip", "nope"}}), 0);
     // The silence the failed music request left is in the trace.
-    EXPECT_EQ(run.runtime().trace().count({"\"event\":\"sound-stop\"", "\"kind\":\"music\""}),
-              oneShot ? 0 : 1);
+    EXPECT_EQ(trace.count({{"event", "sound-stop"}, {"kind", "music"}}), oneShot ? 0 : 1);
     run.frames(61);
     EXPECT_EQ(caller.afterCalls, 1);  // the callback started before the lookup still runs
   }
@@ -480,14 +490,14 @@ TEST_F(SoundManagerTest, AFileThatIsNoSoundIsOneErrorAtItsFirstPlayAndSilence) {
   EXPECT_EQ(brokenLines("audios[1]").size(), 1u);
 
   // Every play is traced as before, sounding or not.
-  const auto sounds = [&](const char* clip, const char* kind) {
-    return run.runtime().trace().count({"\"event\":\"sound\"", std::string("\"clip\":\"") + clip + "\"",
-                                        std::string("\"kind\":\"") + kind + "\""});
+  const testing_support::TraceQuery trace(run.runtime().trace());
+  const auto sounds = [&trace](const char* clip, const char* kind) {
+    return trace.count({{"event", "sound"}, {"clip", clip}, {"kind", kind}});
   };
   EXPECT_EQ(sounds("broken", "effect"), 2);
   EXPECT_EQ(sounds("good", "effect"), 1);
   EXPECT_EQ(sounds("tune", "music"), 2);
-  EXPECT_EQ(run.runtime().trace().count({"\"event\":\"error\""}), 0);  // no handler was abandoned
+  EXPECT_EQ(trace.count({{"event", "error"}}), 0);  // no handler was abandoned
 }
 
 // The file is opened when the name is first played, so what counts is the file then: one replaced by

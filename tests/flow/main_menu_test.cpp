@@ -7,14 +7,15 @@
 
 #include "app/run_program.hpp"
 #include "core/sound_manager.hpp"
+#include "core/transition_script.hpp"
 #include "flow/main_menu_script.hpp"
 #include "flow/menu_fixture.hpp"
 #include "flow/popup_game_exit.hpp"
-#include "flow/transition_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/slider.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using menu_test::Events;
 using menu_test::MenuRun;
@@ -100,11 +101,9 @@ TEST(MainMenu, ConfirmingEndsTheProgramWithStatusZeroAtThatFrame) {
                                    "exit.input", "--trace", "t.jsonl", "--assets", NAILSALON_TEST_ASSETS},
                                   dir.path());
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  std::ifstream in(dir.path() / "t.jsonl");
-  std::string line, last;
-  while (std::getline(in, line))
-    last = line;
-  EXPECT_EQ(nlohmann::json::parse(last), nlohmann::json::parse(R"({"frame":41,"event":"quit"})"));
+  const testing_support::TraceQuery trace = testing_support::TraceQuery::file(dir.path() / "t.jsonl");
+  ASSERT_GT(trace.size(), 0u);
+  EXPECT_EQ(trace.events().back(), nlohmann::json::parse(R"({"frame":41,"event":"quit"})"));
 }
 
 TEST(MainMenu, TheStartButtonFillsTowardsTheStageSelectionWithoutAClick) {
@@ -252,14 +251,12 @@ TEST(SettingsPopup, AVolumeControlOfAnUnknownKindIsAContentError) {
       {"type": "SoundVolumeControl", "kind": "loud"}]}]})");
   testing_support::Headless run(dir.path().string());
   run.runtime.loadSceneNow("Loud");
-  const auto& lines = run.runtime.trace().lines();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(
-      nlohmann::json::parse(lines[0]),
-      nlohmann::json::parse(R"({"frame":0,"event":"error","handler":"SoundVolumeControl.onCreate on 'Knob'",
+  const std::vector<nlohmann::json> events = testing_support::TraceQuery(run.runtime.trace()).events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0], nlohmann::json::parse(
+                           R"({"frame":0,"event":"error","handler":"SoundVolumeControl.onCreate on 'Knob'",
               "message":"SoundVolumeControl on 'Knob': kind 'loud' is neither \"effect\" nor \"music\""})"));
-  EXPECT_EQ(nlohmann::json::parse(lines[1]),
-            nlohmann::json::parse(R"({"frame":0,"event":"scene","name":"Loud"})"));
+  EXPECT_EQ(events[1], nlohmann::json::parse(R"({"frame":0,"event":"scene","name":"Loud"})"));
 }
 
 }  // namespace

@@ -16,11 +16,12 @@
 
 #include "core/game_manager.hpp"
 #include "core/singleton.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/host.hpp"
 #include "platform/log.hpp"
 #include "platform/script_input.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 namespace menu_test {
 
@@ -91,11 +92,9 @@ class MenuRun {
 
   // Every trace event so far, parsed.
   std::vector<nlohmann::json> trace() const {
-    std::vector<nlohmann::json> out;
-    for (const std::string& line : runtime().trace().lines())
-      out.push_back(nlohmann::json::parse(line));
-    return out;
+    return testing_support::TraceQuery(runtime().trace()).events();
   }
+
   // The events of frame `frame`, in short.
   Events at(std::int64_t frame) const {
     Events out;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct SceneTexts {
   // The texts the scene shows, by object path ("Panel/Title"), with the number where the text has one.
   std::map<std::string, std::string> texts;
 };
+
+// Cases print by their scene and stage (gtest would dump their bytes, pointers included).
+void PrintTo(const SceneTexts& c, std::ostream* out) {
+  *out << c.scene << " at stage " << c.stage << " in " << c.first << " then " << c.second;
+}
+
 
 std::string pathOf(engine::SceneObject& o) {
   std::string path = o.name();

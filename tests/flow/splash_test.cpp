@@ -14,6 +14,7 @@
 #include "platform/log.hpp"
 #include "platform/ui.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using nail::Splash;
 using nlohmann::json;
@@ -45,13 +46,9 @@ class SplashRun {
     return o ? o->getComponent<Splash>() : nullptr;
   }
   std::vector<json> events(const std::string& event) {
-    std::vector<json> out;
-    for (const std::string& line : runtime().trace().lines()) {
-      json j = json::parse(line);
-      if (j["event"] == event) out.push_back(std::move(j));
-    }
-    return out;
+    return testing_support::TraceQuery(runtime().trace()).named(event);
   }
+
   // The frame of the "scene" event that loaded `name`, -1 when there is none.
   int sceneFrame(const std::string& name) {
     for (const json& j : events("scene"))

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "salon/content_check.hpp"
+#include "app/content_check.hpp"
 #include "support/headless.hpp"
 
 namespace {

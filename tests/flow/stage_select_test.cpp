@@ -6,13 +6,14 @@
 
 #include "app/run_program.hpp"
 #include "core/game_manager.hpp"
+#include "core/transition_script.hpp"
 #include "flow/ani_script.hpp"
 #include "flow/main_menu_script2.hpp"
 #include "flow/menu_fixture.hpp"
-#include "flow/transition_script.hpp"
 #include "platform/animator.hpp"
 #include "platform/errors.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using menu_test::Events;
 using menu_test::MenuRun;
@@ -283,16 +284,9 @@ TEST(StageSelectCli, StageTwoOpensOnTheThirdGuestAndTheBackKeyWaitsForTheIntro) 
        "--trace", "t.jsonl", "--assets", NAILSALON_TEST_ASSETS},
       dir.path());
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  std::ifstream in(dir.path() / "t.jsonl");
-  std::vector<nlohmann::json> trace;
-  for (std::string line; std::getline(in, line);)
-    trace.push_back(nlohmann::json::parse(line));
-  auto named = [&trace](const std::string& event) {
-    std::vector<nlohmann::json> out;
-    for (const nlohmann::json& e : trace)
-      if (e.at("event") == event) out.push_back(e);
-    return out;
-  };
+  const testing_support::TraceQuery trace = testing_support::TraceQuery::file(dir.path() / "t.jsonl");
+  auto named = [&trace](const std::string& event) { return trace.named(event); };
+
   ASSERT_EQ(named("picture").size(), 1u);
   EXPECT_EQ(named("picture")[0],
             nlohmann::json::parse(
@@ -310,7 +304,7 @@ TEST(StageSelectCli, StageTwoOpensOnTheThirdGuestAndTheBackKeyWaitsForTheIntro) 
   EXPECT_EQ(sounds[1].at("frame"), 200);
   EXPECT_EQ(sounds[1].at("clip"), "button");
   EXPECT_EQ(sounds[2].at("clip"), "shopbgm");
-  for (const nlohmann::json& e : trace)
+  for (const nlohmann::json& e : trace.events())
     EXPECT_TRUE(e.at("frame") != 60 && e.at("frame") != 101) << e.dump();
   const std::vector<nlohmann::json> scenes = named("scene");
   ASSERT_EQ(scenes.size(), 2u);

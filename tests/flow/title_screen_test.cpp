@@ -20,6 +20,7 @@
 #include "platform/script_input.hpp"
 #include "platform/ui.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using nail::TitleManagerScript;
 using nlohmann::json;
@@ -53,13 +54,9 @@ class TitleRun {
   }
   // The trace's events named `event`, parsed.
   std::vector<json> events(const std::string& event) {
-    std::vector<json> out;
-    for (const std::string& line : runtime().trace().lines()) {
-      json j = json::parse(line);
-      if (j["event"] == event) out.push_back(std::move(j));
-    }
-    return out;
+    return testing_support::TraceQuery(runtime().trace()).named(event);
   }
+
   // The clips of the trace's "sound" events, in order.
   std::vector<std::string> sounds() {
     std::vector<std::string> out;
@@ -258,7 +255,7 @@ TEST(TitleScreen, ATitleWithoutImage1StaysAsAuthored) {
   run.frames(2);
   EXPECT_EQ(picturePathOf(run.runtime(), "Picture"), "Title/ko/T_1");
   EXPECT_TRUE(run.events("picture").empty());
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, ""), 0);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
 }
 
 TEST(TitleScreen, TheLocaleListGivesEveryLocaleATitlePictureByTheLocaleItself) {

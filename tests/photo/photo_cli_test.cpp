@@ -12,6 +12,7 @@
 #include "app/run_program.hpp"
 #include "platform/image.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
@@ -33,11 +34,7 @@ fs::path photoContent(const TempDir& dir) {
 }
 
 std::vector<nlohmann::json> readTrace(const fs::path& path) {
-  std::vector<nlohmann::json> events;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);)
-    events.push_back(nlohmann::json::parse(line));
-  return events;
+  return testing_support::TraceQuery::file(path).events();
 }
 
 }  // namespace

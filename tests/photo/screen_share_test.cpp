@@ -20,6 +20,7 @@
 #include "platform/script_input.hpp"
 #include "platform/ui.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
@@ -102,19 +103,15 @@ class PhotoRun {
 
   // Trace lines from `from` on, parsed.
   std::vector<nlohmann::json> trace(std::size_t from = 0) {
-    std::vector<nlohmann::json> out;
-    const auto& lines = runtime().trace().lines();
-    for (std::size_t i = from; i < lines.size(); ++i)
-      out.push_back(nlohmann::json::parse(lines[i]));
-    return out;
+    std::vector<nlohmann::json> all = testing_support::TraceQuery(runtime().trace()).events();
+    all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())));
+    return all;
   }
   // The parsed trace events named `event`.
   std::vector<nlohmann::json> events(const std::string& event) {
-    std::vector<nlohmann::json> out;
-    for (auto& line : trace())
-      if (line["event"] == event) out.push_back(line);
-    return out;
+    return testing_support::TraceQuery(runtime().trace()).named(event);
   }
+
   std::vector<std::string> albumFiles() {
     std::vector<std::string> names;
     std::error_code ec;
@@ -258,14 +255,10 @@ TEST(ScreenShare, ShareHandsOverTheTemporaryPhoto) {
 }
 
 TEST(ScreenShare, AReadOnlyOrFullPicturesFolderSavesNothingAndOpensTheFolder) {
-  struct Case {
-    const char* options;
-    const char* reason;
-  };
-  for (const Case& c : {Case{"ro,size=64k", "Read-only file system"}, Case{"rw,size=16k", "No space left"}}) {
-    SCOPED_TRACE(c.options);
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "full");
     PhotoRun run;
-    TmpfsMount mount(run.pictures(), c.options);
+    TmpfsMount mount(run.pictures(), readOnly ? "ro,size=64k" : "rw,size=16k");
     if (!mount.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
     run.start();
     run.takePhoto();
@@ -278,8 +271,16 @@ TEST(ScreenShare, AReadOnlyOrFullPicturesFolderSavesNothingAndOpensTheFolder) {
     const auto links = run.events("link");
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0]["url"], engine::fileUrl(run.pictures().string()));
-    EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, c.reason), 1);
-    EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "the photo was not saved"), 1);
+    const fs::path album = run.pictures() / "NailArtScreenshots";
+    const std::string reason = readOnly
+                                   ? "cannot create folder '" + album.string() + "': Read-only file system"
+                                   : "No space left on device";
+    EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "gallery",
+                                            "cannot write '" +
+                                                (album / "Screenshot_20240101-120000_Nail.png").string() +
+                                                "': " + reason + "; the photo was not saved"),
+              1);
+    EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 1);
     // The panel still works: close hides it.
     run.press("ButtonClose");
     EXPECT_FALSE(run.object("PhotoPanel").activeSelf());
@@ -332,7 +333,11 @@ TEST(ScreenShare, AFullCacheFolderKeepsThePhotoOnScreenAndLeavesNoPartialFile) {
   run.takePhoto();
   EXPECT_TRUE(fs::is_empty(run.cache()));
   EXPECT_TRUE(run.events("file").empty());
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "No space left"), 1);
+  const std::string photo = (run.cache() / "NailTempImage.png").string();
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "file",
+                                          "cannot write '" + photo + "': No space left on device"),
+            1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 1);
   // The panel shows the picture all the same, and it can still be saved.
   EXPECT_TRUE(run.object("PhotoPanel").activeSelf());
   ASSERT_TRUE(run.share().texture2D);
@@ -343,5 +348,7 @@ TEST(ScreenShare, AFullCacheFolderKeepsThePhotoOnScreenAndLeavesNoPartialFile) {
   run.press("ButtonShare");
   run.frames(1);
   EXPECT_EQ(run.events("share").size(), 1u);
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "cannot share"), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "share",
+                                          "cannot share '" + photo + "': no such file"),
+            1);
 }

@@ -7,6 +7,7 @@
 #include "platform/log.hpp"
 #include "platform/runtime.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using namespace engine;
 using testing_support::Headless;
@@ -106,10 +107,13 @@ struct AnimatorFixture : ::testing::Test {
     h->frames(1);
   }
   int animLines(const std::string& state) const {
-    return h->runtime.trace().count(
-        {"\"event\":\"anim\"", "\"object\":\"Hand\"", "\"state\":\"" + state + "\""});
+    return testing_support::TraceQuery(h->runtime.trace())
+        .count({{"event", "anim"}, {"object", "Hand"}, {"state", state}});
   }
-  int errors(const std::string& needle) const { return Log::instance().count(LogLevel::Error, needle); }
+  int errors() const { return Log::instance().count(LogLevel::Error); }
+  int errors(const std::string& source, const std::string& message) const {
+    return Log::instance().count(LogLevel::Error, source, message);
+  }
 };
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -159,7 +163,9 @@ TEST_F(AnimatorFixture, AnimatorAndStateSpeedsMultiplyAndTimeScaleZeroFreezes) {
     EXPECT_NEAR(anim->stateTime(), c.time, 1e-4) << c.state << " at " << c.speed;
     EXPECT_NEAR(hand->localPosition().x, c.time * 60, 0.01) << c.state << " at " << c.speed;
   }
-  EXPECT_EQ(h->runtime.trace().count({"\"state\":\"fast\"", "\"speed\":3"}), 1);
+  EXPECT_EQ(testing_support::TraceQuery(h->runtime.trace())
+                .count({{"event", "anim"}, {"object", "Hand"}, {"state", "fast"}, {"speed", 3.0}}),
+            1);
 
   h->runtime.clock().setTimeScale(0);
   const double frozen = anim->stateTime();
@@ -232,7 +238,9 @@ TEST_F(AnimatorFixture, DestroyedTargetsAndObjectsAreSkipped) {
   h->runtime.destroy(*hand->findPath("Arm/Tip"));
   h->frames(6);
   EXPECT_NEAR(hand->localPosition().x, 12, 0.01);  // the other track goes on
-  EXPECT_EQ(Log::instance().count(LogLevel::Warning, "'Arm/Tip', which does not exist"), 1);
+  EXPECT_EQ(Log::instance().count(LogLevel::Warning, "Animator on 'Hand'",
+                                  "clip 'move' animates 'Arm/Tip', which does not exist; skipped"),
+            1);
 
   // The event destroying the object ends the step; the rest of the frame and the next ones go on.
   ObjectHandle handle = hand->handle();
@@ -241,7 +249,7 @@ TEST_F(AnimatorFixture, DestroyedTargetsAndObjectsAreSkipped) {
   h->frames(8);
   EXPECT_FALSE(handle);
   EXPECT_TRUE(g_notes.empty());
-  EXPECT_EQ(errors(""), 0);
+  EXPECT_EQ(errors(), 0);
 }
 
 TEST_F(AnimatorFixture, MissingStatesAndUnreceivedEventsAreLoggedOnce) {
@@ -252,36 +260,50 @@ TEST_F(AnimatorFixture, MissingStatesAndUnreceivedEventsAreLoggedOnce) {
   EXPECT_FALSE(anim->hasState("nope"));
   EXPECT_TRUE(anim->hasState("relay"));
   EXPECT_EQ(animLines("nope"), 0);
-  EXPECT_EQ(h->runtime.trace().count({"\"event\":\"error\"", "no state 'nope'", "Animator on 'Hand'"}), 1);
+  EXPECT_EQ(testing_support::TraceQuery(h->runtime.trace())
+                .count({{"event", "error"},
+                        {"message", "no state 'nope' in controller \"animations/controllers.json#Hand\""},
+                        {"handler", "Animator on 'Hand'"}}),
+            1);
 
   anim->play("silent");
   h->frames(10);
   anim->play("silent");
   h->frames(10);
-  EXPECT_EQ(errors("silent@0.1 calls 'nobody', which no component of 'Hand' has"), 1);
+  EXPECT_EQ(errors("Animator on 'Hand'",
+                   "animation event silent@0.1 calls 'nobody', which no component of 'Hand' has"),
+            1);
 }
 
 TEST_F(AnimatorFixture, UnusableControllersAreErrorsNamingObjectAndValue) {
   struct Case {
     std::string controller;
-    const char* expected;
+    std::string expected;
   } cases[] = {
-      {"animations/missing.json#Hand", "missing.json: cannot open"},
-      {"animations/controllers.json#Nope", "no controller 'Nope' (it has: Hand, Plain)"},
+      {"animations/missing.json#Hand",
+       dir.path().string() + "/animations/missing.json: cannot open JSON file: No such file or directory"},
+      {"animations/controllers.json#Nope",
+       "animations/controllers.json: no controller 'Nope' (it has: Hand, Plain)"},
       {"animations/controllers.json#", "no controller name after '#'"},
-      {"../controllers.json#Hand", "must name a file under the content folder"},
-      {"animations/hand.json#move", "expected a JSON object of named controllers"},
+      {"../controllers.json#Hand",
+       "'../controllers.json' must name a file under the content folder (relative, without '..')"},
+      {"animations/hand.json#move", "animations/hand.json: expected a JSON object of named controllers"},
       {"", "no controller is set"},
   };
   for (const Case& c : cases) {
     Log::instance().clear();
     start(c.controller);
-    EXPECT_EQ(errors("Animator on 'Hand': controller \"" + c.controller + "\": "), 1) << c.controller;
-    EXPECT_EQ(errors(c.expected), 1) << c.controller;
+    EXPECT_EQ(errors("Animator.onCreate on 'Hand'",
+                     "Animator on 'Hand': controller \"" + c.controller + "\": " + c.expected),
+              1)
+        << c.controller;
     EXPECT_EQ(anim->controllerData(), nullptr);
     anim->play("spin");
     EXPECT_EQ(anim->currentState(), "");
-    EXPECT_EQ(errors("no controller is loaded"), 1);
+    EXPECT_EQ(errors("Animator on 'Hand'",
+                     "cannot play 'spin': no controller is loaded (the animator was not created, or its "
+                     "controller failed to load)"),
+              1);
   }
   // The same files serve another controller of the file, and a controller file of its own.
   dir.write("animations/one.json",
@@ -289,7 +311,8 @@ TEST_F(AnimatorFixture, UnusableControllersAreErrorsNamingObjectAndValue) {
   for (const char* ok : {"animations/controllers.json#Plain", "animations/one.json"}) {
     Log::instance().clear();
     start(ok);
-    EXPECT_EQ(errors(""), 0) << ok;
+    EXPECT_EQ(errors(), 0) << ok;
+
     EXPECT_TRUE(anim->hasState("idle")) << ok;
   }
 }

@@ -2,17 +2,17 @@
 // program as one argument, files written atomically, the cache folder made on demand.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "platform/app.hpp"
 #include "platform/log.hpp"
+#include "support/fifo_reader.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using engine::AppDesc;
 using engine::AppServices;
@@ -55,13 +55,9 @@ class ScopedEnv {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-// Waits for a file a child process writes; false if it never appears.
-bool waitForFile(const std::filesystem::path& path) {
-  for (int i = 0; i < 1000 && !std::filesystem::exists(path); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  // Give the writer the chance to finish the line it started.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return std::filesystem::exists(path);
+// The events of `h`'s trace that hold `match`.
+int traced(Headless& h, const nlohmann::json& match) {
+  return testing_support::TraceQuery(h.runtime.trace()).count(match);
 }
 
 // Services that open no program: links are only recorded.
@@ -161,8 +157,12 @@ TEST(OpenLink, RejectsOtherSchemesAndRecordsHttpsLinks) {
   Headless h;
   AppServices app(h.runtime, recordOnly());
   EXPECT_FALSE(app.openLink("file:///etc/passwd"));
-  EXPECT_EQ(engine::Log::instance().count(LogLevel::Error, "file:///etc/passwd"), 1);
-  EXPECT_EQ(h.runtime.trace().count({"\"event\":\"link\""}), 0);
+  EXPECT_EQ(
+      engine::Log::instance().count(LogLevel::Error, "link",
+                                    "refusing to open 'file:///etc/passwd': only http and https links are "
+                                    "opened"),
+      1);
+  EXPECT_EQ(traced(h, {{"event", "link"}}), 0);
   EXPECT_TRUE(app.openLink("https://example.org/store"));
   EXPECT_EQ(h.runtime.trace().lines().back(),
             R"({"frame":0,"event":"link","url":"https://example.org/store"})");
@@ -173,12 +173,12 @@ TEST(OpenLink, TheOpenerGetsTheUrlAsOneArgumentWithoutAShell) {
   TempDir dir;
   const auto opener = dir.write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$0.out\"\n");
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  testing_support::FifoReader out(opener.string() + ".out");
   const auto marker = dir.path() / "pwned";
   const std::string url = "https://example.org/?q=$(touch%20" + marker.string() + ")&x='a;b'|`id`";
   AppServices app(h.runtime, withOpener(opener.string()));
   ASSERT_TRUE(app.openLink(url));
-  ASSERT_TRUE(waitForFile(opener.string() + ".out"));
-  EXPECT_EQ(readFile(opener.string() + ".out"), "1\n" + url + "\n");
+  EXPECT_EQ(out.readLines(2), "1\n" + url + "\n");
   EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
@@ -186,8 +186,11 @@ TEST(OpenLink, AMissingOpenerIsLoggedAndNotRecorded) {
   Headless h;
   AppServices app(h.runtime, withOpener("/nonexistent/link-opener"));
   EXPECT_FALSE(app.openLink("https://example.org/"));
-  EXPECT_EQ(engine::Log::instance().count(LogLevel::Error, "link-opener"), 1);
-  EXPECT_EQ(h.runtime.trace().count({"\"event\":\"link\""}), 0);
+  EXPECT_EQ(engine::Log::instance().count(LogLevel::Error, "link",
+                                          "cannot start '/nonexistent/link-opener' to open "
+                                          "'https://example.org/': No such file or directory"),
+            1);
+  EXPECT_EQ(traced(h, {{"event", "link"}}), 0);
 }
 
 TEST(AppFiles, WritesReplaceWholeFilesAndAreTraced) {
@@ -198,14 +201,19 @@ TEST(AppFiles, WritesReplaceWholeFilesAndAreTraced) {
   ASSERT_TRUE(app.writeFileAtomic(path.string(), {1, 2, 3}));
   ASSERT_TRUE(app.writeFileAtomic(path.string(), {9, 8}));
   EXPECT_EQ(readFile(path), std::string("\x09\x08", 2));
-  EXPECT_EQ(h.runtime.trace().count({"\"event\":\"file\"", path.string()}), 2);
+  EXPECT_EQ(traced(h, {{"event", "file"}, {"path", path.string()}, {"bytes", 3}}), 1);
+  EXPECT_EQ(traced(h, {{"event", "file"}, {"path", path.string()}, {"bytes", 2}}), 1);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
 
   // A folder that cannot be made: false, logged, nothing traced.
   dir.write("plain", "x");
   EXPECT_FALSE(app.writeFileAtomic((dir.path() / "plain" / "photo.png").string(), {1}));
-  EXPECT_EQ(engine::Log::instance().count(LogLevel::Error, "plain"), 1);
-  EXPECT_EQ(h.runtime.trace().count({"\"event\":\"file\""}), 2);
+  EXPECT_EQ(engine::Log::instance().count(LogLevel::Error, "file",
+                                          "cannot write '" + (dir.path() / "plain" / "photo.png").string() +
+                                              "': cannot create folder '" + (dir.path() / "plain").string() +
+                                              "': Not a directory"),
+            1);
+  EXPECT_EQ(traced(h, {{"event", "file"}}), 2);
 }
 
 TEST(AppFiles, CacheFolderIsMadeOnDemand) {
@@ -231,5 +239,5 @@ TEST(AppQuit, QuitEndsTheRunAfterThisFrame) {
   h.frames(1);
   app.quit();
   EXPECT_TRUE(h.runtime.quitRequested());
-  EXPECT_EQ(h.runtime.trace().count({"\"event\":\"quit\""}), 1);
+  EXPECT_EQ(traced(h, {{"event", "quit"}}), 1);
 }

@@ -110,5 +110,5 @@ TEST_F(DropdownTest, ValuesOutsideTheOptionsAreRefusedAndNewOptionsKeepAValidVal
   list->listeners.insert(list->listeners.begin(), [](int) { throw AccessError("listener broke"); });
   list->setValue(0);
   EXPECT_EQ(heard, (std::vector<int>{1, 0}));
-  EXPECT_EQ(Log::instance().count(LogLevel::Error, "listener broke"), 1);
+  EXPECT_EQ(Log::instance().count(LogLevel::Error, "Dropdown.onValueChanged on 'List'", "listener broke"), 1);
 }

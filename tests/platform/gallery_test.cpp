@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,11 +12,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "platform/atomic_file.hpp"
 #include "platform/log.hpp"
+#include "support/fifo_reader.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
@@ -90,12 +90,15 @@ TEST(Gallery, WithoutAnyPicturesFolderASaveShouldAsk) {
   EXPECT_EQ(gallery.picturesFolder(), "");
   EXPECT_EQ(gallery.savePicture(engine::Image(4, 4, {1, 2, 3, 255}), "Album", "a.png"),
             engine::GalleryPermission::ShouldAsk);
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "no pictures folder"), 1);
-  EXPECT_EQ(run.runtime.trace().count({"\"file\""}), 0);
+  EXPECT_EQ(
+      engine::Log::instance().count(engine::LogLevel::Error, "gallery",
+                                    "cannot save 'a.png': there is no pictures folder (no home folder)"),
+      1);
+  EXPECT_EQ(testing_support::TraceQuery(run.runtime.trace()).count({{"event", "file"}}), 0);
   // Nothing to show the player either.
   EXPECT_FALSE(gallery.canOpenSettings());
   EXPECT_FALSE(gallery.openSettings());
-  EXPECT_EQ(run.runtime.trace().count({"\"link\""}), 0);
+  EXPECT_EQ(testing_support::TraceQuery(run.runtime.trace()).count({{"event", "link"}}), 0);
 }
 
 TEST(Gallery, NamesThatAreNotPlainFileNamesAreRefused) {
@@ -139,6 +142,7 @@ TEST(Gallery, OnTheDesktopTheFolderAndSharedFilesReachTheOpenerAsOneArgumentWith
   TempDir dir;
   const fs::path opener = dir.write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" >> \"$0.out\"\n");
   fs::permissions(opener, fs::perms::owner_all);
+  testing_support::FifoReader out(opener.string() + ".out");
   const fs::path marker = dir.path() / "pwned";
   // A folder whose name a shell would run.
   const fs::path pictures = dir.path() / ("Pics $(touch " + marker.string() + ");x");
@@ -151,27 +155,26 @@ TEST(Gallery, OnTheDesktopTheFolderAndSharedFilesReachTheOpenerAsOneArgumentWith
   ASSERT_TRUE(gallery.openSettings());
   engine::ShareSheet::of(run.runtime).share({.files = {photo.string()}, .subject = "", .text = ""});
 
-  // Each run of the opener appends its argument count and its argument; the two run side by side, so the
+  // Each run of the opener writes its argument count and its argument; the two run side by side, so the
   // runs are compared as a sorted list.
-  const fs::path out = opener.string() + ".out";
-  auto runs = [&] {
-    std::vector<std::string> lines, pairs;
-    std::istringstream in(readFile(out));
-    for (std::string line; std::getline(in, line);)
-      lines.push_back(line);
-    for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
-      pairs.push_back(lines[i] + " " + lines[i + 1]);
-    std::sort(pairs.begin(), pairs.end());
-    return pairs;
-  };
-  for (int i = 0; i < 500 && runs().size() < 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::vector<std::string> lines, runs;
+  std::istringstream in(out.readLines(4));
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+    runs.push_back(lines[i] + " " + lines[i + 1]);
+  std::sort(runs.begin(), runs.end());
   std::vector<std::string> expected = {"1 " + pictures.string(), "1 " + photo.string()};
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(runs(), expected);
+  EXPECT_EQ(runs, expected);
   EXPECT_FALSE(fs::exists(marker));
-  EXPECT_EQ(run.runtime.trace().count({"\"event\":\"link\"", engine::fileUrl(pictures.string())}), 1);
-  EXPECT_EQ(run.runtime.trace().count({"\"event\":\"share\""}), 1);
+  const testing_support::TraceQuery trace(run.runtime.trace());
+  EXPECT_EQ(trace.count({{"event", "link"}, {"url", engine::fileUrl(pictures.string())}}), 1);
+  EXPECT_EQ(trace.count({{"event", "share"},
+                         {"files", nlohmann::json::array({photo.string()})},
+                         {"subject", ""},
+                         {"text", ""}}),
+            1);
 
   // A missing opener: nothing to open the settings with.
   engine::Gallery missing(run.runtime, {.picturesDir = pictures.string(), .opener = "/nonexistent/opener"});

@@ -84,7 +84,11 @@ TEST_F(HostTest, ScreenshotsAreTheFrameAsDrawn) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "later.png"));
   EXPECT_EQ(host.screenshotsFailed(), 1);
   EXPECT_EQ(host.screenshotsPending(), 1);
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "no.png"), 1);
+  EXPECT_EQ(engine::Log::instance().count(
+                engine::LogLevel::Error, "host",
+                "screenshot of frame 4: cannot write '" + (dir.path() / "plain" / "no.png").string() +
+                    "': cannot create folder '" + (dir.path() / "plain").string() + "': Not a directory"),
+            1);
 }
 
 // Off screen, only the frames a screenshot reads are drawn; those are the frames drawing every frame gives.

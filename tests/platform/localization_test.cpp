@@ -10,6 +10,7 @@
 #include "platform/localization.hpp"
 #include "platform/log.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using engine::Localization;
 using testing_support::Headless;
@@ -40,6 +41,13 @@ const engine::ComponentRegistry& waiterRegistry() {
 engine::Runtime& bareRuntime() {
   static engine::Runtime rt(waiterRegistry(), {});
   return rt;
+}
+
+// The warnings that `id` has no text in `locale` (nor in English).
+int missingTextWarnings(const std::string& id, const std::string& locale) {
+  return engine::Log::instance().count(engine::LogLevel::Warning, "localization",
+                                       "no text '" + id + "' in locale/strings.json for '" + locale +
+                                           "' or the fallback 'en'; showing the id");
 }
 
 }  // namespace
@@ -145,7 +153,13 @@ TEST(Localization, ABadListFoundDuringAFrameIsLoggedAndTheWaitEnds) {
   auto op = loc.initialization();
   h.frames(1);
   EXPECT_TRUE(op->isDone());
-  EXPECT_EQ(h.runtime.trace().count({"\"event\":\"error\"", "locales.json", "localization init"}), 1);
+  EXPECT_EQ(
+      testing_support::TraceQuery(h.runtime.trace())
+          .count({{"event", "error"},
+                  {"message", dir.path().string() +
+                                  "/locale/locales.json: cannot open JSON file: No such file or directory"},
+                  {"handler", "localization init"}}),
+      1);
   EXPECT_TRUE(loc.availableLocales().empty());
 }
 
@@ -175,7 +189,8 @@ TEST(LocalizationStrings, TextsComeFromTheSelectedLocaleThenTheFallbackThenTheId
   EXPECT_EQ(loc->text("menu.exit"), "Exit");
   EXPECT_EQ(loc->text("menu.none"), "menu.none");
   EXPECT_EQ(loc->text("menu.none"), "menu.none");
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning, "no text 'menu.none'"), 1);
+  EXPECT_EQ(missingTextWarnings("menu.none", "ko"), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning), 1);
   loc->select(2);
   EXPECT_EQ(loc->text("menu.start"), "Start");
 }
@@ -263,8 +278,9 @@ TEST(LocalizationStrings, ARunReportsABadTableOnceWhenTheFirstTextIsAskedFor) {
     for (const engine::LogLine& line : lines)
       if (line.level == engine::LogLevel::Error) errors.push_back(line.source + ": " + line.message);
     EXPECT_EQ(errors, std::vector<std::string>{"localization texts: " + message}) << text;
-    EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning, "no text 'menu.start'"), 1) << text;
-    EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning, "no text 'menu.exit'"), 1) << text;
+    EXPECT_EQ(missingTextWarnings("menu.start", "ko"), 1) << text;
+    EXPECT_EQ(missingTextWarnings("menu.exit", "ko"), 1) << text;
+    EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning), 2) << text;
   }
 }
 
@@ -326,7 +342,10 @@ TEST(LocalizationStrings, SwitchingLocaleAfterTheFirstTextShowsTheNewLocalesText
     loc.select(loc.indexOf(code));
     EXPECT_EQ(loc.text("menu.start"), text) << code;
   }
-  EXPECT_EQ(h.runtime.trace().count({"\"event\":\"locale\""}), 4);
+  std::vector<std::string> selected;
+  for (const nlohmann::json& e : testing_support::TraceQuery(h.runtime.trace()).named("locale"))
+    selected.push_back(e.at("code"));
+  EXPECT_EQ(selected, (std::vector<std::string>{"ko", "de", "fr", "en"}));
   EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning), 0);
   EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
 }
@@ -365,7 +384,7 @@ TEST(LocalizationStrings, TheSplashNeverReadsTheTextsAndTheFirstTextAskedForRepo
   ASSERT_NE(h.runtime.find("Splash"), nullptr);  // still the splash
   EXPECT_TRUE(loc.initialized());                // the services waited for the list
   EXPECT_EQ(loc.selectedCode(), "en");
-  EXPECT_EQ(h.runtime.trace().count({"\"event\":\"error\""}), 0);
+  EXPECT_EQ(testing_support::TraceQuery(h.runtime.trace()).count({{"event", "error"}}), 0);
   EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
 
   const std::int64_t askedAt = h.runtime.frame();
@@ -378,10 +397,7 @@ TEST(LocalizationStrings, TheSplashNeverReadsTheTextsAndTheFirstTextAskedForRepo
   const std::string message = content.path() +
                               "/locale/strings.json:3:13: syntax error while parsing object - unexpected "
                               "string literal; expected '}'";
-  std::vector<nlohmann::json> traced;
-  for (const std::string& line : h.runtime.trace().lines())
-    if (nlohmann::json event = nlohmann::json::parse(line); event["event"] == "error")
-      traced.push_back(event);
+  const std::vector<nlohmann::json> traced = testing_support::TraceQuery(h.runtime.trace()).named("error");
   ASSERT_EQ(traced.size(), 1u);
   EXPECT_EQ(traced[0]["frame"], askedAt);
   EXPECT_EQ(traced[0]["handler"], "localization texts");
@@ -390,8 +406,10 @@ TEST(LocalizationStrings, TheSplashNeverReadsTheTextsAndTheFirstTextAskedForRepo
   for (const engine::LogLine& line : engine::Log::instance().lines())
     if (line.level == engine::LogLevel::Error) errors.push_back(line.source + ": " + line.message);
   EXPECT_EQ(errors, std::vector<std::string>{"localization texts: " + message});
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning, "no text 'menu.start'"), 1);
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning, "no text 'menu.exit'"), 1);
+  EXPECT_EQ(missingTextWarnings("menu.start", "en"), 1);
+  EXPECT_EQ(missingTextWarnings("menu.exit", "en"), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Warning), 2);
+
   h.frames(1);
   EXPECT_NE(h.runtime.find("Splash"), nullptr);  // the run goes on
 }
@@ -412,7 +430,9 @@ TEST(LocalizationSelection, ListenersHearEachChangeInOrderAndAFailingOneIsLogged
   loc->removeSelectionListener(failing);
   loc->select(1);
   EXPECT_EQ(heard, (std::vector<std::string>{"a2", "c2", "a1", "c1"}));
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "broken listener"), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "localization",
+                                          "a locale selection listener failed: broken listener"),
+            1);
 }
 
 TEST(LocalizationSelection, LocalizedPicturesUseTheLocalesPictureCode) {

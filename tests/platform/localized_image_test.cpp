@@ -15,6 +15,7 @@
 #include "platform/sprite.hpp"
 #include "platform/ui.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using engine::LocalizedImage;
 using testing_support::Headless;
@@ -59,10 +60,10 @@ struct PictureEvent {
 
 std::vector<PictureEvent> pictureEvents(const engine::Runtime& runtime) {
   std::vector<PictureEvent> out;
-  for (const std::string& line : const_cast<engine::Runtime&>(runtime).trace().lines()) {
-    const nlohmann::json j = nlohmann::json::parse(line);
-    if (j["event"] == "picture") out.push_back({j["object"], j["path"], j["found"]});
-  }
+  for (const nlohmann::json& j :
+       testing_support::TraceQuery(const_cast<engine::Runtime&>(runtime).trace()).named("picture"))
+    out.push_back({j.at("object"), j.at("path"), j.at("found")});
+
   return out;
 }
 
@@ -107,7 +108,7 @@ TEST(LocalizedImage, ShowsTheSelectedLocalesPictureAtItsSizeAndFollowsTheSelecti
   run.runtime.localization().select(0);
   run.frames(1);
   EXPECT_EQ(shownPath(run.runtime, "Label"), "Text/ko/menu.start");
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "LocalizedImage"), 0);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
   // The texts follow the selection, which the trace records as "locale"; the labels add nothing to it.
   EXPECT_TRUE(pictureEvents(run.runtime).empty());
 }
@@ -153,12 +154,15 @@ TEST(LocalizedImage, ATextWithNoPictureEmptiesTheImageAndNamesBothPaths) {
 
   run.runtime.find("Label")->requireComponent<LocalizedImage>().setText("menu.nothing");
   EXPECT_EQ(shownPath(run.runtime, "Label"), "");
-  EXPECT_EQ(engine::Log::instance().count(
-                engine::LogLevel::Error, "'Label': no picture Text/ko/menu.nothing nor Text/en/menu.nothing"),
-            1);
+  const std::string missing =
+      "'Label': no picture Text/ko/menu.nothing nor Text/en/menu.nothing (a text id missing from "
+      "strings.json, "
+      "or a number the build does not draw)";
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "LocalizedImage", missing), 1);
   // Looked up once: the next frames do not log it again.
   run.frames(3);
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "menu.nothing"), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "LocalizedImage", missing), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 1);
 }
 
 TEST(LocalizedImage, OnASpriteItShowsTheTextInTheWorldAndWithoutEitherItIsAnError) {
@@ -173,8 +177,9 @@ TEST(LocalizedImage, OnASpriteItShowsTheTextInTheWorldAndWithoutEitherItIsAnErro
   const engine::SpriteRenderer& sign = run.runtime.find("Sign")->requireComponent<engine::SpriteRenderer>();
   ASSERT_TRUE(sign.sprite);
   EXPECT_EQ(sign.sprite->path(), "Text/ko/stage.choose");
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error,
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "LocalizedImage.onEnable on 'Bare'",
                                           "LocalizedImage on 'Bare' needs an Image or a SpriteRenderer"),
+
             1);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/renderer.hpp"
 #include "platform/sprite.hpp"
 #include "support/scene_render.hpp"
+#include "support/trace_query.hpp"
 
 using namespace engine;
 using testing_support::SceneRender;
@@ -271,9 +272,7 @@ TEST_F(PaintTest, ADragAcrossTheNailIsDrawnInTheFrame) {
   EXPECT_EQ(screenPixel(frame, 960, 600), kBlue);   // off the nail: the background
   EXPECT_EQ(screenPixel(frame, 1005, 540), kNail);  // the stroke ends at 990 + 10
   // The stroke is traced when it ends: one stamp at x 20, then every 5 pixels to 80.
-  std::vector<nlohmann::json> strokes;
-  for (const std::string& line : r.runtime().trace().lines())
-    if (auto j = nlohmann::json::parse(line); j["event"] == "paint") strokes.push_back(j);
+  const std::vector<nlohmann::json> strokes = testing_support::TraceQuery(r.runtime().trace()).named("paint");
   ASSERT_EQ(strokes.size(), 1u);
   EXPECT_EQ(strokes[0], nlohmann::json::parse(
                             R"({"frame":3,"event":"paint","object":"Nail","tool":"brush","stamps":13})"));
@@ -291,8 +290,10 @@ TEST_F(PaintTest, AStrokeFromFarOutsideEntersOnTheSameSpacing) {
     ASSERT_GT(layer(x, 20).a, 0) << "gap at x " << x;
   EXPECT_EQ(layer(43, 20).a, 0);
   // Only the stamps touching the picture count: from x -1 (its 4 pixels reach column 0) to 40.
-  ASSERT_EQ(r.runtime().trace().lines().size(), 2u);  // the scene, then the stroke
-  EXPECT_EQ(nlohmann::json::parse(r.runtime().trace().lines()[1])["stamps"], 42);
+  const testing_support::TraceQuery trace(r.runtime().trace());
+  ASSERT_EQ(trace.size(), 2u);  // the scene, then the stroke
+  EXPECT_EQ(trace.events()[1].at("event"), "paint");
+  EXPECT_EQ(trace.events()[1].at("stamps"), 42);
 }
 
 TEST_F(PaintTest, ADisabledRelayPaintsNothing) {
@@ -338,8 +339,9 @@ TEST_F(PaintTest, OneStrokePaintsEverySurfaceItCrosses) {
   EXPECT_EQ(other.paintLayer().pixel(0, 20), (Rgba8{255, 0, 0, 255}));
   EXPECT_EQ(other.paintLayer().pixel(27, 20), (Rgba8{255, 0, 0, 255}));
   EXPECT_EQ(other.paintLayer().pixel(31, 20).a, 0);
-  EXPECT_EQ(r.runtime().trace().count({"\"event\":\"paint\"", "\"object\":\"Nail\""}), 1);
-  EXPECT_EQ(r.runtime().trace().count({"\"event\":\"paint\"", "\"object\":\"Nail2\""}), 1);
+  const testing_support::TraceQuery trace(r.runtime().trace());
+  EXPECT_EQ(trace.count({{"event", "paint"}, {"object", "Nail"}}), 1);
+  EXPECT_EQ(trace.count({{"event", "paint"}, {"object", "Nail2"}}), 1);
 }
 
 TEST_F(PaintTest, AnotherPictureOnTheSpriteStartsTheSurfaceAfresh) {

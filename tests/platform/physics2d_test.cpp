@@ -156,7 +156,9 @@ TEST_F(PhysicsFixture, UnusableShapesAreErrorsWhenCreated) {
   };
   for (const Case& c : cases) {
     start(std::string(R"({"name": "Bad", "components": [{)") + c.component + "}]}");
-    EXPECT_EQ(Log::instance().count(LogLevel::Error, c.expected), 1) << c.component;
+    EXPECT_EQ(Log::instance().count(LogLevel::Error, "PolygonCollider2D.onCreate on 'Bad'", c.expected), 1)
+        << c.component;
+
     EXPECT_EQ(Log::instance().count(LogLevel::Error), 1) << c.component;  // not again when enabled
     EXPECT_EQ(obj("Bad").getComponent<Collider2D>()->collisionId(), 0u);
     EXPECT_EQ(at({1, 1}), Names{});

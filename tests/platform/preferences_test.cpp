@@ -106,7 +106,10 @@ TEST_F(PreferencesTest, AFullDiskKeepsTheSavedFileAndTheNewValueIsSavedLater) {
     prefs.setInt("AKeyLongEnoughToPushTheFilePastTheLimitOfTheDisk", 1);
   }
   EXPECT_FALSE(prefs.lastWriteSucceeded());
-  EXPECT_EQ(engine::Log::instance().count(LogLevel::Error, "prefs.json"), 1);
+  EXPECT_EQ(engine::Log::instance().count(LogLevel::Error, "pref",
+                                          "cannot write '" + (dir.path() / "prefs.json").string() +
+                                              "': File too large (the saved preferences are unchanged)"),
+            1);
   EXPECT_EQ(readJson(dir.path() / "prefs.json"), (nlohmann::json{{"EffectMuted", 1}}));
   EXPECT_EQ(strayFiles(dir.path()), 0);
 
@@ -126,7 +129,13 @@ TEST_F(PreferencesTest, AFolderThatCannotExistIsLoggedAndTheGameGoesOn) {
   prefs.setInt("BGMMuted", 1);
   EXPECT_FALSE(prefs.lastWriteSucceeded());
   EXPECT_EQ(prefs.getInt("BGMMuted"), 1);
-  EXPECT_EQ(engine::Log::instance().count(LogLevel::Error, "blocker"), 1);
+  EXPECT_EQ(engine::Log::instance().count(
+                LogLevel::Error, "pref",
+                "cannot write '" + (dir.path() / "blocker" / "prefs" / "prefs.json").string() +
+                    "': cannot create folder '" + (dir.path() / "blocker" / "prefs").string() +
+                    "': Not a directory (the saved preferences are unchanged)"),
+            1);
+
   EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "blocker"));
 }
 

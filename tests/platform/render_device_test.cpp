@@ -454,7 +454,9 @@ TEST_F(DummyVideo, WindowDrawsTheLogicalFrameWhateverItsSize) {
   EXPECT_EQ(video.window->size(), (PixelSize{1280, 800}));
   EXPECT_EQ(video.device->outputSize(), (PixelSize{1920, 1080}));
   EXPECT_EQ(video.device->name(), "software");
-  EXPECT_EQ(Log::instance().count(LogLevel::Info, "software renderer"), 1);
+  EXPECT_EQ(Log::instance().count(LogLevel::Info, "video",
+                                  "drawing with the software renderer (software, 1920 x 1080 logical frame)"),
+            1);
 
   const TextureHandle tex = video.device->createTexture(quadrants(64));
   for (int frame = 0; frame < 2; ++frame) {

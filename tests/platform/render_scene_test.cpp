@@ -492,7 +492,11 @@ TEST_F(RenderScene, APictureBrokenPastItsHeaderIsReportedWhenDrawn) {
   r.start("S");
   const engine::Image frame = r.frame();
   EXPECT_EQ(boxOf(frame, kRed), PixelBox{});
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "picture 'Cut' cannot be drawn"), 1);
+  const std::string cut = "picture 'Cut' cannot be drawn: PNG '" +
+                          (r.dir.path() / "art" / "Cut.png").string() +
+                          "' is damaged: read beyond end of data";
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "Renderer", cut), 1);
   r.frame();
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "picture 'Cut' cannot be drawn"), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "Renderer", cut), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 1);
 }

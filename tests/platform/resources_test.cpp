@@ -153,7 +153,11 @@ TEST(Resources, AuthoredPictureFieldsReadThroughTheRunsStore) {
   engine::Log::instance().clear();
   EXPECT_EQ(store.picture("Bad"), nullptr);
   EXPECT_EQ(store.picture("Bad"), nullptr);
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "picture 'Bad'"), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "resources",
+                                          "picture 'Bad': " + (dir.path() / "art" / "Bad.png").string() +
+                                              " is too short to be a PNG file; shown as no picture"),
+            1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 1);
 
   for (const auto& c : cases) {
     dir.write("scenes/Bad.json", c.json);

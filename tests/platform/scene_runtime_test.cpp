@@ -5,6 +5,7 @@
 #include "platform/runtime.hpp"
 #include "platform/scene_file.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 using namespace engine;
 using testing_support::Headless;
@@ -134,7 +135,7 @@ TEST_F(SceneFixture, SurvivorsOutliveLoadsAndOthersGo) {
   EXPECT_NE(h->runtime.find("Keep"), nullptr);
   EXPECT_NE(h->runtime.find("New"), nullptr);
   EXPECT_EQ(h->runtime.sceneName(), "B");
-  EXPECT_EQ(h->runtime.trace().count({"\"event\":\"scene\"", "\"name\":\"B\""}), 1);
+  EXPECT_EQ(testing_support::TraceQuery(h->runtime.trace()).count({{"event", "scene"}, {"name", "B"}}), 1);
 }
 
 TEST_F(SceneFixture, ReferencesAndOperationsResolve) {
@@ -197,7 +198,9 @@ TEST_F(SceneFixture, HandlerErrorsAreLoggedAndTheFrameGoesOn) {
   h->runtime.loadSceneNow("A");
   h->frames(2);
   EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "g.update"), 2);
-  EXPECT_EQ(h->runtime.trace().count({"\"event\":\"error\"", "boom", "Thrower.onUpdate on 'Bad'"}), 2);
+  EXPECT_EQ(testing_support::TraceQuery(h->runtime.trace())
+                .count({{"event", "error"}, {"message", "boom"}, {"handler", "Thrower.onUpdate on 'Bad'"}}),
+            2);
 }
 
 namespace {
@@ -250,7 +253,7 @@ TEST_F(SceneFixture, TimeScaleZeroHoldsTimedWaitsButNotFrames) {
   h->frames(8);
   // The timed wait ends 0.1 s after time runs again (frame 30 + 6); the next fixed step after it falls in 37.
   EXPECT_EQ(w.log, (std::vector<std::string>{"first@-1", "frame@0", "seconds@35", "eof@35", "fixed@37"}));
-  EXPECT_EQ(h->runtime.trace().count({"\"event\":\"timescale\"", "\"value\":0"}), 1);
+  EXPECT_EQ(testing_support::TraceQuery(h->runtime.trace()).count({{"event", "timescale"}, {"value", 0}}), 1);
 }
 
 TEST_F(SceneFixture, RoutinesStopByHandleAndEndWithTheirComponent) {

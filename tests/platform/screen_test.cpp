@@ -13,6 +13,7 @@
 #include "platform/renderer.hpp"
 #include "platform/screen.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 namespace {
 
@@ -21,11 +22,9 @@ using engine::PixelSize;
 // The "screen" events of the trace as (frame, width, height).
 std::vector<std::vector<int>> screenEvents(const engine::Trace& trace) {
   std::vector<std::vector<int>> out;
-  for (const auto& line : trace.lines()) {
-    const auto j = nlohmann::json::parse(line);
-    if (j["event"] == "screen")
-      out.push_back({j["frame"].get<int>(), j["width"].get<int>(), j["height"].get<int>()});
-  }
+  for (const nlohmann::json& j : testing_support::TraceQuery(trace).named("screen"))
+    out.push_back({j.at("frame").get<int>(), j.at("width").get<int>(), j.at("height").get<int>()});
+
   return out;
 }
 
@@ -107,7 +106,10 @@ TEST(Screen, AResizedWindowWinsOverARequestOfTheSameFrame) {
   source.size = {0, 0};
   h.frames(1);
   EXPECT_EQ(h.runtime.screen().size(), (PixelSize{1080, 2400}));
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "screen size 0 x 0"), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "screen resize",
+                                          "screen size 0 x 0 is outside 1 .. 16384 pixels per side"),
+            1);
+
   EXPECT_EQ(screenEvents(h.runtime.trace()),
             (std::vector<std::vector<int>>{{1, 1920, 864}, {1, 1080, 2400}}));
   h.runtime.setInputSource(nullptr);

@@ -170,7 +170,8 @@ TEST(ScriptInput, TapObjectAimsAtTheObjectOnTheScreen) {
   }
   EXPECT_EQ(downs, (std::vector<std::string>{"0:1070,660", "2:880,530", "4:770,550", "6:900,580", "8:810,500",
                                              "10:200,100"}));
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error,
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "input",
+
                                           "taps.txt:7: tap-object: no active object named "
                                           "'Hidden' at frame 12"),
             1);

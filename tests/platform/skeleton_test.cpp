@@ -14,6 +14,7 @@
 #include "platform/skeleton_view.hpp"
 #include "platform/sprite.hpp"
 #include "support/scene_render.hpp"
+#include "support/trace_query.hpp"
 
 using namespace engine;
 using nlohmann::json;
@@ -251,12 +252,7 @@ struct SkeletonScene : ::testing::Test {
   }
   SkeletonView& view() { return *r.runtime().find("Guest")->getComponent<SkeletonView>(); }
   std::vector<json> events(const std::string& name) {
-    std::vector<json> out;
-    for (const std::string& line : r.runtime().trace().lines()) {
-      json j = json::parse(line);
-      if (j["event"] == name) out.push_back(j);
-    }
-    return out;
+    return testing_support::TraceQuery(r.runtime().trace()).named(name);
   }
 };
 

@@ -10,6 +10,7 @@
 #include "platform/scene_file.hpp"
 #include "platform/ui.hpp"
 #include "support/scene_render.hpp"
+#include "support/trace_query.hpp"
 
 using namespace engine;
 using testing_support::SceneRender;
@@ -176,18 +177,23 @@ TEST_F(ButtonTest, AFailingBindingIsLoggedAndTheRestStillRun) {
                                                  {rt.find("UI")->handle(), "", "ping", {}}});
   press({960, 540}, {960, 540});
   EXPECT_EQ(g_calls, (std::vector<std::string>{"ping"}));
-  const auto& trace = rt.trace();
-  EXPECT_EQ(trace.count({"\"event\":\"error\"", "Button.onClick on 'Btn'", "Counter.hit takes an int"}), 1);
-  EXPECT_EQ(trace.count({"\"event\":\"error\"", "Button.onClick on 'Btn'", "operation 'nothere'"}), 1);
-  EXPECT_EQ(trace.count({"\"event\":\"error\"", "Button.onClick on 'Btn'", "has no Ghost"}), 1);
-  EXPECT_EQ(trace.count({"\"event\":\"error\"", "Button.onClick on 'Btn'", "no component of 'UI'"}), 1);
+  auto errors = [&rt](const std::string& message) {
+    return testing_support::TraceQuery(rt.trace())
+        .count({{"event", "error"}, {"handler", "Button.onClick on 'Btn'"}, {"message", message}});
+  };
+  EXPECT_EQ(errors("Counter.hit takes an int"), 1);
+  EXPECT_EQ(errors("no component of 'Receiver' has an operation 'nothere'"), 1);
+  EXPECT_EQ(errors("'Receiver' has no Ghost"), 1);
+  EXPECT_EQ(errors("no component of 'UI' has an operation 'ping'"), 1);
   // A destroyed target reads as none.
   g_calls.clear();
   rt.destroy(*rt.find("Receiver"));
   r.frames(1);
   press({960, 540}, {960, 540});
   EXPECT_TRUE(g_calls.empty());
-  EXPECT_EQ(trace.count({"\"event\":\"error\"", "Button.onClick on 'Btn'", "missing or destroyed"}), 4);
+  EXPECT_EQ(errors("the target of 'hit' is missing or destroyed"), 1);
+  EXPECT_EQ(errors("the target of 'nothere' is missing or destroyed"), 1);
+  EXPECT_EQ(errors("the target of 'ping' is missing or destroyed"), 2);
 }
 
 TEST_F(ButtonTest, BadBindingsNameTheirPlace) {

@@ -28,6 +28,7 @@
 #include "platform/script_input.hpp"
 #include "platform/ui.hpp"
 #include "salon/main_game_script.hpp"
+#include "support/trace_query.hpp"
 
 namespace reliability {
 
@@ -110,13 +111,11 @@ class Monkey : public engine::InputSource {
     if (problem.empty() && !popupShowing && scale != 1.0f)
       problem = "time scale " + std::to_string(scale) + " with no popup showing";
     // The trace is read a frame at a time, so a long run keeps no lines.
-    for (const std::string& line : runtime_.trace().lines()) {
+    for (const nlohmann::json& e : testing_support::TraceQuery(runtime_.trace()).events()) {
       // Scene loads and clock changes go into the history too: most findings are about them.
-      if (line.find("\"event\":\"timescale\"") != std::string::npos ||
-          line.find("\"event\":\"scene\"") != std::string::npos)
-        remember(line);
-      if (problem.empty() && line.find("\"event\":\"error\"") != std::string::npos)
-        problem = "error event: " + line;
+      const std::string event = e.at("event");
+      if (event == "timescale" || event == "scene") remember(e.dump());
+      if (problem.empty() && event == "error") problem = "error event: " + e.dump();
     }
     runtime_.trace().clear();
     return problem;

@@ -88,8 +88,6 @@ TEST(Monkey, FollowingTheGuideFinishesTheStage) {
   constexpr int kCareBound = 2700, kStageBound = 9000;
   int frame = 0;
   bool fingerChoice = false;
-  int stuckFrames = 0, notBuiltAtChoice = 0;
-  nail::GAME_STATE lastState = nail::GAME_STATE::NONE;
   for (; frame < kStageBound; ++frame) {
     h.runtime.step();
     ASSERT_EQ(monkey.check(), "") << "frame " << h.runtime.frame() << "\n" << monkey.history();
@@ -97,22 +95,12 @@ TEST(Monkey, FollowingTheGuideFinishesTheStage) {
     ASSERT_NE(mg, nullptr);
     if (mg->curStep == nail::kBeadsChoiceStep - 1 && !fingerChoice) {
       fingerChoice = true;
-      notBuiltAtChoice = engine::Log::instance().count(engine::LogLevel::Warning, "is not built yet");
       EXPECT_LT(frame, kCareBound) << "the care steps took " << frame << " frames";
       std::cout << "monkey: the guide's taps reached the finger choice in " << frame + 1 << " frames\n";
     }
     if (mg->gameState == nail::GAME_STATE::RESULT) break;
-    // The finger work can only go as far as what is built: a salon that waits for good after a call into
-    // work that is not built yet (logged "... is not built yet") ends the run there.
-    stuckFrames = mg->gameState == lastState ? stuckFrames + 1 : 0;
-    lastState = mg->gameState;
-    if (fingerChoice && stuckFrames > 900 && mg->gameState != nail::GAME_STATE::STAY &&
-        engine::Log::instance().count(engine::LogLevel::Warning, "is not built yet") > notBuiltAtChoice) {
-      std::cout << "monkey: stopped at frame " << frame + 1 << " in state " << nail::stateName(mg->gameState)
-                << ": the finger work it reached is not built yet\n";
-      return;
-    }
   }
+
   ASSERT_TRUE(fingerChoice) << monkey.history();
   EXPECT_LT(frame, kStageBound) << "state " << nail::stateName(salon()->gameState) << ", step "
                                 << salon()->curStep << "\n"

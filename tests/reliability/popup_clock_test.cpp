@@ -5,6 +5,7 @@
 #include "flow/main_menu_script.hpp"
 #include "flow/popup_game_exit.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 TEST(PopupClock, AShownExitPopupGoingWithItsSceneRestartsTheClockUnlessTheGameQuits) {
   for (const bool confirmed : {false, true}) {
@@ -19,6 +20,7 @@ TEST(PopupClock, AShownExitPopupGoingWithItsSceneRestartsTheClockUnlessTheGameQu
     h.frames(1);
     // Quitting keeps the clock as the confirmation left it: the run is over.
     EXPECT_EQ(h.runtime.clock().timeScale(), confirmed ? 0.0f : 1.0f) << confirmed;
-    EXPECT_EQ(h.runtime.trace().count({"\"event\":\"timescale\"", "\"value\":1.0"}), confirmed ? 0 : 1);
+    EXPECT_EQ(testing_support::TraceQuery(h.runtime.trace()).count({{"event", "timescale"}, {"value", 1.0}}),
+              confirmed ? 0 : 1);
   }
 }

@@ -43,7 +43,7 @@ TEST(PreferencesKeep, AFileThatCannotBeReadIsKeptAsideBeforeTheFirstWrite) {
        "cannot read preference file: it is a folder"},
       {"too large",
        [](const fs::path& f) { std::ofstream(f) << "{\"A\": \"" << std::string(2 << 20, 'x') << "\"}"; },
-       "over the limit of 1 MiB"},
+       "preference file of 2097161 bytes is over the limit of 1 MiB"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -59,9 +59,13 @@ TEST(PreferencesKeep, AFileThatCannotBeReadIsKeptAsideBeforeTheFirstWrite) {
     if (!wasFolder) {
       EXPECT_EQ(readFile(dir.path() / "prefs.json.broken"), before) << c.name;
     }
-    EXPECT_EQ(engine::Log::instance().count(LogLevel::Warning, c.logged), 1) << c.name;
-    EXPECT_EQ(engine::Log::instance().count(LogLevel::Warning, "kept as " + file.string() + ".broken"), 1)
+    EXPECT_EQ(engine::Log::instance().count(LogLevel::Warning, "pref",
+                                            file.string() + ": " + c.logged + "; kept as " + file.string() +
+                                                ".broken, starting with no saved preferences"),
+              1)
         << c.name;
+    EXPECT_EQ(engine::Log::instance().count(LogLevel::Warning), 1) << c.name;
+
     prefs.setInt("BGMMuted", 0);
     EXPECT_EQ(nlohmann::json::parse(readFile(file)), nlohmann::json({{"BGMMuted", 0}})) << c.name;
     // A second damaged file does not replace the first one kept.

@@ -6,21 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/script_input.hpp"
 #include "salon/main_game_script.hpp"
 #include "support/headless.hpp"
 #include "support/stage_player.hpp"
+#include "support/trace_query.hpp"
 
 namespace {
 
 using nlohmann::json;
 
 std::vector<json> events(engine::Runtime& rt) {
-  std::vector<json> out;
-  for (const std::string& line : rt.trace().lines())
-    out.push_back(json::parse(line));
-  return out;
+  return testing_support::TraceQuery(rt.trace()).events();
 }
 
 // Runs frames until the player has seen `results` results, at most `bound` frames; returns the frames run.
@@ -132,10 +130,10 @@ TEST(StageLoops, TheResultButtonsWaitForTheTilesToGo) {
     h.frames(1);
   EXPECT_FALSE(transition.getTransition()) << "the reveal stood still";
   EXPECT_EQ(h.runtime.clock().timeScale(), 1.0f);
-  for (std::size_t i = before; i < h.runtime.trace().lines().size(); ++i) {
-    const json e = json::parse(h.runtime.trace().lines()[i]);
-    EXPECT_NE(e["event"], "sound") << "a button answered during the reveal: " << e.dump();
-  }
+  const std::vector<json> all = events(h.runtime);
+  for (std::size_t i = before; i < all.size(); ++i)
+    EXPECT_NE(all[i].at("event"), "sound") << "a button answered during the reveal: " << all[i].dump();
+
   tap("ButtonMenu");
   EXPECT_EQ(salon.gameState, nail::GAME_STATE::POPUPEXIT);
   EXPECT_EQ(h.runtime.clock().timeScale(), 0.0f);

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "core/action_message.hpp"
 #include "lint_fixture.hpp"
 #include "platform/errors.hpp"
-#include "salon/action_message.hpp"
 #include "salon_fixture.hpp"
 
 using salon_test::SalonTest;

@@ -104,7 +104,7 @@ TEST_F(BeadsTest, TenBeadsAFingerTheEleventhShowsTheMessageAndNothingElse) {
   EXPECT_EQ(mg().hitObject.get(), selected);
   // The only effect written is the message showing.
   ASSERT_EQ(trace().lines().size(), lines + 1);
-  EXPECT_EQ(nlohmann::json::parse(trace().lines().back()).at("object"), "PopupMessage");
+  EXPECT_EQ(testing_support::TraceQuery(trace()).events().back().at("object"), "PopupMessage");
 
   // Another finger still takes ten.
   mg().currentFingeridx = 4;

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "app/run_program.hpp"
-#include "core/service_scene.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/script_input.hpp"
 #include "salon/main_game_script.hpp"
 #include "support/headless.hpp"
-#include "trace_events.hpp"
+#include "support/shipped_salon.hpp"
 
 namespace {
 
@@ -27,32 +26,17 @@ struct Play {
   std::string state;
 };
 
-// The shipped salon with its services, run by `input` to its last frame and two more seconds.
-class ShippedSalon {
+// The shipped salon, run by `input` to its last frame and two more seconds.
+class DemoSalon : public testing_support::ShippedSalon {
  public:
-  explicit ShippedSalon(engine::ScriptInput input) : input_(std::move(input)) {
-    const fs::path assets = testing_support::assetsDir();
-    fs::create_directory_symlink(assets / "animations", fs::path(content_.path()) / "animations");
-    for (const char* scene : {"MainGameScene.json", "_PhotoPanel.json"})
-      fs::copy_file(assets / "scenes" / scene, fs::path(content_.path()) / "scenes" / scene);
-    static auto registry = service_scene::makeRegistry();
-    run_ = std::make_unique<service_scene::ServiceRun>(content_, *registry);
-    run_->runtime().setInputSource(&input_);
-    run_->load("MainGameScene");
-    run_->frames(static_cast<int>(input_.lastFrame()) + 120);
-  }
-
-  const engine::Trace& trace() { return run_->runtime().trace(); }
-  void frames(int n) { run_->frames(n); }
-  engine::Runtime& runtime() { return run_->runtime(); }
-  nail::MainGameScript& mg() {
-    return run_->runtime().find("MainGameManager")->requireComponent<nail::MainGameScript>();
+  explicit DemoSalon(engine::ScriptInput input) : ShippedSalon(std::move(input)) {
+    frames(static_cast<int>(this->input().lastFrame()) + 120);
   }
 
   // The "anim" events of the trace, in order.
   std::vector<Play> plays() {
     std::vector<Play> out;
-    for (const nlohmann::json& e : salon_test::traceEvents(trace(), "anim"))
+    for (const nlohmann::json& e : trace().named("anim"))
       out.push_back({e.at("object").get<std::string>(), e.at("state").get<std::string>()});
     return out;
   }
@@ -69,27 +53,16 @@ class ShippedSalon {
   // The states the controller entered, in order.
   std::vector<std::string> states() {
     std::vector<std::string> out;
-    for (const nlohmann::json& e : salon_test::traceEvents(trace(), "state"))
+    for (const nlohmann::json& e : trace().named("state"))
       out.push_back(e.at("name").get<std::string>());
     return out;
   }
-
-  int errors() {
-    return static_cast<int>(salon_test::traceEvents(trace(), "error").size()) +
-           engine::Log::instance().count(engine::LogLevel::Error);
-  }
-
- private:
-  service_scene::Content content_;
-  engine::ScriptInput input_;
-  std::unique_ptr<service_scene::ServiceRun> run_;
 };
 
 }  // namespace
 
 TEST(SalonDemo, TheCareStepsRunFromTheFoamToTheFingerChoice) {
-  ShippedSalon salon(
-      engine::ScriptInput::load(testing_support::assetsDir() + "/demo/salon_care_steps.input"));
+  DemoSalon salon(engine::ScriptInput::load(testing_support::assetsDir() + "/demo/salon_care_steps.input"));
   // Object 1 is FoamStep; each touch plays the next action, and each step's last one brings the next tool in.
   EXPECT_EQ(salon.missing({
                 {"FoamStep", "ani1"},    {"FoamStep", "ani2"},       {"TowelStep", "enter"},
@@ -108,8 +81,7 @@ TEST(SalonDemo, TheCareStepsRunFromTheFoamToTheFingerChoice) {
                            {"PusherStep", "PusherShake"},
                            {"CreamStep", "CreamShake"}}),
             "");
-  const int pointingFingers = salon_test::countEvents(
-      salon.trace(),
+  const int pointingFingers = salon.trace().count(
       {{"event", "skeleton"}, {"object", "GuideFinger"}, {"animation", "effect"}, {"loop", false}});
   EXPECT_EQ(pointingFingers, 5 + 5);  // one per kind-1 guide, five for the finger choice
   EXPECT_EQ(salon.errors(), 0);
@@ -161,7 +133,7 @@ TEST(SalonDemo, TheDemoTraceIsTheCommittedOne) {
 TEST(SalonDemo, SkippingEveryStepReachesTheFingerChoiceAndNextTheResult) {
   // Each skip lands once the next tool has come in; skips at steps 2 and 3 both finish through the towel's
   // end.
-  ShippedSalon salon(engine::ScriptInput::parse(
+  DemoSalon salon(engine::ScriptInput::parse(
       "30 tap-object BtnSkip\n150 tap-object BtnSkip\n270 tap-object BtnSkip\n390 tap-object BtnSkip\n",
       "skips"));
   EXPECT_EQ(salon.missing({{"FoamStep", "end"},
@@ -187,10 +159,10 @@ TEST(SalonDemo, SkippingEveryStepReachesTheFingerChoiceAndNextTheResult) {
       "");
   EXPECT_EQ(salon.mg().gameState, nail::GAME_STATE::RESULT);
   EXPECT_EQ(salon.states(), (std::vector<std::string>{"STAY", "RESULT"}));
-  EXPECT_EQ(nail::Singleton<nail::TransitionScript>::Instance(salon.runtime()).getTransition(), false);
-  EXPECT_EQ(nail::Singleton<nail::TransitionScript>::Instance(salon.runtime()).getTransitionMode(), 0);
+  EXPECT_EQ(salon.transition().getTransition(), false);
+  EXPECT_EQ(salon.transition().getTransitionMode(), 0);
   ASSERT_NE(salon.runtime().find("PopupResult"), nullptr);
   ASSERT_NE(salon.runtime().find("EffectObject"), nullptr);
-  EXPECT_EQ(salon_test::countEvents(salon.trace(), {{"event", "sound"}, {"clip", "dryer"}}), 1);
+  EXPECT_EQ(salon.trace().count({{"event", "sound"}, {"clip", "dryer"}}), 1);
   EXPECT_EQ(salon.errors(), 0);
 }

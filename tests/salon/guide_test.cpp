@@ -34,8 +34,8 @@ TEST_F(SalonTest, TheFirstGuideIsArmedBeforeTheFirstFrame) {
   EXPECT_EQ(m.curStep, 1);
   EXPECT_TRUE(active("BtnSkip"));
   EXPECT_TRUE(active("BtnFastSkip"));
-  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(),
-                                    {{"event", "sound"}, {"clip", "playbgm"}, {"kind", "music"}}),
+  EXPECT_EQ(testing_support::TraceQuery(run->runtime().trace())
+                .count({{"event", "sound"}, {"clip", "playbgm"}, {"kind", "music"}}),
             1);
   EXPECT_EQ(m.arrayBeads.size(), 5u);
 
@@ -58,11 +58,11 @@ TEST_F(SalonTest, FastModeCompletesTheStepsOwnGuidesAndSpeedsUpEffects) {
   m.curStep = 2;
   run->runtime().trace().clear();
   m.setAniAction("snd/foam/1/1/0|snd/playbgm/0/1/0");
-  EXPECT_EQ(
-      salon_test::countEvents(run->runtime().trace(), {{"event", "sound"}, {"clip", "foam"}, {"speed", 3.0}}),
-      1);
-  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(),
-                                    {{"event", "sound"}, {"clip", "playbgm"}, {"speed", 1.0}}),
+  EXPECT_EQ(testing_support::TraceQuery(run->runtime().trace())
+                .count({{"event", "sound"}, {"clip", "foam"}, {"speed", 3.0}}),
+            1);
+  EXPECT_EQ(testing_support::TraceQuery(run->runtime().trace())
+                .count({{"event", "sound"}, {"clip", "playbgm"}, {"speed", 1.0}}),
             1);
 
   // Same object as the step in force: completes at once, then takes the record's step.
@@ -100,7 +100,8 @@ TEST_F(SalonTest, FastForwardRunsTheStepToTheFirstGuideOfAnotherObject) {
   EXPECT_EQ(m.guideObjName, "T3");
   EXPECT_TRUE(active("BtnSkip"));
   EXPECT_TRUE(active("BtnFastSkip"));
-  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), {{"event", "sound"}, {"clip", "button"}}), 1);
+  EXPECT_EQ(
+      testing_support::TraceQuery(run->runtime().trace()).count({{"event", "sound"}, {"clip", "button"}}), 1);
 }
 
 // A skip tapped in the frame the step's first hint falls due (the frame the screen uncovers, when the salon
@@ -275,9 +276,9 @@ TEST_F(SalonTest, ThePointingFingerReportsItsEndHidesAndComesBackForTheNextHint)
   EXPECT_EQ(finger->position(), node("Anchor2").position());
   const nlohmann::json effect = {
       {"event", "skeleton"}, {"object", "Guide"}, {"animation", "effect"}, {"loop", false}};
-  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), effect), 1);
+  EXPECT_EQ(testing_support::TraceQuery(run->runtime().trace()).count(effect), 1);
   run->frames(1);
-  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), effect), 2);
+  EXPECT_EQ(testing_support::TraceQuery(run->runtime().trace()).count(effect), 2);
   frames = 1;
   while (finger->activeSelf() && frames < 200) {
     run->frames(1);
@@ -285,7 +286,9 @@ TEST_F(SalonTest, ThePointingFingerReportsItsEndHidesAndComesBackForTheNextHint)
   }
   EXPECT_EQ(frames, 55);
   // Hidden and shown again as a copy would have been made and removed: without "active" lines.
-  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), {{"event", "active"}, {"object", "Guide"}}), 0);
+  EXPECT_EQ(
+      testing_support::TraceQuery(run->runtime().trace()).count({{"event", "active"}, {"object", "Guide"}}),
+      0);
 }
 
 TEST_F(SalonTest, TheFingerChoiceGuidesTheFingersNotBegunAndOffersNext) {
@@ -319,7 +322,8 @@ TEST_F(SalonTest, TheFingerChoiceGuidesTheFingersNotBegunAndOffersNext) {
   m.btnNext(0);
   EXPECT_FALSE(active("BtnNext"));
   EXPECT_EQ(plays("Fingers", "close"), 1);
-  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), {{"event", "sound"}, {"clip", "button"}}), 1);
+  EXPECT_EQ(
+      testing_support::TraceQuery(run->runtime().trace()).count({{"event", "sound"}, {"clip", "button"}}), 1);
 }
 
 TEST_F(SalonTest, VisibilityOperationsAndTheBackground) {

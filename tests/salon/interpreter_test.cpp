@@ -2,8 +2,8 @@
 // deferred "delay" action, each keeping its own record.
 #include <gtest/gtest.h>
 
+#include "core/action_message.hpp"
 #include "platform/errors.hpp"
-#include "salon/action_message.hpp"
 #include "salon/main_game_script.hpp"
 #include "salon_fixture.hpp"
 
@@ -138,8 +138,8 @@ TEST_F(SalonTest, ShowHideAndTheLongShowForm) {
   mg().setAniAction("show/1/Child|show/30/Panel|hide/-1/Loose");
   EXPECT_TRUE(node("Deep").activeInHierarchy());
   EXPECT_EQ(run->runtime().find("Loose"), nullptr);
-  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(),
-                                    {{"event", "active"}, {"object", "Child"}, {"value", true}}),
+  EXPECT_EQ(testing_support::TraceQuery(run->runtime().trace())
+                .count({{"event", "active"}, {"object", "Child"}, {"value", true}}),
             1);
   mg().setAniAction("hide/2/");
   EXPECT_EQ(run->runtime().find("StepB"), nullptr);

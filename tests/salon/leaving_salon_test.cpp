@@ -13,65 +13,24 @@
 
 #include "app/run_program.hpp"
 #include "core/game_manager.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/animator.hpp"
 #include "platform/script_input.hpp"
 #include "platform/skeleton_view.hpp"
 #include "salon/guest_satisfaction_script.hpp"
 #include "salon/main_game_script.hpp"
 #include "support/headless.hpp"
-#include "trace_events.hpp"
+#include "support/shipped_salon.hpp"
 
 namespace {
 
 using nail::GAME_STATE;
 using nlohmann::json;
 
-// The shipped game run headless from `scene`, with `input` played back.
-class ShippedGame {
- public:
-  // `draw`: with a renderer, as a photo needs one.
-  explicit ShippedGame(const std::string& scene, const std::string& input = "", bool draw = false)
-      : host_(testing_support::assetsDir(), testing_support::fullRegistry(), 1,
-              testing_support::HeadlessOptions{.draw = draw}) {
-    script_ = std::make_unique<engine::ScriptInput>(engine::ScriptInput::parse(input, "test input"));
-    host_.runtime.setInputSource(script_.get());
-    host_.runtime.loadSceneNow(scene);
-  }
-  engine::Runtime& rt() { return host_.runtime; }
-  void frames(int n) { host_.frames(n); }
-  // Runs frames until frame `frame` has run.
-  void runTo(std::int64_t frame) {
-    while (rt().frame() < frame)
-      rt().step();
-  }
-  nail::MainGameScript& mg() {
-    return rt().find("MainGameManager")->requireComponent<nail::MainGameScript>();
-  }
-  nail::GameManager& game() { return nail::Singleton<nail::GameManager>::Instance(rt()); }
-  nail::TransitionScript& transition() { return nail::Singleton<nail::TransitionScript>::Instance(rt()); }
-  std::vector<json> events() { return salon_test::traceEvents(rt().trace()); }
-  int count(const json& match) { return salon_test::countEvents(rt().trace(), match); }
-  // Index in the trace of the first event holding `match` at or after `from`, or -1.
-  int indexOf(const json& match, int from = 0) {
-    const std::vector<json> all = events();
-    for (int i = from; i < static_cast<int>(all.size()); ++i) {
-      bool ok = true;
-      for (const auto& [k, v] : match.items())
-        ok = ok && all[static_cast<std::size_t>(i)].contains(k) && all[static_cast<std::size_t>(i)][k] == v;
-      if (ok) return i;
-    }
-    return -1;
-  }
-  int errors() { return static_cast<int>(salon_test::traceEvents(rt().trace(), "error").size()); }
-
- private:
-  testing_support::Headless host_;
-  std::unique_ptr<engine::ScriptInput> script_;
-};
+using testing_support::ShippedSalon;
 
 // The salon with its result laid out: the "result" record sent at once, the fill and the reveal run.
-void reachResult(ShippedGame& g) {
+void reachResult(ShippedSalon& g) {
   g.frames(1);
   g.mg().setAniAction("result");
   g.frames(300);
@@ -81,52 +40,53 @@ void reachResult(ShippedGame& g) {
 
 TEST(LeavingTheSalon, TheResultIsLaidOutBehindTheTilesAndRevealed) {
   // The care steps, finger 3 (the back key closes it from its polish work), Next, and the result.
-  ShippedGame g("MainGameScene", "");
+  ShippedSalon g;
   {
     engine::ScriptInput input =
         engine::ScriptInput::load(testing_support::assetsDir() + "/demo/salon_result.input");
-    g.rt().setInputSource(&input);
+    g.runtime().setInputSource(&input);
     g.runTo(3500);
-    g.rt().setInputSource(nullptr);
+    g.runtime().setInputSource(nullptr);
   }
   EXPECT_EQ(g.errors(), 0);
   EXPECT_EQ(g.mg().gameState, GAME_STATE::RESULT);
-  const int result = g.indexOf({{"event", "state"}, {"name", "RESULT"}});
-  const int fill = g.indexOf({{"event", "transition"}, {"phase", "fill"}}, result);
-  const int covered = g.indexOf({{"event", "transition"}, {"phase", "covered"}}, fill);
-  const int panel = g.indexOf({{"event", "active"}, {"object", "PopupResult"}, {"value", true}}, covered);
-  const int effect = g.indexOf({{"event", "sound"}, {"clip", "snd_46"}, {"kind", "effect"}}, panel);
-  const int music = g.indexOf({{"event", "sound"}, {"clip", "ending"}, {"kind", "music"}}, effect);
-  const int hand = g.indexOf({{"event", "anim"}, {"object", "Hand"}, {"state", "resultPos"}}, music);
-  const int reveal = g.indexOf({{"event", "transition"}, {"phase", "reveal"}}, hand);
-  const int clear = g.indexOf({{"event", "transition"}, {"phase", "clear"}}, reveal);
+  const int result = g.trace().indexOf({{"event", "state"}, {"name", "RESULT"}});
+  const int fill = g.trace().indexOf({{"event", "transition"}, {"phase", "fill"}}, result);
+  const int covered = g.trace().indexOf({{"event", "transition"}, {"phase", "covered"}}, fill);
+  const int panel =
+      g.trace().indexOf({{"event", "active"}, {"object", "PopupResult"}, {"value", true}}, covered);
+  const int effect = g.trace().indexOf({{"event", "sound"}, {"clip", "snd_46"}, {"kind", "effect"}}, panel);
+  const int music = g.trace().indexOf({{"event", "sound"}, {"clip", "ending"}, {"kind", "music"}}, effect);
+  const int hand = g.trace().indexOf({{"event", "anim"}, {"object", "Hand"}, {"state", "resultPos"}}, music);
+  const int reveal = g.trace().indexOf({{"event", "transition"}, {"phase", "reveal"}}, hand);
+  const int clear = g.trace().indexOf({{"event", "transition"}, {"phase", "clear"}}, reveal);
   EXPECT_GE(result, 0);
   for (int step : {fill, covered, panel, effect, music, hand, reveal, clear})
     EXPECT_GT(step, 0);
   // The layout and the reveal's start come in the frame the fill covered the screen.
-  const std::vector<json> all = g.events();
+  const std::vector<json> all = g.trace().events();
   EXPECT_EQ(all[static_cast<std::size_t>(covered)]["frame"], all[static_cast<std::size_t>(reveal)]["frame"]);
   // Only the hand stays of the salon; the back button goes, the close-up background comes.
-  EXPECT_EQ(g.rt().find("FoamStep"), nullptr);
-  EXPECT_EQ(g.rt().find("Cushion"), nullptr);
-  EXPECT_EQ(g.rt().find("ButtonBack"), nullptr);
-  EXPECT_NE(g.rt().find("Hand"), nullptr);
-  EXPECT_NE(g.rt().find("EffectObject"), nullptr);
-  EXPECT_NE(g.rt().find("ButtonMenu"), nullptr);
-  EXPECT_NE(g.rt().find("ButtonCamera"), nullptr);
+  EXPECT_EQ(g.runtime().find("FoamStep"), nullptr);
+  EXPECT_EQ(g.runtime().find("Cushion"), nullptr);
+  EXPECT_EQ(g.runtime().find("ButtonBack"), nullptr);
+  EXPECT_NE(g.runtime().find("Hand"), nullptr);
+  EXPECT_NE(g.runtime().find("EffectObject"), nullptr);
+  EXPECT_NE(g.runtime().find("ButtonMenu"), nullptr);
+  EXPECT_NE(g.runtime().find("ButtonCamera"), nullptr);
 }
 
 TEST(LeavingTheSalon, TheBackKeyInAStepStopsItsAnimationUntilCancelled) {
   // Frame 45 starts the foam's "ani1"; the back key at 70 opens the confirmation, at 200 cancels it.
-  ShippedGame g("MainGameScene", "45 tap-object FoamObject\n70 back\n200 back\n");
+  ShippedSalon g("45 tap-object FoamObject\n70 back\n200 back\n");
   g.runTo(70);
   ASSERT_EQ(g.mg().gameState, GAME_STATE::POPUPEXIT);
   EXPECT_EQ(g.mg().pregameState, GAME_STATE::ANIMATIONING);
   EXPECT_EQ(g.mg().popupKind, nail::kExitToStageSelection);
-  EXPECT_EQ(g.count({{"event", "timescale"}, {"value", 0.0}}), 1);
-  EXPECT_NE(g.rt().find("PopupExit"), nullptr);
-  engine::SceneObject& foam = *g.rt().find("FoamObject");
-  auto& animator = g.rt().find("FoamStep")->requireComponent<engine::Animator>();
+  EXPECT_EQ(g.trace().count({{"event", "timescale"}, {"value", 0.0}}), 1);
+  EXPECT_NE(g.runtime().find("PopupExit"), nullptr);
+  engine::SceneObject& foam = *g.runtime().find("FoamObject");
+  auto& animator = g.runtime().find("FoamStep")->requireComponent<engine::Animator>();
   const engine::Vec3 before = foam.position();
   const double stateTime = animator.stateTime();
   ASSERT_GT(stateTime, 0.0);
@@ -136,13 +96,13 @@ TEST(LeavingTheSalon, TheBackKeyInAStepStopsItsAnimationUntilCancelled) {
   EXPECT_EQ(animator.stateTime(), stateTime);
   EXPECT_EQ(animator.currentState(), "ani1");
 
-  const int clicksBefore = g.count({{"event", "sound"}, {"clip", "button"}});
+  const int clicksBefore = g.trace().count({{"event", "sound"}, {"clip", "button"}});
   g.runTo(200);
-  EXPECT_EQ(g.count({{"event", "sound"}, {"clip", "button"}}), clicksBefore + 1);
+  EXPECT_EQ(g.trace().count({{"event", "sound"}, {"clip", "button"}}), clicksBefore + 1);
   EXPECT_EQ(g.mg().gameState, GAME_STATE::ANIMATIONING);
-  EXPECT_EQ(g.rt().clock().timeScale(), 1.0f);
-  EXPECT_EQ(g.count({{"event", "timescale"}, {"value", 1.0}}), 1);
-  EXPECT_EQ(g.rt().find("PopupExit"), nullptr);
+  EXPECT_EQ(g.runtime().clock().timeScale(), 1.0f);
+  EXPECT_EQ(g.trace().count({{"event", "timescale"}, {"value", 1.0}}), 1);
+  EXPECT_EQ(g.runtime().find("PopupExit"), nullptr);
   // The animation goes on from where it stood: one frame of game time later, not from its start.
   g.frames(1);
   EXPECT_EQ(animator.currentState(), "ani1");
@@ -154,9 +114,9 @@ TEST(LeavingTheSalon, TheStepStandsStillFromTheFrameTheBackKeyOpensTheConfirmati
   // Found by the monkey: the frame that opened the confirmation still ran its game time, so an event of the
   // step falling in it moved the controller on behind the panel. Back at 70 opens, at 80 cancels, at 81
   // opens.
-  ShippedGame g("MainGameScene", "45 tap-object FoamObject\n70 back\n80 back\n81 back\n");
+  ShippedSalon g("45 tap-object FoamObject\n70 back\n80 back\n81 back\n");
   g.runTo(69);
-  auto& animator = g.rt().find("FoamStep")->requireComponent<engine::Animator>();
+  auto& animator = g.runtime().find("FoamStep")->requireComponent<engine::Animator>();
   ASSERT_EQ(animator.currentState(), "ani1");
   const double stateTime = animator.stateTime();
   ASSERT_GT(stateTime, 0.0);
@@ -165,8 +125,8 @@ TEST(LeavingTheSalon, TheStepStandsStillFromTheFrameTheBackKeyOpensTheConfirmati
     g.runTo(frame);
     EXPECT_EQ(animator.stateTime(), stateTime);
     EXPECT_EQ(g.mg().gameState, frame == 80 ? GAME_STATE::ANIMATIONING : GAME_STATE::POPUPEXIT);
-    EXPECT_EQ(g.rt().find("PopupExit") != nullptr, frame != 80);
-    EXPECT_EQ(g.rt().clock().deltaTime(), 0.0f);
+    EXPECT_EQ(g.runtime().find("PopupExit") != nullptr, frame != 80);
+    EXPECT_EQ(g.runtime().clock().deltaTime(), 0.0f);
   }
   g.runTo(90);
   EXPECT_EQ(animator.stateTime(), stateTime);
@@ -196,70 +156,70 @@ TEST(LeavingTheSalon, TheStoppedStepDrawsTheSameFramesUntilCancelled) {
 }
 
 TEST(LeavingTheSalon, BackFromTheResultLeavesForStageSelectionWithTheStageUnchanged) {
-  ShippedGame g("MainGameScene");
-  g.game().GameStage = 2;
+  ShippedSalon g;
+  g.gameManager().GameStage = 2;
   reachResult(g);
   g.mg().backButton();
   EXPECT_EQ(g.mg().popupKind, nail::kExitToStageSelection);
-  EXPECT_EQ(g.rt().find("EffectObject"), nullptr);
-  g.rt().trace().clear();
+  EXPECT_EQ(g.runtime().find("EffectObject"), nullptr);
+  g.runtime().trace().clear();
   g.mg().exitGame();
   // Straight away: the music, then the load, without tiles.
-  EXPECT_EQ(g.count({{"event", "timescale"}, {"value", 1.0}}), 1);
-  EXPECT_EQ(g.count({{"event", "sound"}, {"clip", "shopbgm"}, {"kind", "music"}}), 1);
+  EXPECT_EQ(g.trace().count({{"event", "timescale"}, {"value", 1.0}}), 1);
+  EXPECT_EQ(g.trace().count({{"event", "sound"}, {"clip", "shopbgm"}, {"kind", "music"}}), 1);
   g.frames(2);  // the load is asynchronous: it completes at the end of the next frame after its request
-  EXPECT_EQ(g.rt().sceneName(), "MainMenu2Scene");
-  EXPECT_EQ(g.count({{"event", "transition"}, {"phase", "fill"}}), 0);
-  EXPECT_EQ(g.game().GameStage, 2);
-  EXPECT_EQ(g.count({{"event", "stage"}}), 0);
+  EXPECT_EQ(g.runtime().sceneName(), "MainMenu2Scene");
+  EXPECT_EQ(g.trace().count({{"event", "transition"}, {"phase", "fill"}}), 0);
+  EXPECT_EQ(g.gameManager().GameStage, 2);
+  EXPECT_EQ(g.trace().count({{"event", "stage"}}), 0);
 }
 
 TEST(LeavingTheSalon, CancellingInTheResultShowsTheEffectAgain) {
-  ShippedGame g("MainGameScene");
+  ShippedSalon g;
   reachResult(g);
   g.mg().backButton();
   g.mg().backButton();  // the back key while the confirmation is open cancels it
   EXPECT_EQ(g.mg().gameState, GAME_STATE::RESULT);
-  EXPECT_NE(g.rt().find("EffectObject"), nullptr);
-  EXPECT_EQ(g.rt().find("PopupExit"), nullptr);
-  EXPECT_EQ(g.rt().clock().timeScale(), 1.0f);
+  EXPECT_NE(g.runtime().find("EffectObject"), nullptr);
+  EXPECT_EQ(g.runtime().find("PopupExit"), nullptr);
+  EXPECT_EQ(g.runtime().clock().timeScale(), 1.0f);
 }
 
 TEST(LeavingTheSalon, APhotoHidesTheResultButtonsAndTheEffectAndClosingItShowsThemAgain) {
-  ShippedGame g("MainGameScene");
+  ShippedSalon g;
   reachResult(g);
   g.mg().hideResult();
-  EXPECT_EQ(g.rt().find("ButtonCamera"), nullptr);
-  EXPECT_EQ(g.rt().find("ButtonMenu"), nullptr);
-  EXPECT_EQ(g.rt().find("EffectObject"), nullptr);
-  EXPECT_NE(g.rt().find("PopupResult"), nullptr);
+  EXPECT_EQ(g.runtime().find("ButtonCamera"), nullptr);
+  EXPECT_EQ(g.runtime().find("ButtonMenu"), nullptr);
+  EXPECT_EQ(g.runtime().find("EffectObject"), nullptr);
+  EXPECT_NE(g.runtime().find("PopupResult"), nullptr);
   g.mg().showResult();
-  EXPECT_NE(g.rt().find("ButtonCamera"), nullptr);
-  EXPECT_NE(g.rt().find("ButtonMenu"), nullptr);
-  EXPECT_NE(g.rt().find("EffectObject"), nullptr);
+  EXPECT_NE(g.runtime().find("ButtonCamera"), nullptr);
+  EXPECT_NE(g.runtime().find("ButtonMenu"), nullptr);
+  EXPECT_NE(g.runtime().find("EffectObject"), nullptr);
 }
 
 TEST(LeavingTheSalon, TheCameraButtonTakesAPhotoAndClosingItRestoresTheResult) {
-  ShippedGame g("MainGameScene", "", true);
+  ShippedSalon g("", {.host = {.draw = true}});  // with a renderer, as a photo needs one
   reachResult(g);
-  const std::int64_t at = g.rt().frame() + 1;
+  const std::int64_t at = g.runtime().frame() + 1;
   engine::ScriptInput input =
       engine::ScriptInput::parse(std::to_string(at) + " tap-object ButtonCamera\n" + std::to_string(at + 60) +
                                      " tap-object ButtonClose\n",
                                  "photo");
-  g.rt().setInputSource(&input);
+  g.runtime().setInputSource(&input);
   g.runTo(at + 2);
-  EXPECT_EQ(g.rt().find("ButtonCamera"), nullptr);
-  EXPECT_EQ(g.rt().find("ButtonMenu"), nullptr);
-  EXPECT_EQ(g.rt().find("EffectObject"), nullptr);
-  EXPECT_NE(g.rt().find("PhotoPanel"), nullptr);
-  EXPECT_EQ(g.count({{"event", "sound"}, {"clip", "camera"}}), 1);
+  EXPECT_EQ(g.runtime().find("ButtonCamera"), nullptr);
+  EXPECT_EQ(g.runtime().find("ButtonMenu"), nullptr);
+  EXPECT_EQ(g.runtime().find("EffectObject"), nullptr);
+  EXPECT_NE(g.runtime().find("PhotoPanel"), nullptr);
+  EXPECT_EQ(g.trace().count({{"event", "sound"}, {"clip", "camera"}}), 1);
   g.runTo(at + 62);
-  g.rt().setInputSource(nullptr);
-  EXPECT_EQ(g.rt().find("PhotoPanel"), nullptr);
-  EXPECT_NE(g.rt().find("ButtonCamera"), nullptr);
-  EXPECT_NE(g.rt().find("ButtonMenu"), nullptr);
-  EXPECT_NE(g.rt().find("EffectObject"), nullptr);
+  g.runtime().setInputSource(nullptr);
+  EXPECT_EQ(g.runtime().find("PhotoPanel"), nullptr);
+  EXPECT_NE(g.runtime().find("ButtonCamera"), nullptr);
+  EXPECT_NE(g.runtime().find("ButtonMenu"), nullptr);
+  EXPECT_NE(g.runtime().find("EffectObject"), nullptr);
   EXPECT_EQ(g.mg().gameState, GAME_STATE::RESULT);
   EXPECT_EQ(g.errors(), 0);
 }
@@ -273,55 +233,55 @@ TEST(LeavingTheSalon, TheOnwardButtonLeadsToTheGuestAndTheNextStage) {
   };
   for (const Case c : {Case{0, 1}, Case{2, 3}, Case{3, 4}, Case{4, 4}}) {
     SCOPED_TRACE("stage " + std::to_string(c.stage));
-    ShippedGame g("MainGameScene");
-    g.game().GameStage = c.stage;
+    ShippedSalon g;
+    g.gameManager().GameStage = c.stage;
     reachResult(g);
     g.mg().btnResult(2);
     EXPECT_EQ(g.mg().gameState, GAME_STATE::POPUPEXIT);
     EXPECT_EQ(g.mg().popupKind, nail::kExitToGuest);
-    EXPECT_EQ(g.rt().clock().timeScale(), 0.0f);
+    EXPECT_EQ(g.runtime().clock().timeScale(), 0.0f);
     g.mg().exitGame();
-    EXPECT_EQ(g.rt().clock().timeScale(), 1.0f);
+    EXPECT_EQ(g.runtime().clock().timeScale(), 1.0f);
     g.frames(2);
-    ASSERT_EQ(g.rt().sceneName(), "GuestsatisfactionScene");
-    g.rt().trace().clear();
+    ASSERT_EQ(g.runtime().sceneName(), "GuestsatisfactionScene");
+    g.runtime().trace().clear();
     g.frames(1);  // the guest's first frame
-    auto& guest = g.rt().find("Guest")->requireComponent<engine::SkeletonView>();
+    auto& guest = g.runtime().find("Guest")->requireComponent<engine::SkeletonView>();
     EXPECT_EQ(guest.currentSkin(), "guest" + std::to_string(c.stage + 1));
     EXPECT_EQ(guest.current().animation, "ending");
     EXPECT_EQ(guest.current().loop, true);
     // The salon's music goes on: nothing stops or starts it here.
-    EXPECT_EQ(g.count({{"event", "sound-stop"}}), 0);
-    EXPECT_EQ(g.count({{"event", "sound"}}), 0);
+    EXPECT_EQ(g.trace().count({{"event", "sound-stop"}}), 0);
+    EXPECT_EQ(g.trace().count({{"event", "sound"}}), 0);
 
     g.frames(178);  // 2.98 s of the visit
-    EXPECT_EQ(g.game().GameStage, c.stage);
+    EXPECT_EQ(g.gameManager().GameStage, c.stage);
     g.frames(2);
-    EXPECT_EQ(g.game().GameStage, c.next);
-    EXPECT_EQ(g.count({{"event", "stage"}}), c.next != c.stage ? 1 : 0);
-    EXPECT_EQ(g.count({{"event", "transition"}, {"phase", "fill"}}), 1);
-    EXPECT_EQ(g.count({{"event", "sound"}, {"clip", "shopbgm"}, {"kind", "music"}}), 1);
+    EXPECT_EQ(g.gameManager().GameStage, c.next);
+    EXPECT_EQ(g.trace().count({{"event", "stage"}}), c.next != c.stage ? 1 : 0);
+    EXPECT_EQ(g.trace().count({{"event", "transition"}, {"phase", "fill"}}), 1);
+    EXPECT_EQ(g.trace().count({{"event", "sound"}, {"clip", "shopbgm"}, {"kind", "music"}}), 1);
     g.frames(200);
-    EXPECT_EQ(g.rt().sceneName(), "MainMenu2Scene");
-    EXPECT_EQ(g.game().GameStage, c.next);
+    EXPECT_EQ(g.runtime().sceneName(), "MainMenu2Scene");
+    EXPECT_EQ(g.gameManager().GameStage, c.next);
     EXPECT_EQ(g.errors(), 0);
   }
 }
 
 TEST(LeavingTheSalon, AGuestVisitEnteredCoveredFinishesOnce) {
-  ShippedGame g("MainGameScene");
-  g.game().GameStage = 1;
+  ShippedSalon g;
+  g.gameManager().GameStage = 1;
   g.frames(1);
   // Cover the screen towards the guest, as a fill with a scene name does.
   g.transition().startTransition(0, "GuestsatisfactionScene");
   g.frames(200);
-  ASSERT_EQ(g.rt().sceneName(), "GuestsatisfactionScene");
+  ASSERT_EQ(g.runtime().sceneName(), "GuestsatisfactionScene");
   // The reveal runs and its end starts a second wait; only one finish advances the stage.
   g.frames(60 * 6);
-  EXPECT_EQ(g.game().GameStage, 2);
-  EXPECT_EQ(g.count({{"event", "stage"}}), 1);
-  EXPECT_EQ(g.count({{"event", "sound"}, {"clip", "shopbgm"}}), 1);
-  EXPECT_EQ(g.rt().sceneName(), "MainMenu2Scene");
+  EXPECT_EQ(g.gameManager().GameStage, 2);
+  EXPECT_EQ(g.trace().count({{"event", "stage"}}), 1);
+  EXPECT_EQ(g.trace().count({{"event", "sound"}, {"clip", "shopbgm"}}), 1);
+  EXPECT_EQ(g.runtime().sceneName(), "MainMenu2Scene");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "salon/content_check.hpp"
+#include "app/content_check.hpp"
 #include "salon_fixture.hpp"
 #include "support/headless.hpp"
 

@@ -13,7 +13,7 @@
 #include "salon/object_shake_script.hpp"
 #include "salon/shake_object.hpp"
 #include "salon/touch_effect.hpp"
-#include "trace_events.hpp"
+#include "support/trace_query.hpp"
 
 namespace {
 
@@ -187,7 +187,7 @@ TEST_F(MotionEffects, ATouchHintReportsItsEndOnceAndTheSalonHidesItInTheNextFram
   run->frames(120);
   EXPECT_EQ(salon.bGuideIng, true);
   // The bare controller fails its own set-up and hints (it has no object table); nothing else fails.
-  for (const nlohmann::json& e : salon_test::traceEvents(rt().trace(), "error"))
+  for (const nlohmann::json& e : testing_support::TraceQuery(rt().trace()).named("error"))
     EXPECT_EQ(e.at("handler").get<std::string>().rfind("MainGameScript.", 0), 0u) << e.dump();
 }
 
@@ -195,14 +195,14 @@ TEST_F(MotionEffects, ATouchHintOutsideTheSalonStillRemovesItself) {
   start(fingerScene(false));
   run->frames(60);
   EXPECT_EQ(rt().find("Finger"), nullptr);
-  EXPECT_EQ(salon_test::traceEvents(rt().trace(), "error").size(), 0u);
+  EXPECT_EQ(testing_support::TraceQuery(rt().trace()).named("error").size(), 0u);
 }
 
 TEST_F(MotionEffects, ATouchHintWithoutASkeletonFailsAndStays) {
   start(R"({"name": "Finger", "components": [{"type": "TouchEffect"}]})");
   run->frames(60);
   EXPECT_NE(rt().find("Finger"), nullptr);
-  EXPECT_EQ(salon_test::traceEvents(rt().trace(), "error").size(), 1u);
+  EXPECT_EQ(testing_support::TraceQuery(rt().trace()).named("error").size(), 1u);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/paint.hpp"
 #include "salon_fixture.hpp"
 
@@ -50,7 +50,8 @@ class Popups : public salon_test::SalonTest {
                   "{\"Tray\": " + controller({clip("open", 0.3), clip("close", 0.3)}) + "}");
   }
   int clicks() {
-    return salon_test::countEvents(run->runtime().trace(), {{"event", "sound"}, {"clip", "button"}});
+    return testing_support::TraceQuery(run->runtime().trace())
+        .count({{"event", "sound"}, {"clip", "button"}});
   }
   engine::SceneObject& canvasNode(const std::string& name) {
     return *run->runtime().find("Canvas")->findInSubtree(name);
@@ -253,7 +254,8 @@ TEST_F(Popups, AResultWithoutPanelOrHandIsStillRevealed) {
   auto& transition = nail::Singleton<nail::TransitionScript>::Instance(run->runtime());
   EXPECT_EQ(transition.getTransition(), false);
   EXPECT_EQ(transition.getTransitionMode(), 0);
-  EXPECT_EQ(salon_test::countEvents(run->runtime().trace(), {{"event", "sound"}, {"clip", "snd_46"}}), 1);
+  EXPECT_EQ(
+      testing_support::TraceQuery(run->runtime().trace()).count({{"event", "sound"}, {"clip", "snd_46"}}), 1);
   EXPECT_TRUE(errorEvents().empty());
 }
 

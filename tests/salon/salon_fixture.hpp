@@ -18,7 +18,7 @@
 #include "platform/animator.hpp"
 #include "platform/script_input.hpp"
 #include "salon/main_game_script.hpp"
-#include "trace_events.hpp"
+#include "support/trace_query.hpp"
 
 namespace salon_test {
 
@@ -189,12 +189,12 @@ class SalonTest : public ::testing::Test {
   int plays(const std::string& object, const std::string& state, std::optional<double> speed = std::nullopt) {
     nlohmann::json match = {{"event", "anim"}, {"object", object}, {"state", state}};
     if (speed) match["speed"] = *speed;
-    return countEvents(run->runtime().trace(), match);
+    return testing_support::TraceQuery(run->runtime().trace()).count(match);
   }
   // The errors reported through the engine's boundary, in order: {handler, message}.
   std::vector<std::pair<std::string, std::string>> errorEvents() {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const nlohmann::json& e : traceEvents(run->runtime().trace(), "error"))
+    for (const nlohmann::json& e : testing_support::TraceQuery(run->runtime().trace()).named("error"))
       out.emplace_back(e.at("handler").get<std::string>(), e.at("message").get<std::string>());
     return out;
   }

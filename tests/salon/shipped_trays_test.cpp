@@ -13,7 +13,7 @@
 #include "platform/ui.hpp"
 #include "salon/main_game_script.hpp"
 #include "support/headless.hpp"
-#include "trace_events.hpp"
+#include "support/shipped_salon.hpp"
 
 namespace {
 
@@ -24,30 +24,13 @@ const std::string kToThePolishTray =
     "30 tap-object BtnSkip\n150 tap-object BtnSkip\n270 tap-object BtnSkip\n390 tap-object BtnSkip\n"
     "450 tap-object MPos_3\n";
 
-class WideSalon {
+class WideSalon : public testing_support::ShippedSalon {
  public:
   explicit WideSalon(const std::string& then)
-      : host_(testing_support::assetsDir(), testing_support::fullRegistry(), 1,
-              testing_support::HeadlessOptions{.draw = true, .frameWidth = 2400, .frameHeight = 1080}) {
-    play(kToThePolishTray + then);
-    rt().loadSceneNow("MainGameScene");
-  }
-  engine::Runtime& rt() { return host_.runtime; }
-  // Runs frames until frame `frame` has run.
-  void runTo(std::int64_t frame) {
-    while (rt().frame() < frame)
-      rt().step();
-  }
-  // Plays `script` from here on (its frames count from the run's start).
-  void play(const std::string& script) {
-    input_ = std::make_unique<engine::ScriptInput>(engine::ScriptInput::parse(script, "test input"));
-    rt().setInputSource(input_.get());
-  }
-  nail::MainGameScript& mg() {
-    return rt().find("MainGameManager")->requireComponent<nail::MainGameScript>();
-  }
+      : ShippedSalon(kToThePolishTray + then,
+                     {.host = {.draw = true, .frameWidth = 2400, .frameHeight = 1080}}) {}
   engine::SceneObject& node(const std::string& name) {
-    engine::SceneObject* o = rt().find("MainCanvas")->findInSubtree(name);
+    engine::SceneObject* o = runtime().find("MainCanvas")->findInSubtree(name);
     if (!o) throw std::runtime_error("no " + name + " under MainCanvas");
     return *o;
   }
@@ -56,22 +39,11 @@ class WideSalon {
     const engine::Rect r = node(name).requireComponent<engine::UIRect>().screenRect();
     return {r.x + r.w / 2, r.y + r.h / 2};
   }
-  int count(const nlohmann::json& match) { return salon_test::countEvents(rt().trace(), match); }
   // The frame of the only event holding `match`, or -1 when there is none or more than one.
   int frameOfOnly(const nlohmann::json& match) {
-    int frame = -1, n = 0;
-    for (const nlohmann::json& e : salon_test::traceEvents(rt().trace())) {
-      bool all = true;
-      for (const auto& [key, value] : match.items())
-        all = all && e.contains(key) && e[key] == value;
-      if (all) frame = e["frame"].get<int>(), ++n;
-    }
-    return n == 1 ? frame : -1;
+    const std::vector<nlohmann::json> found = trace().where(match);
+    return found.size() == 1 ? found[0].at("frame").get<int>() : -1;
   }
-
- private:
-  testing_support::Headless host_;
-  std::unique_ptr<engine::ScriptInput> input_;
 };
 
 TEST(ShippedTrays, APressOnAClosingOrClosedPolishTrayChoosesNothing) {
@@ -90,22 +62,22 @@ TEST(ShippedTrays, APressOnAClosingOrClosedPolishTrayChoosesNothing) {
     SCOPED_TRACE(std::string(c.close) + " pressed at " + std::to_string(c.pressFrame));
     WideSalon g(c.close);
     g.runTo(c.pressFrame - 1);
-    ASSERT_EQ(g.rt().screen().width(), 1920);
-    ASSERT_EQ(g.rt().screen().height(), 864);
+    ASSERT_EQ(g.runtime().screen().width(), 1920);
+    ASSERT_EQ(g.runtime().screen().height(), 864);
     // The bottle is where a press reaches it: inside the screen, in the view or in the left bar.
     const engine::Vec2 bottle = g.centreOf("MObject_2");
     ASSERT_GT(bottle.x, 0);
     ASSERT_LT(bottle.x, 1920);
     ASSERT_GT(bottle.y, 0);
     ASSERT_LT(bottle.y, 864);
-    const int clicks = g.count({{"event", "sound"}, {"clip", "button"}});
+    const int clicks = g.trace().count({{"event", "sound"}, {"clip", "button"}});
     const int colour = g.mg().curcolorIdx;
     g.play(std::to_string(c.pressFrame) + " tap " + std::to_string(static_cast<int>(bottle.x)) + " " +
            std::to_string(static_cast<int>(bottle.y)) + "\n");
     g.runTo(700);
 
-    EXPECT_EQ(g.count({{"event", "sound"}, {"clip", "button"}}), clicks);
-    EXPECT_EQ(g.count({{"event", "anim"}, {"object", "MObject_2"}, {"state", "mopen"}}), 0);
+    EXPECT_EQ(g.trace().count({{"event", "sound"}, {"clip", "button"}}), clicks);
+    EXPECT_EQ(g.trace().count({{"event", "anim"}, {"object", "MObject_2"}, {"state", "mopen"}}), 0);
     EXPECT_EQ(g.mg().curcolorIdx, colour);
     EXPECT_EQ(g.mg().gameState, c.state);
     // Once its close has played the tray is hidden, and stays so.
@@ -126,7 +98,7 @@ TEST(ShippedTrays, AReopenedTrayAnswersAgain) {
   EXPECT_EQ(g.frameOfOnly({{"event", "anim"}, {"object", "MObject_2"}, {"state", "mopen"}}), 741);
   EXPECT_EQ(g.mg().curcolorIdx, 1);
   EXPECT_EQ(g.mg().gameState, GAME_STATE::PAINTING);
-  EXPECT_TRUE(salon_test::traceEvents(g.rt().trace(), "error").empty());
+  EXPECT_TRUE(g.trace().named("error").empty());
 }
 
 TEST(ShippedTrays, EveryOpeningPopsOnceTheFirstOfEachTrayIncluded) {
@@ -135,7 +107,7 @@ TEST(ShippedTrays, EveryOpeningPopsOnceTheFirstOfEachTrayIncluded) {
   WideSalon g("560 tap-object BtnBeads\n660 tap-object BtnPolish\n760 tap-object BtnBeads\n");
   g.runTo(800);
   std::vector<int> pops;
-  for (const nlohmann::json& e : salon_test::traceEvents(g.rt().trace(), "sound"))
+  for (const nlohmann::json& e : g.trace().named("sound"))
     if (e["clip"] == "pop" && e["frame"].get<int>() >= 500) pops.push_back(e["frame"].get<int>());
   EXPECT_EQ(pops, (std::vector<int>{516, 561, 661, 761}));
   EXPECT_EQ(g.mg().gameState, GAME_STATE::BEADSING);

@@ -15,6 +15,7 @@
 #include "app/run_program.hpp"
 #include "platform/image.hpp"
 #include "support/headless.hpp"
+#include "support/trace_query.hpp"
 
 namespace {
 
@@ -38,9 +39,7 @@ const nlohmann::json* findObject(const nlohmann::json& objects, const std::strin
 // Keeps the events of the trace a reader of this stage cares about, each as one comparable line.
 std::vector<std::string> keyEvents(const fs::path& trace) {
   std::vector<std::string> out;
-  std::ifstream in(trace);
-  for (std::string line; std::getline(in, line);) {
-    const nlohmann::json e = nlohmann::json::parse(line);
+  for (const nlohmann::json& e : testing_support::TraceQuery::file(trace).events()) {
     const std::string event = e.at("event");
     if (event == "state" && e.at("object") == "MainGameManager") {
       const std::string name = e.at("name");

@@ -19,7 +19,7 @@ namespace {
 // The states `trace` shows the controller entering, in order.
 std::vector<std::string> states(const engine::Trace& trace) {
   std::vector<std::string> out;
-  for (const nlohmann::json& e : salon_test::traceEvents(trace, "state")) {
+  for (const nlohmann::json& e : testing_support::TraceQuery(trace).named("state")) {
     EXPECT_EQ(e.at("object"), "MainGameManager");
     out.push_back(e.at("name").get<std::string>());
   }

@@ -7,14 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/service_scene.hpp"
 #include "platform/animator.hpp"
 #include "platform/camera.hpp"
 #include "platform/paint.hpp"
@@ -23,21 +21,14 @@
 #include "platform/sprite.hpp"
 #include "platform/ui.hpp"
 #include "salon/main_game_script.hpp"
-#include "trace_events.hpp"
+#include "support/shipped_salon.hpp"
 
 namespace salon_test {
 
 class WorkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    namespace fs = std::filesystem;
-    const fs::path assets = testing_support::assetsDir();
-    fs::create_directory_symlink(assets / "animations", fs::path(content.path()) / "animations");
-    for (const char* scene : {"MainGameScene.json", "_PhotoPanel.json"})
-      fs::copy_file(assets / "scenes" / scene, fs::path(content.path()) / "scenes" / scene);
-    static auto registry = service_scene::makeRegistry();
-    run = std::make_unique<service_scene::ServiceRun>(content, *registry);
-    run->load("MainGameScene");
+    run = std::make_unique<testing_support::ShippedSalon>();
     run->frames(2);
   }
 
@@ -92,9 +83,7 @@ class WorkTest : public ::testing::Test {
   // A tap at the centre of the active object `name` in the next frame.
   void tap(const std::string& name) { pointer("0 tap-object " + name + "\n"); }
 
-  nail::MainGameScript& mg() {
-    return run->runtime().find("MainGameManager")->requireComponent<nail::MainGameScript>();
-  }
+  nail::MainGameScript& mg() { return run->mg(); }
   engine::SceneObject& node(const std::string& name) {
     // Depth-first over the whole scene, inactive objects included.
     for (const auto& root : run->runtime().roots())
@@ -110,23 +99,15 @@ class WorkTest : public ::testing::Test {
   long long frame() { return run->runtime().frame(); }
 
   // Events of the trace with exactly these key values.
-  int count(const nlohmann::json& match) { return countEvents(trace(), match); }
+  int count(const nlohmann::json& match) { return run->trace().count(match); }
   // "button" clicks in frame `f`.
   int clicksIn(long long f) { return count({{"frame", f}, {"event", "sound"}, {"clip", "button"}}); }
   // The frame of the last event with these key values, or -1.
-  long long lastFrameOf(const nlohmann::json& match) {
-    long long f = -1;
-    for (const nlohmann::json& e : traceEvents(trace())) {
-      bool all = true;
-      for (const auto& [key, value] : match.items())
-        all = all && e.contains(key) && e[key] == value;
-      if (all) f = e.at("frame").get<long long>();
-    }
-    return f;
-  }
+  long long lastFrameOf(const nlohmann::json& match) { return run->trace().lastFrameOf(match); }
+
   std::vector<std::pair<std::string, std::string>> errorEvents() {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const nlohmann::json& e : traceEvents(trace(), "error"))
+    for (const nlohmann::json& e : run->trace().named("error"))
       out.emplace_back(e.at("handler").get<std::string>(), e.at("message").get<std::string>());
     return out;
   }
@@ -136,8 +117,7 @@ class WorkTest : public ::testing::Test {
     return engine::Camera::main(run->runtime())->worldToScreenPoint(world).xy();
   }
 
-  service_scene::Content content;
-  std::unique_ptr<service_scene::ServiceRun> run;
+  std::unique_ptr<testing_support::ShippedSalon> run;
   std::unique_ptr<engine::ScriptInput> script;
 };
 

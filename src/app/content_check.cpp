@@ -1,4 +1,4 @@
-#include "salon/content_check.hpp"
+#include "app/content_check.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,13 +12,14 @@
 #include <variant>
 #include <vector>
 
+#include "core/action_message.hpp"
 #include "core/locale_dropdown.hpp"
 #include "core/sound_manager.hpp"
+#include "core/transition_script.hpp"
 #include "flow/ani_script.hpp"
 #include "flow/main_menu_script2.hpp"
 #include "flow/splash.hpp"
 #include "flow/title_manager_script.hpp"
-#include "flow/transition_script.hpp"
 #include "platform/animation_clip.hpp"
 #include "platform/animator.hpp"
 #include "platform/audio.hpp"
@@ -32,7 +33,6 @@
 #include "platform/scene_file.hpp"
 #include "platform/skeleton_view.hpp"
 #include "platform/ui.hpp"
-#include "salon/action_message.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/guest_satisfaction_script.hpp"
 #include "salon/main_game_script.hpp"

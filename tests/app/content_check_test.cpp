@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "lint_fixture.hpp"
+#include "salon/lint_fixture.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "salon/action_message.hpp"
+#include "core/action_message.hpp"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "salon/action_message.hpp"
+#include "core/action_message.hpp"
 
 namespace {
 

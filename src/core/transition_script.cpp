@@ -1,4 +1,4 @@
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -12,12 +12,13 @@
 
 #include "core/method_callback.hpp"
 #include "core/service_scene.hpp"
-#include "flow/transition_script.hpp"
+#include "core/transition_script.hpp"
 #include "platform/backends/video.hpp"
 #include "platform/image.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
 #include "platform/ui.hpp"
+#include "support/trace_query.hpp"
 
 using nail::TransitionScript;
 using service_scene::Content;
@@ -317,7 +318,10 @@ TEST_F(TransitionTest, AMissingTileIsLoggedAndTheRevealStillEndsIdle) {
   // Nothing laid yet: 60 tiles expected, none there.
   t.startTransition(1, "");
   untilIdle(run, t);
-  EXPECT_EQ(ServiceRun::errorsWith("no tile at index 59 (listImg holds 0)"), 1);
+  EXPECT_EQ(
+      engine::Log::instance().count(engine::LogLevel::Error, "TransitionScript",
+                                    "no tile at index 59 (listImg holds 0); revealing from the last tile"),
+      1);
   EXPECT_EQ(ends, 1);
   EXPECT_EQ(t.getTransitionMode(), 0);
 
@@ -327,9 +331,11 @@ TEST_F(TransitionTest, AMissingTileIsLoggedAndTheRevealStillEndsIdle) {
   run.frames(1);
   t.startTransition(1, "");
   untilIdle(run, t);
-  EXPECT_EQ(ServiceRun::errorsWith("tile 100 of listImg was destroyed"), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "TransitionScript",
+                                          "tile 100 of listImg was destroyed"),
+            1);
   // The service's own log lines: no handler failed.
-  EXPECT_EQ(run.runtime().trace().count({"\"event\":\"error\""}), 0);
+  EXPECT_EQ(testing_support::TraceQuery(run.runtime().trace()).count({{"event", "error"}}), 0);
   EXPECT_EQ(ends, 2);
   EXPECT_FALSE(t.getTransition());
   EXPECT_TRUE(t.listImg.empty());
@@ -437,5 +443,8 @@ TEST_F(TransitionTest, AnUnreadableTilePictureIsReportedOnceAndItsTilesAreStillL
   });
   EXPECT_GT(bare, 60);
   EXPECT_LT(bare, 178);
-  EXPECT_EQ(ServiceRun::errorsWith("Transition2"), 1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "resources",
+                                          "picture 'Transition2': " + (art / "Transition2.png").string() +
+                                              " is too short to be a PNG file; shown as no picture"),
+            1);
 }
