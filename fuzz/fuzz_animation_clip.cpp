@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const engine::ContentError&) {
   }
   try {
-    (void)engine::parseAnimatorController(engine::parseJsonText(text, "fuzz.json"), "fuzz.json");
+    (void)engine::parseAnimatorController(engine::parseJsonText(std::string(text), "fuzz.json"), "fuzz.json");
   } catch (const engine::ContentError&) {
   }
   return 0;

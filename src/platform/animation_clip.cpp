@@ -302,7 +302,7 @@ std::vector<AnimationClip> parseAnimationClips(const json& clips, std::string_vi
 
 std::vector<AnimationClip> parseAnimationText(std::string_view text, std::string_view where) {
   const std::string name(where);
-  return parseAnimationClips(parseJsonText(text, name), name);
+  return parseAnimationClips(parseJsonText(std::string(text), name), name);
 }
 
 std::vector<AnimationClip> loadAnimationFile(const std::filesystem::path& path) {

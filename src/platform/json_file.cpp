@@ -1,6 +1,7 @@
 #include "platform/json_file.hpp"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/errors.hpp"
 
@@ -42,12 +43,24 @@ ContentError textError(const std::string& name, std::string_view text, std::size
   return ContentError(name + ":" + lineAndColumn(text, offset) + ": " + what);
 }
 
-// The message of a text that does not parse. nlohmann's message names its own line and column and its error
-// number ("[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..."); ours puts
-// them in front as every other content message does. `position` is one past the byte where the parser
-// stopped; a number too large for a double ("4E451") is as bad as a syntax error.
+// The message of a text that does not parse. The parser refuses every byte that is not UTF-8 (inside strings
+// it checks each character; outside them no such byte is valid JSON), so the text is only looked at for one
+// when it has failed, up to where the parser stopped: a start that reads every text (the texts of every
+// locale) pays nothing for it. Otherwise nlohmann's message, which names its own line and column and its
+// error number ("[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..."), is
+// given with them in front as every other content message is. `position` is one past the byte where the
+// parser stopped; a number too large for a double ("4E451") is as bad as a syntax error.
 ContentError parseFailure(const std::string& name, std::string_view text, std::size_t position,
                           std::string what) {
+  for (std::size_t i = 0; i < position && i < text.size();) {
+    const std::size_t length = utf8Length(text, i);
+    if (length == 0) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02x", static_cast<unsigned char>(text[i]));
+      return textError(name, text, i, std::string("not UTF-8 text (byte ") + byte + ")");
+    }
+    i += length;
+  }
   std::size_t offset = position == 0 ? 0 : position - 1;
   if (const std::size_t syntax = what.find("syntax error"); syntax != std::string::npos) {
     what = what.substr(syntax);
@@ -101,38 +114,33 @@ std::string printableUtf8(std::string_view text) {
   return out;
 }
 
-void checkJsonText(std::string_view text, const std::string& name, int depthLimit) {
+void checkJsonNesting(std::string_view text, const std::string& name, int depthLimit) {
   int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      const std::size_t length = utf8Length(text, i);
-      if (length == 0) {
-        char byte[8];
-        std::snprintf(byte, sizeof byte, "0x%02x", static_cast<unsigned char>(c));
-        throw textError(name, text, i, std::string("not UTF-8 text (byte ") + byte + ")");
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* p = begin; p < end; ++p) {
+    const char c = *p;
+    if (c == '"') {
+      // Straight to the closing quote, past escaped characters: most of a table of texts is in its strings,
+      // and memchr crosses them many bytes at a time.
+      for (++p;;) {
+        const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        if (!quote) return;  // a string without its end: the parser reports it
+        const auto* slash =
+            static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(quote - p)));
+        if (!slash) {
+          p = quote;
+          break;
+        }
+        p = slash + 2;  // past the escaped character, a quote or not
       }
-      i += length;
-      continue;
-    }
-    if (inString) {
-      // An escaped ASCII character is skipped; anything else after a backslash is left for the checks above
-      // and for the parser, which refuses it.
-      if (c == '\\' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0x80)
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
     } else if (c == '[' || c == '{') {
       if (++depth > depthLimit)
-        throw textError(name, text, i,
+        throw textError(name, text, static_cast<std::size_t>(p - begin),
                         "arrays and objects nest deeper than " + std::to_string(depthLimit) + " levels");
     } else if (c == ']' || c == '}') {
       --depth;
     }
-    ++i;
   }
 }
 
@@ -143,10 +151,10 @@ bool JsonEvents::parse_error(std::size_t position, const std::string&, const nlo
   return false;
 }
 
-Json parseJsonText(std::string_view text, const std::string& name) {
-  checkJsonText(text, name);
+Json parseJsonText(const std::string& text, const std::string& name) {
+  checkJsonNesting(text, name);
   try {
-    return Json::parse(text.begin(), text.end());
+    return Json::parse(text);
   } catch (const Json::parse_error& e) {
     throw parseFailure(name, text, e.byte, e.what());
   } catch (const Json::exception& e) {
@@ -157,10 +165,10 @@ Json parseJsonText(std::string_view text, const std::string& name) {
   }
 }
 
-void parseJsonText(std::string_view text, const std::string& name, JsonEvents& events) {
-  checkJsonText(text, name);
+void parseJsonText(const std::string& text, const std::string& name, JsonEvents& events) {
+  checkJsonNesting(text, name);
   events.failed_ = false;
-  Json::sax_parse(text.begin(), text.end(), &events);
+  Json::sax_parse(text, &events);
   if (events.failed_) throw parseFailure(name, text, events.position_, events.what_);
 }
 

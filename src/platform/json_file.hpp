@@ -5,9 +5,9 @@
 //   engine::readJsonFile(path, events);        // or the file's values, in order, into a JsonEvents reader
 //   engine::Json clips = engine::parseJsonText(text, "anim/test.json");   // text already in hand
 //
-// The text is refused before it is parsed when the file is over kMaxJsonFileBytes, is not UTF-8 or nests
-// arrays and objects deeper than kMaxJsonDepth. Every refusal is a ContentError of one format, NAME being the
-// path read (or the name given to the text):
+// The file is refused before it is parsed when it is over kMaxJsonFileBytes or nests arrays and objects
+// deeper than kMaxJsonDepth, and when it is parsed if it is not UTF-8 or not JSON. Every refusal is a
+// ContentError of one format, NAME being the path read (or the name given to the text):
 //   NAME: cannot open JSON file: No such file or directory
 //   NAME: JSON file of 16777218 bytes is over the limit of 16 MiB
 //   NAME:LINE:COLUMN: not UTF-8 text (byte 0xff)
@@ -39,7 +39,7 @@ class JsonEvents : public nlohmann::json_sax<Json> {
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) final;
 
  private:
-  friend void parseJsonText(std::string_view text, const std::string& name, JsonEvents& events);
+  friend void parseJsonText(const std::string& text, const std::string& name, JsonEvents& events);
   bool failed_ = false;
   std::size_t position_ = 0;  // one past the byte where the error was found
   std::string what_;
@@ -53,14 +53,15 @@ Json readJsonFile(const std::string& path, const std::string& name);
 // The JSON file at `path` into `events`, with the same checks and messages. Throws ContentError.
 void readJsonFile(const std::string& path, JsonEvents& events);
 
-// JSON text that is already read, named `name` in messages, with the same checks (its size aside).
-Json parseJsonText(std::string_view text, const std::string& name);
-void parseJsonText(std::string_view text, const std::string& name, JsonEvents& events);
+// JSON text that is already read, named `name` in messages, with the same checks (its size aside). A string
+// rather than a view: the parser reads a string's characters faster than a range of them.
+Json parseJsonText(const std::string& text, const std::string& name);
+void parseJsonText(const std::string& text, const std::string& name, JsonEvents& events);
 
-// Throws ContentError "NAME:LINE:COLUMN: ..." when `text` is not UTF-8 or its arrays and objects nest deeper
-// than `depthLimit` (strings are skipped, so brackets inside them do not count). Done by the readers above
-// before they parse, so that no parser recurses without a bound.
-void checkJsonText(std::string_view text, const std::string& name, int depthLimit = kMaxJsonDepth);
+// Throws ContentError "NAME:LINE:COLUMN: arrays and objects nest deeper than N levels" when they do in
+// `text` (strings are skipped, so brackets inside them do not count). Done by the readers above before they
+// parse, so that no parser recurses without a bound.
+void checkJsonNesting(std::string_view text, const std::string& name, int depthLimit = kMaxJsonDepth);
 
 // `text` with each byte that is not part of valid UTF-8 written as "\xNN", so a message quoting it can go
 // into the log and the trace.

@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"CutShortAtTheEnd", "[\"\xe4\xbd", "t.json:1:3: not UTF-8 text (byte 0xe4)"},
         // A backslash does not hide the byte after it.
         BadText{"AfterABackslash", "[\"\\\xff\"]", "t.json:1:4: not UTF-8 text (byte 0xff)"},
+        // The string ends at its second quote: the backslash before it is escaped itself.
+        BadText{"TooDeepAfterAnEscapedBackslash", "[\"x\\\\\", " + std::string(64, '['),
+                "t.json:1:72: arrays and objects nest deeper than 64 levels"},
         BadText{"TooDeep", "{\"a\":\n" + std::string(65, '['),
                 "t.json:2:64: arrays and objects nest deeper than 64 levels"},
         BadText{"SyntaxError", "{\"a\": 1,\n}",
