@@ -1,5 +1,6 @@
 // Reading JSON content: the one way every loader (scenes and their templates, animations and animator
-// controllers, skeletons, the sound table, the locale list, the texts) reads its file.
+// controllers, skeletons, the sound table, the locale list, the texts, and the build's sound recipes) reads
+// its file.
 //
 //   engine::Json doc = engine::readJsonFile(contentDir + "/skeletons/Guest.json");   // a document
 //   engine::readJsonFile(path, events);        // or the file's values, in order, into a JsonEvents reader
