@@ -66,7 +66,8 @@ const engine::ComponentRegistry& benchRegistry() {
 // The pointer held down and swept back and forth over the nails, 40 pixels a frame.
 class Sweep : public engine::InputSource {
  public:
-  void poll(std::int64_t frame, std::vector<engine::RawInputEvent>& out) override {
+  void poll(engine::Runtime& runtime, std::vector<engine::RawInputEvent>& out) override {
+    const std::int64_t frame = runtime.frame();
     using Kind = engine::RawInputEvent::Kind;
     const int step = static_cast<int>(frame % 20);
     const float x = 880 + static_cast<float>(step < 10 ? step : 20 - step) * 40;
@@ -105,7 +106,7 @@ struct SceneFolder {
         {"name":"Next","position":[760,-440],"components":[{"type":"UIRect","size":[300,120]},{"type":"Image","sprite":"UI/BtnNext"},{"type":"Button"}]},
         {"name":"Back","position":[-860,440],"components":[{"type":"UIRect","size":[150,150]},{"type":"Image","sprite":"UI/BtnBack"},{"type":"Button"}]},
         {"name":"Tray","position":[0,-470],"components":[{"type":"UIRect","size":[1400,140]},{"type":"Image","color":[1,1,1,0.7]}]}]},
-      {"name":"PaintContainer","components":[{"type":"PaintInputRelay","canvas":"UI"}]})";
+      {"name":"PaintContainer","components":[{"type":"PaintInputRelay","strokeOffset":[-60,55]}]})";
     std::ofstream(path / "scenes/Salon.json") << "{\"objects\":[" << objects << "]}";
   }
   ~SceneFolder() {

@@ -41,7 +41,8 @@ class Sweep : public engine::InputSource {
  public:
   std::int64_t start = 0;
   float left = 980, right = 1040, low = 500, high = 620;
-  void poll(std::int64_t frame, std::vector<engine::RawInputEvent>& out) override {
+  void poll(engine::Runtime& runtime, std::vector<engine::RawInputEvent>& out) override {
+    const std::int64_t frame = runtime.frame();
     if (frame < start) return;
     const int step = static_cast<int>((frame - start) % 24);
     const float t = static_cast<float>(step < 12 ? step : 24 - step) / 12.0f;

@@ -6,12 +6,12 @@
 # check (tests/web/device/) runs its known draws in the same browser.
 #
 # Writes build/web-test/ (results.json, the frames and traces compared, salon.png). With --update-screenshot it
-# also copies the salon's picture to docs/screenshot-web-salon.png (the README's).
+# also copies the salon's picture to docs/screenshot-web-salon.png (docs/browser.md's).
 # The browser is NAILSALON_CHROMIUM if set, else chromium (or chromium-browser) on PATH.
 #
 # Usage: scripts/build-web.sh && scripts/test-web.sh
 #        NAILSALON_WEB_SCALE=1 scripts/test-web.sh   # 1 device pixel per CSS pixel instead of a phone's 3
-#        scripts/test-web.sh --update-screenshot     # refresh the README's picture of the salon
+#        scripts/test-web.sh --update-screenshot     # refresh docs/browser.md's picture of the salon
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD

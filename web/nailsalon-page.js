@@ -71,13 +71,20 @@
     });
   }
 
+  function suspendAudio() {
+    audioContexts.forEach(function (context) {
+      if (context.state === 'running') context.suspend().catch(function () {});
+    });
+  }
+
+  // Hidden or out of focus, the sound waits where it is (the game holds its time the same way).
   function pauseAudioWhileHidden() {
     document.addEventListener('visibilitychange', function () {
-      audioContexts.forEach(function (context) {
-        if (document.hidden && context.state === 'running') context.suspend().catch(function () {});
-      });
-      if (!document.hidden) resumeAudio();
+      if (document.hidden) suspendAudio();
+      else resumeAudio();
     });
+    window.addEventListener('blur', suspendAudio);
+    window.addEventListener('focus', resumeAudio);
     ['touchend', 'mousedown', 'keydown'].forEach(function (type) {
       document.addEventListener(type, resumeAudio, { capture: true, passive: true });
     });

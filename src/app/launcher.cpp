@@ -1,18 +1,23 @@
 #include "app/launcher.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <utility>
 #include <vector>
 
 #include "app/content_check.hpp"
 #include "app/game_registry.hpp"
 #include "core/game_manager.hpp"
+#include "core/screen_fitting.hpp"
 #include "platform/errors.hpp"
 #include "platform/host.hpp"
 #include "platform/log.hpp"
@@ -30,21 +35,24 @@ namespace fs = std::filesystem;
 constexpr int kCannotRun = 1;
 constexpr int kBadUsage = 2;
 
-// The built content: --assets, else the installed content (../share/nailsalon from the executable), else the
-// build's own folder, else "assets" beside the executable. Found from the executable, so the installed game
-// starts from any directory.
+// The built content: --assets; else the installed content, found from the executable's own folder (the path
+// between them is the install layout's, compiled in); else a build tree's, "assets" beside the folder the
+// executable was built in (build/release/src/nailsalon reads build/release/assets); else "assets" beside the
+// executable. No folder of the build machine is compiled in, and the game starts from any directory.
 std::string findAssets(const Options& options) {
   if (!options.assetsDir.empty()) return options.assetsDir;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path installed = exe.parent_path().parent_path() / "share" / "nailsalon";
-    if (fs::is_directory(installed / "scenes", ec)) return installed.string();
-  }
-#ifdef NAILSALON_DEFAULT_ASSETS
-  if (fs::is_directory(NAILSALON_DEFAULT_ASSETS)) return NAILSALON_DEFAULT_ASSETS;
+  if (ec) return "assets";
+  const fs::path bin = exe.parent_path();
+  std::vector<fs::path> candidates;
+#ifdef NAILSALON_CONTENT_FROM_BIN
+  candidates.push_back((bin / NAILSALON_CONTENT_FROM_BIN).lexically_normal());
 #endif
-  return ec ? std::string("assets") : (exe.parent_path() / "assets").string();
+  candidates.push_back(bin.parent_path() / "assets");
+  for (const fs::path& folder : candidates)
+    if (fs::is_directory(folder / "scenes", ec)) return folder.string();
+  return (bin / "assets").string();
 }
 
 // Whether `a` and `b` name the same file (both may not exist yet).
@@ -80,6 +88,66 @@ bool writable(const std::string& path) {
   return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
+// Why `path` cannot take what `option` writes, found without opening, creating or truncating anything; ""
+// when it can. What a symbolic link leads to is judged. A FIFO is refused (opening one that nobody reads
+// waits for ever), and so is anything else that is not a regular file or a new path, but a character device
+// for
+// --trace and --log (/dev/null, a terminal), which they write in place. A screenshot replaces its file, so it
+// must not be read-only; its folders are made when missing.
+std::string outputProblem(const std::string& option, const std::string& path) {
+  const bool replaced = option == "--screenshot";
+  const std::string named = option + ": '" + path + "'";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int code = errno;
+    if (code == ELOOP) return named + " is a symbolic link that leads back to itself";
+    // A screenshot that cannot be made fails when its frame comes, as a full disk would make it.
+    if (replaced) return "";
+    if (code != ENOENT) return named + ": " + std::strerror(code);
+    // A new file (or a link to one): its folder must take it.
+    if (writable(path)) return "";
+    return option + ": cannot open " + (option == "--log" ? "log" : "trace") + " file '" + path +
+           "' for writing (no such folder, or it is not writable)";
+  }
+  const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
+                     : S_ISFIFO(st.st_mode) ? "a FIFO (named pipe): the run would wait for a reader for ever"
+                     : S_ISBLK(st.st_mode)  ? "a block device"
+                     : S_ISSOCK(st.st_mode) ? "a socket"
+                     : S_ISCHR(st.st_mode) && replaced ? "a device"
+                                                       : nullptr;
+  if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode) && !kind) kind = "not a regular file";
+  if (kind) return named + " is " + kind + "; name a regular file";
+  if (::access(path.c_str(), W_OK) != 0 || (replaced && (st.st_mode & 0222) == 0))
+    return named + " is read-only; it is left as it is";
+  return "";
+}
+
+// The first file the run writes that cannot take it, "" when all can.
+std::string badOutput(const Options& o) {
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (!o.traceFile.empty()) outputs.emplace_back("--trace", o.traceFile);
+  if (!o.logFile.empty()) outputs.emplace_back("--log", o.logFile);
+  for (const auto& shot : o.screenshots)
+    outputs.emplace_back("--screenshot", shot.path);
+  for (const auto& [option, path] : outputs)
+    if (std::string problem = outputProblem(option, path); !problem.empty()) return problem;
+  return "";
+}
+
+// The first resize line of `script` that fitting cannot make, "" when there is none.
+std::string badResize(const engine::ScriptInput& script) {
+  for (const auto& step : script.steps()) {
+    if (step.kind != engine::ScriptInput::Step::Kind::Resize) continue;
+    const int w = static_cast<int>(step.position.x), h = static_cast<int>(step.position.y);
+    if (!fittingCanMake(w, h))
+      return script.name() + ":" + std::to_string(step.line) + ": resize " + std::to_string(w) + " " +
+             std::to_string(h) + ": the screen is too " + (w > h ? "wide" : "tall") +
+             " for the game to fit its scenes to (the width may be up to 1920 times the height, the height "
+             "up to 8.5 times the width)";
+  }
+  return "";
+}
+
 // Bad content refuses the run, with the findings --check would print; 0 when there are none.
 int refuseBrokenContent(const std::string& assets, const std::string& scene, std::ostream& err) {
   std::ostringstream findings;
@@ -89,7 +157,7 @@ int refuseBrokenContent(const std::string& assets, const std::string& scene, std
   return kCannotRun;
 }
 
-engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
+engine::HostDesc hostDesc(const Options& o, const std::string& assets, const PreparedRun& run) {
   engine::HostDesc desc;
   desc.headless = o.headless;
   desc.runtime.contentDir = assets;
@@ -102,6 +170,8 @@ engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
     desc.frameHeight = o.windowHeight;
   }
   desc.fullscreen = o.fullscreen;
+  desc.appId = kAppId;
+  desc.windowIcon = kWindowIcon;
   desc.drawEveryFrame = o.drawEveryFrame;
   // Headless runs leave the player's preferences alone unless told otherwise, and open no browser.
   desc.prefsDir = !o.prefsDir.empty() ? o.prefsDir : (o.headless ? "-" : "");
@@ -111,12 +181,10 @@ engine::HostDesc hostDesc(const Options& o, const std::string& assets) {
   if (o.headless) {
     desc.app.linkOpener.clear();
     desc.gallery.opener.clear();
-    // A headless run keeps its photos out of the player's folders, and names them from a clock that repeats.
-    const std::string user = std::to_string(::getuid());
-    if (o.cacheDir.empty())
-      desc.app.cacheDir = (fs::temp_directory_path() / ("nailsalon-cache-" + user)).string();
-    if (o.picturesDir.empty())
-      desc.gallery.picturesDir = (fs::temp_directory_path() / ("nailsalon-pictures-" + user)).string();
+    // A headless run keeps its photos out of the player's folders, in folders of its own, and names them
+    // from a clock that repeats.
+    if (run.cacheFolder) desc.app.cacheDir = run.cacheFolder->path();
+    if (run.picturesFolder) desc.gallery.picturesDir = run.picturesFolder->path();
     desc.app.fixedClock = kHeadlessClock;
   }
   return desc;
@@ -136,6 +204,10 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     out << usage();
     return nullptr;
   }
+  if (options.version) {
+    out << versionText();
+    return nullptr;
+  }
   const std::string assets = findAssets(options);
   if (!fs::is_directory(assets)) {
     err << "nailsalon: no content folder at '" << assets << "'"
@@ -148,9 +220,15 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     return nullptr;
   }
 
-  // Everything the command line names is checked before a window opens.
+  // Everything the command line names is checked before a window opens or a file is touched (the
+  // preference store moves a broken file aside when it is made).
   if (std::string clash = clashingPaths(options); !clash.empty()) {
     err << "nailsalon: " << clash << "\n";
+    status = kBadUsage;
+    return nullptr;
+  }
+  if (std::string bad = badOutput(options); !bad.empty()) {
+    err << "nailsalon: " << bad << "\n";
     status = kBadUsage;
     return nullptr;
   }
@@ -160,6 +238,11 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
       run->script = engine::ScriptInput::load(options.inputFile);
     } catch (const engine::ContentError& e) {
       err << "nailsalon: --input: " << e.what() << "\n";
+      status = kBadUsage;
+      return nullptr;
+    }
+    if (std::string bad = badResize(*run->script); !bad.empty()) {
+      err << "nailsalon: --input: " << bad << "\n";
       status = kBadUsage;
       return nullptr;
     }
@@ -199,9 +282,15 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     run->logFileOpen = true;
   }
 
-  engine::logInfo("app", "content from " + assets);
   try {
-    engine::HostDesc desc = hostDesc(options, assets);
+    if (options.headless) {
+      const std::string user = std::to_string(::getuid());
+      if (options.cacheDir.empty())
+        run->cacheFolder = std::make_unique<engine::OwnTempFolder>("nailsalon-cache-" + user);
+      if (options.picturesDir.empty())
+        run->picturesFolder = std::make_unique<engine::OwnTempFolder>("nailsalon-pictures-" + user);
+    }
+    engine::HostDesc desc = hostDesc(options, assets, *run);
     if (hooks.adjust) hooks.adjust(desc);
     run->host = std::make_unique<engine::Host>(fullRegistry(), std::move(desc));
   } catch (const std::exception& e) {
@@ -209,6 +298,8 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     status = kCannotRun;
     return nullptr;
   }
+  // After the window: a run that cannot open one says only why.
+  engine::logInfo("app", "content from " + assets);
   engine::Host& host = *run->host;
   engine::Runtime& runtime = host.runtime();
   if (hooks.opened) hooks.opened(host);
@@ -307,6 +398,51 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
     if (!host.runtime().quitRequested()) host.runUntilQuit(rest);
   }
   return finishRun(*run, err);
+}
+
+namespace {
+
+// Writes to `target` and keeps a copy of everything written.
+class CopyingBuffer : public std::streambuf {
+ public:
+  explicit CopyingBuffer(std::ostream& target) : target_(target) {}
+  const std::string& copy() const { return copy_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    copy_.push_back(ch);
+    target_.put(ch);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    copy_.append(s, static_cast<std::size_t>(n));
+    target_.write(s, n);
+    return n;
+  }
+  int sync() override {
+    target_.flush();
+    return 0;
+  }
+
+ private:
+  std::ostream& target_;
+  std::string copy_;
+};
+
+}  // namespace
+
+int launchTellingPlayer(const Options& options, std::ostream& out, std::ostream& err,
+                        const TellPlayer& tellPlayer) {
+  if (options.headless || options.check || options.help || options.version || !tellPlayer)
+    return launch(options, out, err);
+  CopyingBuffer copying(err);
+  std::ostream both(&copying);
+  const int status = launch(options, out, both);
+  both.flush();
+  if (status != 0 && !copying.copy().empty()) tellPlayer(copying.copy());
+  return status;
 }
 
 }  // namespace nail

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/screen_fitting.hpp"
 #include "platform/decimal.hpp"
 #include "platform/scene_file.hpp"
 
@@ -113,6 +114,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       if (option == "--help" || option == "-h") {
         flag();
         o.help = true;
+      } else if (option == "--version") {
+        flag();
+        o.version = true;
       } else if (option == "--headless") {
         flag();
         o.headless = true;
@@ -154,6 +158,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         const std::string text = value();
         auto size = parseWindowSize(text);
         if (!size) fail(option, "expected WIDTHxHEIGHT in pixels (such as 1600x900), got '" + text + "'");
+        if (!fittingCanMake(size->w, size->h))
+          fail(option,
+               "the screen " + text + " is too " + (size->w > size->h ? "wide" : "tall") +
+                   " for the game to fit its scenes to (the width may be up to 1920 times the height, " +
+                   "the height up to 8.5 times the width)");
         o.windowWidth = size->w;
         o.windowHeight = size->h;
         o.windowSizeGiven = true;
@@ -173,6 +182,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     parsed.error = "nailsalon: " + e.message + "\nTry 'nailsalon --help'.\n";
   }
   return parsed;
+}
+
+std::string versionText() {
+  return std::string("nailsalon ") + NAILSALON_VERSION + "\n";
 }
 
 std::string usage() {
@@ -205,6 +218,11 @@ std::string usage() {
          "headless)\n"
          "  --check                check the content in the assets folder and exit\n"
          "  --help                 show this help and exit\n"
+         "  --version              show the game's version and exit\n"
+         "\n"
+         "In the game: the mouse or touch plays; Escape goes back (or asks whether to quit); F11 or "
+         "Alt+Enter\n"
+         "switches full screen, which the next start remembers.\n"
          "\n"
          "Exit status: 0 on success, 1 when the game cannot run or the content check finds problems, 2 for a "
          "bad\n"

@@ -36,13 +36,25 @@ bool approximately(float a, float b) {
 
 // --- Fixed
 
+int fixedHeightFor(int width, int height) {
+  return static_cast<int>(static_cast<float>(height) / static_cast<float>(width) *
+                          static_cast<float>(kFixedWidth));
+}
+
+bool fittingCanMake(int width, int height) {
+  if (width < 1 || height < 1) return false;
+  const int fixed = fixedHeightFor(width, height);
+  return fixed >= 1 && fixed <= engine::Screen::kMaxSide;
+}
+
 void Fixed::onStart() {
   SetResolution();
 }
 
 void Fixed::SetResolution() {
+  const engine::Screen& screen = runtime().screen();
+  const int height = fixedHeightFor(screen.width(), screen.height());
   const ScreenSize s = screenOf(*this);
-  const int height = static_cast<int>(s.h / s.w * static_cast<float>(kFixedWidth));
   runtime().screen().requestResolution(kFixedWidth, height);
   // The requested resolution has the same shape, so the viewport is computed from the screen as it is.
   const float aspect = s.w / s.h;

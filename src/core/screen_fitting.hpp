@@ -23,6 +23,13 @@ inline constexpr float kAspect16x9 = 1.7777778f;
 // Width of the resolution Fixed asks for, in pixels.
 inline constexpr int kFixedWidth = 1920;
 
+// The height Fixed asks for on a `width` x `height` screen: H / W * 1920, truncated.
+int fixedHeightFor(int width, int height);
+// Whether fitting can make a screen of this size: the resolution Fixed asks for has 1 .. 16384 rows (a screen
+// much wider than tall asks for none, one much taller than wide for more than any screen has). The command
+// line and the input file refuse the others.
+bool fittingCanMake(int width, int height);
+
 // Asks for a 1920-pixel-wide screen of the device's shape and keeps the main camera to a centred 16:9
 // viewport, with bars left and right or at top and bottom.
 class Fixed : public engine::Component {

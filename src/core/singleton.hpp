@@ -6,7 +6,6 @@
 // clang-format off
 //   class GameManager : public Singleton<GameManager> { ... };
 //   GameManager& gm = Singleton<GameManager>::Instance(runtime());   // never none
-//   GameManager& gm = Singleton<GameManager>::Instance();   // inside a frame or load: the running runtime's
 // clang-format on
 #pragma once
 
@@ -28,8 +27,6 @@ class Singleton : public engine::Component {
   // The registered instance: looked up among the loaded scenes, or created bare on a new object named after
   // T. The instance belongs to the scene graph; the reference is valid for the current frame.
   static T& Instance(engine::Runtime& rt);
-  // The same for the runtime running a frame or a scene load right now; throws AccessError outside one.
-  static T& Instance();
 
  protected:
   // Creation step: registers this component and keeps its object across loads, or, when another instance is
@@ -83,15 +80,6 @@ T& Singleton<T>::Instance(engine::Runtime& rt) {
     registered(rt) = engine::handleOf(&created);
   }
   return *present(rt);
-}
-
-template <class T>
-T& Singleton<T>::Instance() {
-  engine::Runtime* rt = engine::Runtime::running();
-  if (!rt)
-    throw engine::AccessError("Singleton<" + engine::readableTypeName(typeid(T)) +
-                              ">::Instance() outside a frame; pass the runtime");
-  return Instance(*rt);
 }
 
 template <class T>

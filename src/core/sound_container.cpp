@@ -36,7 +36,8 @@ const SoundEntry& AudioClipSCDictionary::at(const std::string& name) const {
 }
 
 const AudioClipSCDictionary::Clip& AudioClipSCDictionary::clip(const std::string& name,
-                                                               engine::AudioSystem* audio) {
+                                                               engine::AudioSystem* audio,
+                                                               engine::RunLog* log) {
   auto it = byName_.find(name);
   if (it == byName_.end()) throw engine::AccessError("no clip named '" + name + "' in the sound table");
   Slot& slot = slots_[it->second];
@@ -46,7 +47,11 @@ const AudioClipSCDictionary::Clip& AudioClipSCDictionary::clip(const std::string
     try {
       slot.clip = open(slot.entry, *audio);
     } catch (const std::exception& e) {
-      engine::logError("sound table", std::string(e.what()) + " (the sound '" + name + "' stays silent)");
+      const std::string message = std::string(e.what()) + " (the sound '" + name + "' stays silent)";
+      if (log)
+        log->error("sound table", message);
+      else
+        engine::logError("sound table", message);
     }
   }
   return slot.clip;

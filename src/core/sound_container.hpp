@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/audio.hpp"
+#include "platform/log.hpp"
 #include "platform/registry.hpp"
 
 namespace nail {
@@ -60,9 +61,10 @@ class AudioClipSCDictionary {
   // The clip named `name`, opened through `audio` the first time it is asked for and kept from then on
   // (asking again costs a look-up, no allocation). Every name of one real file shares one clip. A file that
   // cannot be opened or is unfit is logged once as an error naming the table, the entry and the file, and its
-  // name gives none from then on without trying again. None without `audio` (nothing is opened). Throws
-  // AccessError as at() when the name is not in the table.
-  const Clip& clip(const std::string& name, engine::AudioSystem* audio);
+  // name gives none from then on without trying again; the error goes to `log`, the playing run's (none: the
+  // process's). None without `audio` (nothing is opened). Throws AccessError as at() when the name is not in
+  // the table.
+  const Clip& clip(const std::string& name, engine::AudioSystem* audio, engine::RunLog* log = nullptr);
   // Opens `entry`'s file through `audio` now (cached there by its real path). Throws ContentError
   // "ORIGIN: audios[N].clip: REASON" when it cannot be opened or its header is unfit.
   Clip open(const SoundEntry& entry, engine::AudioSystem& audio);

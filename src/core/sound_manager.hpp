@@ -1,6 +1,11 @@
 // The sound service: every sound of the game by name, effects as overlapping one-shots on one source and
 // music looping on another, with volume setters that keep a muted flag per source.
 //
+// The volumes the player sets are kept in the preferences: the level in thousandths ("EffectVolume",
+// "BGMVolume", 0..1000) beside the muted flags the game has always written ("EffectMuted", "BGMMuted").
+// When the service is created it gives its sources the stored levels back; a store from before the levels
+// were kept is read through its flags (muted: level 0; not muted: the authored volume).
+//
 //   auto& sound = Singleton<SoundManager>::Instance(runtime());
 //   sound.Play("button");                         // a one-shot at speed 1
 //   sound.Play("shopbgm", false);                 // music: replaces (or restarts) the current clip, loops
@@ -61,10 +66,18 @@ class SoundManager : public Singleton<SoundManager> {
   // Stops the effect source, silencing every one-shot still sounding.
   void StopEffectPlay();
   // Sets the effect source's volume (linear, not clamped) and effectMuted = not (volume > 0), also written to
-  // the preference "EffectMuted" as 1 or 0.
+  // the preference "EffectMuted" as 1 or 0, and the level to "EffectVolume" (clamped to 0..1000).
   void SetEffectVolume(float volume);
   // The same for the music source, bgmMuted and "BGMMuted".
   void SetBGMVolume(float volume);
+
+  // Preference keys of the stored levels, in thousandths of full volume.
+  static constexpr const char* kEffectLevelKey = "EffectVolume";
+  static constexpr const char* kBGMLevelKey = "BGMVolume";
+
+ protected:
+  // Registers the service, then gives its sources the volumes the preferences hold.
+  void onCreate() override;
 
  private:
   // The run's audio system that the table's clips are opened through; nullptr in a run without audio.

@@ -46,14 +46,14 @@ void TransitionScript::startTransition(int kind, const std::string& sceneName) {
       bTransition = true;
       currentIdx = 0;
       fillStartedInLoad_ = runtime().sceneLoads();
-      runtime().trace().transition("fill");
+      runtime().trace().event("transition", {{"phase", "fill"}});
       createPos();
       break;
     case 1:
       bTransition = true;
       TransitionDirect = 1;
       currentIdx = maxCount - 1;
-      runtime().trace().transition("reveal");
+      runtime().trace().event("transition", {{"phase", "reveal"}});
       break;
     case 2:
       Singleton<GameManager>::Instance(runtime()).ChangeScene(this->sceneName);
@@ -141,7 +141,7 @@ void TransitionScript::dropFill() {
   bTransition = false;
   TransitionMode = 0;
   currentIdx = 0;
-  runtime().trace().transition("dropped");
+  runtime().trace().event("transition", {{"phase", "dropped"}});
 }
 
 void TransitionScript::onUpdate() {
@@ -159,7 +159,7 @@ void TransitionScript::onUpdate() {
   if (TransitionDirect == 0) {
     if (maxCount - currentIdx <= 0) {
       bTransition = false;
-      runtime().trace().transition("covered");
+      runtime().trace().event("transition", {{"phase", "covered"}});
       if (!sceneName.empty()) {
         startRoutine("changeScene", changeScene());
       } else {
@@ -177,7 +177,7 @@ void TransitionScript::onUpdate() {
       listImg.clear();
       bTransition = false;
       TransitionMode = 0;
-      runtime().trace().transition("clear");
+      runtime().trace().event("transition", {{"phase", "clear"}});
       if (Callback fired = endcallback) fired();
       return;
     }
@@ -213,16 +213,16 @@ void TransitionScript::revealStep(int batch) {
   for (int k = 0; k < batch && currentIdx >= 0; ++k) {
     const int count = static_cast<int>(listImg.size());
     if (currentIdx >= count) {
-      engine::logError("TransitionScript", "no tile at index " + std::to_string(currentIdx) +
-                                               " (listImg holds " + std::to_string(count) +
-                                               "); revealing from the last tile");
+      runtime().log().error("TransitionScript", "no tile at index " + std::to_string(currentIdx) +
+                                                    " (listImg holds " + std::to_string(count) +
+                                                    "); revealing from the last tile");
       currentIdx = count - 1;
       return;
     }
     engine::SceneObject* tile = listImg[static_cast<std::size_t>(currentIdx)].get();
     if (!tile) {
-      engine::logError("TransitionScript",
-                       "tile " + std::to_string(currentIdx) + " of listImg was destroyed");
+      runtime().log().error("TransitionScript",
+                            "tile " + std::to_string(currentIdx) + " of listImg was destroyed");
       --currentIdx;
       return;
     }

@@ -9,7 +9,9 @@
 //   t.startTransition(0, "MainMenu2Scene");                          // cover, wait 0.1 s, load
 //
 // The service, its overlay canvas and the tiles survive scene loads; tiles are clones of the `tileObject`
-// template under the overlay.
+// template under the overlay. Each step is a "transition" event in the trace, its "phase" one of "fill"
+// (started covering), "covered", "reveal" (started uncovering), "clear" (every tile gone) and "dropped" (a
+// fill given up).
 #pragma once
 
 #include <cstdint>

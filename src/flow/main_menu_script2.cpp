@@ -8,11 +8,13 @@
 #include "core/method_callback.hpp"
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
+#include "core/stage_progress.hpp"
 #include "core/transition_script.hpp"
 #include "core/wait_api.hpp"
 #include "flow/popup_game_exit.hpp"
 #include "platform/animator.hpp"
 #include "platform/errors.hpp"
+#include "platform/preferences.hpp"
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"
 
@@ -47,7 +49,16 @@ void MainMenuScript2::onCreate() {
 }
 
 void MainMenuScript2::onStart() {
-  setStage(Singleton<GameManager>::Instance(runtime()).GameStage);
+  const engine::Preferences& prefs = runtime().preferences();
+  for (std::size_t i = 0; i < doneMarks.size(); ++i)
+    if (engine::SceneObject* mark = doneMarks[i].get()) {
+      const bool done = stageDone(prefs, static_cast<int>(i));
+      if (mark->activeSelf() != done) mark->setActive(done);
+    }
+  const int stages = static_cast<int>(btnObjects.size());
+  const int chosen = Singleton<GameManager>::Instance(runtime()).GameStage;
+  // A stage outside the buttons stays an error of setStage.
+  setStage(chosen >= 0 && chosen < stages ? nextStageToPlay(prefs, chosen, stages) : chosen);
   isAni = true;
 }
 
@@ -205,6 +216,7 @@ void registerMainMenuScript2(engine::ComponentRegistry& registry) {
       .field("PopupExit", &MainMenuScript2::PopupExit)
       .field("btnBack", &MainMenuScript2::btnBack)
       .field("guestChar", &MainMenuScript2::guestChar)
+      .field("doneMarks", &MainMenuScript2::doneMarks)
       .op("setStage", &MainMenuScript2::setStage)
       .op("startStage", &MainMenuScript2::startStage)
       .op("onBtnBack", &MainMenuScript2::onBtnBack)

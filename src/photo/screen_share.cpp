@@ -13,6 +13,7 @@
 #include "platform/errors.hpp"
 #include "platform/gallery.hpp"
 #include "platform/image.hpp"
+#include "platform/log.hpp"
 #include "platform/registry.hpp"
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
@@ -112,12 +113,16 @@ void ScreenShare::onAfterRender() {
   // Runs once the camera (and the canvases over it) have drawn this frame, before it is shown.
   if (!_willTakeScreenShot) return;
   _willTakeScreenShot = false;
-  CaptureScreen();
+  if (!CaptureScreen()) {
+    // A photo that was not kept is not shown as if it were: the result comes back as it was.
+    resultOf(MainGameManager).showResult();
+    return;
+  }
   require(cameraObject, "cameraObject").setActive(true);
   require(photoObject, "photoObject").setActive(true);
 }
 
-void ScreenShare::CaptureScreen() {
+bool ScreenShare::CaptureScreen() {
   engine::Renderer* renderer = runtime().renderer();
   if (!renderer)
     throw engine::AccessError("ScreenShare: this run draws nothing, so there is no screen to read");
@@ -131,13 +136,18 @@ void ScreenShare::CaptureScreen() {
 
   engine::AppServices& app = runtime().app();
   filePath = (std::filesystem::path(app.cacheDir()) / kTempFileName).string();
-  app.writeFileAtomic(filePath, engine::encodePng(picture, engine::kFramePng));
+  if (!app.writeFileAtomic(filePath, engine::encodePng(picture, engine::kFramePng))) {
+    runtime().log().error("photo", "the photo could not be kept in the cache, so it is not shown");
+    filePath.clear();
+    return false;
+  }
 
   texture2D = std::make_shared<const engine::Picture>("", std::move(picture));
   require(photoObject, "photoObject").requireComponent<engine::UIRect>().size = {0.67f * w, 0.67f * h};
   engine::SceneObject& image = require(photoImageObject, "photoImageObject");
   image.requireComponent<engine::UIRect>().size = {0.64f * w, 0.65f * h};
   image.requireComponent<engine::UIImage>().sprite = texture2D;
+  return true;
 }
 
 std::string ScreenShare::galleryFileName(int year, int month, int day, int hour, int minute, int second) {

@@ -66,7 +66,9 @@ class ScreenShare : public engine::Component {
   void onAfterRender() override;
 
  private:
-  void CaptureScreen();
+  // Reads the frame into the photo and writes it to the cache; false (logged) when the file cannot be
+  // written, and then nothing is shown.
+  bool CaptureScreen();
 };
 
 // Registers ScreenShare with its authored fields and CameraButton.

@@ -72,7 +72,7 @@ class AnimatorSystem {
   static std::shared_ptr<AnimatorSystem> of(Runtime& rt) {
     return rt.service<AnimatorSystem>([&rt] {
       auto system = std::make_shared<AnimatorSystem>(rt);
-      rt.addSystem(Phase::Animate, "animation", [raw = system.get()] { raw->run(); });
+      rt.addSystem(Phase::Animators, "animation", [raw = system.get()] { raw->run(); });
       return system;
     });
   }
@@ -127,7 +127,11 @@ void Animator::reportOnce(const std::string& key, const std::string& message) co
 }
 
 void Animator::warnOnce(const std::string& key, const std::string& message) const {
-  if (state_->reported.insert(key).second) logWarning(where(), message);
+  if (!state_->reported.insert(key).second) return;
+  if (Runtime* rt = runtimeOrNull())
+    rt->log().warning(where(), message);
+  else
+    logWarning(where(), message);
 }
 
 void Animator::onCreate() {

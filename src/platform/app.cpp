@@ -86,13 +86,13 @@ void AppServices::quit() {
 
 bool AppServices::openLink(const std::string& url) {
   if (!isOpenableLink(url)) {
-    logError("link", "refusing to open '" + url + "': only http and https links are opened");
+    runtime_.log().error("link", "refusing to open '" + url + "': only http and https links are opened");
     return false;
   }
   // An argument vector, never a shell: the URL reaches the opener as one argument whatever it contains.
   std::string error;
   if (!linkOpener_.open(url, error)) {
-    logError("link", error);
+    runtime_.log().error("link", error);
     return false;
   }
   runtime_.trace().link(url);
@@ -122,14 +122,21 @@ std::string AppServices::cacheDir() const {
   }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) logError("file", "cannot create cache folder '" + dir.string() + "': " + ec.message());
+  if (ec) runtime_.log().error("file", "cannot create cache folder '" + dir.string() + "': " + ec.message());
   return dir.string();
 }
 
 bool AppServices::writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  if (cleaned_.insert(path).second) {
+    const std::filesystem::path file(path);
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    if (int n = removeStaleTempFiles(folder, file.filename().string()); n > 0)
+      runtime_.log().info("file", "removed " + std::to_string(n) +
+                                      " temporary file(s) an interrupted write left in " + folder.string());
+  }
   std::string error;
   if (!writeFileAtomically(path, bytes, error)) {
-    logError("file", error);
+    runtime_.log().error("file", error);
     return false;
   }
   runtime_.trace().file(path, bytes.size());

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,7 +66,8 @@ class AppServices {
   std::string cacheDir() const;
   // Writes all of `bytes` to `path` (its folder created when missing) through a temporary file and a rename;
   // on failure the old file stays, the error is logged and false returned. A written file is traced as
-  // "file".
+  // "file". The first write into a folder removes the stale temporary files an interrupted write of the
+  // same name left there.
   bool writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes);
   // The local date and time now (see AppDesc::fixedClock).
   LocalTime localTime() const;
@@ -74,6 +76,8 @@ class AppServices {
   Runtime& runtime_;
   AppDesc desc_;
   Opener linkOpener_;
+  // The files whose stale temporaries have been looked for this run.
+  std::set<std::string> cleaned_;
 };
 
 // The language code of a POSIX locale name ("ko_KR.UTF-8" -> "ko", "pt_BR" -> "pt-br", "C" -> "en").

@@ -1,13 +1,16 @@
 #include "platform/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/backends/file_system.hpp"
@@ -27,11 +30,13 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  // Creates the file from the mkstemp pattern `pattern` (ending in XXXXXX).
+  // Creates the file from the mkstemp pattern `pattern` (ending in XXXXXX), locked as this writer's until
+  // it is closed, so another instance's clean-up leaves it alone.
   bool create(const std::filesystem::path& pattern) {
     path_ = pattern.string();
     fd_ = ::mkstemp(path_.data());
     created_ = fd_ >= 0;
+    if (created_) ::flock(fd_, LOCK_EX | LOCK_NB);
     return created_;
   }
   int fd() const { return fd_; }
@@ -54,6 +59,24 @@ std::string reason(int error) {
   return std::strerror(error);
 }
 
+// What a replaced file had, given to the file that replaces it.
+struct KeptAttributes {
+  mode_t mode;
+  uid_t owner;
+  gid_t group;
+};
+
+// What kind of thing other than a regular file `st` is, for messages.
+const char* kindOf(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISCHR(st.st_mode)) return "a character device";
+  if (S_ISBLK(st.st_mode)) return "a block device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISLNK(st.st_mode)) return "a symbolic link that leads nowhere it can follow";
+  return "not a regular file";
+}
+
 }  // namespace
 
 namespace {
@@ -61,7 +84,8 @@ namespace {
 // Makes `folder` and writes `bytes` to a flushed temporary file in it, named after `name`; fails with the
 // reason in `result`, naming `shown`.
 bool writeTemp(const std::filesystem::path& folder, const std::string& name, const std::string& shown,
-               std::span<const std::uint8_t> bytes, TempFile& temp, FileWriteResult& result) {
+               std::span<const std::uint8_t> bytes, const std::optional<KeptAttributes>& keep, TempFile& temp,
+               FileWriteResult& result) {
   auto fail = [&](int code, const std::string& why) {
     result.errorCode = code;
     result.error = "cannot write '" + shown + "': " + why;
@@ -81,8 +105,18 @@ bool writeTemp(const std::filesystem::path& folder, const std::string& name, con
     }
     done += static_cast<std::size_t>(n);
   }
-  // mkstemp makes the file private; the target gets the permissions any new file of the user would.
-  giveNewFilePermissions(temp.fd());
+  if (keep) {
+    // The file it replaces keeps its owner and mode (a private file stays private, another user's stays
+    // theirs); a write that cannot keep them is refused rather than handing the file to us.
+    struct stat own {};
+    if (::fstat(temp.fd(), &own) == 0 && (own.st_uid != keep->owner || own.st_gid != keep->group) &&
+        ::fchown(temp.fd(), keep->owner, keep->group) != 0)
+      return fail(errno, "cannot keep its owner (" + reason(errno) + "); it is left as it is");
+    if (::fchmod(temp.fd(), keep->mode) != 0) return fail(errno, reason(errno));
+  } else {
+    // mkstemp makes the file private; a new file gets the permissions any new file of the user would.
+    giveNewFilePermissions(temp.fd());
+  }
   if (::fsync(temp.fd()) != 0) return fail(errno, reason(errno));
   if (!temp.closeChecked()) return fail(errno, reason(errno));
   return true;
@@ -106,11 +140,28 @@ FileWriteResult writeFileAtomicallyWithResult(const std::filesystem::path& path,
     std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
     if (!ec && !resolved.filename().empty()) target = resolved;
   }
+  // Only a regular file is replaced: a rename over a device, a FIFO or a folder would destroy it.
+  std::optional<KeptAttributes> keep;
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      result.errorCode = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      result.error =
+          "cannot write '" + shown + "': it is " + kindOf(st) + ", not a regular file; it is left as it is";
+      return result;
+    }
+    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+      result.errorCode = EACCES;
+      result.error = "cannot write '" + shown + "': it is read-only; it is left as it is";
+      return result;
+    }
+    keep = KeptAttributes{st.st_mode & 07777, st.st_uid, st.st_gid};
+  }
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   // The temporary file lives in the target's folder, so the rename stays on one file system.
   TempFile temp;
-  if (!writeTemp(folder, target.filename().string(), shown, bytes, temp, result)) return result;
+  if (!writeTemp(folder, target.filename().string(), shown, bytes, keep, temp, result)) return result;
   if (std::rename(temp.path().c_str(), target.c_str()) != 0) {
     result.errorCode = errno;
     result.error = "cannot write '" + shown + "': " + reason(errno);
@@ -123,19 +174,46 @@ FileWriteResult writeFileAtomicallyWithResult(const std::filesystem::path& path,
   return result;
 }
 
-int removeStaleTempFiles(const std::filesystem::path& folder, const std::string& name) {
-  const std::string prefix = "." + name + ".";
+namespace {
+
+// Whether `file` in `folder` is "." TARGET "." and mkstemp's six characters, for a TARGET `isTarget` takes.
+bool isTempName(std::string_view file, const std::function<bool(std::string_view)>& isTarget) {
+  constexpr std::size_t kRandom = 6;
+  if (file.size() < 2 + kRandom + 1 || file[0] != '.' || file[file.size() - kRandom - 1] != '.') return false;
+  return isTarget(file.substr(1, file.size() - kRandom - 2));
+}
+
+// Removes `path` when it is a regular file no writer holds and that has not changed for kStaleTempSeconds.
+bool removeIfStale(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat st {};
+  // The lock is held until the file is gone, so no writer can take it up in between.
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      std::time(nullptr) - st.st_mtime >= kStaleTempSeconds)
+    removed = ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return removed;
+}
+
+}  // namespace
+
+int removeStaleTempFiles(const std::filesystem::path& folder,
+                         const std::function<bool(std::string_view name)>& isTarget) {
   int removed = 0;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string file = entry.path().filename().string();
-    // Exactly our pattern: the prefix and mkstemp's six characters.
-    if (file.size() != prefix.size() + 6 || file.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!isTempName(entry.path().filename().string(), isTarget)) continue;
     std::error_code kind;
     if (!entry.is_regular_file(kind) || entry.is_symlink(kind)) continue;
-    if (::unlink(entry.path().c_str()) == 0) ++removed;
+    if (removeIfStale(entry.path())) ++removed;
   }
   return removed;
+}
+
+int removeStaleTempFiles(const std::filesystem::path& folder, const std::string& name) {
+  return removeStaleTempFiles(folder, [&](std::string_view target) { return target == name; });
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
@@ -151,7 +229,7 @@ FileWriteResult writeNewFileAtomically(const std::filesystem::path& folder,
   FileWriteResult result;
   const std::string first = name(0);
   TempFile temp;
-  if (!writeTemp(folder, first, (folder / first).string(), bytes, temp, result)) return result;
+  if (!writeTemp(folder, first, (folder / first).string(), bytes, std::nullopt, temp, result)) return result;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     const std::filesystem::path target = folder / (attempt == 0 ? first : name(attempt));
     const int code = renameNoReplace(temp.path(), target.string());

@@ -1,5 +1,7 @@
 // Whole-file writes that never leave a half-written file behind: the bytes go to a temporary file beside the
-// target, are flushed to the disk, and the temporary file is renamed over the target.
+// target, are flushed to the disk, and the temporary file is renamed over the target. Only a regular file is
+// ever replaced, and it keeps its owner and mode; a read-only one, a folder, a device, a FIFO or a socket is
+// left as it is and the write fails.
 //
 //   std::string error;
 //   if (!engine::writeFileAtomically("prefs/prefs.json", bytes, error)) engine::logError("pref", error);
@@ -16,12 +18,14 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
 // Writes `bytes` to `path`, creating the parent folder when it is missing. A `path` that is a symbolic link
-// is written through: the file it points to is replaced, the link stays. On failure returns false with
-// `error` naming the path and the reason; the file that was there before (if any) is left as it was.
+// is written through: the file it points to is replaced (with that file's owner and mode), the link stays.
+// On failure returns false with `error` naming the path and the reason; the file that was there before (if
+// any) is left as it was.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          std::string& error);
 
@@ -36,9 +40,18 @@ struct FileWriteResult {
   std::filesystem::path path;
 };
 
-// Removes the temporary files an interrupted write of `folder`/`name` left behind (".NAME.XXXXXX", the
-// pattern the writers above use); returns how many. Call it before the first write of a run.
+// A writer's temporary file is ".NAME.XXXXXX" beside its target, locked (flock) by the writer until it is
+// renamed. One is stale, left by a write that was interrupted, when no writer holds its lock and it has not
+// changed for this long; another instance's write in flight is never either.
+inline constexpr int kStaleTempSeconds = 60;
+
+// Removes the stale temporary files of `folder`/`name`; returns how many. Call it before the first write of a
+// run.
 int removeStaleTempFiles(const std::filesystem::path& folder, const std::string& name);
+// The same for every target name in `folder` that `isTarget` accepts (the album's photos, whatever their
+// names).
+int removeStaleTempFiles(const std::filesystem::path& folder,
+                         const std::function<bool(std::string_view name)>& isTarget);
 
 // The same, with the reason's errno.
 FileWriteResult writeFileAtomicallyWithResult(const std::filesystem::path& path,

@@ -203,6 +203,10 @@ class AudioSystem {
   // Frames mixed since the system was opened, including those dropped from captured().
   std::int64_t framesMixed() const { return framesMixed_; }
   void clearCapture() { capture_.clear(); }
+  // Holds every sound where it is while the player is away (`paused`), or lets them go on. A loopback
+  // device is held by its caller not advancing it.
+  void setPaused(bool paused);
+  bool paused() const { return paused_; }
 
  private:
   void mix(std::int64_t frames);
@@ -215,6 +219,7 @@ class AudioSystem {
   double pendingFrames_ = 0.0;  // fraction of a frame owed to the next advance()
   std::int64_t framesMixed_ = 0;
   int sampleRate_ = 44100;
+  bool paused_ = false;
 };
 
 }  // namespace engine

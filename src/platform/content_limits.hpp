@@ -35,6 +35,11 @@ inline constexpr std::size_t kMaxPreferenceFileBytes = 1u << 20;
 // device is read no further than the limit).
 std::string readBoundedFile(const std::string& path, std::size_t limit, std::string_view what);
 
+// Throws ContentError "NAME:LINE:COLUMN: arrays and objects nest deeper than N levels" when they do in the
+// JSON `text` (strings are skipped, so brackets inside them do not count). The JSON readers (json_file.hpp)
+// run it before they parse, so that no parser recurses without a bound.
+void checkJsonNesting(std::string_view text, const std::string& name, int depthLimit = kMaxJsonDepth);
+
 // "LINE:COLUMN" of byte `offset` in `text`, both counted from 1.
 std::string lineAndColumn(std::string_view text, std::size_t offset);
 

@@ -71,10 +71,17 @@ void Dropdown::hide() {
 }
 
 int Dropdown::rowAt(Vec2 screen) const {
-  const SceneObject* hit = uiObjectAt(runtime(), screen);
+  return rowOf(uiObjectAt(runtime(), screen));
+}
+
+int Dropdown::rowOf(const SceneObject* hit) const {
   for (std::size_t i = 0; i < rows_.size(); ++i)
     if (const SceneObject* row = rows_[i].get(); row && within(hit, *row)) return static_cast<int>(i);
   return -1;
+}
+
+void Dropdown::onCreate() {
+  listenToPointer(PointerReach::Screen);
 }
 
 void Dropdown::onDisable() {
@@ -82,25 +89,26 @@ void Dropdown::onDisable() {
   hide();
 }
 
-void Dropdown::onUpdate() {
-  const Input& in = runtime().input();
-  if (!in.pointerWentDown() && !in.pointerWentUp()) return;
-  const Vec2 at = in.pointerPosition();
+PointerReply Dropdown::onPointer(const PointerEvent& event) {
+  using Kind = PointerEvent::Kind;
+  if (!event.primary || !interactable || (event.kind != Kind::Down && event.kind != Kind::Up))
+    return PointerReply::Pass;
   if (isOpen()) {
-    if (!in.pointerWentUp()) return;
-    const int chosen = rowAt(at);
+    if (event.kind != Kind::Up) return PointerReply::Pass;
+    const int chosen = rowOf(event.canvasHit);
     hide();
     if (chosen >= 0) setValue(chosen);
-    return;
+    return PointerReply::Pass;
   }
-  const SceneObject* hit = uiObjectAt(runtime(), at);
-  const bool over = hit && within(hit, object());
-  if (in.pointerWentDown()) pressed_ = over;
-  if (in.pointerWentUp()) {
+  const bool over = within(event.canvasHit, object());
+  if (event.kind == Kind::Down) {
+    pressed_ = over;
+  } else {
     const bool clicked = pressed_ && over;
     pressed_ = false;
     if (clicked) show();
   }
+  return PointerReply::Pass;
 }
 
 void registerDropdown(ComponentRegistry& registry) {
@@ -110,6 +118,7 @@ void registerDropdown(ComponentRegistry& registry) {
       .field("itemSize", &Dropdown::itemSize)
       .field("itemColor", &Dropdown::itemColor)
       .field("selectedColor", &Dropdown::selectedColor)
+      .field<bool>("interactable", &Dropdown::interactable)
       .op("setValue", &Dropdown::setValue);
 }
 

@@ -7,14 +7,16 @@
 //
 // A click (pointer down and up on it) on the closed box opens it: rows of `itemSize` canvas units appear
 // below the box as children named "Item 0", "Item 1" ..., the selected one in `selectedColor`. A click on a
-// row chooses that option and closes the list; a release anywhere else closes it and changes nothing. The
-// engine draws no text, so a row shows its colour; the option texts are for the game's labels and tests.
+// row chooses that option and closes the list; a release anywhere else closes it and changes nothing (it
+// hears the pointer wherever it is: input_dispatcher.hpp's screen listeners). The engine draws no text, so a
+// row shows its colour; the option texts are for the game's labels and tests.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/control.hpp"
 #include "platform/handle.hpp"
 #include "platform/math.hpp"
 #include "platform/registry.hpp"
@@ -22,7 +24,7 @@
 
 namespace engine {
 
-class Dropdown : public Component {
+class Dropdown : public Control {
  public:
   // The option texts, in order.
   std::vector<std::string> options;
@@ -50,12 +52,16 @@ class Dropdown : public Component {
   // The option of the open list's row at `screen` (pixels), or -1.
   int rowAt(Vec2 screen) const;
 
+  PointerReply onPointer(const PointerEvent& event) override;
+
  protected:
-  void onUpdate() override;
+  void onCreate() override;
   void onDisable() override;
 
  private:
   void checkIndex(int index) const;
+  // The open list's row that `hit` (a canvas object) lies in, or -1.
+  int rowOf(const SceneObject* hit) const;
   std::vector<ObjectHandle> rows_;
   bool pressed_ = false;
 };

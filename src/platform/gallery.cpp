@@ -121,25 +121,34 @@ Gallery& Gallery::of(Runtime& runtime) {
 GalleryPermission Gallery::savePicture(const Image& picture, const std::string& album,
                                        const std::string& fileName) {
   if (!isPlainFileName(album) || !isPlainFileName(fileName)) {
-    logError("gallery",
-             "refusing to save '" + album + "/" + fileName + "': album and file must be plain names");
+    runtime_.log().error(
+        "gallery", "refusing to save '" + album + "/" + fileName + "': album and file must be plain names");
     return GalleryPermission::Denied;
   }
   if (pictures_.empty()) {
-    logError("gallery", "cannot save '" + fileName + "': there is no pictures folder (no home folder)");
+    runtime_.log().error("gallery",
+                         "cannot save '" + fileName + "': there is no pictures folder (no home folder)");
     return GalleryPermission::ShouldAsk;
+  }
+  const fs::path folder = fs::path(pictures_) / album;
+  if (cleanedAlbums_.insert(folder.string()).second) {
+    const auto isPhoto = [](std::string_view name) { return name.ends_with(".png"); };
+    if (int n = removeStaleTempFiles(folder, isPhoto); n > 0)
+      runtime_.log().info("gallery", "removed " + std::to_string(n) +
+                                         " temporary file(s) interrupted saves left in " + folder.string());
   }
   const std::vector<std::uint8_t> bytes = encodePng(picture, kFramePng);
   const FileWriteResult result = writeNewFileAtomically(
-      fs::path(pictures_) / album, [&](int attempt) { return numberedName(fileName, attempt); }, bytes);
+      folder, [&](int attempt) { return numberedName(fileName, attempt); }, bytes);
   if (!result.ok) {
-    logError("gallery", result.error + "; the photo was not saved");
+    runtime_.log().error("gallery", result.error + "; the photo was not saved");
     return GalleryPermission::Denied;
   }
-  logInfo("gallery", "photo saved to " + result.path.string());
+  runtime_.log().info("gallery", "photo saved to " + result.path.string());
   runtime_.trace().file(result.path.string(), bytes.size());
   // The browser's folders are the page's own: there the photo also goes to the player as a download.
-  if (std::string error; !opener_.deliver(result.path.string(), error)) logError("gallery", error);
+  if (std::string error; !opener_.deliver(result.path.string(), error))
+    runtime_.log().error("gallery", error);
   return GalleryPermission::Granted;
 }
 
@@ -150,16 +159,20 @@ bool Gallery::canOpenSettings() const {
 bool Gallery::openSettings() {
   // The folder itself when it is there, else the nearest one above it: where the player can make it writable.
   if (pictures_.empty()) {
-    logError("gallery", "there is no pictures folder to show");
+    runtime_.log().error("gallery", "there is no pictures folder to show");
     return false;
   }
-  fs::path location = pictures_;
   std::error_code ec;
+  fs::path location = fs::absolute(pictures_, ec);
+  if (ec) {
+    runtime_.log().error("gallery", "cannot show the pictures folder '" + pictures_ + "': " + ec.message());
+    return false;
+  }
   while (!fs::is_directory(location, ec) && location.has_parent_path() && location != location.parent_path())
     location = location.parent_path();
   std::string error;
   if (!opener_.open(location.string(), error)) {
-    logError("gallery", error);
+    runtime_.log().error("gallery", error);
     return false;
   }
   runtime_.trace().link(fileUrl(location.string()));
@@ -177,21 +190,24 @@ ShareSheet& ShareSheet::of(Runtime& runtime) {
 }
 
 void ShareSheet::share(const ShareRequest& request) {
-  runtime_.trace().share(request.files, request.subject, request.text);
-  std::vector<std::string> files;
+  // What is handed over is what is traced: the files that are there, each given to the opener absolute.
+  std::vector<std::string> shared, files;
   for (const std::string& file : request.files) {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-      logError("share", "cannot share '" + file + "': no such file");
+    const fs::path absolute = fs::absolute(file, ec);
+    if (ec || !fs::is_regular_file(absolute, ec)) {
+      runtime_.log().error("share", "cannot share '" + file + "': no such file");
       continue;
     }
-    files.push_back(file);
+    shared.push_back(file);
+    files.push_back(absolute.string());
   }
   if (files.empty()) return;
+  runtime_.trace().share(shared, request.subject, request.text);
   std::vector<std::string> errors;
   opener_.share(files, request.subject, request.text, errors);
   for (const std::string& error : errors)
-    logError("share", error);
+    runtime_.log().error("share", error);
 }
 
 void installGallery(Runtime& runtime, const GalleryDesc& desc) {

@@ -25,6 +25,7 @@
 // can share files, else the file is downloaded and that is logged. The trace is the same as on the desktop.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,13 +67,14 @@ class Gallery {
 
   // Saves `picture` as an RGB PNG named `fileName` (a plain file name) in the folder `album` of the pictures
   // folder. Granted means the photo is saved (traced as "file"); otherwise nothing is saved and the reason is
-  // logged.
+  // logged. The first save into an album removes the stale temporary files interrupted saves left there.
   GalleryPermission savePicture(const Image& picture, const std::string& album, const std::string& fileName);
   // Whether openSettings can show the player something: there is a pictures folder, and the run is headless
   // (it is traced) or the opener program is there.
   bool canOpenSettings() const;
-  // Opens the pictures folder (or the nearest folder above it that exists) with the opener; traced as
-  // "link" with its file: URL. False (logged) when the opener cannot start.
+  // Opens the pictures folder (or the nearest folder above it that exists) with the opener, as an absolute
+  // path (a relative one could read as an option); traced as "link" with its file: URL. False (logged) when
+  // the opener cannot start.
   bool openSettings();
   // The pictures folder saves go to; "" when there is none.
   const std::string& picturesFolder() const { return pictures_; }
@@ -81,6 +83,8 @@ class Gallery {
   Runtime& runtime_;
   std::string pictures_;
   Opener opener_;
+  // The albums whose stale temporaries have been looked for this run.
+  std::set<std::string> cleanedAlbums_;
 };
 
 // One request to the share sheet.
@@ -95,7 +99,9 @@ class ShareSheet {
   ShareSheet(Runtime& runtime, GalleryDesc desc);
   // The share sheet of `runtime`; throws AccessError when the run has none.
   static ShareSheet& of(Runtime& runtime);
-  // Traces "share" and opens each file with the opener; a missing file is logged and not opened.
+  // Opens each file that is there with the opener (as an absolute path), and traces "share" with those
+  // files as the request named them; a missing file is logged and left out, and a request with none left is
+  // not traced.
   void share(const ShareRequest& request);
 
  private:

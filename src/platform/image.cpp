@@ -198,10 +198,33 @@ void checkPngEncoding(const Image& image, const PngOptions& options) {
                                 " is outside 0 .. 9");
 }
 
+namespace {
+
+// libpng takes (and clears) a chunk's buffer at the length the chunk claims before it finds the data missing,
+// so a file of a few bytes could make it take gigabytes: a chunk that claims more than the file holds after
+// it is refused first. One pass over the chunk headers, up to IEND.
+void checkChunkLengths(std::span<const std::uint8_t> bytes, const std::string& where) {
+  std::size_t at = 8;
+  while (bytes.size() - at >= 8) {
+    const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+                                 (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+    const std::string kind(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+    const std::size_t left = bytes.size() - at - 8;
+    // In libpng's own words for a file that ends too soon.
+    if (length > left || left - length < 4)
+      throw std::runtime_error(where + " is damaged: read beyond end of data");
+    if (kind == "IEND") return;
+    at += 12 + length;
+  }
+}
+
+}  // namespace
+
 Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
   const std::string where = "PNG '" + std::string(name) + "'";
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
     throw std::runtime_error(where + " is not a PNG file (bad signature)");
+  checkChunkLengths(bytes, where);
 
   PngImageReader reader;
   if (!png_image_begin_read_from_memory(&reader.image, bytes.data(), bytes.size()))

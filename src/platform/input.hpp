@@ -1,11 +1,13 @@
-// Pointer and keys as the game reads them: the primary pointer and the back key, per frame.
+// Pointers and keys as the engine reads them once a frame: the primary pointer and the back key.
 //
 // clang-format off
 //   const engine::Input& in = runtime().input();
-//   if (in.pointerWentDown()) { engine::Vec2 p = in.pointerPosition(); ... }   // screen pixels, y up
 //   if (in.backWentDown()) backButton();
 //   runtime().input().consumeBack();     // the press is handled; later handlers of this frame do not see it
 // clang-format on
+//
+// Components hear the pointer through the input dispatcher (input_dispatcher.hpp), which reads this state
+// once a frame; the pointer accessors below are for the engine, tools and tests.
 //
 // Events come from the window (mouse and touch) or, headless, from a scripted input file; the runtime applies
 // each frame's events before anything else runs in that frame.
@@ -19,14 +21,26 @@
 
 namespace engine {
 
+class Runtime;
+
+// One pointer's state in this frame.
+struct PointerState {
+  int id = 0;
+  Vec2 position;  // last known, screen pixels from the bottom-left corner
+  bool wentDown = false, held = false, wentUp = false;
+};
+
 class Input {
  public:
-  // The primary pointer went down / is held / went up in this frame.
-  bool pointerWentDown() const { return wentDown_; }
-  bool pointerHeld() const { return held_; }
-  bool pointerWentUp() const { return wentUp_; }
-  // Last known pointer position, screen pixels from the bottom-left corner.
-  Vec2 pointerPosition() const { return position_; }
+  // The primary pointer (the first one down while none is held) went down / is held / went up in this frame.
+  bool pointerWentDown() const { return primary_.wentDown; }
+  bool pointerHeld() const { return primary_.held; }
+  bool pointerWentUp() const { return primary_.wentUp; }
+  // Last known position of the primary pointer, screen pixels from the bottom-left corner.
+  Vec2 pointerPosition() const { return primary_.position; }
+  const PointerState& primaryPointer() const { return primary_; }
+  // The other pointers held or lifted in this frame (multi-touch on), in the order they went down.
+  const std::vector<PointerState>& otherPointers() const { return others_; }
   // The back key (Escape, or the device's back button) went down in this frame.
   bool backWentDown() const { return backDown_; }
   // Marks this frame's back-key press as handled: backWentDown() reads false for the rest of the frame, so a
@@ -35,7 +49,7 @@ class Input {
   // The window was asked to close.
   bool quitRequested() const { return quit_; }
 
-  // Multi-touch switch: while off only one touch is reported (a second pointer going down is ignored).
+  // Multi-touch switch: while off only one pointer is reported (another going down is ignored).
   bool multiTouchEnabled() const { return multiTouch_; }
   void setMultiTouchEnabled(bool enabled) { multiTouch_ = enabled; }
 
@@ -44,8 +58,11 @@ class Input {
   void apply(const RawInputEvent& event);
 
  private:
-  Vec2 position_;
-  bool wentDown_ = false, held_ = false, wentUp_ = false, backDown_ = false, quit_ = false;
+  PointerState* other(int id);
+
+  PointerState primary_;
+  std::vector<PointerState> others_;
+  bool backDown_ = false, quit_ = false;
   bool multiTouch_ = true;
 };
 
@@ -53,8 +70,9 @@ class Input {
 class InputSource {
  public:
   virtual ~InputSource() = default;
-  // Appends the events of frame `frame` to `out`.
-  virtual void poll(std::int64_t frame, std::vector<RawInputEvent>& out) = 0;
+  // Appends the events of `runtime`'s current frame to `out`; the runtime is the one being fed (a script's
+  // taps on objects look them up in its scene).
+  virtual void poll(Runtime& runtime, std::vector<RawInputEvent>& out) = 0;
 };
 
 }  // namespace engine

@@ -114,36 +114,6 @@ std::string printableUtf8(std::string_view text) {
   return out;
 }
 
-void checkJsonNesting(std::string_view text, const std::string& name, int depthLimit) {
-  int depth = 0;
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  for (const char* p = begin; p < end; ++p) {
-    const char c = *p;
-    if (c == '"') {
-      // Straight to the closing quote, past escaped characters: most of a table of texts is in its strings,
-      // and memchr crosses them many bytes at a time.
-      for (++p;;) {
-        const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
-        if (!quote) return;  // a string without its end: the parser reports it
-        const auto* slash =
-            static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(quote - p)));
-        if (!slash) {
-          p = quote;
-          break;
-        }
-        p = slash + 2;  // past the escaped character, a quote or not
-      }
-    } else if (c == '[' || c == '{') {
-      if (++depth > depthLimit)
-        throw textError(name, text, static_cast<std::size_t>(p - begin),
-                        "arrays and objects nest deeper than " + std::to_string(depthLimit) + " levels");
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-}
-
 bool JsonEvents::parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
   failed_ = true;
   position_ = position;

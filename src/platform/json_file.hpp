@@ -59,11 +59,6 @@ void readJsonFile(const std::string& path, JsonEvents& events);
 Json parseJsonText(const std::string& text, const std::string& name);
 void parseJsonText(const std::string& text, const std::string& name, JsonEvents& events);
 
-// Throws ContentError "NAME:LINE:COLUMN: arrays and objects nest deeper than N levels" when they do in
-// `text` (strings are skipped, so brackets inside them do not count). Done by the readers above before they
-// parse, so that no parser recurses without a bound.
-void checkJsonNesting(std::string_view text, const std::string& name, int depthLimit = kMaxJsonDepth);
-
 // `text` with each byte that is not part of valid UTF-8 written as "\xNN", so a message quoting it can go
 // into the log and the trace.
 std::string printableUtf8(std::string_view text);

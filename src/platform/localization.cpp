@@ -177,7 +177,7 @@ void Localization::select(int index) {
     try {
       listener(index);
     } catch (const std::exception& e) {
-      logError("localization", std::string("a locale selection listener failed: ") + e.what());
+      runtime_->log().error("localization", std::string("a locale selection listener failed: ") + e.what());
     }
   }
 }
@@ -197,8 +197,9 @@ std::string Localization::text(const std::string& id) {
   if (const std::string* found = table.find(selectedCode(), id)) return *found;
   if (const std::string* found = table.find(fallback_, id)) return *found;
   if (missingLogged_.insert(id).second)
-    logWarning("localization", "no text '" + id + "' in " + StringTable::kFile + " for '" + selectedCode() +
-                                   "' or the fallback '" + fallback_ + "'; showing the id");
+    runtime_->log().warning("localization", "no text '" + id + "' in " + StringTable::kFile + " for '" +
+                                                selectedCode() + "' or the fallback '" + fallback_ +
+                                                "'; showing the id");
   return id;
 }
 

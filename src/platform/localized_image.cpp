@@ -71,7 +71,7 @@ void LocalizedImage::show(const std::string& locale) {
       break;
     }
     if (from.empty())
-      logError(
+      runtime().log().error(
           "LocalizedImage",
           "'" + object().name() + "': no picture " + path +
               (fallback.empty() || fallback == locale ? std::string()

@@ -1,8 +1,11 @@
 #include "platform/log.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/runtime.hpp"
 
 namespace engine {
 
@@ -45,11 +48,11 @@ void Log::closeFile() {
   file_.clear();
 }
 
-void Log::write(LogLevel level, std::string_view source, std::string_view message) {
+void Log::write(LogLevel level, std::string_view source, std::string_view message, std::int64_t frame) {
   if (lines_.size() >= kKeptLines) lines_.erase(lines_.begin(), lines_.begin() + kKeptLines / 2);
-  lines_.push_back({frame_, level, std::string(source), std::string(message)});
-  std::string text = "[frame " + std::to_string(frame_) + "] " + levelName(level) + " " +
-                     std::string(source) + ": " + std::string(message) + "\n";
+  lines_.push_back({frame, level, std::string(source), std::string(message)});
+  std::string text = (frame == LogLine::kNoFrame ? std::string() : "[frame " + std::to_string(frame) + "] ") +
+                     levelName(level) + " " + std::string(source) + ": " + std::string(message) + "\n";
   if (!quiet_) std::fputs(text.c_str(), stderr);
   if (file_.is_open()) {
     errno = 0;
@@ -62,6 +65,11 @@ void Log::write(LogLevel level, std::string_view source, std::string_view messag
       file_.close();
     }
   }
+}
+
+void RunLog::write(LogLevel level, std::string_view source, std::string_view message) {
+  // Before its first frame a run is setting up: its lines count as frame 0's.
+  Log::instance().write(level, source, message, std::max<std::int64_t>(runtime_.frame(), 0));
 }
 
 int Log::count(LogLevel level) const {

@@ -3,7 +3,7 @@
 //   // In the scene: a sprite carrying a PaintSurface, and the container object carrying the relay.
 //   //   {"name": "Nail1", "components": [{"type": "SpriteRenderer", "sprite": "MainGame/Nail"},
 //   //                                    {"type": "PaintSurface"}]}
-//   //   {"name": "PaintContainer", "components": [{"type": "PaintInputRelay", "canvas": "Canvas"}]}
+//   //   {"name": "PaintContainer", "components": [{"type": "PaintInputRelay", "strokeOffset": [-60, 55]}]}
 //   engine::PaintCoordinator& paint = engine::PaintCoordinator::of(runtime());
 //   paint.brush().setTip(runtime().resources().picture("MainGame/BrushTip"));
 //   paint.brush().setColor({0.9f, 0.2f, 0.4f, paint.brush().color().a});   // the alpha is the brush's own
@@ -34,14 +34,16 @@
 // become surface points through the main camera and the sprite's transform (flips included); stamps that miss
 // a surface change nothing on it.
 //
-// The relay. Every frame while enabled (Component::setEnabled), with P the pointer's screen position (pixels,
-// origin bottom-left, y up) and the canvas's pixel rectangle (X, Y, W, H; the canvas object's UIRect, else
-// the canvas's own size about its object: the whole screen for a top-level canvas; the screen when no canvas
-// is given), it reports to the coordinator, in order:
+// The relay. Every frame while enabled (Component::setEnabled), with P the primary pointer's screen position
+// (pixels, origin bottom-left, y up) as the input dispatcher hands it over, it reports to the coordinator, in
+// order:
 //   1. update, then hover at P;
-//   2. pressed this frame: press at P + (-60 X / 1920, 55 Y / 1080), pressure 1;
-//   3. held (the press frame included): drag at P + (-60 W / 1920, 55 H / 1080), pressure 1;
-//   4. released this frame: release at P + (-60 X / 1920, 55 Y / 1080).
+//   2. pressed this frame: press at P, pressure 1;
+//   3. held (the press frame included): drag at P + the stroke offset, pressure 1;
+//   4. released this frame: release at P.
+// The stroke offset ("strokeOffset", default none) is in world units, turned into pixels through the main
+// camera: the salon's [-60, 55] lays the paint 60 pixels left of and 55 above the finger under its camera of
+// one unit a pixel at 1920 x 1080, and proportionally at other sizes, so it stays under the brush cursor.
 // Disabling the relay ends a stroke in progress. events() lists the frame's reports.
 //
 // Trace: a stroke that laid stamps on a surface writes, when it ends, {"event":"paint","object":NAME,
@@ -58,6 +60,7 @@
 #include <vector>
 
 #include "platform/image.hpp"
+#include "platform/input_dispatcher.hpp"
 #include "platform/math.hpp"
 #include "platform/registry.hpp"
 #include "platform/render_device.hpp"
@@ -223,23 +226,25 @@ class PaintCoordinator {
   Vec2 hover_;
 };
 
-// Turns the primary pointer into paint reports (see the usage block). Authored field: "canvas" (an object
-// with a Canvas), settable with setCanvas.
-class PaintInputRelay : public Component {
+// Turns the primary pointer into paint reports (see the usage block). Authored field: "strokeOffset".
+class PaintInputRelay : public Component, public PointerListener {
  public:
-  Handle<Canvas> canvas;
-  void setCanvas(Canvas* c);
-  // The canvas's pixel rectangle the offsets come from.
-  Rect canvasRect() const;
+  // Where the drags land from the finger, in world units of the main camera.
+  Vec2 strokeOffset;
+  // The offset in screen pixels now (none without a main camera).
+  Vec2 screenOffset() const;
   // This frame's reports, in order (empty while disabled).
   const std::vector<PaintInputEvent>& events() const { return events_; }
+
+  PointerReply onPointer(const PointerEvent& event) override;
 
  protected:
   void onCreate() override;
   void onDisable() override;
-  void onUpdate() override;
 
  private:
+  void report(PaintCoordinator& coordinator, PaintInputEvent event);
+
   std::vector<PaintInputEvent> events_;
 };
 

@@ -90,24 +90,17 @@ void PaintCoordinator::handle(const PaintInputEvent& event) {
 
 // --- The relay
 
-void PaintInputRelay::setCanvas(Canvas* c) {
-  canvas = handleOf(c);
-}
-
-Rect PaintInputRelay::canvasRect() const {
-  const Screen& screen = runtime().screen();
-  const auto screenW = static_cast<float>(screen.width()), screenH = static_cast<float>(screen.height());
-  const Canvas* c = canvas.get();
-  if (!c) return {0, 0, screenW, screenH};
-  if (const UIRect* rect = c->getComponent<UIRect>()) return rect->screenRect();
-  const Vec2 size = c->size(), scale = c->scale();
-  const float w = size.x * scale.x, h = size.y * scale.y;
-  const Vec3 at = c->object().position();
-  return {at.x - w / 2, at.y - h / 2, w, h};
+Vec2 PaintInputRelay::screenOffset() const {
+  const Camera* camera = Camera::main(runtime());
+  if (!camera) return {};
+  const float k = camera->pixelsPerUnit();
+  const Vec3 turned = camera->object().rotation().inverse().rotate({strokeOffset.x, strokeOffset.y, 0});
+  return {turned.x * k, turned.y * k};
 }
 
 void PaintInputRelay::onCreate() {
   events_.reserve(8);
+  runtime().pointers().listen(*this, PointerReach::Screen);
 }
 
 void PaintInputRelay::onDisable() {
@@ -117,28 +110,40 @@ void PaintInputRelay::onDisable() {
     coordinator->handle({PaintInputEvent::Kind::Release, coordinator->hoverPosition(), 0});
 }
 
-void PaintInputRelay::onUpdate() {
-  events_.clear();
-  const Input& in = runtime().input();
-  const Vec2 p = in.pointerPosition();
-  const Rect r = canvasRect();
-  // The paint lands up and to the left of the finger, so the finger does not hide it; the press and release
-  // offsets come from the canvas's origin, the drag offset from its size.
-  const Vec2 originOffset{-60 * r.x / 1920, 55 * r.y / 1080};
-  const Vec2 sizeOffset{-60 * r.w / 1920, 55 * r.h / 1080};
-  events_.push_back({PaintInputEvent::Kind::Update, p, 0});
-  events_.push_back({PaintInputEvent::Kind::Hover, p, 0});
-  if (in.pointerWentDown()) events_.push_back({PaintInputEvent::Kind::Press, p + originOffset, 1});
-  if (in.pointerHeld()) events_.push_back({PaintInputEvent::Kind::Drag, p + sizeOffset, 1});
-  if (in.pointerWentUp()) events_.push_back({PaintInputEvent::Kind::Release, p + originOffset, 0});
+void PaintInputRelay::report(PaintCoordinator& coordinator, PaintInputEvent event) {
+  events_.push_back(event);
+  coordinator.handle(event);
+}
+
+PointerReply PaintInputRelay::onPointer(const PointerEvent& event) {
+  if (!event.primary) return PointerReply::Pass;
+  using Kind = PointerEvent::Kind;
+  using Report = PaintInputEvent::Kind;
   PaintCoordinator& coordinator = PaintCoordinator::of(runtime());
-  for (const PaintInputEvent& e : events_)
-    coordinator.handle(e);
+  const Vec2 p = event.screen;
+  switch (event.kind) {
+    case Kind::Hover:
+      // The frame's first report: the list starts afresh.
+      events_.clear();
+      report(coordinator, {Report::Update, p, 0});
+      report(coordinator, {Report::Hover, p, 0});
+      break;
+    case Kind::Down:
+      report(coordinator, {Report::Press, p, 1});
+      break;
+    case Kind::Held:
+      report(coordinator, {Report::Drag, p + screenOffset(), 1});
+      break;
+    case Kind::Up:
+      report(coordinator, {Report::Release, p, 0});
+      break;
+  }
+  return PointerReply::Pass;
 }
 
 void registerPaintTypes(ComponentRegistry& registry) {
   registry.define<PaintSurface>("PaintSurface").field("tool", &PaintSurface::tool);
-  registry.define<PaintInputRelay>("PaintInputRelay").field("canvas", &PaintInputRelay::canvas);
+  registry.define<PaintInputRelay>("PaintInputRelay").field("strokeOffset", &PaintInputRelay::strokeOffset);
 }
 
 }  // namespace engine

@@ -36,7 +36,7 @@ class PhysicsSystem {
     if (!create) return rt.findService<PhysicsSystem>();
     return rt.service<PhysicsSystem>([&rt] {
       auto system = std::make_shared<PhysicsSystem>(rt);
-      rt.addSystem(Phase::FrameStart, "physics2d", [raw = system.get()] { raw->sync(); });
+      rt.addSystem(Phase::Collisions, "physics2d", [raw = system.get()] { raw->sync(); });
       return system;
     });
   }

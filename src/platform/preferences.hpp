@@ -8,15 +8,17 @@
 // The file is one JSON object of whole numbers ({"BGMMuted": 1, "LanguageIdx": 0}), read when the store is
 // made. The game only writes. A write that fails (disk full, read-only folder) is logged; the file keeps what
 // it held before and the new value stays in memory, so nothing already saved is lost. What the store does not
-// understand is kept too: entries that are not whole numbers are written back untouched; a file that cannot
-// be read or is not a JSON object is renamed to "prefs.json.broken" (then ".broken-2" ...) and logged before
-// anything is written (one that cannot even be renamed is never overwritten: the run keeps its values in
-// memory). A "prefs.json" that is a symbolic link is written through. Temporary files an interrupted write
-// left behind are removed when the store is made.
+// understand is kept too: entries that are not whole numbers are written back byte for byte as they came (so
+// a rewrite never grows them); a file that cannot be read, is over 1 MiB, nests deeper than the content
+// files may (64 levels) or is not a JSON object is renamed to "prefs.json.broken" (then ".broken-2" ...) and
+// logged before anything is written (one that cannot even be renamed is never overwritten: the run keeps its
+// values in memory). A read-only "prefs.json" is read and left alone, and that is logged once. A
+// "prefs.json" that is a symbolic link is written through, the file it points to keeping its owner and mode.
+// Temporary files an interrupted write left behind are removed when the store is made, once they are stale
+// (atomic_file.hpp: another instance's write in flight is left alone).
 #pragma once
 
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 
 namespace engine {
@@ -49,9 +51,9 @@ class Preferences {
   std::string folder_;
   Trace* trace_;
   std::map<std::string, int> values_;
-  // The entries of the file that are not whole numbers, written back as they were.
-  nlohmann::json others_ = nlohmann::json::object();
-  // The file could not be read nor moved aside: it is never overwritten.
+  // The entries of the file that are not whole numbers: their JSON text as it stood in the file.
+  std::map<std::string, std::string> others_;
+  // The file is read-only, or could not be read nor moved aside: it is never overwritten.
   bool readOnly_ = false;
   bool lastWriteOk_ = true;
 };

@@ -48,7 +48,7 @@ bool reaches(Vec2 centre, Vec2 size, float degrees, const PixelRect& area) {
 Renderer::Renderer(Runtime& runtime, RenderDevice& device) : runtime_(runtime), device_(device) {
   systemId_ = runtime_.addSystem(Phase::Render, "Renderer", [this] { renderPhase(); });
   // Shown last, so that screenshot hooks and end-of-frame waits still read the finished frame.
-  presentSystemId_ = runtime_.addSystem(Phase::FrameEnd, "Renderer.present", [this] {
+  presentSystemId_ = runtime_.addSystem(Phase::Present, "Renderer.present", [this] {
     if (!presentPending_) return;
     presentPending_ = false;
     device_.present();

@@ -19,20 +19,6 @@ namespace {
 // Routine slots made room for when a runtime is made.
 constexpr std::size_t kRoutinesReserved = 64;
 
-thread_local Runtime* runningNow = nullptr;
-
-// Marks `rt` as the runtime running on this thread for a frame or a load; nests (a load inside a frame).
-class RunningScope {
- public:
-  explicit RunningScope(Runtime& rt) : previous_(runningNow) { runningNow = &rt; }
-  ~RunningScope() { runningNow = previous_; }
-  RunningScope(const RunningScope&) = delete;
-  RunningScope& operator=(const RunningScope&) = delete;
-
- private:
-  Runtime* previous_;
-};
-
 template <class T>
 T& requireService(T* service, const char* what) {
   if (!service) throw AccessError(std::string("this run has no ") + what);
@@ -40,10 +26,6 @@ T& requireService(T* service, const char* what) {
 }
 
 }  // namespace
-
-Runtime* Runtime::running() {
-  return runningNow;
-}
 
 Resources& Runtime::resources() {
   return requireService(services_.resources, "resource store");
@@ -70,7 +52,6 @@ Runtime::Runtime(const ComponentRegistry& registry, RuntimeOptions options)
 
 Runtime::~Runtime() {
   // Tear the scene down with its hooks so components release what they hold while the runtime still exists.
-  RunningScope scope(*this);
   inFrame_ = true;
   for (std::size_t i = roots_.size(); i-- > 0;)
     destroyNow(*roots_[i]);
@@ -86,9 +67,7 @@ Runtime::~Runtime() {
 // The frame. The order below is the contract documented in docs/architecture.md.
 
 void Runtime::step() {
-  RunningScope scope(*this);
   ++frame_;
-  Log::instance().setFrame(frame_);
   trace_.setFrame(frame_);
   inFrame_ = true;
 
@@ -97,7 +76,7 @@ void Runtime::step() {
   screen_.applyPendingResolution();
   input_.beginFrame();
   events_.clear();
-  if (inputSource_) inputSource_->poll(frame_, events_);
+  if (inputSource_) inputSource_->poll(*this, events_);
   for (const auto& e : events_) {
     if (e.kind == RawInputEvent::Kind::Resize)
       guard("screen resize", [&] { screen_.setSize({static_cast<int>(e.x), static_cast<int>(e.y)}); });
@@ -116,6 +95,7 @@ void Runtime::step() {
   haveLastFrame_ = true;
   int physicsSteps = clock_.beginFrame(frame_, real);
   runSystems(Phase::FrameStart);
+  runSystems(Phase::Collisions);
 
   // 3. Physics steps, accumulated from game time (none while the clock is stopped).
   if (physicsSteps > 0) snapshotComponents();
@@ -126,21 +106,26 @@ void Runtime::step() {
     resumeRoutines(RoutinePass::PhysicsStep);
   }
 
-  // 4-5. Start, then frame steps. Components created during this phase start next frame.
+  // 4-5. Start, then the pointer and the frame steps. Components created during this phase start next frame.
   snapshotComponents();
   for (Component* c : snapshot_)
     if (!c->started_ && c->isActiveAndEnabled()) {
       c->started_ = true;
       callHook(*c, "onStart", [c] { c->onStart(); });
     }
+  // 5a. The pointer goes to its listeners after the starts, so a control shown in the last frame hears this
+  // frame's press, and before the frame steps, so a controller's step sees this frame's clicks already made.
+  pointers_.dispatch(input_);
   for (Component* c : snapshot_)
     if (c->started_ && c->isActiveAndEnabled()) callHook(*c, "onUpdate", [c] { c->onUpdate(); });
 
   // 6. Routines resume after the frame steps, so a wait started in onUpdate counts from this frame.
   resumeRoutines(RoutinePass::Frame);
 
-  // 7. Animation after game code, so a state played this frame is sampled this frame.
-  runSystems(Phase::Animate);
+  // 7. Animation after game code, so a state played this frame is sampled this frame; skeletons after the
+  // animators, so a skeleton animation set by a clip event is sampled this frame too.
+  runSystems(Phase::Animators);
+  runSystems(Phase::Skeletons);
 
   // 8. Rendering, then after-render hooks and screenshot hooks.
   runSystems(Phase::Render);
@@ -159,6 +144,9 @@ void Runtime::step() {
   completeLoad();
   flushDestroys();
 
+  // 12. The frame is shown and its sound mixed once nothing can change it any more.
+  runSystems(Phase::Present);
+  runSystems(Phase::AudioMix);
   runSystems(Phase::FrameEnd);
   inFrame_ = false;
 }
@@ -214,7 +202,7 @@ void Runtime::requestQuit() {
 }
 
 void Runtime::reportError(std::string_view handler, std::string_view message) {
-  logError(handler, message);
+  log_.error(handler, message);
   trace_.error(message, handler);
 }
 
@@ -452,7 +440,6 @@ void Runtime::loadScene(const std::string& name) {
 
 void Runtime::loadSceneNow(const std::string& name) {
   if (inFrame_) throw AccessError("loadSceneNow('" + name + "') called inside a frame; use loadScene");
-  RunningScope scope(*this);
   performLoad(name);
   flushDestroys();
 }

@@ -15,13 +15,15 @@
 //
 // The order of one frame (step()) is written once, in Runtime::step, and documented in docs/architecture.md:
 // clang-format off
-//  1. input: the frame's events are applied            2. clock: frame time, physics step count
-//  3. physics steps: systems, onFixedUpdate, routines waiting for a physics step
-//  4. onStart of components not yet started           5. onUpdate
+//  1. input: the frame's events are applied            2. clock: frame time, physics step count; then the
+//                                                         systems of FrameStart and Collisions
+//  3. physics steps: PhysicsStep systems, onFixedUpdate, routines waiting for a physics step
+//  4. onStart of components not yet started           5. the pointer's dispatch, then onUpdate
 //  6. routines waiting for a frame, seconds or an operation
-//  7. animation systems                               8. rendering systems, then onAfterRender, then screenshot hooks
+//  7. Animators, then Skeletons                       8. Render, then onAfterRender, then AfterRender (screenshots)
 //  9. routines waiting for the end of the frame       10. deferred destroys
-// 11. scene-load completion (and the destroys it caused)  12. end-of-frame systems (audio mixing)
+// 11. scene-load completion (and the destroys it caused)
+// 12. Present, then AudioMix, then FrameEnd
 // clang-format on
 #pragma once
 
@@ -37,6 +39,8 @@
 
 #include "platform/clock.hpp"
 #include "platform/input.hpp"
+#include "platform/input_dispatcher.hpp"
+#include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/registry.hpp"
 #include "platform/routine.hpp"
@@ -75,8 +79,21 @@ struct RuntimeServices {
   Renderer* renderer = nullptr;
 };
 
-// Where an engine system runs in the frame (see the frame order above).
-enum class Phase { FrameStart, PhysicsStep, Animate, Render, AfterRender, FrameEnd };
+// Where an engine system runs in the frame, in the order Runtime::step runs them (the frame order above).
+// Each engine facility has a place of its own, so the order does not depend on which facility a scene
+// happens to make first; systems of one place run in the order they were added.
+enum class Phase {
+  FrameStart,   // after the clock: the host's (the device's frame takes the screen's size; screenshots due)
+  Collisions,   // then the collision world takes the colliders where game code left them
+  PhysicsStep,  // each physics step
+  Animators,    // animators advance and fire their clip events, after the game code
+  Skeletons,    // then skeleton views, so an animation a clip event sets is sampled this frame
+  Render,       // the renderer draws
+  AfterRender,  // after onAfterRender: the host's screenshots
+  Present,      // after the scene load: the renderer shows the frame
+  AudioMix,     // the audio loopback mixes the frame's sound
+  FrameEnd,     // last: the localization system finishes its initialisation
+};
 
 class Runtime {
  public:
@@ -85,14 +102,14 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // The runtime running a frame or a scene load on this thread right now, or nullptr. Only for code that is
-  // handed no runtime (a bare Singleton<T>::Instance()); everything else uses the runtime it was given.
-  static Runtime* running();
-
   Clock& clock() { return clock_; }
   Input& input() { return input_; }
+  // The pointer's listeners (see input_dispatcher.hpp).
+  InputDispatcher& pointers() { return pointers_; }
   Random& random() { return random_; }
   Trace& trace() { return trace_; }
+  // This run's log: its lines carry this runtime's frame.
+  RunLog& log() { return log_; }
   // The size of the frame the game draws, and resolution requests (carried out at the start of a frame).
   Screen& screen() { return screen_; }
   const ComponentRegistry& registry() const { return registry_; }
@@ -297,9 +314,11 @@ class Runtime {
   const ComponentRegistry& registry_;
   RuntimeOptions options_;
   Trace trace_;
+  RunLog log_{*this};
   Clock clock_{&trace_};
   Screen screen_{&trace_};
   Input input_;
+  InputDispatcher pointers_{*this};
   Random random_;
   InputSource* inputSource_ = nullptr;
   std::vector<RawInputEvent> events_;

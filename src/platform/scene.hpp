@@ -177,6 +177,8 @@ class Component : public std::enable_shared_from_this<Component> {
   void setEnabled(bool enabled);
   // Enabled, and its object active in the running scene.
   bool isActiveAndEnabled() const;
+  // onStart has run (it runs before the component's first frame step).
+  bool started() const { return started_; }
   // The registered type name ("MainGameScript"), or the C++ name for unregistered types.
   std::string typeName() const;
   bool isDestroyed() const { return !owner_ || owner_->isDestroyed(); }

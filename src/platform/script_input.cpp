@@ -60,6 +60,9 @@ constexpr Verb kVerbs[] = {
     {"quit", ScriptInput::Step::Kind::Quit, 0},
     {"tap-object", ScriptInput::Step::Kind::TapObject, 1},
     {"resize", ScriptInput::Step::Kind::Resize, 2},
+    {"fullscreen", ScriptInput::Step::Kind::Fullscreen, 0},
+    {"blur", ScriptInput::Step::Kind::Blur, 0},
+    {"focus", ScriptInput::Step::Kind::Focus, 0},
 };
 
 [[noreturn]] void failAt(const std::string& file, int line, const std::string& what) {
@@ -165,7 +168,11 @@ std::int64_t ScriptInput::lastFrame() const {
   return last;
 }
 
-void ScriptInput::poll(std::int64_t frame, std::vector<RawInputEvent>& out) {
+void ScriptInput::poll(Runtime& runtime, std::vector<RawInputEvent>& out) {
+  pollAt(runtime, runtime.frame(), out);
+}
+
+void ScriptInput::pollAt(Runtime& runtime, std::int64_t frame, std::vector<RawInputEvent>& out) {
   // Releases of last frame's taps come first: they belong to an earlier line.
   if (!pendingUps_.empty() && frame > pendingFrame_) {
     out.insert(out.end(), pendingUps_.begin(), pendingUps_.end());
@@ -192,10 +199,19 @@ void ScriptInput::poll(std::int64_t frame, std::vector<RawInputEvent>& out) {
       case Step::Kind::Resize:
         out.push_back({RawInputEvent::Kind::Resize, s.position.x, s.position.y});
         break;
+      case Step::Kind::Fullscreen:
+        out.push_back({RawInputEvent::Kind::Fullscreen, -1, 0});
+        break;
+      case Step::Kind::Blur:
+        out.push_back({RawInputEvent::Kind::FocusLost, 0, 0});
+        break;
+      case Step::Kind::Focus:
+        out.push_back({RawInputEvent::Kind::FocusGained, 0, 0});
+        break;
       case Step::Kind::Tap:
       case Step::Kind::TapObject: {
         Vec2 at = s.position;
-        if (s.kind == Step::Kind::TapObject && !resolve(s, at)) break;
+        if (s.kind == Step::Kind::TapObject && !resolve(runtime, s, at)) break;
         out.push_back(pointer(RawInputEvent::Kind::PointerDown, at));
         pendingUps_.push_back(pointer(RawInputEvent::Kind::PointerUp, at));
         pendingFrame_ = frame;
@@ -205,26 +221,24 @@ void ScriptInput::poll(std::int64_t frame, std::vector<RawInputEvent>& out) {
   }
 }
 
-bool ScriptInput::resolve(const Step& step, Vec2& screen) const {
+bool ScriptInput::resolve(Runtime& runtime, const Step& step, Vec2& screen) const {
   // Named only in a message, so that a tap costs no heap call.
   auto where = [&] { return name_ + ":" + std::to_string(step.line); };
-  // Polled inside the frame of the runtime this script feeds.
-  Runtime* rt = Runtime::running();
-  SceneObject* object = rt ? rt->find(step.object) : nullptr;
+  SceneObject* object = runtime.find(step.object);
   if (!object) {
-    logError("input", where() + ": tap-object: no active object named '" + step.object + "' at frame " +
-                          std::to_string(step.frame));
+    runtime.log().error("input", where() + ": tap-object: no active object named '" + step.object +
+                                     "' at frame " + std::to_string(step.frame));
     return false;
   }
   // Where the tap landed, so a recorded session can be replayed as plain taps (the browser test does).
   const auto found = [&](Vec2 at) {
     char text[64];
     std::snprintf(text, sizeof text, " at %.2f %.2f", at.x, at.y);
-    logInfo("input", where() + ": tap-object " + step.object + text);
+    runtime.log().info("input", where() + ": tap-object " + step.object + text);
     screen = at;
     return true;
   };
-  const Camera* camera = Camera::main(*rt);
+  const Camera* camera = Camera::main(runtime);
   Vec3 world;
   if (camera && colliderCentre(*object, world)) return found(camera->worldToScreenPoint(world).xy());
   if (const auto* rect = object->getComponent<UIRect>()) {
@@ -232,8 +246,8 @@ bool ScriptInput::resolve(const Step& step, Vec2& screen) const {
     return found({r.x + r.w / 2, r.y + r.h / 2});
   }
   if (camera) return found(camera->worldToScreenPoint(object->position()).xy());
-  logError("input", where() + ": tap-object: '" + step.object +
-                        "' has no UI rectangle and there is no camera to place it on the screen");
+  runtime.log().error("input", where() + ": tap-object: '" + step.object +
+                                   "' has no UI rectangle and there is no camera to place it on the screen");
   return false;
 }
 

@@ -20,7 +20,7 @@ class SkeletonSystem {
   static std::shared_ptr<SkeletonSystem> of(Runtime& rt) {
     return rt.service<SkeletonSystem>([&rt] {
       auto system = std::make_shared<SkeletonSystem>(rt);
-      rt.addSystem(Phase::Animate, "skeletons", [raw = system.get()] { raw->run(); });
+      rt.addSystem(Phase::Skeletons, "skeletons", [raw = system.get()] { raw->run(); });
       return system;
     });
   }

@@ -11,13 +11,6 @@ namespace engine {
 
 namespace {
 
-// Whether the UI hit at `screen` is `o` or lies under it.
-bool hitsSubtree(const SceneObject& o, Vec2 screen) {
-  for (const SceneObject* hit = uiObjectAt(o.runtime(), screen); hit; hit = hit->parent())
-    if (hit == &o) return true;
-  return false;
-}
-
 void callWithValue(const ComponentRegistry& registry, const Button::Binding& b, float value) {
   SceneObject* target = b.target.get();
   if (!target) throw AccessError("the target of '" + b.op + "' is missing or destroyed");
@@ -96,6 +89,10 @@ std::size_t Slider::addListener(std::function<void(float)> listener) {
   return listeners_.size() - 1;
 }
 
+void Slider::addReleaseListener(std::function<void(float)> listener) {
+  releaseListeners_.push_back(std::move(listener));
+}
+
 void Slider::apply(float v, bool notify) {
   const float clamped = std::clamp(v, lo(), hi());
   const bool changed = clamped != value_;
@@ -134,13 +131,31 @@ void Slider::placeHandle() {
 
 void Slider::beginDrag(Vec2 screen) {
   dragging_ = true;
+  dragFrame_ = hasObject() && object().inScene() ? runtime().frame() : -1;
   setValue(valueAtScreen(screen));
+}
+
+void Slider::dragTo(Vec2 screen) {
+  if (dragging_) setValue(valueAtScreen(screen));
+}
+
+void Slider::endDrag() {
+  if (!dragging_) return;
+  dragging_ = false;
+  if (!hasObject() || !object().inScene()) return;
+  const std::string handler = "Slider.onRelease on '" + object().name() + "'";
+  // Copies: a listener may change this slider's listeners.
+  const std::vector<std::function<void(float)>> calls = releaseListeners_;
+  const float now = value_;
+  for (const auto& call : calls)
+    if (call) runtime().guard(handler, [&] { call(now); });
 }
 
 void Slider::onCreate() {
   // Authored values arrive in any order: the value is brought into the range once they are all read.
   value_ = std::clamp(std::isnan(value_) ? lo() : value_, lo(), hi());
   placeHandle();
+  listenToPointer();
 }
 
 void Slider::onDisable() {
@@ -148,22 +163,53 @@ void Slider::onDisable() {
 }
 
 void Slider::onUpdate() {
-  const Input& in = runtime().input();
-  if (in.pointerWentDown() && hitsSubtree(object(), in.pointerPosition())) {
-    beginDrag(in.pointerPosition());
-  } else if (dragging_ && in.pointerHeld()) {
-    setValue(valueAtScreen(in.pointerPosition()));
-  }
-  if (!in.pointerHeld()) dragging_ = false;
   placeHandle();
 }
 
-void SliderClicker::onUpdate() {
-  const Input& in = runtime().input();
-  if (!in.pointerWentDown() || !hitsSubtree(object(), in.pointerPosition())) return;
+PointerReply Slider::onPointer(const PointerEvent& event) {
+  using Kind = PointerEvent::Kind;
+  if (!event.primary) return PointerReply::Pass;
+  switch (event.kind) {
+    case Kind::Down:
+      if (!interactable || !event.target) return PointerReply::Pass;
+      beginDrag(event.screen);
+      return PointerReply::Capture;
+    case Kind::Held:
+      if (dragFrame_ != runtime().frame()) dragTo(event.screen);
+      return PointerReply::Pass;
+    case Kind::Up:
+      if (!event.target) endDrag();  // the capture's release, wherever it is
+      return PointerReply::Pass;
+    case Kind::Hover:
+      return PointerReply::Pass;
+  }
+  return PointerReply::Pass;
+}
+
+void SliderClicker::onCreate() {
+  listenToPointer();
+}
+
+PointerReply SliderClicker::onPointer(const PointerEvent& event) {
+  using Kind = PointerEvent::Kind;
+  if (!event.primary) return PointerReply::Pass;
   engine::Slider* slider = Slider.get();
-  if (!slider) throw AccessError("SliderClicker on '" + object().name() + "' has no slider");
-  slider->beginDrag(in.pointerPosition());
+  switch (event.kind) {
+    case Kind::Down:
+      if (!interactable || !event.target) return PointerReply::Pass;
+      if (!slider) throw AccessError("SliderClicker on '" + object().name() + "' has no slider");
+      slider->beginDrag(event.screen);
+      return PointerReply::Capture;
+    case Kind::Held:
+      if (slider && slider->dragFrame_ != runtime().frame()) slider->dragTo(event.screen);
+      return PointerReply::Pass;
+    case Kind::Up:
+      if (slider && !event.target) slider->endDrag();
+      return PointerReply::Pass;
+    case Kind::Hover:
+      return PointerReply::Pass;
+  }
+  return PointerReply::Pass;
 }
 
 void registerSliderTypes(ComponentRegistry& registry) {
@@ -171,10 +217,13 @@ void registerSliderTypes(ComponentRegistry& registry) {
       .field("value", &Slider::value_)
       .field("minValue", &Slider::minValue_)
       .field("maxValue", &Slider::maxValue_)
+      .field<bool>("interactable", &Slider::interactable)
       .field("handleRect", &Slider::handleRect)
       .field("onValueChanged", &Slider::onValueChanged)
       .op("setValue", &Slider::setValue);
-  registry.define<SliderClicker>("SliderClicker").field("Slider", &SliderClicker::Slider);
+  registry.define<SliderClicker>("SliderClicker")
+      .field("Slider", &SliderClicker::Slider)
+      .field<bool>("interactable", &SliderClicker::interactable);
 }
 
 }  // namespace engine

@@ -4,17 +4,19 @@
 //   slider.addListener([this](float v) { OnBrushSizeSlider(v); });
 //   slider.setValue(0.7f);              // clamped to [minValue, maxValue]; listeners run when it changed
 //   float v = slider.value();
+//   slider.addReleaseListener([this](float v) { ... });   // the player let go of the handle at v
 //
-// Authored fields: "value", "minValue", "maxValue", "handleRect" (the object moved along the slider to show
-// the value), "onValueChanged" (bindings as on a Button: {"target", "component", "op", "arg"}; an operation
-// taking a float is called with the new value and needs no "arg"; others get their own "arg", which an int
-// operation must give).
+// Authored fields: "value", "minValue", "maxValue", "interactable", "handleRect" (the object moved along the
+// slider to show the value), "onValueChanged" (bindings as on a Button: {"target", "component", "op", "arg"};
+// an operation taking a float is called with the new value and needs no "arg"; others get their own "arg",
+// which an int operation must give).
 //
 // The slider's own UIRect is its track, left (minimum) to right (maximum). The handle object's centre is kept
 // on the track at the value's place, each frame and whenever the value changes. A press on the track or on
 // the handle (the pointer hitting the slider's object or a descendant first, as buttons see it) starts a
-// drag: the value jumps to the pressed point and follows the pointer while it is held. A SliderClicker on
-// another object hands presses on that object to its slider the same way.
+// drag: the value jumps to the pressed point and follows the pointer while it is held (the slider captures
+// the pointer, see input_dispatcher.hpp). A SliderClicker on another object hands presses on that object to
+// its slider the same way. Either takes the press from the canvas's other listeners.
 //
 // Range: the value always lies between the smaller and the larger of minValue and maxValue, so a minimum set
 // above the maximum narrows nothing away and never throws; changing either bound clamps the value again (and
@@ -23,9 +25,11 @@
 // in the order bindings first, then listeners added in code.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "platform/control.hpp"
 #include "platform/math.hpp"
 #include "platform/registry.hpp"
 #include "platform/scene.hpp"
@@ -43,12 +47,12 @@ struct FieldCodec<SliderBinding> {
   static void remap(SliderBinding& b, const CloneMap& map) { FieldCodec<Button::Binding>::remap(b, map); }
 };
 
-class Slider : public Component {
+class Slider : public Control {
  public:
   Slider() = default;
   // A copy keeps the authored fields and bindings, not the code listeners or a drag in progress.
   Slider(const Slider& other)
-      : Component(other),
+      : Control(other),
         handleRect(other.handleRect),
         onValueChanged(other.onValueChanged),
         value_(other.value_),
@@ -74,14 +78,26 @@ class Slider : public Component {
 
   // Code listeners, called after the bindings; returns the listener's index.
   std::size_t addListener(std::function<void(float)> listener);
-  void removeAllListeners() { listeners_.clear(); }
+  // Called with the value when a drag ends because the pointer was let go (not when the slider is hidden
+  // mid-drag), inside the error boundary like the value listeners.
+  void addReleaseListener(std::function<void(float)> listener);
+  void removeAllListeners() {
+    listeners_.clear();
+    releaseListeners_.clear();
+  }
 
   // A drag from screen point `screen` (pixels, bottom-left origin): the value jumps there and follows the
   // pointer while it is held.
   void beginDrag(Vec2 screen);
+  // The drag goes on to `screen` (nothing when no drag runs); endDrag ends it, and the release listeners hear
+  // the value when one ran.
+  void dragTo(Vec2 screen);
+  void endDrag();
   bool dragging() const { return dragging_; }
   // The value the track's point under `screen` stands for.
   float valueAtScreen(Vec2 screen) const;
+
+  PointerReply onPointer(const PointerEvent& event) override;
 
  protected:
   void onCreate() override;
@@ -90,6 +106,7 @@ class Slider : public Component {
 
  private:
   friend void registerSliderTypes(ComponentRegistry& registry);
+  friend class SliderClicker;
   static float checked(float v, const char* what);
   void apply(float v, bool notify);
   void placeHandle();
@@ -100,16 +117,20 @@ class Slider : public Component {
   float minValue_ = 0;
   float maxValue_ = 1;
   bool dragging_ = false;
+  std::int64_t dragFrame_ = -1;  // the frame the drag began in: its press has set the value already
   std::vector<std::function<void(float)>> listeners_;
+  std::vector<std::function<void(float)>> releaseListeners_;
 };
 
-// Hands a press on its object to `Slider` as a drag. Authored field: "Slider".
-class SliderClicker : public Component {
+// Hands a press on its object to `Slider` as a drag. Authored fields: "Slider", "interactable".
+class SliderClicker : public Control {
  public:
   Handle<engine::Slider> Slider;
 
+  PointerReply onPointer(const PointerEvent& event) override;
+
  protected:
-  void onUpdate() override;
+  void onCreate() override;
 };
 
 // Registers "Slider" and "SliderClicker" with their authored fields.

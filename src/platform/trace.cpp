@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 namespace engine {
 
@@ -164,6 +165,28 @@ void Trace::emit() {
   if (file_.is_open()) write(line_);
 }
 
+void Trace::event(std::string_view name, std::initializer_list<TraceField> fields) {
+  if (!begin(name)) return;
+  for (const TraceField& field : fields) {
+    key(field.key());
+    std::visit(
+        [this](auto value) {
+          using T = decltype(value);
+          if constexpr (std::is_same_v<T, std::string_view>) {
+            text(value);
+          } else if constexpr (std::is_same_v<T, float>) {
+            number(value);
+          } else if constexpr (std::is_same_v<T, long long>) {
+            integer(value);
+          } else {
+            boolean(value);
+          }
+        },
+        field.value());
+  }
+  emit();
+}
+
 void Trace::scene(std::string_view name) {
   if (!begin("scene")) return;
   key("name"), text(name);
@@ -172,16 +195,6 @@ void Trace::scene(std::string_view name) {
 void Trace::timescale(float value) {
   if (!begin("timescale")) return;
   key("value"), number(value);
-  emit();
-}
-void Trace::transition(std::string_view phase) {
-  if (!begin("transition")) return;
-  key("phase"), text(phase);
-  emit();
-}
-void Trace::stage(int value) {
-  if (!begin("stage")) return;
-  key("value"), integer(value);
   emit();
 }
 void Trace::pref(std::string_view name, int value) {
@@ -261,12 +274,6 @@ void Trace::active(std::string_view object, bool value) {
   key("value"), boolean(value);
   emit();
 }
-void Trace::state(std::string_view object, std::string_view name) {
-  if (!begin("state")) return;
-  key("object"), text(object);
-  key("name"), text(name);
-  emit();
-}
 
 void Trace::paint(std::string_view object, std::string_view tool, int stamps) {
   if (!begin("paint")) return;
@@ -294,6 +301,18 @@ void Trace::screen(int width, int height) {
 void Trace::locale(std::string_view code) {
   if (!begin("locale")) return;
   key("code"), text(code);
+  emit();
+}
+
+void Trace::fullscreen(bool on) {
+  if (!begin("fullscreen")) return;
+  key("on"), boolean(on);
+  emit();
+}
+
+void Trace::focus(bool focused) {
+  if (!begin("focus")) return;
+  key("focused"), boolean(focused);
   emit();
 }
 

@@ -3,6 +3,10 @@
 //
 //   runtime.trace().openFile("t.jsonl", error);
 //   runtime.trace().sound("button", "effect", 1.0f);   // {"frame":12,"event":"sound","clip":"button",...}
+//   runtime.trace().event("stage", {{"value", 3}});     // {"frame":12,"event":"stage","value":3}
+//
+// The engine writes its own events (scenes, sounds, files ...); the game's events go through event(), with
+// the names and fields the game chooses.
 //
 // A line is formatted only when something reads it (an open file, or kept lines), into a buffer the trace
 // reuses, so tracing makes no heap calls in a frame unless lines are kept.
@@ -10,11 +14,33 @@
 
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace engine {
+
+// One field of an event: its key and a text, a number, a whole number or a truth value, in the line as
+// `"key":value`. The texts are not copied: a field lives as long as the call it is written in.
+class TraceField {
+ public:
+  TraceField(std::string_view key, std::string_view text) : key_(key), value_(text) {}
+  TraceField(std::string_view key, const char* text) : key_(key), value_(std::string_view(text)) {}
+  TraceField(std::string_view key, const std::string& text) : key_(key), value_(std::string_view(text)) {}
+  TraceField(std::string_view key, float number) : key_(key), value_(number) {}
+  TraceField(std::string_view key, int whole) : key_(key), value_(static_cast<long long>(whole)) {}
+  TraceField(std::string_view key, long long whole) : key_(key), value_(whole) {}
+  TraceField(std::string_view key, bool truth) : key_(key), value_(truth) {}
+
+  std::string_view key() const { return key_; }
+  const std::variant<std::string_view, float, long long, bool>& value() const { return value_; }
+
+ private:
+  std::string_view key_;
+  std::variant<std::string_view, float, long long, bool> value_;
+};
 
 class Trace {
  public:
@@ -34,13 +60,11 @@ class Trace {
   // Whether events are written anywhere (a file is open or lines are kept); otherwise they cost nothing.
   bool enabled() const { return keep_ || holding_ || file_.is_open(); }
 
+  // Writes {"frame":N,"event":"<name>", then each field in order}.
+  void event(std::string_view name, std::initializer_list<TraceField> fields);
+
   void scene(std::string_view name);
   void timescale(float value);
-  // The tiled transition reached `phase`: "fill" (started covering), "covered", "reveal" (started
-  // uncovering), "clear" (every tile gone).
-  void transition(std::string_view phase);
-  // The game's chosen stage changed to `value`.
-  void stage(int value);
   void pref(std::string_view key, int value);
   // A file was written: its path and size in bytes.
   void file(std::string_view path, std::uint64_t bytes);
@@ -53,14 +77,17 @@ class Trace {
   void soundStop(std::string_view kind);
   void anim(std::string_view object, std::string_view state, float speed);
   void active(std::string_view object, bool value);
-  // A state machine on `object` entered the state `name`.
-  void state(std::string_view object, std::string_view name);
   // A skeleton view's skin or animation was set: the view's state after the change.
   void skeleton(std::string_view object, std::string_view skin, std::string_view animation, bool loop);
   // A paint stroke ended on a surface it changed: `tool` "brush" or "erase", `stamps` that landed on it.
   void paint(std::string_view object, std::string_view tool, int stamps);
   void screen(int width, int height);
   void locale(std::string_view code);
+  // The window went full screen (`on`) or back to a window.
+  void fullscreen(bool on);
+  // The player left the game (another window, a hidden page: `focused` false, its time and sound paused)
+  // or came back.
+  void focus(bool focused);
   // Game code gave the image on `object` the picture at `path` (`found` false: there is none).
   void picture(std::string_view object, std::string_view path, bool found);
 

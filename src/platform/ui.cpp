@@ -69,26 +69,11 @@ struct Raycast {
   }
 };
 
-// The button a pointer at `screen` would press: the nearest enabled one on the hit object or its ancestors.
-Button* buttonAt(Runtime& rt, Vec2 screen) {
-  for (SceneObject* o = uiObjectAt(rt, screen); o; o = o->parent())
+// The button a press on `hit` reaches: the nearest enabled one on the hit object or its ancestors.
+Button* buttonOn(SceneObject* hit) {
+  for (SceneObject* o = hit; o; o = o->parent())
     if (Button* b = o->getComponent<Button>(); b && b->enabled()) return b;
   return nullptr;
-}
-
-// The button this frame's pointer event reaches: one raycast a frame, shared by every button.
-struct PointerTarget {
-  std::int64_t frame = -1;
-  Handle<Button> button;
-};
-
-Button* buttonUnderPointer(Runtime& rt) {
-  auto target = rt.service<PointerTarget>([] { return std::make_shared<PointerTarget>(); });
-  if (target->frame != rt.frame()) {
-    target->frame = rt.frame();
-    target->button = handleOf(buttonAt(rt, rt.input().pointerPosition()));
-  }
-  return target->button.get();
 }
 
 void callBinding(const ComponentRegistry& registry, const Button::Binding& b) {
@@ -203,6 +188,10 @@ void Button::click() {
     if (call) rt.guard(handler, call);
 }
 
+void Button::onCreate() {
+  listenToPointer();
+}
+
 void Button::onEnable() {
   pressed_ = false;
 }
@@ -211,21 +200,24 @@ void Button::onDisable() {
   pressed_ = false;
 }
 
-void Button::onUpdate() {
-  Runtime& rt = runtime();
-  const Input& in = rt.input();
-  if (!in.pointerWentDown() && !in.pointerWentUp()) return;
+PointerReply Button::onPointer(const PointerEvent& event) {
+  using Kind = PointerEvent::Kind;
+  if (!event.primary || (event.kind != Kind::Down && event.kind != Kind::Up)) return PointerReply::Pass;
+  // A disabled button lets the press through to an enabled one above it.
+  if (event.target && buttonOn(event.target) != this) return PointerReply::Pass;
   if (!interactable) {
     pressed_ = false;
-    return;
+    return PointerReply::Consume;
   }
-  const bool over = buttonUnderPointer(rt) == this;
-  if (in.pointerWentDown()) pressed_ = over;
-  if (in.pointerWentUp()) {
-    const bool clicked = pressed_ && over;
-    pressed_ = false;
-    if (clicked) click();
+  const bool over = buttonOn(event.canvasHit) == this;
+  if (event.kind == Kind::Down) {
+    pressed_ = over;
+    return over ? PointerReply::Capture : PointerReply::Pass;
   }
+  const bool clicked = pressed_ && over;
+  pressed_ = false;
+  if (clicked) click();
+  return over ? PointerReply::Consume : PointerReply::Pass;
 }
 
 SceneObject* uiObjectAt(Runtime& rt, Vec2 screen) {
@@ -304,7 +296,7 @@ void registerUITypes(ComponentRegistry& registry) {
       .field("color", &UIImage::color)
       .field("raycastTarget", &UIImage::raycastTarget);
   registry.define<Button>("Button")
-      .field("interactable", &Button::interactable)
+      .field<bool>("interactable", &Button::interactable)
       .field("onClick", &Button::onClick);
 }
 

@@ -13,17 +13,20 @@
 //
 // A Button calls its bound operations when the primary pointer went down on it and goes up on it. "On it"
 // means the pointer hits the button's object or one of its descendants first: the hit is the topmost active
-// raycast-target image (or image-less button) in drawing order, so a panel drawn over a button shields it.
+// raycast-target image (or image-less button) in drawing order, so a panel drawn over a button shields it;
+// the nearest enabled button above the hit takes the press (the input dispatcher's canvas listeners).
 // Its bindings are authored ("onClick": [{"target": "MainGameManager", "component": "MainGameScript", "op":
 // "btnNext", "arg": 0}]; "target" is an object id or path of the file, "component" a registered type name
 // (omitted: the first component of the target that has the operation), "arg" an int, a number, a string or
-// absent) or added in code. Buttons do not consume the pointer: the game's own pointer reads see every press.
+// absent) or added in code. A button consumes the presses it takes among the canvas's listeners; the world's
+// listeners and the screen's still hear them (input_dispatcher.hpp).
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/control.hpp"
 #include "platform/math.hpp"
 #include "platform/registry.hpp"
 #include "platform/resources.hpp"
@@ -91,7 +94,7 @@ class UIImage : public Component {
 };
 
 // A click target calling operations.
-class Button : public Component {
+class Button : public Control {
  public:
   // One bound call: an operation of a component type on a target object, with an optional argument.
   struct Binding {
@@ -101,8 +104,6 @@ class Button : public Component {
     std::string op;
     OpArg arg;
   };
-  // A button that is not interactable ignores the pointer (it still shields what lies under it).
-  bool interactable = true;
   std::vector<Binding> onClick;
   // Called after the bindings on each click (code-side listeners).
   std::vector<std::function<void()>> listeners;
@@ -111,10 +112,12 @@ class Button : public Component {
   // "Button.onClick on '<object>'": a failing call is logged and the others still run.
   void click();
 
+  PointerReply onPointer(const PointerEvent& event) override;
+
  protected:
+  void onCreate() override;
   void onEnable() override;
   void onDisable() override;
-  void onUpdate() override;
 
  private:
   bool pressed_ = false;

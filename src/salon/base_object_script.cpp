@@ -2,14 +2,16 @@
 
 #include "core/action_message.hpp"
 #include "platform/animator.hpp"
-#include "platform/camera.hpp"
 #include "platform/errors.hpp"
-#include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"
 #include "salon/main_game_script.hpp"
 
 namespace nail {
+
+void BaseObjectScript::onCreate() {
+  runtime().pointers().listen(*this, engine::PointerReach::World);
+}
 
 void BaseObjectScript::onStart() {
   findController();
@@ -60,26 +62,12 @@ std::vector<std::string> BaseObjectScript::getSplit(const std::string& msg, cons
   return splitMessage(msg, identifier);
 }
 
-void BaseObjectScript::onUpdate() {
-  engine::Runtime& rt = runtime();
-  if (!rt.input().pointerWentDown()) return;
-  MainGameScript* controller = mg.get();
-  if (!controller) return;
-  engine::Camera* camera = engine::Camera::main(runtime());
-  if (!camera) throw engine::AccessError("touch test: the scene has no main camera");
-
-  const engine::Vec2 screen = rt.input().pointerPosition();
-  const engine::Vec3 world = camera->screenToWorldPoint({screen.x, screen.y, 0});
-  // The hit list's buffer is kept from tap to tap; it is moved out while the guide runs, in case a handler
-  // taps again.
-  std::vector<engine::Collider2D*> hits = std::move(hits_);
-  engine::Physics2D::overlapPoint(runtime(), world.xy(), hits);
-
+engine::PointerReply BaseObjectScript::onPointer(const engine::PointerEvent& event) {
+  if (event.kind != engine::PointerEvent::Kind::Down || !event.primary || !event.target)
+    return engine::PointerReply::Pass;
   // The first match leaves STAY, so one tap completes one guide at most.
-  for (engine::Collider2D* hit : hits)
-    controller->touchGuide(hit->object().name());
-  hits.clear();
-  hits_ = std::move(hits);
+  if (MainGameScript* c = mg.get()) c->touchGuide(event.target->name());
+  return engine::PointerReply::Pass;
 }
 
 void registerBaseObjectScript(engine::ComponentRegistry& registry) {

@@ -1,5 +1,5 @@
 // The relay on the salon's animated objects: animation events hand it their string, it hands that to the
-// salon controller, and every frame it tests whether a touch hit the target of the running guide.
+// salon controller, and each press on a collider under its object goes to the controller's touch test.
 //
 //   event {"time": 1.2, "function": "setActionInfo", "string": "hide/1/Bubbles|guide/2/0/TowelObject/..."}
 //   event {"time": 0.8, "function": "setAniEnd", "string": "shakeend"}
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/handle.hpp"
+#include "platform/input_dispatcher.hpp"
 #include "platform/scene.hpp"
 
 namespace engine {
-class Collider2D;
 class ComponentRegistry;
 }  // namespace engine
 
@@ -21,7 +21,7 @@ namespace nail {
 
 class MainGameScript;
 
-class BaseObjectScript : public engine::Component {
+class BaseObjectScript : public engine::Component, public engine::PointerListener {
  public:
   // The salon controller on the active node "MainGameManager", found before the first frame (or the first
   // message, when that comes sooner); none outside the salon.
@@ -42,9 +42,12 @@ class BaseObjectScript : public engine::Component {
   // Splits `msg` at every character of `identifier`, keeping empty pieces.
   static std::vector<std::string> getSplit(const std::string& msg, const std::string& identifier);
 
+  // A press on a collider under this object: its name goes to the controller's touch test.
+  engine::PointerReply onPointer(const engine::PointerEvent& event) override;
+
  protected:
+  void onCreate() override;
   void onStart() override;
-  void onUpdate() override;
 
  private:
   // Looks the controller up (mg); the first message before onStart does it too.
@@ -52,7 +55,6 @@ class BaseObjectScript : public engine::Component {
   // mg, looked up once.
   MainGameScript* controller();
   bool lookedUp_ = false;
-  std::vector<engine::Collider2D*> hits_;  // the touch test's buffer, kept between taps
 };
 
 // Registers BaseObjectScript and the operations animation events call on it.

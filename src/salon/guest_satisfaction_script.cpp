@@ -6,6 +6,7 @@
 #include "core/method_callback.hpp"
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
+#include "core/stage_progress.hpp"
 #include "core/transition_script.hpp"
 #include "platform/errors.hpp"
 #include "platform/registry.hpp"
@@ -45,9 +46,11 @@ engine::TimedRoutine GuestSatisfactionScript::delay(float t) {
   if (finished_) co_return;
   finished_ = true;
   GameManager& game = Singleton<GameManager>::Instance(runtime());
+  // The guest has seen her nails: the stage is finished, in this run and the next.
+  markStageDone(runtime().preferences(), game.GameStage);
   if (game.GameStage < kLastStage) {
     game.GameStage += 1;
-    runtime().trace().stage(game.GameStage);
+    runtime().trace().event("stage", {{"value", game.GameStage}});
   }
   Singleton<TransitionScript>::Instance(runtime()).startTransition(0, "MainMenu2Scene");
   Singleton<SoundManager>::Instance(runtime()).Play("shopbgm", false, false, 0, nullptr, 1.0f);

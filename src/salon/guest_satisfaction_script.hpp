@@ -1,6 +1,7 @@
 // The guest's reaction room ("GuestsatisfactionScene"): the stage's guest, in her own skin, plays her
-// "ending" loop; three seconds of game time later the next stage is chosen (never past the last) and the
-// tiles lead back to stage selection with the shop music. The salon's "ending" music goes on meanwhile.
+// "ending" loop; three seconds of game time later her stage is kept as finished (stage_progress.hpp), the
+// next stage is chosen (never past the last) and the tiles lead back to stage selection with the shop music.
+// The salon's "ending" music goes on meanwhile.
 //
 //   {"name": "Guest", "id": "guest", "components": [{"type": "SkeletonView", "skeleton": "Guest"}]},
 //   {"name": "Reaction", "id": "guest.reaction", "components": [{"type": "SpriteRenderer"}, {"type":

@@ -8,7 +8,6 @@
 #include "core/sound_manager.hpp"
 #include "platform/camera.hpp"
 #include "platform/errors.hpp"
-#include "platform/input.hpp"
 #include "platform/paint.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/runtime.hpp"
@@ -239,30 +238,22 @@ void MainGameScript::beadsStep() {
   setVisible(GarbageObject.get(), selected);
   setVisible(PopupColor.get(), selected);
 
-  const engine::Input& in = runtime().input();
-  if (in.pointerWentDown()) {
-    pickBead(in.pointerPosition());
-  } else if (!in.pointerHeld()) {
-    if (in.pointerWentUp()) dropBead();
+  const PointerFrame& in = pointerNow();
+  if (in.wentDown) {
+    pickBead(in.position, in.bead.get());
+  } else if (!in.held) {
+    if (in.wentUp) dropBead();
   } else if (bDrag) {
     if (engine::SceneObject* bead = hitObject.get()) {
-      const engine::Vec2 p = in.pointerPosition();
+      const engine::Vec2 p = in.position;
       bead->setPosition(mainCamera(runtime()).screenToWorldPoint({p.x, p.y, screeenPoint.z}) + offset);
     }
   }
 }
 
-void MainGameScript::pickBead(engine::Vec2 screen) {
-  engine::Camera& camera = mainCamera(runtime());
-  const engine::Vec3 world = camera.screenToWorldPoint({screen.x, screen.y, 0});
-  engine::Physics2D::raycast(runtime(), world.xy(), {0, 0}, hits_);
-  engine::SceneObject* bead = nullptr;
-  for (engine::Collider2D* hit : hits_)
-    if (hit->object().tag() == "Beads") {
-      bead = &hit->object();
-      break;
-    }
+void MainGameScript::pickBead(engine::Vec2 screen, engine::SceneObject* bead) {
   if (!bead) return;
+  engine::Camera& camera = mainCamera(runtime());
 
   bDrag = true;
   hitObject = bead->handle();

@@ -80,13 +80,14 @@ std::string_view stateName(GAME_STATE state) {
 void MainGameScript::setState(GAME_STATE state) {
   if (state == gameState) return;
   gameState = state;
-  runtime().trace().state(object().name(), stateName(state));
+  runtime().trace().event("state", {{"object", object().name()}, {"name", stateName(state)}});
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Creation and first frame.
 
 void MainGameScript::onCreate() {
+  runtime().pointers().listen(*this, engine::PointerReach::Screen);
   arrayBeads.assign(5, BeadsItem{});
   Singleton<GameManager>::Instance(runtime()).InitStage();
 

@@ -66,10 +66,7 @@ void MainGameScript::paintingSetUp() {
   // Set directly: no click at creation, whatever the shared-settings flag says.
   paint.setTool(engine::PaintTool::Brush);
 
-  if (engine::PaintInputRelay* relay = paintRelay()) {
-    relay->setEnabled(false);
-    relay->setCanvas(mainCanvas.get());
-  }
+  if (engine::PaintInputRelay* relay = paintRelay()) relay->setEnabled(false);
 
   // The sliders may outlive the controller while the scene is taken apart: the listeners hold a handle.
   const engine::Handle<MainGameScript> self = engine::handleOf(this);
@@ -227,13 +224,13 @@ void MainGameScript::BrushSize() {
 void MainGameScript::paintingStep() {
   setVisible(&requireObject(BrushSizeObject, "BrushSizeObject"), curcolorIdx >= kEraser);
   engine::SceneObject& cursor = requireObject(TouchManicure, "TouchManicure");
-  const engine::Input& in = runtime().input();
-  if (in.pointerWentDown()) {
+  const PointerFrame& in = pointerNow();
+  if (in.wentDown) {
     if (curcolorIdx < kEraser) return;
     bDrag = true;
     cursor.setActive(true);
-  } else if (!in.pointerHeld()) {
-    if (in.pointerWentUp() && curcolorIdx >= kEraser) {
+  } else if (!in.held) {
+    if (in.wentUp && curcolorIdx >= kEraser) {
       bDrag = false;
       cursor.setActive(false);
     }
@@ -243,7 +240,7 @@ void MainGameScript::paintingStep() {
   }
   engine::Camera* camera = engine::Camera::main(runtime());
   if (!camera) throw engine::AccessError("painting: the scene has no main camera");
-  const engine::Vec2 p = in.pointerPosition();
+  const engine::Vec2 p = in.position;
   engine::Vec3 world = camera->screenToWorldPoint({p.x, p.y, 0});
   world.z = 0;
   cursor.setPosition(world);

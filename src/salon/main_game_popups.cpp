@@ -5,10 +5,9 @@
 #include "core/sound_manager.hpp"
 #include "core/transition_script.hpp"
 #include "platform/animator.hpp"
+#include "platform/control.hpp"
 #include "platform/paint.hpp"
 #include "platform/runtime.hpp"
-#include "platform/slider.hpp"
-#include "platform/ui.hpp"
 #include "salon/main_game_script.hpp"
 
 namespace nail {
@@ -27,12 +26,6 @@ void setVisible(const engine::Handle<T>& component, bool visible) {
 // Plays `state` on the animator of `node` from its start; nothing when the node has no animator.
 void playOn(engine::SceneObject& node, const std::string& state) {
   if (auto* animator = node.getComponent<engine::Animator>()) animator->play(state);
-}
-
-// The components that answer the pointer.
-bool isControl(const engine::Component& c) {
-  return dynamic_cast<const engine::Button*>(&c) || dynamic_cast<const engine::Slider*>(&c) ||
-         dynamic_cast<const engine::SliderClicker*>(&c);
 }
 
 }  // namespace
@@ -82,7 +75,8 @@ void MainGameScript::closeTray(engine::SceneObject& tray) {
   ClosingTray closing{tray.handle(), {}};
   tray.walk([&closing](engine::SceneObject& o) {
     for (const auto& component : o.components())
-      if (component->enabled() && isControl(*component)) closing.controls.emplace_back(component);
+      if (component->enabled() && dynamic_cast<const engine::Control*>(component.get()))
+        closing.controls.emplace_back(component);
   });
   for (const auto& control : closing.controls)
     control->setEnabled(false);

@@ -19,6 +19,7 @@
 
 #include "core/action_message.hpp"
 #include "core/result_view.hpp"
+#include "platform/input_dispatcher.hpp"
 #include "platform/math.hpp"
 #include "platform/resources.hpp"
 #include "platform/routine.hpp"
@@ -109,7 +110,7 @@ inline constexpr float kBeadsSizeStep = 0.5f;
 inline constexpr float kBeadsSizeTop = 1.5f;
 inline constexpr float kBeadsSizeBottom = 0.5f;
 
-class MainGameScript : public engine::Component, public ResultView {
+class MainGameScript : public engine::Component, public ResultView, public engine::PointerListener {
  public:
   // A polish catalogue entry per stage (Colors) or a brush tip picture (Brushes).
   struct PaintItem {
@@ -406,6 +407,9 @@ class MainGameScript : public engine::Component, public ResultView {
   // off, BEADSING.
   void beadTrayOpeningStep();
 
+  // The primary pointer, heard wherever it is: kept for this frame's painting or bead step.
+  engine::PointerReply onPointer(const engine::PointerEvent& event) override;
+
  protected:
   void onCreate() override;
   void onStart() override;
@@ -510,7 +514,18 @@ class MainGameScript : public engine::Component, public ResultView {
   BeadsItem& fingerBeads();
   // Removes bead `k` of the open finger, clears the selection and resets the sliders.
   void deleteBead(std::size_t k);
-  void pickBead(engine::Vec2 screen);
+  // The primary pointer in this frame as the dispatcher handed it over; the painting and bead steps act on
+  // it in the frame step, behind its gates (a transition, the pause, the back key).
+  struct PointerFrame {
+    std::int64_t frame = -1;
+    bool wentDown = false, held = false, wentUp = false;
+    engine::Vec2 position;
+    engine::ObjectHandle bead;  // the topmost bead under the press
+  };
+  PointerFrame pointer_;
+  // This frame's record (an empty one when the dispatcher handed nothing over this frame).
+  const PointerFrame& pointerNow();
+  void pickBead(engine::Vec2 screen, engine::SceneObject* bead);
   void dropBead();
   // Scratch lists for the collision queries, kept so that a frame allocates nothing.
   std::vector<engine::Collider2D*> hits_;

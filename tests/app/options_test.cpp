@@ -74,6 +74,7 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_EQ(o.picturesDir, "/tmp/p");
 
   EXPECT_TRUE(parseOptions({"--help"}).options.help);
+  EXPECT_TRUE(parseOptions({"--version"}).options.version);
   EXPECT_TRUE(parseOptions({"--check"}).options.check);
   EXPECT_EQ(parseOptions({"--frames", "5", "--frames", "7"}).options.frames, 7);
   EXPECT_EQ(parseOptions({"--screenshot", "5:C:/odd:name.png"}).options.screenshots[0].path,
@@ -134,7 +135,8 @@ TEST(Options, HelpListsEveryOption) {
                              "--fullscreen", "--draw-every-frame",
                              "--assets",     "--prefs",
                              "--cache",      "--pictures",
-                             "--check",      "--help"})
+                             "--check",      "--help",
+                             "--version"})
     EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

@@ -249,19 +249,23 @@ TEST_F(SoundManagerTest, VolumeSettersKeepFlagPreferenceAndSourceVolume) {
   EXPECT_EQ(nail::Ref<bool>(false).ToString(), "False");
 }
 
-TEST_F(SoundManagerTest, MutedPreferenceIsNotReadBackByTheNextRun) {
+TEST_F(SoundManagerTest, TheNextRunStartsAtTheLevelsSetLast) {
   testing_support::TempDir prefsDir;
   {
     ServiceRun run(content, registry(), prefsDir.path().string());
     run.load("A");
     run.sound().SetEffectVolume(0);
-    run.sound().SetBGMVolume(0);
+    run.sound().SetBGMVolume(0.4f);
   }
   ServiceRun next(content, registry(), prefsDir.path().string());
   ASSERT_EQ(next.prefs().getInt("EffectMuted"), 1);
   next.load("A");
-  EXPECT_EQ(next.sound().effectSource->channel().volume(), 1.0f);  // as authored
-  EXPECT_EQ(next.sound().bgmSource->channel().volume(), 0.8f);
+  EXPECT_EQ(next.sound().effectSource->channel().volume(), 0.0f);
+  EXPECT_TRUE(SoundManager::effectMuted.Value());
+  EXPECT_FLOAT_EQ(next.sound().bgmSource->channel().volume(), 0.4f);
+  EXPECT_FALSE(SoundManager::bgmMuted.Value());
+  // Restoring writes nothing.
+  EXPECT_EQ(testing_support::TraceQuery(next.runtime().trace()).count({{"event", "pref"}}), 0);
 }
 
 TEST_F(SoundManagerTest, AMissingClipFailsAfterThePitchChangeAndAbandonsTheCallersStep) {

@@ -32,7 +32,8 @@ class SceneScripts : public engine::InputSource {
   // The frame in which the script of part `index` began, or -1 while it has not.
   std::int64_t startOf(std::size_t index) const { return parts_.at(index).start; }
 
-  void poll(std::int64_t frame, std::vector<engine::RawInputEvent>& out) override {
+  void poll(engine::Runtime& runtime, std::vector<engine::RawInputEvent>& out) override {
+    const std::int64_t frame = runtime.frame();
     // The runtime names its scene once a load has completed, at the end of the frame before the new scene's
     // first one.
     const std::string& scene = runtime_.sceneName();
@@ -48,7 +49,7 @@ class SceneScripts : public engine::InputSource {
     }
     if (active_ < 0) return;
     Part& part = parts_[static_cast<std::size_t>(active_)];
-    part.script.poll(frame - part.start, out);
+    part.script.pollAt(runtime, frame - part.start, out);
   }
 
  private:

@@ -325,7 +325,7 @@ TEST(ScreenShare, TheNextCaptureReplacesTheTemporaryPhoto) {
   EXPECT_EQ(run.events("file").size(), 2u);
 }
 
-TEST(ScreenShare, AFullCacheFolderKeepsThePhotoOnScreenAndLeavesNoPartialFile) {
+TEST(ScreenShare, AFullCacheFolderShowsNoPhotoAndLeavesNoPartialFile) {
   PhotoRun run;
   TmpfsMount mount(run.cache(), "rw,size=16k");
   if (!mount.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
@@ -337,18 +337,13 @@ TEST(ScreenShare, AFullCacheFolderKeepsThePhotoOnScreenAndLeavesNoPartialFile) {
   EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "file",
                                           "cannot write '" + photo + "': No space left on device"),
             1);
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 1);
-  // The panel shows the picture all the same, and it can still be saved.
-  EXPECT_TRUE(run.object("PhotoPanel").activeSelf());
-  ASSERT_TRUE(run.share().texture2D);
-  run.press("ButtonSave");
-  run.frames(1);
-  EXPECT_EQ(run.albumFiles(), (std::vector<std::string>{"Screenshot_20240101-120000_Nail.png"}));
-  // Sharing the missing file hands it over and says it is not there.
-  run.press("ButtonShare");
-  run.frames(1);
-  EXPECT_EQ(run.events("share").size(), 1u);
-  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "share",
-                                          "cannot share '" + photo + "': no such file"),
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "photo",
+                                          "the photo could not be kept in the cache, so it is not shown"),
             1);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 2);
+  // A photo that was not kept is not shown as if it were: the result and its camera button come back.
+  EXPECT_FALSE(run.object("PhotoPanel").activeSelf());
+  EXPECT_FALSE(run.share().texture2D);
+  EXPECT_TRUE(run.object("ButtonCamera").activeSelf());
+  EXPECT_TRUE(run.events("share").empty());
 }

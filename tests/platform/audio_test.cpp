@@ -346,7 +346,10 @@ TEST_F(LoopbackAudioTest, DeviceModeWithoutADeviceRunsSilentlyAndSaysSoOnce) {
   AudioSystem device({.mode = AudioDesc::Mode::Device});
   int notices = 0;
   for (const auto& line : engine::Log::instance().lines())
-    if (line.source == "audio" && line.level == engine::LogLevel::Info) ++notices;
+    if (line.source == "audio" && line.level == engine::LogLevel::Info) {
+      ++notices;
+      EXPECT_NE(line.message.find("the game runs silent"), std::string::npos) << line.message;
+    }
   EXPECT_EQ(notices, device.available() ? 0 : 1);
   AudioChannel channel = device.createChannel();
   channel.playOneShot(device.loadClip(soundPath("button")));

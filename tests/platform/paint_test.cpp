@@ -35,21 +35,21 @@ Image halfClear(int w, int h, int clearColumns) {
   return img;
 }
 
-// A camera showing one world unit per screen pixel, a paintable sprite at the world origin (screen 960, 540),
-// a canvas and the relay's container.
+// A camera showing one world unit per screen pixel (unless `cameraFields` says otherwise), a paintable sprite
+// at the world origin (screen 960, 540) and the relay's container, laying strokes 60 units left of and 55
+// above the finger as the salon does.
 struct PaintTest : ::testing::Test {
   SceneRender r;
   PaintSurface* surface = nullptr;
   PaintInputRelay* relay = nullptr;
 
-  void start(const std::string& canvasFields = "", const std::string& canvasRect = "") {
+  void start(const std::string& cameraFields = "") {
     r.scene("Paint", R"({"objects":[
       {"name":"Cam","tag":"MainCamera","position":[0,0,-10],
-       "components":[{"type":"Camera","backgroundColor":[0,0,1,1]}]},
+       "components":[{"type":"Camera","backgroundColor":[0,0,1,1])" +
+                         cameraFields + R"(}]},
       {"name":"Nail","components":[{"type":"SpriteRenderer","sprite":"Nail"},{"type":"PaintSurface"}]},
-      {"name":"Canvas","id":"Canvas","components":[{"type":"Canvas")" +
-                         canvasFields + "}" + canvasRect + R"(]},
-      {"name":"PaintContainer","components":[{"type":"PaintInputRelay","canvas":"Canvas"}]}]})");
+      {"name":"PaintContainer","components":[{"type":"PaintInputRelay","strokeOffset":[-60,55]}]}]})");
     Runtime& rt = r.start("Paint");
     surface = &rt.find("Nail")->requireComponent<PaintSurface>();
     relay = &rt.find("PaintContainer")->requireComponent<PaintInputRelay>();
@@ -208,29 +208,27 @@ TEST_F(PaintTest, TheSharedToolReachesEverySurfaceOnlyWhenShared) {
   EXPECT_THROW(paint().surface(1), AccessError);
 }
 
-TEST_F(PaintTest, TheRelayReportsPressDragAndReleaseWithItsOffsets) {
+TEST_F(PaintTest, TheRelayReportsPressDragAndReleaseWithItsOffsetThroughTheCamera) {
   r.picture("Nail", Image(40, 40, kNail));
-  // A 960 x 540 canvas rectangle with its origin at (480, 270).
-  start("", R"(,{"type":"UIRect","size":[960,540]})");
-  EXPECT_EQ(relay->canvasRect(), (Rect{480, 270, 960, 540}));
+  // Two world units a pixel: the offset of (-60, 55) units is (-30, 27.5) pixels.
+  start(R"(,"orthographicSize":1080)");
+  EXPECT_EQ(relay->screenOffset(), (Vec2{-30, 27.5f}));
   r.input.at(1, {Kind::PointerMove, 500, 300});
   r.input.at(2, {Kind::PointerDown, 500, 300});
   r.input.at(3, {Kind::PointerMove, 520, 310});
   r.input.at(4, {Kind::PointerUp, 520, 310});
   using E = PaintInputEvent;
-  const Vec2 origin{-15, 13.75f}, size{-30, 27.5f};
+  const Vec2 offset{-30, 27.5f};
   const std::vector<std::vector<E>> want = {
       {{Report::Update, {500, 300}, 0}, {Report::Hover, {500, 300}, 0}},
       {{Report::Update, {500, 300}, 0},
        {Report::Hover, {500, 300}, 0},
-       {Report::Press, Vec2{500, 300} + origin, 1},
-       {Report::Drag, Vec2{500, 300} + size, 1}},
+       {Report::Press, {500, 300}, 1},
+       {Report::Drag, Vec2{500, 300} + offset, 1}},
       {{Report::Update, {520, 310}, 0},
        {Report::Hover, {520, 310}, 0},
-       {Report::Drag, Vec2{520, 310} + size, 1}},
-      {{Report::Update, {520, 310}, 0},
-       {Report::Hover, {520, 310}, 0},
-       {Report::Release, Vec2{520, 310} + origin, 0}},
+       {Report::Drag, Vec2{520, 310} + offset, 1}},
+      {{Report::Update, {520, 310}, 0}, {Report::Hover, {520, 310}, 0}, {Report::Release, {520, 310}, 0}},
   };
   r.frames(1);  // frame 0
   for (std::size_t i = 0; i < want.size(); ++i) {
@@ -243,15 +241,17 @@ TEST_F(PaintTest, TheRelayReportsPressDragAndReleaseWithItsOffsets) {
   EXPECT_TRUE(relay->events().empty());
 }
 
-TEST_F(PaintTest, AFullScreenCanvasHasNoPressOffset) {
+TEST_F(PaintTest, AtOneUnitAPixelTheDragLandsSixtyLeftAndFiftyFiveAboveTheFinger) {
   r.picture("Nail", Image(40, 40, kNail));
   start();
-  EXPECT_EQ(relay->canvasRect(), (Rect{0, 0, 1920, 1080}));
   r.input.at(1, {Kind::PointerDown, 900, 500});
   r.frames(2);
   ASSERT_EQ(relay->events().size(), 4u);
   EXPECT_EQ(relay->events()[2], (PaintInputEvent{Report::Press, {900, 500}, 1}));
   EXPECT_EQ(relay->events()[3], (PaintInputEvent{Report::Drag, {840, 555}, 1}));
+  // No main camera: nothing to map the offset through, and nothing to paint on either.
+  r.runtime().find("Cam")->setActive(false);
+  EXPECT_EQ(relay->screenOffset(), (Vec2{0, 0}));
 }
 
 TEST_F(PaintTest, ADragAcrossTheNailIsDrawnInTheFrame) {

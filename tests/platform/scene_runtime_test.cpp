@@ -103,6 +103,26 @@ TEST_F(SceneFixture, LifecycleRunsInDocumentedOrder) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"p.disable", "c.disable", "off.disable"}));
 }
 
+TEST_F(SceneFixture, SystemsRunByTheirPlaceInTheFrameNotByWhenTheyWereAdded) {
+  scene("A", R"({"objects":[{"name":"P","components":[{"type":"Recorder","label":"p"}]}]})");
+  auto h = start();
+  h->runtime.loadSceneNow("A");
+  h->frames(1);
+  g_calls.clear();
+  // Added last place first, as facilities made in the middle of a run may be.
+  const std::pair<Phase, const char*> places[] = {
+      {Phase::FrameEnd, "frame end"},   {Phase::AudioMix, "audio mix"},    {Phase::Present, "present"},
+      {Phase::AfterRender, "after"},    {Phase::Render, "render"},         {Phase::Skeletons, "skeletons"},
+      {Phase::Animators, "animators"},  {Phase::Collisions, "collisions"}, {Phase::FrameStart, "frame start"},
+      {Phase::Skeletons, "skeletons 2"}};
+  for (const auto& [phase, name] : places)
+    h->runtime.addSystem(phase, name, [name = std::string(name)] { g_calls.push_back(name); });
+  h->frames(1);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"frame start", "collisions", "p.update", "animators",
+                                               "skeletons", "skeletons 2", "render", "after", "present",
+                                               "audio mix", "frame end"}));
+}
+
 TEST_F(SceneFixture, DestroyIsDeferredAndHandlesReadNone) {
   scene("A", R"({"objects":[{"name":"X","components":[{"type":"Recorder","label":"x"}]}]})");
   auto h = start();

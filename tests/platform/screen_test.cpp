@@ -33,7 +33,8 @@ class ResizeSource : public engine::InputSource {
  public:
   std::int64_t frame = -1;
   PixelSize size;
-  void poll(std::int64_t now, std::vector<engine::RawInputEvent>& out) override {
+  void poll(engine::Runtime& runtime, std::vector<engine::RawInputEvent>& out) override {
+    const std::int64_t now = runtime.frame();
     if (now == frame)
       out.push_back(
           {engine::RawInputEvent::Kind::Resize, static_cast<float>(size.w), static_cast<float>(size.h)});

@@ -4,6 +4,8 @@
 
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
+#include "platform/registry.hpp"
+#include "platform/runtime.hpp"
 #include "platform/script_input.hpp"
 #include "support/headless.hpp"
 
@@ -17,10 +19,13 @@ namespace {
 
 // Every event the script delivers in frames 0..last, as "frame:kind@x,y".
 std::vector<std::string> play(ScriptInput& script, std::int64_t last) {
+  // A bare runtime with an empty scene: the steps here need none of it.
+  const engine::ComponentRegistry registry;
+  engine::Runtime runtime(registry, {});
   std::vector<std::string> out;
   for (std::int64_t f = 0; f <= last; ++f) {
     std::vector<RawInputEvent> events;
-    script.poll(f, events);
+    script.pollAt(runtime, f, events);
     for (const auto& e : events) {
       static const char* names[] = {"down", "move", "up", "back", "quit", "resize"};
       std::string s = std::to_string(f) + ":" + names[static_cast<int>(e.kind)];

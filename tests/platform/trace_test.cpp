@@ -68,7 +68,7 @@ TEST(Trace, TextIsEscapedAsTheJsonLibraryEscapesIt) {
   trace.setKeepLines(true);
   for (const std::string& name : cases) {
     trace.clear();
-    trace.state(name, "STAY");
+    trace.event("state", {{"object", name}, {"name", "STAY"}});
     ASSERT_EQ(trace.lines().size(), 1u);
     EXPECT_EQ(trace.lines()[0], libraryLine(0, "state", {{"object", name}, {"name", "STAY"}}));
   }
@@ -105,6 +105,35 @@ TEST(Trace, EveryKindOfValueInOneRunMatchesTheLibrary) {
   EXPECT_EQ(trace.lines()[3],
             libraryLine(f, "paint", {{"object", "Nail_3"}, {"tool", "erase"}, {"stamps", -7}}));
   EXPECT_EQ(trace.lines()[4], libraryLine(f, "quit", nlohmann::ordered_json::object()));
+}
+
+TEST(Trace, TheGameEventsFieldsKeepTheirOrderAndKind) {
+  engine::Trace trace;
+  trace.setKeepLines(true);
+  trace.setFrame(4);
+  const std::string owned = "Nail\t1";
+  trace.event("mix", {{"text", "a\"b"},
+                      {"owned", owned},
+                      {"number", 0.1f},
+                      {"whole", -3},
+                      {"wide", 9007199254740993LL},
+                      {"yes", true},
+                      {"no", false}});
+  trace.event("bare", {});
+  ASSERT_EQ(trace.lines().size(), 2u);
+  EXPECT_EQ(trace.lines()[0], libraryLine(4, "mix",
+                                          {{"text", "a\"b"},
+                                           {"owned", owned},
+                                           {"number", 0.1f},
+                                           {"whole", -3},
+                                           {"wide", 9007199254740993LL},
+                                           {"yes", true},
+                                           {"no", false}}));
+  EXPECT_EQ(trace.lines()[1], libraryLine(4, "bare", nlohmann::ordered_json::object()));
+  // Nothing reads it: nothing is formatted.
+  engine::Trace quiet;
+  quiet.event("stage", {{"value", 2}});
+  EXPECT_TRUE(quiet.lines().empty());
 }
 
 TEST(Trace, WritesTheSameLinesToItsFileAndNothingWhenNoOneReads) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/game_manager.hpp"
@@ -86,6 +87,22 @@ TEST(TwoHosts, RunInTurnTheyEachGiveTheTraceTheyGiveAlone) {
   // Each runtime keeps its own wait cache.
   EXPECT_NE(&nail::WaitAPI::WaitForSeconds(a.host->runtime(), 0.1f),
             &nail::WaitAPI::WaitForSeconds(b.host->runtime(), 0.1f));
+}
+
+TEST(TwoHosts, EachLogsAtItsOwnFrame) {
+  testing_support::Headless a;
+  testing_support::Headless b;
+  a.frames(5);
+  b.frames(2);
+  // A's line comes after b's frames: it still carries a's frame.
+  a.runtime.log().warning("two hosts", "from a");
+  b.runtime.log().warning("two hosts", "from b");
+  engine::logWarning("two hosts", "from no run");
+  std::vector<std::pair<std::string, std::int64_t>> stamped;
+  for (const engine::LogLine& line : engine::Log::instance().lines())
+    if (line.source == "two hosts") stamped.emplace_back(line.message, line.frame);
+  EXPECT_EQ(stamped, (std::vector<std::pair<std::string, std::int64_t>>{
+                         {"from a", 4}, {"from b", 1}, {"from no run", engine::LogLine::kNoFrame}}));
 }
 
 TEST(HostDesc, BadSettingsAreRefusedNamingThem) {

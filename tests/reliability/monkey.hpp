@@ -37,10 +37,11 @@ class Monkey : public engine::InputSource {
   Monkey(engine::Runtime& runtime, std::uint64_t seed, bool followGuide = false)
       : runtime_(runtime), random_(seed), followGuide_(followGuide) {}
 
-  void poll(std::int64_t frame, std::vector<engine::RawInputEvent>& out) override {
+  void poll(engine::Runtime& runtime, std::vector<engine::RawInputEvent>& out) override {
+    const std::int64_t frame = runtime.frame();
     // A tap in flight owes its release to this frame.
     if (tap_) {
-      tap_->poll(frame, out);
+      tap_->poll(runtime, out);
       if (frame > tapFrame_) tap_.reset();
       return;
     }
@@ -150,7 +151,7 @@ class Monkey : public engine::InputSource {
   void tapObject(std::int64_t frame, const std::string& name, std::vector<engine::RawInputEvent>& out) {
     tap_ = engine::ScriptInput::parse(std::to_string(frame) + " tap-object " + name + "\n", "monkey");
     tapFrame_ = frame;
-    tap_->poll(frame, out);
+    tap_->poll(runtime_, out);
     note("tap-object " + name);
   }
 

@@ -1,7 +1,7 @@
 // The monkey over every shipped scene: random play with the invariants checked after every frame, and a
 // guide-following run that must finish the stage. NAILSALON_MONKEY_FRAMES sets the frames per scene of the
-// random play and NAILSALON_MONKEY_SCENES the scenes (the README has the figures of a long run on the asan
-// build).
+// random play and NAILSALON_MONKEY_SCENES the scenes (docs/reliability.md has the figures of a long run on
+// the asan build).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/atomic_file.hpp"
 #include "platform/log.hpp"
 #include "platform/preferences.hpp"
 #include "support/headless.hpp"
@@ -108,6 +110,11 @@ TEST(PreferencesKeep, ALinkIsWrittenThroughAndStaleTemporaryFilesAreRemoved) {
   std::ofstream(dir.path() / "synced/.real.json.a1B2c3") << "half";
   std::ofstream(dir.path() / "synced/.real.json.toolong7") << "not ours";
   std::ofstream(dir.path() / "synced/real.json.a1B2c3") << "not ours";
+  // Left long enough ago to be stale.
+  for (const char* name : {".real.json.a1B2c3", ".real.json.toolong7", "real.json.a1B2c3"})
+    fs::last_write_time(
+        dir.path() / "synced" / name,
+        fs::file_time_type::clock::now() - std::chrono::seconds(2 * engine::kStaleTempSeconds));
   Preferences prefs((dir.path() / "prefs").string());
   EXPECT_FALSE(fs::exists(dir.path() / "synced/.real.json.a1B2c3"));
   EXPECT_TRUE(fs::exists(dir.path() / "synced/.real.json.toolong7"));

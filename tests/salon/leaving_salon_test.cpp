@@ -225,13 +225,15 @@ TEST(LeavingTheSalon, TheCameraButtonTakesAPhotoAndClosingItRestoresTheResult) {
 }
 
 // The result's onward button, then confirm, from each stage: the guest of that stage, then the next stage
-// (never past the last) and the tiles towards stage selection.
+// (never past the last) and the tiles towards stage selection, which offers the first guest not yet finished
+// from there on: after the last one, the first.
 TEST(LeavingTheSalon, TheOnwardButtonLeadsToTheGuestAndTheNextStage) {
   struct Case {
     int stage;
     int next;
+    int offered;
   };
-  for (const Case c : {Case{0, 1}, Case{2, 3}, Case{3, 4}, Case{4, 4}}) {
+  for (const Case c : {Case{0, 1, 1}, Case{2, 3, 3}, Case{3, 4, 4}, Case{4, 4, 0}}) {
     SCOPED_TRACE("stage " + std::to_string(c.stage));
     ShippedSalon g;
     g.gameManager().GameStage = c.stage;
@@ -263,7 +265,8 @@ TEST(LeavingTheSalon, TheOnwardButtonLeadsToTheGuestAndTheNextStage) {
     EXPECT_EQ(g.trace().count({{"event", "sound"}, {"clip", "shopbgm"}, {"kind", "music"}}), 1);
     g.frames(200);
     EXPECT_EQ(g.runtime().sceneName(), "MainMenu2Scene");
-    EXPECT_EQ(g.gameManager().GameStage, c.next);
+    EXPECT_EQ(g.gameManager().GameStage, c.offered);
+    EXPECT_TRUE(g.runtime().find("Btn" + std::to_string(c.stage + 1))->findPath("Done")->activeSelf());
     EXPECT_EQ(g.errors(), 0);
   }
 }

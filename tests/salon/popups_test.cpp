@@ -126,7 +126,7 @@ TEST_F(Popups, TheBeadTrayHidesTheBrushCursorAndSwitchesThePaintingInputOff) {
                 R"("PaintContainer": "paint", "TouchManicure": "cursor", )");
   scene.replace(scene.find(R"({"name": "Loose"})"), 0,
                 R"({"name": "PaintContainer", "id": "paint", "components": [
-                      {"type": "PaintInputRelay", "canvas": "canvas"}]},
+                      {"type": "PaintInputRelay"}]},
                     {"name": "TouchManicure", "id": "cursor"}, )");
   content.scene("Painted", scene);
   start("Painted");

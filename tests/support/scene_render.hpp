@@ -23,7 +23,8 @@ namespace testing_support {
 class ScriptedInput : public engine::InputSource {
  public:
   void at(std::int64_t frame, engine::RawInputEvent event) { events_[frame].push_back(event); }
-  void poll(std::int64_t frame, std::vector<engine::RawInputEvent>& out) override {
+  void poll(engine::Runtime& runtime, std::vector<engine::RawInputEvent>& out) override {
+    const std::int64_t frame = runtime.frame();
     if (auto it = events_.find(frame); it != events_.end())
       out.insert(out.end(), it->second.begin(), it->second.end());
   }

@@ -29,10 +29,11 @@ class StagePlayer : public engine::InputSource {
  public:
   explicit StagePlayer(engine::Runtime& rt) : rt_(rt) {}
 
-  void poll(std::int64_t frame, std::vector<engine::RawInputEvent>& out) override {
+  void poll(engine::Runtime& runtime, std::vector<engine::RawInputEvent>& out) override {
+    const std::int64_t frame = runtime.frame();
     // A tap is a press and, the frame after, its release: the script input holds the release.
     if (tap_) {
-      tap_->poll(frame, out);
+      tap_->poll(runtime, out);
       if (frame > tapFrame_) tap_.reset();
       return;
     }
@@ -42,7 +43,7 @@ class StagePlayer : public engine::InputSource {
       if (!button || !button->activeInHierarchy()) continue;
       tap_ = engine::ScriptInput::parse(std::to_string(frame) + " tap-object " + name + "\n", "stage player");
       tapFrame_ = frame;
-      tap_->poll(frame, out);
+      tap_->poll(runtime, out);
       return;
     }
   }

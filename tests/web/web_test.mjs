@@ -428,7 +428,7 @@ function downloadSizes() {
     `the wasm is ${mb(sizes['nailsalon.wasm'].gzip)} MB gzip, over the ${mb(kWasmGzipTarget)} MB target`);
 }
 
-// The figures as rows of the README's table (build/web-test/figures.md).
+// The figures as rows of docs/browser.md's table (build/web-test/figures.md).
 function writeFigures() {
   const mb = (b) => `${(b / 1048576).toFixed(2)} MB`;
   const f = results.download?.files ?? {};

@@ -5,12 +5,16 @@
 // Mouse positions arrive already mapped into the logical frame by SDL_RenderSetLogicalSize; finger positions
 // arrive normalized 0..1 over that same frame (SDL maps them into the letterboxed viewport too, clamping at
 // its edges). Touches that SDL would also report as mouse events are switched off by hint and dropped by id.
-// A change of the window's drawable size is reported as a Resize event.
+// Every finger is reported with its pointer id (finger_slots.hpp); the mouse is pointer 0.
+// A change of the window's drawable size is reported as a Resize event; F11 and Alt+Enter as Fullscreen;
+// the window losing and regaining the keyboard focus (another window raised, the window minimised) as
+// FocusLost and FocusGained.
 #pragma once
 
 #include <optional>
 #include <vector>
 
+#include "platform/backends/finger_slots.hpp"
 #include "platform/backends/sdl_handles.hpp"
 #include "platform/backends/video.hpp"
 
@@ -23,6 +27,9 @@ class SdlWindow final : public Window {
 
   void pollEvents(std::vector<RawInputEvent>& out) override;
   PixelSize size() const override;
+  void setFullscreen(bool on) override;
+  bool fullscreen() const override;
+  void setIcon(const Image& icon) override;
 
   // Appends what one SDL event means to the game, if anything.
   void translate(const SDL_Event& event, std::vector<RawInputEvent>& out);
@@ -38,8 +45,12 @@ class SdlWindow final : public Window {
   SdlLibrary library_;
   SharedWindow window_;
   PixelSize logical_;
-  PixelSize drawable_;                         // the drawable size last reported
-  std::optional<SDL_FingerID> primaryFinger_;  // the finger that is the pointer while it is down
+  PixelSize drawable_;   // the drawable size last reported
+  FingerSlots fingers_;  // the pointer ids of the fingers held
 };
+
+// Whether a window could be seen: a display is named (DISPLAY, WAYLAND_DISPLAY) or the player chose SDL's
+// video driver.
+bool displayAvailable();
 
 }  // namespace engine
