@@ -67,7 +67,7 @@ class AudioClipSCDictionary {
   const Clip& clip(const std::string& name, engine::AudioSystem* audio, engine::RunLog* log = nullptr);
   // Opens `entry`'s file through `audio` now (cached there by its real path). Throws ContentError
   // "ORIGIN: audios[N].clip: REASON" when it cannot be opened or its header is unfit.
-  Clip open(const SoundEntry& entry, engine::AudioSystem& audio);
+  Clip open(const SoundEntry& entry, engine::AudioSystem& audio) const;
 
   bool contains(const std::string& name) const { return byName_.count(name) != 0; }
   std::size_t size() const { return slots_.size(); }
@@ -83,14 +83,14 @@ class AudioClipSCDictionary {
     bool opened = false;  // open() was tried, whatever came of it
   };
   // The file's real path, which the audio system keys its clips by.
-  std::string realPath(const SoundEntry& entry);
+  std::string realPath(const SoundEntry& entry) const;
 
   std::string origin_;
   std::vector<Slot> slots_;
   std::unordered_map<std::string, std::size_t> byName_;
   // The real path of each folder the clips are in, found when the first of its clips is opened: the clips of
   // a table share one or two folders.
-  std::map<std::string, std::string, std::less<>> realFolders_;
+  mutable std::map<std::string, std::string, std::less<>> realFolders_;
 };
 
 // The clip table asset.

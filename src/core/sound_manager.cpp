@@ -156,8 +156,27 @@ void SoundManager::SetBGMVolume(float volume) {
   setVolume(*this, bgmMuted, "BGMMuted", kBGMLevelKey, bgmSource, "bgmSource", volume);
 }
 
+namespace {
+
+// A run opens each sound of the table when it first plays it; the content check opens them all here, so a
+// file that cannot be played is found before.
+void checkOpensSounds(const SoundManager& manager, engine::ComponentCheckContext& ctx) {
+  if (!ctx.opensFiles()) return;
+  const AudioClipSCDictionary& table = manager.soundContainer.audios;
+  for (const SoundEntry* entry : table.entries()) {
+    try {
+      table.open(*entry, ctx.audio());
+    } catch (const std::exception& e) {
+      ctx.report(e.what());  // names the scene, the field, the table and the entry
+    }
+  }
+}
+
+}  // namespace
+
 void registerSoundManager(engine::ComponentRegistry& registry) {
   registry.define<SoundManager>("SoundManager")
+      .check(checkOpensSounds)
       .field("soundContainer", &SoundManager::soundContainer)
       .field("effectSource", &SoundManager::effectSource)
       .field("bgmSource", &SoundManager::bgmSource)

@@ -34,15 +34,102 @@ std::string quoted(const std::filesystem::path& path) {
 }
 
 // --- Decoding ---
+//
+// Read with libpng's row interface and its transforms, which keep every sample's value: 16-bit samples are
+// scaled to 8 bits, grey, palette and low depths expanded, a missing alpha made opaque. Gamma is applied only
+// when the file states one (gAMA without sRGB); the simplified reader would take a 16-bit file without gAMA
+// for linear light and brighten it. libpng reports errors by longjmp, so runPngReader's frame holds nothing
+// with a destructor; what it fills lives in decodePng's frame and is reached through this state.
 
-// Frees what libpng's simplified reader holds, on every path out.
-struct PngImageReader {
-  png_image image{};
-  PngImageReader() { image.version = PNG_IMAGE_VERSION; }
-  ~PngImageReader() { png_image_free(&image); }
-  PngImageReader(const PngImageReader&) = delete;
-  PngImageReader& operator=(const PngImageReader&) = delete;
+void onPngWarning(png_structp, png_const_charp) {}
+
+struct PngReadState {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::size_t at = 0;
+  Image* image = nullptr;
+  const std::string* where = nullptr;
+  char message[300] = {};
 };
+
+void onPngReadError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void onPngRead(png_structp png, png_bytep out, std::size_t length) {
+  auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
+  if (length > state->size - state->at) png_error(png, "read beyond end of data");
+  std::memcpy(out, state->data + state->at, length);
+  state->at += length;
+}
+
+// Makes `state.image` the size the header gives, or says why not in `state.message`. Its exceptions end here:
+// kept out of line and noexcept, so the function that called setjmp handles none (the browser build's
+// exceptions and setjmp may not meet in one function).
+[[gnu::noinline]] bool makeImage(PngReadState& state, png_uint_32 width, png_uint_32 height) noexcept {
+  try {
+    checkPictureSize(*state.where, width, height);
+    *state.image = Image(static_cast<int>(width), static_cast<int>(height));
+    return true;
+  } catch (const std::exception& e) {
+    std::snprintf(state.message, sizeof state.message, "%s", e.what());
+    return false;
+  }
+}
+
+// 0: decoded; 1: a bad header; 2: damaged past it; 3: refused by its size (the message says all).
+int runPngReader(PngReadState& state) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, onPngReadError, onPngWarning);
+  if (png == nullptr) {
+    std::snprintf(state.message, sizeof state.message, "cannot create the PNG reader");
+    return 2;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    std::snprintf(state.message, sizeof state.message, "cannot create the PNG header");
+    return 2;
+  }
+  // Which stage failed, kept where the jump cannot lose it.
+  volatile int stage = 1;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return stage;
+  }
+  png_set_read_fn(png, &state, onPngRead);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+  stage = 2;
+  const int depth = png_get_bit_depth(png, info), colour = png_get_color_type(png, info);
+  if (depth == 16) png_set_scale_16(png);
+  if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (!(colour & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+  double fileGamma = 0;
+  if (!png_get_valid(png, info, PNG_INFO_sRGB) && png_get_gAMA(png, info, &fileGamma) && fileGamma > 0)
+    png_set_gamma(png, PNG_DEFAULT_sRGB, fileGamma);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4)
+    png_error(png, "unexpected row layout");
+  if (!makeImage(state, width, height)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return 3;
+  }
+  std::uint8_t* pixels = state.image->bytes().data();
+  const std::size_t pitch = static_cast<std::size_t>(width) * 4;
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y)
+      png_read_row(png, pixels + pitch * y, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return 0;
+}
 
 // --- Encoding ---
 //
@@ -60,8 +147,6 @@ void onPngError(png_structp png, png_const_charp message) {
   std::snprintf(state->message, sizeof state->message, "%s", message);
   png_longjmp(png, 1);
 }
-
-void onPngWarning(png_structp, png_const_charp) {}
 
 void onPngWrite(png_structp png, png_bytep data, std::size_t length) {
   auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
@@ -226,18 +311,22 @@ Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
     throw std::runtime_error(where + " is not a PNG file (bad signature)");
   checkChunkLengths(bytes, where);
 
-  PngImageReader reader;
-  if (!png_image_begin_read_from_memory(&reader.image, bytes.data(), bytes.size()))
-    throw std::runtime_error(where + " has a bad header: " + reader.image.message);
-  const png_uint_32 width = reader.image.width, height = reader.image.height;
-  // The header alone decides the memory a decode takes, so a size is refused before any is taken.
-  checkPictureSize(where, width, height);
-
-  reader.image.format = PNG_FORMAT_RGBA;
-  Image image(static_cast<int>(width), static_cast<int>(height));
-  if (!png_image_finish_read(&reader.image, nullptr, image.bytes().data(), 0, nullptr))
-    throw std::runtime_error(where + " is damaged: " + reader.image.message);
-  return image;
+  Image image;
+  PngReadState state;
+  state.data = bytes.data();
+  state.size = bytes.size();
+  state.image = &image;
+  state.where = &where;
+  switch (runPngReader(state)) {
+    case 0:
+      return image;
+    case 1:
+      throw std::runtime_error(where + " has a bad header: " + state.message);
+    case 3:
+      throw std::runtime_error(state.message);
+    default:
+      throw std::runtime_error(where + " is damaged: " + state.message);
+  }
 }
 
 Image loadPng(const std::filesystem::path& path) {

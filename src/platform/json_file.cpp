@@ -1,42 +1,13 @@
 #include "platform/json_file.hpp"
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/errors.hpp"
+#include "platform/utf8.hpp"
 
 namespace engine {
 
 namespace {
-
-// The length of the valid UTF-8 sequence that starts at `i` (1 to 4), or 0 when the bytes there are not one:
-// a stray continuation byte, a sequence cut short, an overlong form, a surrogate or a code point beyond
-// U+10FFFF.
-std::size_t utf8Length(std::string_view text, std::size_t i) {
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = at(i);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  if (at(i + 1) < low || at(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k)
-    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-  return length;
-}
 
 ContentError textError(const std::string& name, std::string_view text, std::size_t offset,
                        const std::string& what) {
@@ -53,11 +24,12 @@ ContentError textError(const std::string& name, std::string_view text, std::size
 ContentError parseFailure(const std::string& name, std::string_view text, std::size_t position,
                           std::string what) {
   for (std::size_t i = 0; i < position && i < text.size();) {
-    const std::size_t length = utf8Length(text, i);
+    const std::size_t length = utf8SequenceAt(text, i);
     if (length == 0) {
-      char byte[8];
-      std::snprintf(byte, sizeof byte, "0x%02x", static_cast<unsigned char>(text[i]));
-      return textError(name, text, i, std::string("not UTF-8 text (byte ") + byte + ")");
+      // Written as the log and the trace write such a byte.
+      std::string what = "not UTF-8 text (byte ";
+      appendByteEscape(what, static_cast<unsigned char>(text[i]));
+      return textError(name, text, i, what + ")");
     }
     i += length;
   }
@@ -75,7 +47,7 @@ ContentError parseFailure(const std::string& name, std::string_view text, std::s
     }
   }
   // The parser quotes what it last read, which may stop inside a character.
-  return textError(name, text, offset, printableUtf8(what));
+  return textError(name, text, offset, printableText(what));
 }
 
 // Finds where a document parse failed with an error that does not carry its place (a number overflow): the
@@ -96,23 +68,6 @@ class ErrorPlace final : public JsonEvents {
 };
 
 }  // namespace
-
-std::string printableUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (const std::size_t length = utf8Length(text, i)) {
-      out.append(text.substr(i, length));
-      i += length;
-      continue;
-    }
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[i]));
-    out += escaped;
-    ++i;
-  }
-  return out;
-}
 
 bool JsonEvents::parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
   failed_ = true;

@@ -11,7 +11,7 @@
 // ContentError of one format, NAME being the path read (or the name given to the text):
 //   NAME: cannot open JSON file: No such file or directory
 //   NAME: JSON file of 16777218 bytes is over the limit of 16 MiB
-//   NAME:LINE:COLUMN: not UTF-8 text (byte 0xff)
+//   NAME:LINE:COLUMN: not UTF-8 text (byte \xff)
 //   NAME:LINE:COLUMN: arrays and objects nest deeper than 64 levels
 //   NAME:LINE:COLUMN: syntax error while parsing value - invalid literal; last read: 'x'
 //   NAME:LINE:COLUMN: number overflow parsing '4E451'
@@ -58,9 +58,5 @@ void readJsonFile(const std::string& path, JsonEvents& events);
 // rather than a view: the parser reads a string's characters faster than a range of them.
 Json parseJsonText(const std::string& text, const std::string& name);
 void parseJsonText(const std::string& text, const std::string& name, JsonEvents& events);
-
-// `text` with each byte that is not part of valid UTF-8 written as "\xNN", so a message quoting it can go
-// into the log and the trace.
-std::string printableUtf8(std::string_view text);
 
 }  // namespace engine

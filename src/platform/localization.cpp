@@ -1,5 +1,7 @@
 #include "platform/localization.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "platform/errors.hpp"
@@ -108,6 +110,19 @@ const StringTable& Localization::strings() {
   return strings_;
 }
 
+namespace {
+
+// A locale's code or picture code: letters, digits, '-' and '_' ("en", "zh-Hans").
+void checkCodeName(const std::string& code, const std::string& where) {
+  const bool plain = !code.empty() && std::all_of(code.begin(), code.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+  });
+  if (!plain)
+    throw ContentError(where + ": '" + code + "' is not a code (letters, digits, '-' and '_' only)");
+}
+
+}  // namespace
+
 Localization::Loaded Localization::read(const std::string& contentDir, const std::string& deviceLanguage) {
   const std::string shown = "locale/locales.json";
   Json doc = readJsonFile(contentDir + "/" + kLocaleFile);
@@ -122,9 +137,13 @@ Localization::Loaded Localization::read(const std::string& contentDir, const std
     json_fields::checkObject(list[i], where, "a locale", {"code", "name", "picture"});
     const std::string code = stringField(list[i], "code", where);
     if (!seen.insert(code).second) throw ContentError(where + ": duplicate code '" + code + "'");
-    codes.push_back(code);
     names.push_back(stringField(list[i], "name", where));
-    pictures.push_back(list[i].contains("picture") ? stringField(list[i], "picture", where) : code);
+    std::string picture = list[i].contains("picture") ? stringField(list[i], "picture", where) : code;
+    // Both name folders of pictures (Text/CODE/..., Title/PICTURE/...): one name each, never a path.
+    checkCodeName(code, where + ".code");
+    checkCodeName(picture, where + ".picture");
+    codes.push_back(code);
+    pictures.push_back(std::move(picture));
   }
   auto index = [&codes](const std::string& code) {
     for (std::size_t i = 0; i < codes.size(); ++i)

@@ -6,6 +6,7 @@
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"
 #include "salon/main_game_script.hpp"
+#include "salon/salon_message_check.hpp"
 
 namespace nail {
 
@@ -77,7 +78,9 @@ void registerBaseObjectScript(engine::ComponentRegistry& registry) {
       .op("shakeObject", &BaseObjectScript::shakeObject)
       .op("setPlayAni",
           static_cast<void (BaseObjectScript::*)(const std::string&)>(&BaseObjectScript::setPlayAni))
-      .op("setStopAni", &BaseObjectScript::setStopAni);
+      .op("setStopAni", &BaseObjectScript::setStopAni)
+      .eventCheck("setActionInfo", checkSalonMessage)
+      .eventCheck("setPlayAni", checkPlayedState);
 }
 
 }  // namespace nail

@@ -98,8 +98,8 @@ TEST(AudioSourceClip, PlayStartsTheAuthoredClipAndStopSilencesIt) {
   dir.write("scenes/S.json", R"({"objects": [
       {"name": "Splash", "components": [{"type": "AudioSource", "clip": "sounds/button.wav"}]},
       {"name": "Mute", "components": [{"type": "AudioSource"}]},
-      {"name": "Lost", "components": [{"type": "AudioSource", "clip": "sounds/none.wav"}]},
-      {"name": "Outside", "components": [{"type": "AudioSource", "clip": "../secret.wav"}]}]})");
+      {"name": "Lost", "components": [{"type": "AudioSource"}]},
+      {"name": "Outside", "components": [{"type": "AudioSource"}]}]})");
   Headless h(dir.path().string());
   engine::AudioSystem& audio = h.runtime.audio();
   h.runtime.loadSceneNow("S");
@@ -120,6 +120,9 @@ TEST(AudioSourceClip, PlayStartsTheAuthoredClipAndStopSilencesIt) {
       {"Lost", "AudioSource on 'Lost': no sound file 'sounds/none.wav'"},
       {"Outside", "AudioSource on 'Outside': clip '../secret.wav' must be a path inside the content folder"},
   };
+  // A scene refuses such clips when it loads; code may still set one.
+  h.runtime.find("Lost")->requireComponent<engine::AudioSource>().clip = "sounds/none.wav";
+  h.runtime.find("Outside")->requireComponent<engine::AudioSource>().clip = "../secret.wav";
   for (const auto& [name, message] : bad) {
     try {
       h.runtime.find(name)->requireComponent<engine::AudioSource>().play();

@@ -7,6 +7,7 @@
 
 #include "platform/errors.hpp"
 #include "platform/json_fields.hpp"
+#include "platform/utf8.hpp"
 #include "support/headless.hpp"
 
 namespace engine {
@@ -61,14 +62,15 @@ TEST_P(JsonTextRefusal, BothReadersGiveTheSameMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, JsonTextRefusal,
     ::testing::Values(
-        BadText{"ByteInAString", "{\"a\": 1,\n \"b\": \"x\xff\"}", "t.json:2:9: not UTF-8 text (byte 0xff)"},
-        BadText{"ByteOutsideStrings", "[1, \xfe]", "t.json:1:5: not UTF-8 text (byte 0xfe)"},
-        BadText{"OverlongSlash", "[\"\xc0\xaf\"]", "t.json:1:3: not UTF-8 text (byte 0xc0)"},
-        BadText{"Surrogate", "[\"\xed\xa0\x80\"]", "t.json:1:3: not UTF-8 text (byte 0xed)"},
-        BadText{"BeyondTheLastCodePoint", "[\"\xf4\x90\x80\x80\"]", "t.json:1:3: not UTF-8 text (byte 0xf4)"},
-        BadText{"CutShortAtTheEnd", "[\"\xe4\xbd", "t.json:1:3: not UTF-8 text (byte 0xe4)"},
+        BadText{"ByteInAString", "{\"a\": 1,\n \"b\": \"x\xff\"}", "t.json:2:9: not UTF-8 text (byte \\xff)"},
+        BadText{"ByteOutsideStrings", "[1, \xfe]", "t.json:1:5: not UTF-8 text (byte \\xfe)"},
+        BadText{"OverlongSlash", "[\"\xc0\xaf\"]", "t.json:1:3: not UTF-8 text (byte \\xc0)"},
+        BadText{"Surrogate", "[\"\xed\xa0\x80\"]", "t.json:1:3: not UTF-8 text (byte \\xed)"},
+        BadText{"BeyondTheLastCodePoint", "[\"\xf4\x90\x80\x80\"]",
+                "t.json:1:3: not UTF-8 text (byte \\xf4)"},
+        BadText{"CutShortAtTheEnd", "[\"\xe4\xbd", "t.json:1:3: not UTF-8 text (byte \\xe4)"},
         // A backslash does not hide the byte after it.
-        BadText{"AfterABackslash", "[\"\\\xff\"]", "t.json:1:4: not UTF-8 text (byte 0xff)"},
+        BadText{"AfterABackslash", "[\"\\\xff\"]", "t.json:1:4: not UTF-8 text (byte \\xff)"},
         // The string ends at its second quote: the backslash before it is escaped itself.
         BadText{"TooDeepAfterAnEscapedBackslash", "[\"x\\\\\", " + std::string(64, '['),
                 "t.json:1:72: arrays and objects nest deeper than 64 levels"},
@@ -89,13 +91,6 @@ TEST(JsonText, UTF8TextAndBracketsInStringsAreRead) {
   EXPECT_EQ(doc.at("name"), "한국어 \"[[[");
   EXPECT_EQ(doc.at("emoji"), "\xf0\x9f\x92\x85");
   EXPECT_NO_THROW(parseJsonText(std::string(64, '[') + std::string(64, ']'), "t.json"));
-}
-
-TEST(JsonText, PrintableUtf8WritesStrayBytesAsEscapes) {
-  EXPECT_EQ(printableUtf8("ok 한"), "ok 한");
-  EXPECT_EQ(printableUtf8("a\xff"
-                          "b\xe4\xbd"),
-            "a\\xffb\\xe4\\xbd");
 }
 
 TEST(JsonFile, MessagesNameTheFileAsAsked) {
@@ -119,7 +114,7 @@ TEST(JsonFields, AQuoteIsCutBetweenCharacters) {
   const std::string message =
       errorOf([&] { json_fields::checkObject(value, "t.json: x", "a clip", {"name"}); });
   EXPECT_EQ(message, "t.json: x: a clip must be a JSON object, got \"" + std::string(35, 'a') + "...");
-  EXPECT_EQ(printableUtf8(message), message);
+  EXPECT_TRUE(validUtf8(message));
 }
 
 }  // namespace
