@@ -318,7 +318,7 @@ struct OpInfo {
   // The content check of an animation event's argument for this operation (an action message, a state
   // name), run on each event that calls it (TypeBuilder::eventCheck); empty when any argument will do.
   std::function<void(const Component&, const std::string&, const EventPlace&, ComponentCheckContext&)>
-      eventCheck;
+      eventCheck{};
 };
 
 // "" when ComponentRegistry::invoke would call `op` with `arg`, else what the operation takes ("an int", "a
