@@ -1,0 +1,115 @@
+// Every scene on the screens players hold, from 4:3 to 21:9, landscape and upright: each control the player
+// can use lies on the screen with a margin, so none is cut off or out of reach.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/control.hpp"
+#include "platform/screen.hpp"
+#include "platform/ui.hpp"
+#include "support/headless.hpp"
+
+using engine::PixelSize;
+using testing_support::Headless;
+
+namespace {
+
+struct ShapeCase {
+  const char* scene;
+  PixelSize screen;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+  *os << c.scene << " at " << c.screen.w << "x" << c.screen.h;
+}
+
+// Screen pixels a control's centre keeps from every edge, as a share of the shorter side.
+constexpr float kMargin = 0.02f;
+
+struct Placed {
+  std::string name;
+  engine::Vec2 centre;
+};
+
+// The centres of the usable controls under `o` (active, enabled, answering the pointer), where a scripted tap
+// on them lands.
+void controlsUnder(const engine::SceneObject& o, std::vector<Placed>& out) {
+  if (!o.activeInHierarchy()) return;
+  for (const auto& c : o.components())
+    if (const auto* control = dynamic_cast<const engine::Control*>(c.get());
+        control && control->answersPointer())
+      if (const auto* rect = o.getComponent<engine::UIRect>()) {
+        const engine::Rect r = rect->screenRect();
+        out.push_back({o.name(), {r.x + r.w / 2, r.y + r.h / 2}});
+        break;
+      }
+  for (std::size_t i = 0; i < o.childCount(); ++i)
+    controlsUnder(o.child(i), out);
+}
+
+struct SceneOnScreen {
+  SceneOnScreen(const char* scene, PixelSize size)
+      : h(testing_support::assetsDir(), testing_support::fullRegistry(), 1, drawn()) {
+    h.runtime.screen().setSize(size);
+    h.runtime.loadSceneNow(scene);
+    h.frames(240);  // past the scenes' opening animations
+    for (const auto& root : h.runtime.roots())
+      controlsUnder(*root, controls);
+  }
+  static testing_support::HeadlessOptions drawn() {
+    testing_support::HeadlessOptions options;
+    options.draw = true;  // canvases are placed on the frame the screen has
+    return options;
+  }
+  bool onScreen(engine::Vec2 p, float margin) const {
+    const PixelSize frame = h.runtime.screen().size();
+    return p.x >= margin && p.y >= margin && p.x <= static_cast<float>(frame.w) - margin &&
+           p.y <= static_cast<float>(frame.h) - margin;
+  }
+  Headless h;
+  std::vector<Placed> controls;
+};
+
+class ScreenShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+}  // namespace
+
+TEST_P(ScreenShapes, EveryControlTheDesignShowsLiesOnTheScreen) {
+  const ShapeCase& c = GetParam();
+  // What the 16:9 screen the scenes are drawn for shows; what it keeps off screen (a folded panel's items)
+  // is not a control the player is meant to reach there.
+  const SceneOnScreen reference(c.scene, engine::Screen::kReference);
+  const SceneOnScreen shaped(c.scene, c.screen);
+  ASSERT_EQ(shaped.controls.size(), reference.controls.size());
+  const PixelSize frame = shaped.h.runtime.screen().size();
+  const float margin = kMargin * static_cast<float>(std::min(frame.w, frame.h));
+  int shown = 0;
+  for (std::size_t i = 0; i < reference.controls.size(); ++i) {
+    if (!reference.onScreen(reference.controls[i].centre, 0)) continue;
+    ++shown;
+    const Placed& p = shaped.controls[i];
+    EXPECT_TRUE(shaped.onScreen(p.centre, margin))
+        << p.name << " at " << p.centre.x << ", " << p.centre.y << " on " << frame.w << "x" << frame.h;
+  }
+  if (std::string(c.scene) != "GuestsatisfactionScene") EXPECT_GT(shown, 0);
+}
+
+namespace {
+
+std::vector<ShapeCase> everySceneOnEveryShape() {
+  const std::vector<PixelSize> shapes = {{1920, 1080}, {2400, 1080}, {2532, 1170}, {2560, 1080},
+                                         {1024, 768},  {390, 844},   {1170, 2532}};
+  const std::vector<const char*> scenes = {"TitleScene", "MainMenuScene", "MainMenu2Scene", "MainGameScene",
+                                           "GuestsatisfactionScene"};
+  std::vector<ShapeCase> cases;
+  for (const char* scene : scenes)
+    for (PixelSize shape : shapes)
+      cases.push_back({scene, shape});
+  return cases;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryScene, ScreenShapes, ::testing::ValuesIn(everySceneOnEveryShape()));
