@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/singleton.hpp"
+#include "core/transition_script.hpp"
+#include "platform/camera.hpp"
 #include "platform/control.hpp"
 #include "platform/screen.hpp"
 #include "platform/ui.hpp"
@@ -113,3 +116,60 @@ std::vector<ShapeCase> everySceneOnEveryShape() {
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(EveryScene, ScreenShapes, ::testing::ValuesIn(everySceneOnEveryShape()));
+
+namespace {
+
+// How a cover and a reveal went on one screen.
+struct Cover {
+  int tiles = 0;
+  int fillFrames = 0;
+  int revealFrames = 0;
+  bool operator==(const Cover&) const = default;
+};
+
+Cover coverOn(PixelSize screen) {
+  Headless h;
+  h.runtime.screen().setSize(screen);
+  h.runtime.loadSceneNow("MainMenuScene");
+  h.frames(5);
+  auto& transition = nail::Singleton<nail::TransitionScript>::Instance(h.runtime);
+  const engine::Rect view = engine::Camera::main(h.runtime)->pixelRect();
+  Cover c;
+  transition.startTransition(0, "");
+  while (transition.getTransition() && c.fillFrames < 5000) {
+    h.frames(1);
+    ++c.fillFrames;
+  }
+  c.tiles = transition.maxCount;
+  // The grid reaches half a tile past the view's far edges, and each tile may move up to 29 pixels.
+  const engine::Vec2 scale = transition.mCanvas->scale();
+  const engine::Vec2 tile = transition.tileObject->getComponent<engine::UIRect>()->size;
+  const float reachX = tile.x * scale.x * 0.5f + 30, reachY = tile.y * scale.y * 0.5f + 30;
+  // Every tile sits on the view (give or take its random offset and half a tile), none out in the bars.
+  for (const engine::Vec2& p : transition.ImagePos) {
+    EXPECT_GE(p.x, view.x - 30) << screen.w << "x" << screen.h;
+    EXPECT_GE(p.y, view.y - 30) << screen.w << "x" << screen.h;
+    EXPECT_LE(p.x, view.x + view.w + reachX) << screen.w << "x" << screen.h;
+    EXPECT_LE(p.y, view.y + view.h + reachY) << screen.w << "x" << screen.h;
+  }
+  transition.startTransition(1, "");
+  while (transition.getTransition() && c.revealFrames < 5000) {
+    h.frames(1);
+    ++c.revealFrames;
+  }
+  return c;
+}
+
+}  // namespace
+
+TEST(TransitionOnEveryShape, TakesAsManyTilesAndFramesAsOnTheWideScreen) {
+  const Cover reference = coverOn(engine::Screen::kReference);
+  EXPECT_GT(reference.tiles, 100);
+  for (PixelSize shape : {PixelSize{2400, 1080}, PixelSize{2560, 1080}, PixelSize{1024, 768},
+                          PixelSize{390, 844}, PixelSize{1170, 2532}}) {
+    const Cover c = coverOn(shape);
+    EXPECT_EQ(c.tiles, reference.tiles) << shape.w << "x" << shape.h;
+    EXPECT_EQ(c.fillFrames, reference.fillFrames) << shape.w << "x" << shape.h;
+    EXPECT_EQ(c.revealFrames, reference.revealFrames) << shape.w << "x" << shape.h;
+  }
+}
