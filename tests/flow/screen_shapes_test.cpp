@@ -10,6 +10,8 @@
 #include "core/transition_script.hpp"
 #include "platform/camera.hpp"
 #include "platform/control.hpp"
+#include "platform/image.hpp"
+#include "platform/renderer.hpp"
 #include "platform/screen.hpp"
 #include "platform/ui.hpp"
 #include "support/headless.hpp"
@@ -32,6 +34,7 @@ void PrintTo(const ShapeCase& c, std::ostream* os) {
 constexpr float kMargin = 0.02f;
 
 struct Placed {
+  const engine::SceneObject* object;
   std::string name;
   engine::Vec2 centre;
 };
@@ -45,7 +48,7 @@ void controlsUnder(const engine::SceneObject& o, std::vector<Placed>& out) {
         control && control->answersPointer())
       if (const auto* rect = o.getComponent<engine::UIRect>()) {
         const engine::Rect r = rect->screenRect();
-        out.push_back({o.name(), {r.x + r.w / 2, r.y + r.h / 2}});
+        out.push_back({&o, o.name(), {r.x + r.w / 2, r.y + r.h / 2}});
         break;
       }
   for (std::size_t i = 0; i < o.childCount(); ++i)
@@ -90,13 +93,37 @@ TEST_P(ScreenShapes, EveryControlTheDesignShowsLiesOnTheScreen) {
   const float margin = kMargin * static_cast<float>(std::min(frame.w, frame.h));
   int shown = 0;
   for (std::size_t i = 0; i < reference.controls.size(); ++i) {
-    if (!reference.onScreen(reference.controls[i].centre, 0)) continue;
+    if (!reference.onScreen(reference.controls[i].centre, 0)) {
+      // Kept off screen by the design: out in the bars it can be neither seen nor touched.
+      const Placed& p = shaped.controls[i];
+      if (!shaped.onScreen(p.centre, 0)) continue;
+      const engine::SceneObject* hit = engine::uiObjectAt(shaped.h.runtime, p.centre);
+      for (; hit && hit != p.object; hit = hit->parent()) {
+      }
+      EXPECT_EQ(hit, nullptr) << p.name << " answers a touch at " << p.centre.x << ", " << p.centre.y;
+      continue;
+    }
     ++shown;
     const Placed& p = shaped.controls[i];
     EXPECT_TRUE(shaped.onScreen(p.centre, margin))
         << p.name << " at " << p.centre.x << ", " << p.centre.y << " on " << frame.w << "x" << frame.h;
   }
   if (std::string(c.scene) != "GuestsatisfactionScene") EXPECT_GT(shown, 0);
+
+  // The bars stay black: nothing the design keeps beyond the view's edges is drawn there.
+  const engine::Image shot = shaped.h.host->renderer().capture();
+  const engine::Rect view = engine::Camera::main(shaped.h.runtime)->pixelRect();
+  const engine::Rgba8 black{0, 0, 0, 255};
+  int barPixels = 0, lit = 0;
+  for (int y = 0; y < shot.height(); y += 8)
+    for (int x = 0; x < shot.width(); x += 8) {
+      const float sx = static_cast<float>(x) + 0.5f, sy = static_cast<float>(shot.height() - 1 - y) + 0.5f;
+      if (sx >= view.x - 1 && sx <= view.x + view.w + 1 && sy >= view.y - 1 && sy <= view.y + view.h + 1)
+        continue;
+      ++barPixels;
+      if (!(shot.pixel(x, y) == black)) ++lit;
+    }
+  EXPECT_EQ(lit, 0) << "of " << barPixels << " bar pixels sampled";
 }
 
 namespace {
