@@ -1,5 +1,7 @@
 #include "photo/screen_share.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "core/transition_script.hpp"
 #include "core/wait_api.hpp"
 #include "platform/app.hpp"
+#include "platform/camera.hpp"
 #include "platform/errors.hpp"
 #include "platform/gallery.hpp"
 #include "platform/image.hpp"
@@ -122,17 +125,41 @@ void ScreenShare::onAfterRender() {
   require(photoObject, "photoObject").setActive(true);
 }
 
+ScreenShare::ViewArea ScreenShare::viewArea(engine::PixelSize output) {
+  const engine::Camera* camera = engine::Camera::main(runtime());
+  const engine::PixelSize screen = runtime().screen().size();
+  if (!camera || screen.w <= 0 || screen.h <= 0) return {0, 0, output.w, output.h};
+  const engine::Rect r = camera->pixelRect();
+  const float kx = static_cast<float>(output.w) / static_cast<float>(screen.w);
+  const float ky = static_cast<float>(output.h) / static_cast<float>(screen.h);
+  // Image rows run from the top; the view's rectangle is from the bottom.
+  const int left = std::clamp(static_cast<int>(std::lround(r.x * kx)), 0, output.w);
+  const int right = std::clamp(static_cast<int>(std::lround((r.x + r.w) * kx)), left, output.w);
+  const int top = std::clamp(static_cast<int>(std::lround((static_cast<float>(screen.h) - (r.y + r.h)) * ky)),
+                             0, output.h);
+  const int bottom =
+      std::clamp(static_cast<int>(std::lround((static_cast<float>(screen.h) - r.y) * ky)), top, output.h);
+  if (right - left < 1 || bottom - top < 1) return {0, 0, output.w, output.h};
+  return {left, top, right - left, bottom - top};
+}
+
 bool ScreenShare::CaptureScreen() {
   engine::Renderer* renderer = runtime().renderer();
   if (!renderer)
     throw engine::AccessError("ScreenShare: this run draws nothing, so there is no screen to read");
-  const engine::PixelSize screen = renderer->device().outputSize();
-  const int w = screen.w, h = screen.h;
+  const engine::PixelSize output = renderer->device().outputSize();
+  engine::Image frame(output.w, output.h);
+  renderer->capture(frame);
+  // The photo is the game's view, not the bars around it: the same picture whatever the screen's shape.
+  const ViewArea view = viewArea(output);
+  const int w = view.w, h = view.h;
   engine::Image picture(w, h);
-  renderer->capture(picture);
-  // An RGB picture: the frame's colours, opaque.
-  for (std::size_t i = 3; i < picture.bytes().size(); i += 4)
-    picture.bytes()[i] = 255;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      engine::Rgba8 p = frame.pixel(view.x + x, view.y + y);
+      p.a = 255;  // an RGB picture: the frame's colours, opaque
+      picture.setPixel(x, y, p);
+    }
 
   engine::AppServices& app = runtime().app();
   filePath = (std::filesystem::path(app.cacheDir()) / kTempFileName).string();

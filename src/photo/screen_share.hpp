@@ -69,6 +69,11 @@ class ScreenShare : public engine::Component {
   // Reads the frame into the photo and writes it to the cache; false (logged) when the file cannot be
   // written, and then nothing is shown.
   bool CaptureScreen();
+  // The main camera's view in the output's pixels, rows from the top (the whole output without a camera).
+  struct ViewArea {
+    int x, y, w, h;
+  };
+  ViewArea viewArea(engine::PixelSize output);
 };
 
 // Registers ScreenShare with its authored fields and CameraButton.
