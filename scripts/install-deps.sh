@@ -17,6 +17,8 @@ packages=(
   # Sans CJK, Thai in Loma.
   fonts-noto-cjk fonts-tlwg-loma-otf
   xvfb xauth
+  # xprop: the window identity test reads the window's class and icon on a virtual display.
+  x11-utils
   desktop-file-utils appstream
   # The fuzz preset: clang with libFuzzer and the sanitizers.
   clang

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "app/game_registry.hpp"
 #include "core/game_manager.hpp"
 #include "core/screen_fitting.hpp"
+#include "core/stage_catalogue.hpp"
+#include "platform/content_files.hpp"
 #include "platform/errors.hpp"
 #include "platform/host.hpp"
 #include "platform/log.hpp"
@@ -34,21 +37,24 @@ namespace fs = std::filesystem;
 constexpr int kCannotRun = 1;
 constexpr int kBadUsage = 2;
 
-// The built content: --assets, else the installed content (../share/nailsalon from the executable), else the
-// build's own folder, else "assets" beside the executable. Found from the executable, so the installed game
-// starts from any directory.
+// The built content: --assets; else the installed content, found from the executable's own folder (the path
+// between them is the install layout's, compiled in); else a build tree's, "assets" beside the folder the
+// executable was built in (build/release/src/nailsalon reads build/release/assets); else "assets" beside the
+// executable. No folder of the build machine is compiled in, and the game starts from any directory.
 std::string findAssets(const Options& options) {
   if (!options.assetsDir.empty()) return options.assetsDir;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path installed = exe.parent_path().parent_path() / "share" / "nailsalon";
-    if (fs::is_directory(installed / "scenes", ec)) return installed.string();
-  }
-#ifdef NAILSALON_DEFAULT_ASSETS
-  if (fs::is_directory(NAILSALON_DEFAULT_ASSETS)) return NAILSALON_DEFAULT_ASSETS;
+  if (ec) return "assets";
+  const fs::path bin = exe.parent_path();
+  std::vector<fs::path> candidates;
+#ifdef NAILSALON_CONTENT_FROM_BIN
+  candidates.push_back((bin / NAILSALON_CONTENT_FROM_BIN).lexically_normal());
 #endif
-  return ec ? std::string("assets") : (exe.parent_path() / "assets").string();
+  candidates.push_back(bin.parent_path() / "assets");
+  for (const fs::path& folder : candidates)
+    if (fs::is_directory(folder / "scenes", ec)) return folder.string();
+  return (bin / "assets").string();
 }
 
 // Whether `a` and `b` name the same file (both may not exist yet).
@@ -166,6 +172,8 @@ engine::HostDesc hostDesc(const Options& o, const std::string& assets, const Pre
     desc.frameHeight = o.windowHeight;
   }
   desc.fullscreen = o.fullscreen;
+  desc.appId = kAppId;
+  desc.windowIcon = kWindowIcon;
   desc.drawEveryFrame = o.drawEveryFrame;
   // Headless runs leave the player's preferences alone unless told otherwise, and open no browser.
   desc.prefsDir = !o.prefsDir.empty() ? o.prefsDir : (o.headless ? "-" : "");
@@ -198,8 +206,13 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     out << usage();
     return nullptr;
   }
+  if (options.version) {
+    out << versionText();
+    return nullptr;
+  }
   const std::string assets = findAssets(options);
-  if (!fs::is_directory(assets)) {
+  std::error_code folderError;
+  if (!fs::is_directory(assets, folderError)) {
     err << "nailsalon: no content folder at '" << assets << "'"
         << (options.assetsDir.empty() ? " (build the game, or pass --assets DIR)" : " (--assets)") << "\n";
     status = options.assetsDir.empty() ? kCannotRun : kBadUsage;
@@ -244,10 +257,41 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     status = kCannotRun;
     return nullptr;
   }
-  if (!fs::is_regular_file(fs::path(assets) / "scenes" / (scene + ".json"))) {
-    err << "nailsalon: --scene: no scene '" << scene << "' in " << assets << "/scenes\n";
+  // A fragment ("_services") is only ever part of the scenes that include it.
+  if (scene.rfind('_', 0) == 0) {
+    err << "nailsalon: --scene: '" << scene << "' is an include fragment (scenes/" << scene
+        << ".json), not a scene\n";
     status = kBadUsage;
     return nullptr;
+  }
+  const std::string sceneFile = assets + "/scenes/" + scene + ".json";
+  try {
+    if (!engine::isContentFile(sceneFile)) {
+      err << "nailsalon: --scene: no scene '" << scene << "' in " << assets << "/scenes\n";
+      status = kBadUsage;
+      return nullptr;
+    }
+  } catch (const engine::ContentError& e) {
+    err << "nailsalon: --scene: " << e.what() << "\n";
+    status = kCannotRun;
+    return nullptr;
+  }
+  if (options.stage) {
+    // The stages are the catalogue's: the option is held to it before anything starts.
+    const std::string path = (fs::path(assets) / StageCatalogue::kFile).string();
+    try {
+      const int last = StageCatalogue::load(path).lastStage();
+      if (*options.stage > last) {
+        err << "nailsalon: --stage: expected a stage number from 0 to " << last << ", got '" << *options.stage
+            << "'\n";
+        status = kBadUsage;
+        return nullptr;
+      }
+    } catch (const engine::ContentError& e) {
+      err << "nailsalon: " << e.what() << "\n";
+      status = kCannotRun;
+      return nullptr;
+    }
   }
   // Bad content refuses the run before it writes anything. The check takes several frames' time, so it
   // waits until the first frame is on screen, unless that frame could already write something (a
@@ -272,7 +316,6 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     run->logFileOpen = true;
   }
 
-  engine::logInfo("app", "content from " + assets);
   try {
     if (options.headless) {
       const std::string user = std::to_string(::getuid());
@@ -289,6 +332,8 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     status = kCannotRun;
     return nullptr;
   }
+  // After the window: a run that cannot open one says only why.
+  engine::logInfo("app", "content from " + assets);
   engine::Host& host = *run->host;
   engine::Runtime& runtime = host.runtime();
   if (hooks.opened) hooks.opened(host);
@@ -387,6 +432,51 @@ int launch(const Options& options, std::ostream& out, std::ostream& err) {
     if (!host.runtime().quitRequested()) host.runUntilQuit(rest);
   }
   return finishRun(*run, err);
+}
+
+namespace {
+
+// Writes to `target` and keeps a copy of everything written.
+class CopyingBuffer : public std::streambuf {
+ public:
+  explicit CopyingBuffer(std::ostream& target) : target_(target) {}
+  const std::string& copy() const { return copy_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    copy_.push_back(ch);
+    target_.put(ch);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    copy_.append(s, static_cast<std::size_t>(n));
+    target_.write(s, n);
+    return n;
+  }
+  int sync() override {
+    target_.flush();
+    return 0;
+  }
+
+ private:
+  std::ostream& target_;
+  std::string copy_;
+};
+
+}  // namespace
+
+int launchTellingPlayer(const Options& options, std::ostream& out, std::ostream& err,
+                        const TellPlayer& tellPlayer) {
+  if (options.headless || options.check || options.help || options.version || !tellPlayer)
+    return launch(options, out, err);
+  CopyingBuffer copying(err);
+  std::ostream both(&copying);
+  const int status = launch(options, out, both);
+  both.flush();
+  if (status != 0 && !copying.copy().empty()) tellPlayer(copying.copy());
+  return status;
 }
 
 }  // namespace nail

@@ -31,6 +31,12 @@ namespace nail {
 
 // The local time a headless run starts at: 2024-01-01 12:00:00 (the browser's test mode uses it too).
 inline constexpr std::int64_t kHeadlessClock = 1704110400;
+// The window's class and app id: the desktop entry's name (packaging/net.nailsalon.NailSalon.desktop), so
+// docks group the window with its launcher.
+inline constexpr const char* kAppId = NAILSALON_APP_ID;
+// The window's icon, the same picture the desktop entry's icons are drawn from
+// (content/art/Icon/AppIcon.svg).
+inline constexpr const char* kWindowIcon = "art/Icon/AppIcon.png";
 
 // A run whose host is open and whose first scene is loaded, before its first frame.
 struct PreparedRun {
@@ -77,5 +83,13 @@ int finishRun(PreparedRun& run, std::ostream& err);
 // Runs with `options`; help and the linter's report go to `out`, problems to `err`. Returns the exit status:
 // 0 done, 1 the game could not run (content, window, screenshots), 2 a bad option value or input file.
 int launch(const Options& options, std::ostream& out, std::ostream& err);
+
+// Called with what a failed windowed run wrote to `err`: a player who started the game from the desktop's
+// menu sees no terminal, so the executable shows it in a message box.
+using TellPlayer = std::function<void(const std::string& message)>;
+// launch(), and when a run in a window (not headless, not --check or --help) ends with a status other than 0,
+// `tellPlayer` hears the lines it wrote to `err`, which still get them as they come.
+int launchTellingPlayer(const Options& options, std::ostream& out, std::ostream& err,
+                        const TellPlayer& tellPlayer);
 
 }  // namespace nail

@@ -5,6 +5,7 @@
 
 #include "app/launcher.hpp"
 #include "app/options.hpp"
+#include "platform/message_box.hpp"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -13,5 +14,7 @@ int main(int argc, char** argv) {
     std::cerr << parsed.error;
     return 2;
   }
-  return nail::launch(parsed.options, std::cout, std::cerr);
+  return nail::launchTellingPlayer(parsed.options, std::cout, std::cerr, [](const std::string& message) {
+    engine::showErrorBox("Nail Salon", message);
+  });
 }

@@ -114,6 +114,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       if (option == "--help" || option == "-h") {
         flag();
         o.help = true;
+      } else if (option == "--version") {
+        flag();
+        o.version = true;
       } else if (option == "--headless") {
         flag();
         o.headless = true;
@@ -138,7 +141,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         if (!engine::SceneBuilder::isValidName(o.scene))
           fail(option, "expected a scene name (letters, digits, '_' and '-'), got '" + o.scene + "'");
       } else if (option == "--stage") {
-        o.stage = wholeNumber<int>(option, value(), 0, 4, "a stage number from 0 to 4");
+        // The upper bound is the stage catalogue's, checked once the content folder is known.
+        o.stage = wholeNumber<int>(option, value(), 0, std::numeric_limits<int>::max(),
+                                   "a stage number (0 or more)");
       } else if (option == "--input") {
         o.inputFile = nonEmpty(option, value(), "an input file");
       } else if (option == "--trace") {
@@ -181,6 +186,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   return parsed;
 }
 
+std::string versionText() {
+  return std::string("nailsalon ") + NAILSALON_VERSION + "\n";
+}
+
 std::string usage() {
   return "Usage: nailsalon [OPTION]...\n"
          "Plays the nail salon game in a window, or runs it headless for tests and screenshots.\n"
@@ -190,7 +199,8 @@ std::string usage() {
          "  --dt SECONDS           seconds per frame (headless default: 1/60; windowed: measured)\n"
          "  --seed N               seed of the game's random numbers (default 1)\n"
          "  --scene NAME           start in scene NAME (default: the game's first scene)\n"
-         "  --stage N              start with stage N chosen (0 to 4: the first to the fifth guest)\n"
+         "  --stage N              start with stage N chosen (from 0: the first guest of the stage "
+         "catalogue)\n"
          "  --input FILE           play back the scripted input in FILE; positions are pixels of the drawn\n"
          "                         frame (what --screenshot writes), origin bottom-left, y up\n"
          "  --trace FILE           write the effect trace to FILE, one JSON object a line\n"
@@ -212,6 +222,11 @@ std::string usage() {
          "headless)\n"
          "  --check                check the content in the assets folder and exit\n"
          "  --help                 show this help and exit\n"
+         "  --version              show the game's version and exit\n"
+         "\n"
+         "In the game: the mouse or touch plays; Escape goes back (or asks whether to quit); F11 or "
+         "Alt+Enter\n"
+         "switches full screen, which the next start remembers.\n"
          "\n"
          "Exit status: 0 on success, 1 when the game cannot run or the content check finds problems, 2 for a "
          "bad\n"

@@ -23,6 +23,8 @@ struct ScreenshotRequest {
 
 struct Options {
   bool help = false;
+  // Print the version and exit.
+  bool version = false;
   bool headless = false;
   // Headless: draw every frame, not only the frames a screenshot or capture reads.
   bool drawEveryFrame = false;
@@ -87,5 +89,7 @@ std::optional<WindowSize> parseWindowSize(std::string_view text);
 ParsedOptions parseOptions(const std::vector<std::string>& args);
 // The --help text.
 std::string usage();
+// The --version text ("nailsalon 0.2.0\n").
+std::string versionText();
 
 }  // namespace nail

@@ -1,7 +1,10 @@
 #include "core/game_manager.hpp"
 
+#include <string>
+
 #include "platform/app.hpp"
 #include "platform/localization.hpp"
+#include "platform/log.hpp"
 #include "platform/preferences.hpp"
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"
@@ -45,7 +48,24 @@ void GameManager::initLangauge() {
   LanguageIdx = index;
   // Throws outside the list, before the preference is written: the index stays in memory only.
   rt.localization().select(index);
-  rt.preferences().setInt("LanguageIdx", index);
+  rt.preferences().setInt(kLanguageIdxKey, index);
+}
+
+void GameManager::restoreLanguage() {
+  engine::Runtime& rt = runtime();
+  const engine::RuntimeServices& services = rt.services();
+  if (!services.preferences || !services.localization || !services.preferences->has(kLanguageIdxKey)) return;
+  const int index = services.preferences->getInt(kLanguageIdxKey);
+  const int count = static_cast<int>(services.localization->availableLocales().size());
+  if (index < 0 || index >= count) {
+    // A list that lost a language since: the start locale stands, and the store keeps the index.
+    engine::logWarning("language", "preference " + std::string(kLanguageIdxKey) + " = " +
+                                       std::to_string(index) + " is not one of the " + std::to_string(count) +
+                                       " languages; starting in the default one");
+    return;
+  }
+  LanguageIdx = index;
+  if (services.localization->selectedIndex() != index) services.localization->select(index);
 }
 
 void GameManager::onStart() {
@@ -54,6 +74,7 @@ void GameManager::onStart() {
 
 engine::TimedRoutine GameManager::startUp() {
   co_await runtime().localization().initialization();
+  restoreLanguage();
   runtime().input().setMultiTouchEnabled(false);
   InitStage();
 }

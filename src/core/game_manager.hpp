@@ -1,5 +1,6 @@
 // The run's game state that outlives a scene (stage, per-finger flags, language index) and scene loads by
-// name.
+// name. Once the locale list is read, the language the player chose last time ("LanguageIdx" in the
+// preferences, written by initLangauge and the settings' language list) is selected again.
 //
 //   auto& gm = Singleton<GameManager>::Instance(runtime());
 //   gm.GameStage = 2;
@@ -41,9 +42,15 @@ class GameManager : public Singleton<GameManager> {
   void onStart() override;
 
  private:
-  // Waits for the localization system, then switches multi-touch off and clears the finger flags.
+  // Waits for the localization system, selects the stored language, then switches multi-touch off and
+  // clears the finger flags.
   engine::TimedRoutine startUp();
+  // Selects the locale the preferences keep, when it is in the list.
+  void restoreLanguage();
 };
+
+// The preference that keeps the chosen locale's index.
+inline constexpr const char* kLanguageIdxKey = "LanguageIdx";
 
 // The locale index the game's language table gives a device language code ("ko" 0, "zh-hant" 5, anything
 // without an entry 1).

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "core/game_manager.hpp"
 #include "platform/errors.hpp"
 #include "platform/localization.hpp"
 #include "platform/localized_image.hpp"
+#include "platform/preferences.hpp"
 #include "platform/registry.hpp"
 #include "platform/resources.hpp"
 #include "platform/runtime.hpp"
@@ -64,7 +66,10 @@ void LocaleDropdown::onUpdate() {
 }
 
 void LocaleDropdown::LocaleSelected(int index) {
+  // Throws outside the list, before anything is kept.
   runtime().localization().select(index);
+  Singleton<GameManager>::Instance(runtime()).LanguageIdx = index;
+  runtime().preferences().setInt(kLanguageIdxKey, index);
 }
 
 void registerLocaleDropdown(engine::ComponentRegistry& registry) {

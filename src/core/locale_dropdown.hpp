@@ -4,7 +4,8 @@
 //
 // Before its first frame it fills the dropdown with one option per available locale, in list order, shows the
 // selected locale as the dropdown's value (0 when none is selected) and only then listens, so setting it up
-// selects nothing. Picking an option selects that locale.
+// selects nothing. Picking an option selects that locale and keeps its index, in GameManager.LanguageIdx and
+// in the preference "LanguageIdx", which the next run starts in (GameManager).
 //
 // The engine draws no text, so while the list is open each row gets a child "Name" showing the picture of
 // that locale's own name ("Text/<code>/settings.languageName", drawn by the build), scaled by `nameScale`.

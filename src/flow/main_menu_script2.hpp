@@ -2,12 +2,15 @@
 // button states and the guest follow), the start button fills towards the salon, the back button and the back
 // key fill towards the main menu, an exit control asks before quitting. An intro animation ("script" on the
 // controller's own object) runs when the scene opens; its events reach setAniAction through AniScript relays,
-// and "aniend" ends it, after which the back key acts.
+// and "aniend" ends it, after which the back key acts. Each finished stage (stage_progress.hpp) shows its
+// mark, and the scene opens on the first guest not yet finished from GameManager.GameStage on (every stage
+// stays open: with all finished it opens on GameStage itself).
 //
 //   {"name": "MainMenu2Manager", "components": [
 //     {"type": "Animator", "controller": "animations/MainMenu2.json#Intro"},
 //     {"type": "MainMenuScript2", "BtnThema": "BtnThema", "btnObjects": ["Btn1", ..., "Btn5"],
-//      "PopupExit": "PopupExit", "btnBack": "BtnBack", "guestChar": "Guest"}]}
+//      "PopupExit": "PopupExit", "btnBack": "BtnBack", "guestChar": "Guest",
+//      "doneMarks": ["Done1", ..., "Done5"]}]}
 //   {"name": "Guest", "components": [{"type": "SkeletonView", "skeleton": "Guest"}]}
 //   button bindings: "setStage" with 0..4, "startStage", "onBtnBack", "openPopupExit"
 //
@@ -48,6 +51,8 @@ class MainMenuScript2 : public engine::Component {
   engine::ObjectHandle btnBack;
   // The guest of the chosen stage, dressed in the skin "guest" + (stage + 1) (authored).
   engine::Handle<engine::SkeletonView> guestChar;
+  // Per stage button, the mark shown once that stage has been finished (authored; optional, as is each).
+  std::vector<engine::ObjectHandle> doneMarks;
   // A popup is open or a stage is starting: the buttons are ignored.
   bool isPause = false;
   // The stage button selected now; -1 before the first selection.
@@ -73,8 +78,6 @@ class MainMenuScript2 : public engine::Component {
   // Runs an action message: "delay", "nextani" and "aniend" records in order, others ignored. A record too
   // short for its command, or a time that is not a number, throws ContentError and abandons the rest.
   void setAniAction(const std::string& msg);
-  // `msg` split at every character of `identifier`, keeping empty pieces.
-  static std::vector<std::string> getSplit(const std::string& msg, const std::string& identifier);
   // `pgo` itself when it is named `ObjName`, else the first active node of that name below it (depth-first,
   // inactive subtrees left out), passing over nodes named like the controller's own node; nullptr when none.
   engine::SceneObject* findChildObject(engine::SceneObject* pgo, const std::string& ObjName) const;

@@ -16,8 +16,9 @@ void SoundVolumeControl::onCreate() {
   if (kind != "effect" && kind != "music")
     throw engine::ContentError("SoundVolumeControl on '" + object().name() + "': kind '" + kind +
                                "' is neither \"effect\" nor \"music\"");
-  object().requireComponent<engine::Slider>().addListener(
-      methodCallback(*this, &SoundVolumeControl::onValueChanged));
+  auto& slider = object().requireComponent<engine::Slider>();
+  slider.addListener(methodCallback(*this, &SoundVolumeControl::onValueChanged));
+  slider.addReleaseListener(methodCallback(*this, &SoundVolumeControl::onReleased));
 }
 
 void SoundVolumeControl::onEnable() {
@@ -37,6 +38,12 @@ void SoundVolumeControl::onValueChanged(float value) {
   else
     sound.SetEffectVolume(value);
   show(value);
+}
+
+void SoundVolumeControl::onReleased(float) {
+  // The music itself is heard while the music slider moves.
+  if (music()) return;
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
 }
 
 void SoundVolumeControl::show(float value) {

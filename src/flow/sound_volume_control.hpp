@@ -7,7 +7,8 @@
 //
 // Each change of the slider goes to the service registered at that moment (the one that survives scene loads,
 // not the copy a scene brings along, which a plain binding would name); each time the control is shown the
-// slider takes the volume the service's source has. An optional fill object is stretched along the track to
+// slider takes the volume the service's source has. Letting go of the effects slider plays the click at the
+// new level, so the player hears what was chosen. An optional fill object is stretched along the track to
 // the value (its UIRect pivot on its left edge), and an optional muted icon shows while the volume is 0.
 #pragma once
 
@@ -33,6 +34,8 @@ class SoundVolumeControl : public engine::Component {
 
   // The slider's listener: the volume to the service, then the fill and the muted icon.
   void onValueChanged(float value);
+  // The slider was let go: the effects' control plays the click at the level chosen.
+  void onReleased(float value);
 
  protected:
   // Checks `kind` and the slider beside it, and listens to the slider.

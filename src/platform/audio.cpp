@@ -333,7 +333,7 @@ void AudioSystem::open(const AudioDesc& desc) {
       desc_.mode = AudioDesc::Mode::Off;
       throw std::runtime_error("audio: " + error);
     }
-    logInfo("audio", error + "; running silently");
+    logInfo("audio", error + ": the game runs silent");
     return;
   }
   if (device->sampleRate() > 0) sampleRate_ = device->sampleRate();
@@ -375,6 +375,11 @@ AudioChannel AudioSystem::createChannel(int voices) {
                                 std::to_string(kMaxVoicesPerChannel) + ")");
   if (!backend_) return AudioChannel();
   return AudioChannel(backend_, voices);
+}
+
+void AudioSystem::setPaused(bool paused) {
+  paused_ = paused;
+  if (backend_) backend_->setPaused(paused);
 }
 
 void AudioSystem::advance(double seconds) {

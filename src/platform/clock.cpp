@@ -31,6 +31,7 @@ void Clock::setFixedDeltaTime(float seconds) {
 
 int Clock::beginFrame(std::int64_t frame, float realSeconds) {
   frame_ = frame;
+  if (paused_) realSeconds = 0;
   unscaledDeltaTime_ = realSeconds;
   deltaTime_ = realSeconds * timeScale_;
   time_ += deltaTime_;

@@ -33,6 +33,11 @@ class Clock {
   // or non-finite values are rejected with an AccessError.
   void setTimeScale(float scale);
 
+  // While the player is away (the window lost focus) every frame lasts 0 s, real and game time alike, at any
+  // time scale; the time scale the game set is kept for when the pause ends.
+  void setPaused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
+
   // Game seconds of one physics step.
   float fixedDeltaTime() const { return fixedDeltaTime_; }
   void setFixedDeltaTime(float seconds);
@@ -52,6 +57,7 @@ class Clock {
   float fixedDeltaTime_ = 0.02f;
   double accumulator_ = 0;
   int maxStepsPerFrame_ = 8;
+  bool paused_ = false;
 };
 
 }  // namespace engine

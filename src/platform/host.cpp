@@ -1,8 +1,10 @@
 #include "platform/host.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -26,14 +28,24 @@ namespace {
 
 constexpr double kFramePeriod = 1.0 / 60.0;
 
-// The window's events first (closing it must always work), then a script's.
+// The window's events first (closing it must always work), then a script's. The window's own business
+// (full screen, focus) goes to the host and not on to the game.
 class MergedInput : public InputSource {
  public:
   Window* window = nullptr;
   InputSource* script = nullptr;
+  std::function<void(const RawInputEvent&)> windowEvent;
   void poll(Runtime& runtime, std::vector<RawInputEvent>& out) override {
+    const std::size_t first = out.size();
     if (window) window->poll(runtime, out);
     if (script) script->poll(runtime, out);
+    auto own = [](const RawInputEvent& e) {
+      return e.kind == RawInputEvent::Kind::Fullscreen || e.kind == RawInputEvent::Kind::FocusLost ||
+             e.kind == RawInputEvent::Kind::FocusGained;
+    };
+    for (std::size_t i = first; i < out.size(); ++i)
+      if (own(out[i]) && windowEvent) windowEvent(out[i]);
+    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), own), out.end());
   }
 };
 
@@ -94,6 +106,8 @@ struct Host::Parts {
   std::unique_ptr<Localization> localization;
   std::unique_ptr<Renderer> renderer;
   MergedInput input;
+  bool fullscreen = false;
+  bool focused = true;
   std::vector<Screenshot> screenshots;
   int screenshotSystem = 0;
 };
@@ -103,17 +117,31 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
   Parts& p = *parts_;
   p.runtime = std::make_unique<Runtime>(registry, desc_.runtime);
   p.resources = std::make_unique<Resources>(desc_.runtime.contentDir);
+  // Before the window, which opens as the player left it.
+  p.preferences = std::make_unique<Preferences>(preferenceFolder(desc_.prefsDir), &p.runtime->trace());
+  p.fullscreen = desc_.fullscreen || p.preferences->getInt(kFullscreenPreference, 0) == 1;
   if (desc_.headless) {
     if (!desc_.noRenderer) p.device = createHeadlessRenderDevice(desc_.frameWidth, desc_.frameHeight);
   } else {
     WindowDesc window;
     window.width = desc_.windowWidth;
     window.height = desc_.windowHeight;
-    window.fullscreen = desc_.fullscreen;
+    window.fullscreen = p.fullscreen;
+    window.appId = desc_.appId;
     window.logicalSize = {0, 0};  // the drawable area
     WindowedVideo video = createWindowedVideo(window);
     p.window = std::move(video.window);
     p.device = std::move(video.device);
+    // A page cannot open full screen: there the request waits for the player's first press or key.
+    if (p.fullscreen) p.window->setFullscreen(true);
+    if (!desc_.windowIcon.empty()) {
+      const std::filesystem::path icon = std::filesystem::path(desc_.runtime.contentDir) / desc_.windowIcon;
+      try {
+        p.window->setIcon(loadPng(icon));
+      } catch (const std::exception& e) {
+        logWarning("host", "no window icon: " + std::string(e.what()));
+      }
+    }
   }
   if (desc_.sharedAudio) {
     p.audio = desc_.sharedAudio;
@@ -122,7 +150,6 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
     p.ownAudio = std::make_unique<AudioSystem>(audioFor(desc_));
     p.audio = p.ownAudio.get();
   }
-  p.preferences = std::make_unique<Preferences>(preferenceFolder(desc_.prefsDir), &p.runtime->trace());
   p.app = std::make_unique<AppServices>(*p.runtime, desc_.app);
   p.localization =
       std::make_unique<Localization>(*p.runtime, desc_.runtime.contentDir, p.app->deviceLanguage());
@@ -149,6 +176,19 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
   });
 
   p.input.window = p.window.get();
+  p.input.windowEvent = [this](const RawInputEvent& e) {
+    switch (e.kind) {
+      case RawInputEvent::Kind::Fullscreen:
+        setFullscreen(e.x < 0 ? !fullscreen() : e.x > 0);
+        break;
+      case RawInputEvent::Kind::FocusLost:
+      case RawInputEvent::Kind::FocusGained:
+        setFocused(e.kind == RawInputEvent::Kind::FocusGained);
+        break;
+      default:
+        break;
+    }
+  };
   p.runtime->setInputSource(&p.input);
 
   if (p.audio->desc().mode == AudioDesc::Mode::Loopback) {
@@ -191,6 +231,8 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
 Host::~Host() {
   Parts& p = *parts_;
   p.runtime->setInputSource(nullptr);
+  // A shared sound system outlives this host: it must not stay held.
+  if (!p.focused) p.audio->setPaused(false);
   // The renderer and the localization system hold runtime systems; they go first, and the runtime stops
   // handing them out. The scene is torn down with the runtime while the resources, audio, preferences and app
   // services its components may use in onDestroy still exist.
@@ -234,6 +276,35 @@ AppServices& Host::app() {
 }
 Localization& Host::localization() {
   return *parts_->localization;
+}
+
+bool Host::fullscreen() const {
+  return parts_->fullscreen;
+}
+
+void Host::setFullscreen(bool on) {
+  Parts& p = *parts_;
+  if (p.window) p.window->setFullscreen(on);
+  if (on == p.fullscreen) return;
+  p.fullscreen = on;
+  p.runtime->trace().fullscreen(on);
+  logInfo("host", on ? "full screen" : "in a window");
+  p.preferences->setInt(kFullscreenPreference, on ? 1 : 0);
+}
+
+bool Host::focused() const {
+  return parts_->focused;
+}
+
+void Host::setFocused(bool focused) {
+  Parts& p = *parts_;
+  if (focused == p.focused) return;
+  p.focused = focused;
+  // Frames go on (the window still redraws and closes), but they last no time and make no sound.
+  p.runtime->clock().setPaused(!focused);
+  p.audio->setPaused(!focused);
+  p.runtime->trace().focus(focused);
+  logInfo("host", focused ? "the player is back: the game goes on" : "the window lost focus: the game waits");
 }
 
 void Host::setInputSource(InputSource* source) {

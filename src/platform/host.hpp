@@ -17,6 +17,11 @@
 // way the device's frame follows the runtime's screen at the start of each frame (a resolution request, a
 // resized window); a window shows a frame of another shape scaled to fit, with bars.
 //
+// The window's state is the host's: F11 and Alt+Enter (a Fullscreen event, from the window or a script)
+// switch full screen on and off, remembered in the preference "Fullscreen" and opened that way next time
+// (HostDesc::fullscreen forces it on); a headless host keeps the setting without a window. While the window
+// has lost focus (FocusLost) the game's clock and sound are paused, until FocusGained. Both are traced.
+//
 // The host hands its parts to its runtime (RuntimeServices); components reach them through their object's
 // runtime. Hosts do not know of each other: several may run side by side in one process.
 #pragma once
@@ -53,6 +58,11 @@ struct HostDesc {
   // Size of the off-screen surface of a headless run, in pixels: its screen (`--window` given headless).
   int frameWidth = 1920;
   int frameHeight = 1080;
+  // The window's class and app id, matching the desktop entry ("" SDL's default), and its icon: a PNG under
+  // the content folder ("art/Icon/AppIcon.png"; "" none; one that cannot be read is logged and skipped).
+  std::string appId;
+  std::string windowIcon;
+  // Full screen from the start, whatever the preferences say (`--fullscreen`).
   bool fullscreen = false;
   // Audio: loopback when headless, the default device otherwise (override with Off for silent tests).
   std::optional<AudioDesc> audio;
@@ -98,6 +108,14 @@ class Host {
   int screenshotsFailed() const;
   int screenshotsPending() const;
 
+  // Full screen (or, headless, the setting a window would take), and switching it: the window follows,
+  // the preference "Fullscreen" keeps it and the trace records it.
+  bool fullscreen() const;
+  void setFullscreen(bool on);
+  // False while the player is away from the window: the clock and the sound are paused.
+  bool focused() const;
+  void setFocused(bool focused);
+
   // Runs `frames` frames, or until quit.
   void runFrames(std::int64_t frames);
   // Runs one frame unless the game has quit; true while it goes on. For loops driven from outside, such as
@@ -117,6 +135,9 @@ class Host {
 // less, a negative or not-finite frame time, a shared audio system that is not a loopback, a window without a
 // renderer).
 void validateHostDesc(const HostDesc& desc);
+
+// The preference that keeps the full-screen setting (1 full screen, 0 a window).
+inline constexpr const char* kFullscreenPreference = "Fullscreen";
 
 // The preference folder a HostDesc's prefsDir names ("" for in memory).
 std::string preferenceFolder(const std::string& prefsDir);

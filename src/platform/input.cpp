@@ -57,6 +57,10 @@ void Input::apply(const RawInputEvent& event) {
       break;
     case RawInputEvent::Kind::Resize:
       break;  // the screen's business, not the pointer's
+    case RawInputEvent::Kind::Fullscreen:
+    case RawInputEvent::Kind::FocusLost:
+    case RawInputEvent::Kind::FocusGained:
+      break;  // the host's
   }
 }
 

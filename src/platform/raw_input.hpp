@@ -22,6 +22,9 @@ struct RawInputEvent {
     Back,         // Escape or the device's back key went down
     Quit,         // the user closed the window
     Resize,       // the window's drawable area became x by y pixels
+    Fullscreen,   // F11 or Alt+Enter (the host's business): x 1 full screen, 0 a window, -1 the other one
+    FocusLost,    // the window or page stopped being the one the player uses (the host pauses the game)
+    FocusGained,  // it is the player's again (the host resumes the game)
   };
   Kind kind = Kind::PointerMove;
   float x = 0, y = 0;

@@ -60,6 +60,9 @@ constexpr Verb kVerbs[] = {
     {"quit", ScriptInput::Step::Kind::Quit, 0},
     {"tap-object", ScriptInput::Step::Kind::TapObject, 1},
     {"resize", ScriptInput::Step::Kind::Resize, 2},
+    {"fullscreen", ScriptInput::Step::Kind::Fullscreen, 0},
+    {"blur", ScriptInput::Step::Kind::Blur, 0},
+    {"focus", ScriptInput::Step::Kind::Focus, 0},
 };
 
 [[noreturn]] void failAt(const std::string& file, int line, const std::string& what) {
@@ -195,6 +198,15 @@ void ScriptInput::pollAt(Runtime& runtime, std::int64_t frame, std::vector<RawIn
         break;
       case Step::Kind::Resize:
         out.push_back({RawInputEvent::Kind::Resize, s.position.x, s.position.y});
+        break;
+      case Step::Kind::Fullscreen:
+        out.push_back({RawInputEvent::Kind::Fullscreen, -1, 0});
+        break;
+      case Step::Kind::Blur:
+        out.push_back({RawInputEvent::Kind::FocusLost, 0, 0});
+        break;
+      case Step::Kind::Focus:
+        out.push_back({RawInputEvent::Kind::FocusGained, 0, 0});
         break;
       case Step::Kind::Tap:
       case Step::Kind::TapObject: {

@@ -8,7 +8,8 @@
 //   121 up 980 540            pointer released           200 tap 400 300      down now, up in the next frame
 //   300 back                  the back key               400 quit             the window was closed
 //   500 resize 1080 2400      the window's drawable area became 1080 x 2400 pixels (the screen follows)
-//   250 tap-object BtnStart   a tap at the screen point of the active object named BtnStart, found when
+//   510 fullscreen            F11: full screen or back      520 blur / 530 focus   the window lost / got
+//   focus 250 tap-object BtnStart   a tap at the screen point of the active object named BtnStart, found when
 //                             frame 250 begins: its 2D collider's centre through the main camera, else its
 //                             UI rectangle's centre, else its position through the main camera
 // "#" starts a comment; blank lines are skipped. Frames never go backwards. A malformed line is a
@@ -30,7 +31,7 @@ class ScriptInput : public InputSource {
  public:
   // One line of the script.
   struct Step {
-    enum class Kind { Down, Move, Up, Tap, Back, Quit, TapObject, Resize };
+    enum class Kind { Down, Move, Up, Tap, Back, Quit, TapObject, Resize, Fullscreen, Blur, Focus };
     std::int64_t frame = 0;
     Kind kind = Kind::Move;
     Vec2 position;       // pointer kinds; Resize: width and height

@@ -38,7 +38,7 @@ void FieldCodec<SliderBinding>::read(const Json& j, SliderBinding& out, LoadCont
   // A stand-in number lets a float operation through the button's load check (it hears the value instead);
   // once the target is known the stand-in goes, and an int operation without its "arg" is an error.
   Json withArg = j;
-  withArg["arg"] = 0.0;
+  withArg["arg"] = 0;
   FieldCodec<Button::Binding>::read(withArg, out, ctx);
   PlaceGuard place(ctx, "target");
   ctx.resolveObject(j["target"].get<std::string>(), [&out, &ctx](SceneObject& o) {
@@ -89,6 +89,10 @@ std::size_t Slider::addListener(std::function<void(float)> listener) {
   return listeners_.size() - 1;
 }
 
+void Slider::addReleaseListener(std::function<void(float)> listener) {
+  releaseListeners_.push_back(std::move(listener));
+}
+
 void Slider::apply(float v, bool notify) {
   const float clamped = std::clamp(v, lo(), hi());
   const bool changed = clamped != value_;
@@ -133,6 +137,18 @@ void Slider::beginDrag(Vec2 screen) {
 
 void Slider::dragTo(Vec2 screen) {
   if (dragging_) setValue(valueAtScreen(screen));
+}
+
+void Slider::endDrag() {
+  if (!dragging_) return;
+  dragging_ = false;
+  if (!hasObject() || !object().inScene()) return;
+  const std::string handler = "Slider.onRelease on '" + object().name() + "'";
+  // Copies: a listener may change this slider's listeners.
+  const std::vector<std::function<void(float)>> calls = releaseListeners_;
+  const float now = value_;
+  for (const auto& call : calls)
+    if (call) runtime().guard(handler, [&] { call(now); });
 }
 
 void Slider::onCreate() {

@@ -4,6 +4,7 @@
 //   slider.addListener([this](float v) { OnBrushSizeSlider(v); });
 //   slider.setValue(0.7f);              // clamped to [minValue, maxValue]; listeners run when it changed
 //   float v = slider.value();
+//   slider.addReleaseListener([this](float v) { ... });   // the player let go of the handle at v
 //
 // Authored fields: "value", "minValue", "maxValue", "interactable", "handleRect" (the object moved along the
 // slider to show the value), "onValueChanged" (bindings as on a Button: {"target", "component", "op", "arg"};
@@ -77,14 +78,21 @@ class Slider : public Control {
 
   // Code listeners, called after the bindings; returns the listener's index.
   std::size_t addListener(std::function<void(float)> listener);
-  void removeAllListeners() { listeners_.clear(); }
+  // Called with the value when a drag ends because the pointer was let go (not when the slider is hidden
+  // mid-drag), inside the error boundary like the value listeners.
+  void addReleaseListener(std::function<void(float)> listener);
+  void removeAllListeners() {
+    listeners_.clear();
+    releaseListeners_.clear();
+  }
 
   // A drag from screen point `screen` (pixels, bottom-left origin): the value jumps there and follows the
   // pointer while it is held.
   void beginDrag(Vec2 screen);
-  // The drag goes on to `screen` (nothing when no drag runs); endDrag ends it.
+  // The drag goes on to `screen` (nothing when no drag runs); endDrag ends it, and the release listeners hear
+  // the value when one ran.
   void dragTo(Vec2 screen);
-  void endDrag() { dragging_ = false; }
+  void endDrag();
   bool dragging() const { return dragging_; }
   // The value the track's point under `screen` stands for.
   float valueAtScreen(Vec2 screen) const;
@@ -111,6 +119,7 @@ class Slider : public Control {
   bool dragging_ = false;
   std::int64_t dragFrame_ = -1;  // the frame the drag began in: its press has set the value already
   std::vector<std::function<void(float)>> listeners_;
+  std::vector<std::function<void(float)>> releaseListeners_;
 };
 
 // Hands a press on its object to `Slider` as a drag. Authored fields: "Slider", "interactable".

@@ -83,6 +83,11 @@ class Trace {
   void paint(std::string_view object, std::string_view tool, int stamps);
   void screen(int width, int height);
   void locale(std::string_view code);
+  // The window went full screen (`on`) or back to a window.
+  void fullscreen(bool on);
+  // The player left the game (another window, a hidden page: `focused` false, its time and sound paused)
+  // or came back.
+  void focus(bool focused);
   // Game code gave the image on `object` the picture at `path` (`found` false: there is none).
   void picture(std::string_view object, std::string_view path, bool found);
 

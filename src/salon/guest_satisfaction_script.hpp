@@ -1,6 +1,7 @@
 // The guest's reaction room ("GuestsatisfactionScene"): the stage's guest, in her own skin, plays her
-// "ending" loop; three seconds of game time later the next stage is chosen (never past the last) and the
-// tiles lead back to stage selection with the shop music. The salon's "ending" music goes on meanwhile.
+// "ending" loop; three seconds of game time later her stage is kept as finished (stage_progress.hpp), the
+// next stage is chosen (never past the catalogue's last) and the tiles lead back to stage selection with the
+// shop music. The salon's "ending" music goes on meanwhile.
 //
 //   {"name": "Guest", "id": "guest", "components": [{"type": "SkeletonView", "skeleton": "Guest"}]},
 //   {"name": "Reaction", "id": "guest.reaction", "components": [{"type": "SpriteRenderer"}, {"type":
@@ -8,7 +9,7 @@
 //   {"name": "GuestManager", "components": [{"type": "GuestSatisfactionScript", "guestChar": "guest",
 //                                            "reaction": "guest.reaction"}]}
 //
-// The reaction shows the stage's guest line ("guest.1" .. "guest.5"); a room without one still works.
+// The guest's skin and her words are the stage catalogue's; a room without the words still works.
 //
 // The visit finishes once: entered while the screen is still covered, the reveal's end starts a second wait,
 // which then finds the visit finished and does nothing.
@@ -30,14 +31,10 @@ namespace nail {
 
 class GuestSatisfactionScript : public engine::Component {
  public:
-  // The last stage: GameStage never passes it.
-  static constexpr int kLastStage = 4;
   // Game seconds the guest shows her reaction.
   static constexpr float kReactionSeconds = 3;
-  // The text of the guest of stage `stage` (from 0): "guest.1" .. "guest.5".
-  static std::string reactionText(int stage);
 
-  // The guest figure: skins "guest1" .. "guest5" (one per stage) and the animation "ending" (authored).
+  // The guest figure: a skin per stage (the catalogue's guestSkin) and the animation "ending" (authored).
   engine::Handle<engine::SkeletonView> guestChar;
   // Her words: given the text of the stage's guest (optional).
   engine::Handle<engine::LocalizedImage> reaction;

@@ -2,6 +2,7 @@
 // screenshot and a trace, and repeatable runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -50,6 +51,7 @@ TEST(Cli, BadCommandLinesExitWith2AndSayWhy) {
       {{"--headless", "--input", "bad_input.txt"}, "--input: bad_input.txt:3: unknown event 'jump'"},
       {{"--headless", "--input", "backwards.txt"}, "--input: backwards.txt:2: frame 4 comes after frame 10"},
       {{"--headless", "--scene", "NoSuchScene"}, "--scene: no scene 'NoSuchScene'"},
+      {{"--headless", "--stage", "5"}, "--stage: expected a stage number from 0 to 4, got '5'"},
       {{"--headless", "--trace", "no/such/folder/t.jsonl"}, "--trace: cannot open trace file"},
       {{"--headless", "--assets", "no-such-assets"}, "no content folder at 'no-such-assets'"},
   };
@@ -66,6 +68,15 @@ TEST(Cli, HelpPrintsTheOptions) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("--screenshot FRAME:FILE"), std::string::npos);
   EXPECT_NE(r.out.find("--headless"), std::string::npos);
+}
+
+TEST(Cli, VersionPrintsTheBuildsVersionAndNothingElse) {
+  TempDir dir;
+  // Not even a content folder is looked for.
+  ProgramResult r = nailsalon({"--version", "--assets", "/nonexistent"}, dir);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, std::string("nailsalon ") + NAILSALON_VERSION + "\n");
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(Cli, HeadlessRunWritesAScreenshotATraceAndALog) {
@@ -162,8 +173,8 @@ TEST(Cli, TheSameSeedAndInputGiveTheSameTrace) {
       effects.push_back(e["key"].get<std::string>() + "=" + std::to_string(e["value"].get<int>()));
     else if (e["event"] == "scene")
       effects.push_back("scene " + e["name"].get<std::string>());
-  EXPECT_EQ(effects,
-            (std::vector<std::string>{"scene Buttons", "EffectMuted=1", "BGMMuted=0", "scene StartScene"}));
+  EXPECT_EQ(effects, (std::vector<std::string>{"scene Buttons", "EffectMuted=1", "EffectVolume=0",
+                                               "BGMMuted=0", "BGMVolume=500", "scene StartScene"}));
 }
 
 TEST(Cli, HeadlessRunsLast600FramesByDefault) {
@@ -324,7 +335,7 @@ TEST(Cli, TheGameOpensOnTheSplashAndReachesTheTitleInTheStartLanguageAtThreeSeco
     int soundFrame = -1;
     for (const auto& e : readTrace(dir.path() / "t.jsonl")) {
       if (e["event"] == "scene") scenes.push_back(e["name"].get<std::string>() + "@" + e["frame"].dump());
-      if (e["event"] == "sound" && e["clip"] == "sounds/splash.wav") soundFrame = e["frame"];
+      if (e["event"] == "sound" && e["clip"] == "sounds/splash.ogg") soundFrame = e["frame"];
       if (e["event"] == "picture" && e["object"] == "SplashImage") frames.push_back(e["path"]);
       if (e["event"] == "picture" && e["object"] == "Image_1") titlePicture = e["path"];
     }
@@ -336,4 +347,41 @@ TEST(Cli, TheGameOpensOnTheSplashAndReachesTheTitleInTheStartLanguageAtThreeSeco
     EXPECT_EQ(soundFrame, *c.dt ? 1 : 5);  // with the first logo frame, after 0.1 s
     EXPECT_EQ(titlePicture, std::string("Title/") + c.title + "/T_1");
   }
+}
+
+// A window on a machine that may have no sound card: the sound libraries' own complaints stay off stderr, and
+// a missing device is one line saying the game runs silent. The window is SDL's off-screen one, chosen.
+TEST(Cli, AWindowWithoutASoundCardSaysItRunsSilentInOneLine) {
+  TempDir dir;
+  const char* before = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = before ? before : "";
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#ifdef __SANITIZE_ADDRESS__
+  // The GL driver the off-screen window loads leaks at exit, from a module it has unloaded by then.
+  const char* asanBefore = std::getenv("ASAN_OPTIONS");
+  const std::string asanSaved = asanBefore ? asanBefore : "";
+  ::setenv("ASAN_OPTIONS", (asanSaved.empty() ? "" : asanSaved + ":").append("detect_leaks=0").c_str(), 1);
+#endif
+  const ProgramResult r = nailsalon({"--frames", "3", "--prefs", "-"}, dir);
+#ifdef __SANITIZE_ADDRESS__
+  if (asanBefore)
+    ::setenv("ASAN_OPTIONS", asanSaved.c_str(), 1);
+  else
+    ::unsetenv("ASAN_OPTIONS");
+#endif
+  if (before)
+    ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    ::unsetenv("SDL_VIDEODRIVER");
+  if (r.exitCode != 0 && r.err.find("cannot start") != std::string::npos)
+    GTEST_SKIP() << "SDL's off-screen driver opens no window here: " << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("AL lib"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("[ALSOFT]"), std::string::npos) << r.err;
+  int silent = 0;
+  for (std::size_t at = r.err.find("the game runs silent"); at != std::string::npos;
+       at = r.err.find("the game runs silent", at + 1))
+    ++silent;
+  EXPECT_LE(silent, 1) << r.err;
 }

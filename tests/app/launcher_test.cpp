@@ -3,11 +3,14 @@
 // before it opens and the whole trace from the first scene on; runs that end before a host opens say why.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/launcher.hpp"
 #include "app/options.hpp"
@@ -120,4 +123,48 @@ TEST_F(LauncherTest, RunsThatEndBeforeTheHostOpensGiveTheirStatus) {
     const std::string said = c.status == 0 ? out.str() : err.str();
     EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
   }
+}
+
+// Without a display a windowed run says so in one line and ends with status 1, before anything else is opened
+// or logged; the player who started it from a menu is told the same (in a message box, by the executable).
+TEST_F(LauncherTest, NoDisplayIsOneLineAndStatusOneAndThePlayerIsTold) {
+  struct SavedEnv {
+    std::string name;
+    std::optional<std::string> value;
+  };
+  std::vector<SavedEnv> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+    ::unsetenv(name);
+  }
+  nail::Options windowed;
+  windowed.assetsDir = testing_support::assetsDir();
+  windowed.frames = 1;
+  windowed.prefsDir = "-";
+  std::ostringstream out, err;
+  std::vector<std::string> told;
+  engine::Log::instance().clear();
+  const int status =
+      nail::launchTellingPlayer(windowed, out, err, [&](const std::string& m) { told.push_back(m); });
+  for (const SavedEnv& e : saved)
+    if (e.value) ::setenv(e.name.c_str(), e.value->c_str(), 1);
+
+  EXPECT_EQ(status, 1);
+  const std::string line =
+      "nailsalon: cannot start: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+      "set); "
+      "--headless runs without one\n";
+  EXPECT_EQ(err.str(), line);
+  EXPECT_EQ(told, std::vector<std::string>{line});
+  EXPECT_TRUE(engine::Log::instance().lines().empty()) << engine::Log::instance().lines().front().message;
+
+  // A headless run is never a menu's: a failure there is only written.
+  nail::Options headless = windowed;
+  headless.headless = true;
+  headless.assetsDir = "/nonexistent/assets";
+  told.clear();
+  EXPECT_EQ(nail::launchTellingPlayer(headless, out, err, [&](const std::string& m) { told.push_back(m); }),
+            2);
+  EXPECT_TRUE(told.empty());
 }

@@ -74,6 +74,7 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_EQ(o.picturesDir, "/tmp/p");
 
   EXPECT_TRUE(parseOptions({"--help"}).options.help);
+  EXPECT_TRUE(parseOptions({"--version"}).options.version);
   EXPECT_TRUE(parseOptions({"--check"}).options.check);
   EXPECT_EQ(parseOptions({"--frames", "5", "--frames", "7"}).options.frames, 7);
   EXPECT_EQ(parseOptions({"--screenshot", "5:C:/odd:name.png"}).options.screenshots[0].path,
@@ -105,9 +106,8 @@ TEST(Options, BadValuesNameTheOption) {
       {{"--window", "0x600"}, "--window: expected WIDTHxHEIGHT"},
       {{"--lang", "k"}, "--lang: expected a language code"},
       {{"--lang", "ko;rm"}, "--lang: expected a language code"},
-      {{"--stage", "5"}, "--stage: expected a stage number from 0 to 4, got '5'"},
-      {{"--stage", "-1"}, "--stage: expected a stage number from 0 to 4, got '-1'"},
-      {{"--stage", "one"}, "--stage: expected a stage number from 0 to 4, got 'one'"},
+      {{"--stage", "-1"}, "--stage: expected a stage number (0 or more), got '-1'"},
+      {{"--stage", "one"}, "--stage: expected a stage number (0 or more), got 'one'"},
       {{"--input", ""}, "--input: expected an input file, got nothing"},
       {{"--cache"}, "--cache: needs a value"},
       {{"--cache", ""}, "--cache: expected a folder, got nothing"},
@@ -134,7 +134,8 @@ TEST(Options, HelpListsEveryOption) {
                              "--fullscreen", "--draw-every-frame",
                              "--assets",     "--prefs",
                              "--cache",      "--pictures",
-                             "--check",      "--help"})
+                             "--check",      "--help",
+                             "--version"})
     EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

@@ -208,8 +208,10 @@ TEST(SettingsPopup, TheSlidersShowAndSetTheServiceVolumes) {
   EXPECT_FLOAT_EQ(effect.value(), 0.25f);
   EXPECT_FLOAT_EQ(channelVolume(run, false), 0.25f);
   EXPECT_FLOAT_EQ(inPopup(run, "Panel/EffectVolume/Slider/Fill").localScale().x, 0.25f);
-  EXPECT_EQ(run.named("pref"),
-            (std::vector<std::pair<std::int64_t, menu_test::Short>>{{20, {"pref", "EffectMuted=0"}}}));
+  EXPECT_EQ(run.named("pref"), (std::vector<std::pair<std::int64_t, menu_test::Short>>{
+                                   {20, {"pref", "EffectMuted=0"}}, {20, {"pref", "EffectVolume=250"}}}));
+  // Letting go of the effects slider plays the click at the level chosen.
+  EXPECT_EQ(run.at(21), (Events{{"sound", "button"}}));
 
   run.through(35);
   EXPECT_FLOAT_EQ(music.value(), 0.0f);
@@ -217,8 +219,11 @@ TEST(SettingsPopup, TheSlidersShowAndSetTheServiceVolumes) {
   EXPECT_TRUE(inPopup(run, "Panel/MusicVolume/Icon/MusicMuted").activeSelf());
   EXPECT_FALSE(inPopup(run, "Panel/EffectVolume/Icon/EffectMuted").activeSelf());
   // The press on the track's start set a little volume, the drag past it silence.
-  EXPECT_EQ(run.at(30), (Events{{"pref", "BGMMuted=0"}}));
-  EXPECT_EQ(run.at(31), (Events{{"pref", "BGMMuted=1"}, {"active", "MusicMuted=true"}}));
+  EXPECT_EQ(run.at(30), (Events{{"pref", "BGMMuted=0"}, {"pref", "BGMVolume=22"}}));
+  EXPECT_EQ(run.at(31),
+            (Events{{"pref", "BGMMuted=1"}, {"pref", "BGMVolume=0"}, {"active", "MusicMuted=true"}}));
+  // The music slider clicks nothing: the music is heard as it moves.
+  EXPECT_EQ(run.at(32), (Events{}));
   EXPECT_EQ(run.errors(), 0);
 }
 

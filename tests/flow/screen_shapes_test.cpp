@@ -162,7 +162,7 @@ Cover coverOn(PixelSize screen) {
   auto& transition = nail::Singleton<nail::TransitionScript>::Instance(h.runtime);
   const engine::Rect view = engine::Camera::main(h.runtime)->pixelRect();
   Cover c;
-  transition.startTransition(0, "");
+  transition.startTransition(nail::TransitionKind::Fill, "");
   while (transition.getTransition() && c.fillFrames < 5000) {
     h.frames(1);
     ++c.fillFrames;
@@ -179,7 +179,7 @@ Cover coverOn(PixelSize screen) {
     EXPECT_LE(p.x, view.x + view.w + reachX) << screen.w << "x" << screen.h;
     EXPECT_LE(p.y, view.y + view.h + reachY) << screen.w << "x" << screen.h;
   }
-  transition.startTransition(1, "");
+  transition.startTransition(nail::TransitionKind::Reveal, "");
   while (transition.getTransition() && c.revealFrames < 5000) {
     h.frames(1);
     ++c.revealFrames;

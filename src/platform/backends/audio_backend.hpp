@@ -47,6 +47,10 @@ class AudioBackend {
   // Whether the voice is still sounding (a non-looping buffer stops by itself at its end).
   virtual bool isPlaying(AudioVoiceId voice) const = 0;
 
+  // Holds every voice where it is (`paused`) or lets them go on; a loopback device is held by not being
+  // rendered, so this leaves it alone.
+  virtual void setPaused(bool paused) = 0;
+
   // Loopback devices only: mixes the next frames into `out` as interleaved stereo floats (two values a
   // frame).
   virtual void render(std::span<float> out) = 0;

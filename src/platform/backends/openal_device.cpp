@@ -130,6 +130,15 @@ class OpenAlDevice final : public AudioBackend {
     return state == AL_PLAYING;
   }
 
+  void setPaused(bool paused) override {
+    if (features_.renderSamples) return;
+    bind();
+    if (features_.pauseDevice && features_.resumeDevice)
+      (paused ? features_.pauseDevice : features_.resumeDevice)(device_.get());
+    else
+      alListenerf(AL_GAIN, paused ? 0.0f : 1.0f);
+  }
+
   void render(std::span<float> out) override {
     if (!features_.renderSamples) {
       std::fill(out.begin(), out.end(), 0.0f);

@@ -42,6 +42,11 @@ struct OpenAlFeatures {
     ALenum param = 0;
     ALint value = 0;
   } unplaced;
+  // The device's pause and resume (ALC_SOFT_pause_device), when it has them; without them a pause mutes
+  // the listener instead.
+  using DeviceCall = void (*)(ALCdevice* device);
+  DeviceCall pauseDevice = nullptr;
+  DeviceCall resumeDevice = nullptr;
 };
 
 // The AudioBackend over an open device and its context.

@@ -20,7 +20,44 @@ void setInputHints() {
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 }
 
+// SDL falls back to a driver that draws nowhere when there is no display, and the game would run unseen: no
+// display is an error, unless the player chose such a driver (SDL_VIDEODRIVER).
+bool driverChosen() {
+  const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+  return driver != nullptr && *driver != '\0';
+}
+
+void requireDisplay() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (driverChosen()) return;
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
+    throw std::runtime_error(
+        "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+        "--headless runs without one");
+#endif
+}
+
+void requireVisibleDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driverChosen() || driver == nullptr) return;
+  const std::string name = driver;
+  if (name == "offscreen" || name == "dummy")
+    throw std::runtime_error("no display to open the window on (SDL found only its '" + name +
+                             "' driver); --headless runs without one");
+}
+
 }  // namespace
+
+bool displayAvailable() {
+  try {
+    requireDisplay();
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
 
 SdlWindow::SdlWindow(SharedWindow window, PixelSize logical)
     : library_(SDL_INIT_VIDEO), window_(std::move(window)), logical_(logical) {
@@ -50,6 +87,29 @@ PixelSize SdlWindow::size() const {
   return size;
 }
 
+void SdlWindow::setFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    logWarning("video", sdlError(on ? "cannot go full screen" : "cannot leave full screen"));
+}
+
+bool SdlWindow::fullscreen() const {
+  return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::setIcon(const Image& icon) {
+  if (icon.empty()) return;
+  // SDL copies the pixels; the surface only borrows them for the call.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(icon.bytes().data()), icon.width(), icon.height(), 32,
+      static_cast<int>(icon.pitch()), SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) {
+    logWarning("video", sdlError("cannot make the window's icon"));
+    return;
+  }
+  SDL_SetWindowIcon(window_.get(), surface);
+  SDL_FreeSurface(surface);
+}
+
 void SdlWindow::pollEvents(std::vector<RawInputEvent>& out) {
   followLogicalSize();
   SDL_Event event;
@@ -72,11 +132,17 @@ void SdlWindow::translate(const SDL_Event& event, std::vector<RawInputEvent>& ou
     case SDL_QUIT:
       out.push_back({Kind::Quit, 0, 0});
       break;
-    case SDL_KEYDOWN:
-      if (event.key.repeat == 0 && (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
-                                    event.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
+    case SDL_KEYDOWN: {
+      if (event.key.repeat != 0) break;
+      const SDL_Scancode key = event.key.keysym.scancode;
+      const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+      if (key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_AC_BACK)
         out.push_back({Kind::Back, 0, 0});
+      else if (key == SDL_SCANCODE_F11 ||
+               (alt && (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER)))
+        out.push_back({Kind::Fullscreen, fullscreen() ? 0.0f : 1.0f, 0});
       break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       // Mouse events made up from touches would repeat the finger events.
@@ -108,6 +174,8 @@ void SdlWindow::translate(const SDL_Event& event, std::vector<RawInputEvent>& ou
       }
       break;
     case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) out.push_back({Kind::FocusLost, 0, 0});
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) out.push_back({Kind::FocusGained, 0, 0});
       // Reported once the drawable size really changed: window managers send size events without a change.
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         const std::optional<PixelSize> drawable = drawableSize();
@@ -128,8 +196,15 @@ void SdlWindow::translate(const SDL_Event& event, std::vector<RawInputEvent>& ou
 
 WindowedVideo createWindowedVideo(const WindowDesc& desc) {
   validateWindowDesc(desc);
+  requireDisplay();
   setInputHints();
+  if (!desc.appId.empty()) {
+    // Read when video starts, so before the first window's guard; the player's own setting stays.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", desc.appId.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", desc.appId.c_str(), 0);
+  }
   SdlLibrary video(SDL_INIT_VIDEO);
+  requireVisibleDriver();
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SharedWindow window = shareWindow(SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED,

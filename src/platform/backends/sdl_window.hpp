@@ -6,7 +6,9 @@
 // arrive normalized 0..1 over that same frame (SDL maps them into the letterboxed viewport too, clamping at
 // its edges). Touches that SDL would also report as mouse events are switched off by hint and dropped by id.
 // Every finger is reported with its pointer id (finger_slots.hpp); the mouse is pointer 0.
-// A change of the window's drawable size is reported as a Resize event.
+// A change of the window's drawable size is reported as a Resize event; F11 and Alt+Enter as Fullscreen;
+// the window losing and regaining the keyboard focus (another window raised, the window minimised) as
+// FocusLost and FocusGained.
 #pragma once
 
 #include <optional>
@@ -25,6 +27,9 @@ class SdlWindow final : public Window {
 
   void pollEvents(std::vector<RawInputEvent>& out) override;
   PixelSize size() const override;
+  void setFullscreen(bool on) override;
+  bool fullscreen() const override;
+  void setIcon(const Image& icon) override;
 
   // Appends what one SDL event means to the game, if anything.
   void translate(const SDL_Event& event, std::vector<RawInputEvent>& out);
@@ -43,5 +48,9 @@ class SdlWindow final : public Window {
   PixelSize drawable_;   // the drawable size last reported
   FingerSlots fingers_;  // the pointer ids of the fingers held
 };
+
+// Whether a window could be seen: a display is named (DISPLAY, WAYLAND_DISPLAY) or the player chose SDL's
+// video driver.
+bool displayAvailable();
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/image.hpp"
 #include "platform/input.hpp"
 #include "platform/raw_input.hpp"
 #include "platform/render_device.hpp"
@@ -34,6 +35,10 @@ struct WindowDesc {
       false;          // fullscreen at the desktop's resolution (width and height then apply when leaving it)
   bool vsync = true;  // wait for the display's refresh in present()
   std::string title = "Nail Salon";
+  // What the desktop matches the window to its launcher by: the X11 window class and the Wayland app id (the
+  // desktop entry's name without ".desktop"); "" leaves SDL's own (the executable's name). The environment's
+  // SDL_VIDEO_X11_WMCLASS and SDL_VIDEO_WAYLAND_WMCLASS still win.
+  std::string appId;
   // The frame the game draws, in output pixels; {0, 0} is the window's drawable size.
   PixelSize logicalSize{1920, 1080};
 };
@@ -45,6 +50,13 @@ class Window : public InputSource {
   virtual void pollEvents(std::vector<RawInputEvent>& out) = 0;
   // The window's current size, in window pixels.
   virtual PixelSize size() const = 0;
+  // Full screen at the desktop's resolution, or back to a window of the size it had. A page can only go full
+  // screen while the player acts, so there the request waits for the next press or key.
+  virtual void setFullscreen(bool on) = 0;
+  // Whether the window is full screen now (the player may have left it by the system's own means).
+  virtual bool fullscreen() const = 0;
+  // The picture docks and task bars show for the window (the page's own icon in a browser).
+  virtual void setIcon(const Image& icon) = 0;
 
   void poll(Runtime&, std::vector<RawInputEvent>& out) override { pollEvents(out); }
 };

@@ -4,6 +4,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/backends/openal_device.hpp"
@@ -17,6 +22,31 @@ template <class Fn>
 Fn deviceFunction(ALCdevice* device, const char* name) {
   return reinterpret_cast<Fn>(alcGetProcAddress(device, name));
 }
+
+// While the default device is looked for, the sound libraries underneath write a dozen lines of their own to
+// stderr when there is no sound card; the game says it in one. Only for that moment, at start-up, before
+// anything else of the game writes there.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 }  // namespace
 
@@ -51,9 +81,12 @@ std::unique_ptr<AudioBackend> openOpenAlDevice(bool loopback, int sampleRate, st
                       {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                        ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
   } else {
+    // OpenAL Soft's own warnings as well, unless the player asked for them.
+    ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+    QuietStderr quiet;
     device.reset(alcOpenDevice(nullptr));
     if (!device) {
-      error = "no output device could be opened (ALC error " + openAlCode(alcGetError(nullptr)) + ")";
+      error = "no sound output device was found (ALC error " + openAlCode(alcGetError(nullptr)) + ")";
       return nullptr;
     }
   }
@@ -69,6 +102,10 @@ std::unique_ptr<AudioBackend> openOpenAlDevice(bool loopback, int sampleRate, st
   if (alcMakeContextCurrent(context.get()) == ALC_TRUE &&
       alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE)
     features.unplaced = {AL_DIRECT_CHANNELS_SOFT, AL_TRUE};
+  if (!loopback && alcIsExtensionPresent(device.get(), "ALC_SOFT_pause_device") == ALC_TRUE) {
+    features.pauseDevice = deviceFunction<LPALCDEVICEPAUSESOFT>(device.get(), "alcDevicePauseSOFT");
+    features.resumeDevice = deviceFunction<LPALCDEVICERESUMESOFT>(device.get(), "alcDeviceResumeSOFT");
+  }
   return makeOpenAlBackend(std::move(device), std::move(context), features);
 }
 

@@ -66,6 +66,9 @@ HtmlWindow::HtmlWindow(std::string selector, std::shared_ptr<const WebFrameShape
   emscripten_set_mousemove_callback(canvas, this, EM_FALSE, &HtmlWindow::onMouse);
   emscripten_set_mouseup_callback(canvas, this, EM_FALSE, &HtmlWindow::onMouse);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &HtmlWindow::onKey);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &HtmlWindow::onFocus);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &HtmlWindow::onFocus);
+  emscripten_set_visibilitychange_callback(this, EM_FALSE, &HtmlWindow::onVisibility);
   nailsalon_watch_back_gesture();
   drawable_ = drawable();
 }
@@ -80,6 +83,9 @@ HtmlWindow::~HtmlWindow() {
   emscripten_set_mousemove_callback(canvas, nullptr, EM_FALSE, nullptr);
   emscripten_set_mouseup_callback(canvas, nullptr, EM_FALSE, nullptr);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
   nailsalon_release_back_gesture();
 }
 
@@ -93,6 +99,52 @@ PixelSize HtmlWindow::size() const {
   double w = 0, h = 0;
   emscripten_get_element_css_size(selector_.c_str(), &w, &h);
   return {static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+}
+
+void HtmlWindow::setFullscreen(bool on) {
+  if (on == fullscreen()) {
+    requested_ = on;
+    return;
+  }
+  // Already asked and not granted yet.
+  if (on == requested_) return;
+  requested_ = on;
+  if (!on) {
+    emscripten_exit_fullscreen();
+    return;
+  }
+  EmscriptenFullscreenStrategy strategy{};
+  strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_STRETCH;
+  strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_HIDEF;
+  strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_DEFAULT;
+  // Outside a press or key (a setting restored at start) the request waits for the player's next one.
+  emscripten_request_fullscreen_strategy(selector_.c_str(), EM_TRUE, &strategy);
+}
+
+bool HtmlWindow::fullscreen() const {
+  EmscriptenFullscreenChangeEvent status{};
+  return emscripten_get_fullscreen_status(&status) == EMSCRIPTEN_RESULT_SUCCESS && status.isFullscreen;
+}
+
+void HtmlWindow::focusChanged() {
+  const bool active = focused_ && visible_;
+  if (active == reportedActive_) return;
+  reportedActive_ = active;
+  pending_.push_back({active ? RawInputEvent::Kind::FocusGained : RawInputEvent::Kind::FocusLost, 0, 0});
+}
+
+EM_BOOL HtmlWindow::onFocus(int type, const EmscriptenFocusEvent*, void* self) {
+  auto& window = *static_cast<HtmlWindow*>(self);
+  window.focused_ = type == EMSCRIPTEN_EVENT_FOCUS;
+  window.focusChanged();
+  return EM_FALSE;
+}
+
+EM_BOOL HtmlWindow::onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
+  auto& window = *static_cast<HtmlWindow*>(self);
+  window.visible_ = !event->hidden;
+  window.focusChanged();
+  return EM_FALSE;
 }
 
 void HtmlWindow::pollEvents(std::vector<RawInputEvent>& out) {
@@ -200,7 +252,20 @@ EM_BOOL HtmlWindow::onMouse(int type, const EmscriptenMouseEvent* event, void* s
 
 EM_BOOL HtmlWindow::onKey(int type, const EmscriptenKeyboardEvent* event, void* self) {
   auto& window = *static_cast<HtmlWindow*>(self);
-  if (type != EMSCRIPTEN_EVENT_KEYDOWN || std::strcmp(event->key, "Escape") != 0) return EM_FALSE;
+  if (type != EMSCRIPTEN_EVENT_KEYDOWN) return EM_FALSE;
+  const bool toggle =
+      std::strcmp(event->key, "F11") == 0 || (event->altKey && std::strcmp(event->key, "Enter") == 0);
+  if (toggle) {
+    // Within the key's handler, where the browser allows it: the host's answer would come too late.
+    if (event->repeat) return EM_TRUE;
+    // From what the page shows: the player may have left full screen with the browser's own key.
+    const bool target = !window.fullscreen();
+    window.requested_ = !target;
+    window.setFullscreen(target);
+    window.pending_.push_back({RawInputEvent::Kind::Fullscreen, target ? 1.0f : 0.0f, 0});
+    return EM_TRUE;
+  }
+  if (std::strcmp(event->key, "Escape") != 0) return EM_FALSE;
   if (!event->repeat) window.pending_.push_back({RawInputEvent::Kind::Back, 0, 0});
   return EM_TRUE;
 }

@@ -10,6 +10,8 @@
 // (history popstate; the page keeps one history entry of its own to catch it) are the back key. The page
 // sizes the canvas's drawing buffer (CSS size times the device pixel ratio); a change of it is reported as a
 // Resize event. Closing the tab ends everything, so no Quit.
+// F11 and Alt+Enter ask for the canvas full screen (Fullscreen; the browser grants it inside the key's own
+// handler); the page losing focus or being hidden is FocusLost, coming back FocusGained.
 #pragma once
 
 #include <emscripten/html5.h>
@@ -36,11 +38,19 @@ class HtmlWindow final : public Window {
   void pollEvents(std::vector<RawInputEvent>& out) override;
   // The canvas's CSS size, in CSS pixels.
   PixelSize size() const override;
+  void setFullscreen(bool on) override;
+  bool fullscreen() const override;
+  // The page's favicon stands for the game.
+  void setIcon(const Image&) override {}
 
  private:
   static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* self);
   static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* self);
   static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void* self);
+  static EM_BOOL onFocus(int type, const EmscriptenFocusEvent* event, void* self);
+  static EM_BOOL onVisibility(int type, const EmscriptenVisibilityChangeEvent* event, void* self);
+  // Reports a change of whether the player has the page (focused and shown).
+  void focusChanged();
 
   // A CSS position on the canvas in the canvas's drawing buffer pixels.
   void toDrawable(double cssX, double cssY, float& x, float& y) const;
@@ -53,7 +63,11 @@ class HtmlWindow final : public Window {
   std::vector<RawInputEvent> pending_;
   FingerSlots fingers_;  // the pointer ids of the fingers held
   bool mouseDown_ = false;
-  PixelSize drawable_;  // the drawing buffer size last reported
+  PixelSize drawable_;      // the drawing buffer size last reported
+  bool requested_ = false;  // the full-screen state last asked of the browser
+  bool focused_ = true;
+  bool visible_ = true;
+  bool reportedActive_ = true;  // focused and visible, as last reported
 };
 
 }  // namespace engine
