@@ -20,6 +20,7 @@
 #include "platform/registry.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/draw_script.hpp"
+#include "salon/exit_panel_words.hpp"
 #include "salon/guest_satisfaction_script.hpp"
 #include "salon/main_game_script.hpp"
 #include "salon/object_shake_script.hpp"
@@ -48,6 +49,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerPopupMessageScript(registry);
+  registerExitPanelWords(registry);
   registerGuestSatisfactionScript(registry);
   registerObjectShakeScript(registry);
   registerShakeObject(registry);

@@ -154,10 +154,12 @@ void expectClear(const Shape& what, const Shape& other, const std::string& where
   EXPECT_TRUE(apart) << where << ": letters " << text(a) << " touch " << text(b);
 }
 
-// A text's place: the object whose art holds it ("" for the screen) and the objects it keeps clear of.
+// A text's place: the object whose art holds it ("" for the screen), the objects it keeps clear of, and the
+// other texts the game shows there (the exit panel's words for the way on from the result).
 struct Place {
   std::string container;
   std::vector<std::string> clearOf;
+  std::vector<std::string> alsoShows;
 };
 
 struct SceneCase {
@@ -198,16 +200,20 @@ TEST_P(TextBoundsTest, EveryTextLiesInsideItsContainerInEveryLocale) {
     unplaced.erase(path);
     const Shape container =
         place->second.container.empty() ? kScreen : artOf(objectAt(runtime, place->second.container));
-    for (const std::string& code : locales.availableLocales()) {
-      const std::string picturePath = engine::LocalizedImage::picturePath(code, text->textId, text->number);
-      engine::PictureRef picture = runtime.resources().picture(picturePath);
-      ASSERT_TRUE(picture) << "the build has no picture " << picturePath;
-      const Shape letters = shapeOf(text->object(), picture.get(), text->nativeSize);
-      const std::string where = path + " (" + picturePath + ")";
-      expectInside(letters, container, where);
-      for (const std::string& other : place->second.clearOf)
-        expectClear(letters, artOf(objectAt(runtime, other)), where + " and " + other);
-    }
+    std::vector<std::pair<std::string, int>> shown{{text->textId, text->number}};
+    for (const std::string& id : place->second.alsoShows)
+      shown.emplace_back(id, engine::LocalizedImage::kNoNumber);
+    for (const auto& [textId, number] : shown)
+      for (const std::string& code : locales.availableLocales()) {
+        const std::string picturePath = engine::LocalizedImage::picturePath(code, textId, number);
+        engine::PictureRef picture = runtime.resources().picture(picturePath);
+        ASSERT_TRUE(picture) << "the build has no picture " << picturePath;
+        const Shape letters = shapeOf(text->object(), picture.get(), text->nativeSize);
+        const std::string where = path + " (" + picturePath + ")";
+        expectInside(letters, container, where);
+        for (const std::string& other : place->second.clearOf)
+          expectClear(letters, artOf(objectAt(runtime, other)), where + " and " + other);
+      }
   }
   for (const auto& [path, place] : unplaced)
     ADD_FAILURE() << "no text at " << path;
@@ -251,8 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
         SceneCase{"MainGameScene",
                   "",
                   5,
-                  {{"MainCanvas/PopupExit/PanelExit/Title", {"MainCanvas/PopupExit/PanelExit", {}}},
-                   {"MainCanvas/PopupExit/PanelExit/Question", {"MainCanvas/PopupExit/PanelExit", {}}},
+                  {{"MainCanvas/PopupExit/PanelExit/Title",
+                    {"MainCanvas/PopupExit/PanelExit", {}, {"result.title"}}},
+                   {"MainCanvas/PopupExit/PanelExit/Question",
+                    {"MainCanvas/PopupExit/PanelExit", {}, {"popup.showGuest"}}},
                    {"MainCanvas/PopupExit/PanelExit/YesLabel", {"MainCanvas/PopupExit/PanelExit", {}}},
                    {"MainCanvas/PopupExit/PanelExit/NoLabel", {"MainCanvas/PopupExit/PanelExit", {}}},
                    {"MainCanvas/PopupMessage/Text", {"MainCanvas/PopupMessage", {}}},
