@@ -28,6 +28,8 @@ void GuestSatisfactionScript::onStart() {
   guest->refresh();
   guest->setAnimation(0, "ending", true);
   if (engine::LocalizedImage* words = reaction.get()) words->setText(reactionText(stage));
+  // She cheers as she sees her nails, over the result's music that goes on playing.
+  if (!cheer.empty()) Singleton<SoundManager>::Instance(runtime()).Play(cheer, true, false, 0, nullptr, 1.0f);
 
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   transition.SetCallback(nullptr);
@@ -59,7 +61,8 @@ engine::TimedRoutine GuestSatisfactionScript::delay(float t) {
 void registerGuestSatisfactionScript(engine::ComponentRegistry& registry) {
   registry.define<GuestSatisfactionScript>("GuestSatisfactionScript")
       .field("guestChar", &GuestSatisfactionScript::guestChar)
-      .field("reaction", &GuestSatisfactionScript::reaction);
+      .field("reaction", &GuestSatisfactionScript::reaction)
+      .field("cheer", &GuestSatisfactionScript::cheer);
 }
 
 }  // namespace nail

@@ -7,9 +7,10 @@
 //   {"name": "Reaction", "id": "guest.reaction", "components": [{"type": "SpriteRenderer"}, {"type":
 //   "LocalizedImage"}]},
 //   {"name": "GuestManager", "components": [{"type": "GuestSatisfactionScript", "guestChar": "guest",
-//                                            "reaction": "guest.reaction"}]}
+//                                            "reaction": "guest.reaction", "cheer": "cheer"}]}
 //
-// The reaction shows the stage's guest line ("guest.1" .. "guest.5"); a room without one still works.
+// The reaction shows the stage's guest line ("guest.1" .. "guest.5") and she cheers once as the room opens; a
+// room without the line or the cheer still works.
 //
 // The visit finishes once: entered while the screen is still covered, the reveal's end starts a second wait,
 // which then finds the visit finished and does nothing.
@@ -42,6 +43,8 @@ class GuestSatisfactionScript : public engine::Component {
   engine::Handle<engine::SkeletonView> guestChar;
   // Her words: given the text of the stage's guest (optional).
   engine::Handle<engine::LocalizedImage> reaction;
+  // The sound she greets her nails with, played once as the room opens ("" for none).
+  std::string cheer;
 
   // The transition service's reveal-complete callback: starts the wait.
   void TransitionEndCallback();

@@ -252,9 +252,10 @@ TEST(LeavingTheSalon, TheOnwardButtonLeadsToTheGuestAndTheNextStage) {
     EXPECT_EQ(guest.currentSkin(), "guest" + std::to_string(c.stage + 1));
     EXPECT_EQ(guest.current().animation, "ending");
     EXPECT_EQ(guest.current().loop, true);
-    // The salon's music goes on: nothing stops or starts it here.
+    // The salon's music goes on: nothing stops or starts it here; the only sound is her cheer.
     EXPECT_EQ(g.trace().count({{"event", "sound-stop"}}), 0);
-    EXPECT_EQ(g.trace().count({{"event", "sound"}}), 0);
+    EXPECT_EQ(g.trace().count({{"event", "sound"}}), 1);
+    EXPECT_EQ(g.trace().count({{"event", "sound"}, {"clip", "cheer"}, {"kind", "effect"}}), 1);
 
     g.frames(178);  // 2.98 s of the visit
     EXPECT_EQ(g.gameManager().GameStage, c.stage);
