@@ -22,6 +22,7 @@
 #include "salon/draw_script.hpp"
 #include "salon/exit_panel_words.hpp"
 #include "salon/guest_satisfaction_script.hpp"
+#include "salon/hand_keepsake.hpp"
 #include "salon/main_game_script.hpp"
 #include "salon/object_shake_script.hpp"
 #include "salon/popup_message_script.hpp"
@@ -50,6 +51,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerBaseObjectScript(registry);
   registerPopupMessageScript(registry);
   registerExitPanelWords(registry);
+  registerHandKeepsake(registry);
   registerGuestSatisfactionScript(registry);
   registerObjectShakeScript(registry);
   registerShakeObject(registry);

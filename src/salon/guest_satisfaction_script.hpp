@@ -23,6 +23,7 @@
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
 #include "platform/skeleton_view.hpp"
+#include "platform/sprite.hpp"
 
 namespace engine {
 class ComponentRegistry;
@@ -45,6 +46,11 @@ class GuestSatisfactionScript : public engine::Component {
   engine::Handle<engine::LocalizedImage> reaction;
   // The sound she greets her nails with, played once as the room opens ("" for none).
   std::string cheer;
+  // The card that shows her finished hand (shown when the salon kept a picture of it), the sprite on it that
+  // takes the picture, and the room the picture is fitted into, in scene units.
+  engine::ObjectHandle handCard;
+  engine::Handle<engine::SpriteRenderer> handLook;
+  engine::Vec2 handSize{400, 296};
 
   // The transition service's reveal-complete callback: starts the wait.
   void TransitionEndCallback();
@@ -57,6 +63,8 @@ class GuestSatisfactionScript : public engine::Component {
   void onStart() override;
 
  private:
+  void showFinishedHand();
+
   bool finished_ = false;
 };
 
