@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "libpng_writer.hpp"
+
 #include "platform/atomic_file.hpp"
 #include "platform/backends/video.hpp"
 #include "platform/image.hpp"
@@ -82,7 +84,7 @@ void captureOurs(Image& frame) {
 // The same through libpng at its default settings.
 void captureLibpng(Image& frame) {
   drawn().device->readPixels(frame);
-  writeOrFail(engine::encodePngWithLibpng(
+  writeOrFail(bench::encodePngWithLibpng(
       frame, {.level = 6, .filter = engine::PngFilter::Adaptive, .color = engine::PngColor::Rgb}));
 }
 

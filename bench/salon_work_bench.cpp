@@ -98,10 +98,10 @@ struct Salon {
   void toPolishTray() {
     mg().setManicure(3);
     host->runFrames(80);
-    if (mg().gameState != nail::GAME_STATE::PAINTING) {
+    if (mg().gameState() != nail::GAME_STATE::PAINTING) {
       // Where the trays' opening is not part of the build, do what exePopup("open") does.
       rt().find("MainCanvas")->findInSubtree("PopupManicure")->setActive(true);
-      mg().trayOpeningStep();
+      mg().polish().opened();
     }
     host->runFrames(30);
     mg().selectManicure(5);
@@ -110,11 +110,11 @@ struct Salon {
   // The first guide's target touched (as a tap on it does), then on until the second guide waits in STAY.
   bool toSecondGuide() {
     mg().touchGuide("FoamObject");
-    for (int i = 0; i < 1200 && (mg().gameState != nail::GAME_STATE::STAY || mg().curStep != 1 ||
-                                 mg().guideKind != nail::kGuidePointAtChild);
+    for (int i = 0; i < 1200 && (mg().gameState() != nail::GAME_STATE::STAY || mg().guide().curStep() != 1 ||
+                                 mg().guide().guideKind() != nail::kGuidePointAtChild);
          ++i)
       host->runFrames(1);
-    return mg().gameState == nail::GAME_STATE::STAY && mg().guideKind == nail::kGuidePointAtChild;
+    return mg().gameState() == nail::GAME_STATE::STAY && mg().guide().guideKind() == nail::kGuidePointAtChild;
   }
   engine::Runtime& rt() { return host->runtime(); }
   nail::MainGameScript& mg() { return controller(rt()); }
@@ -134,9 +134,9 @@ struct Salon {
   void toBeadTray() {
     release();
     mg().onMoveBeads();
-    if (mg().gameState != nail::GAME_STATE::BEADSING) {
+    if (mg().gameState() != nail::GAME_STATE::BEADSING) {
       rt().find("MainCanvas")->findInSubtree("PopupBeads")->setActive(true);
-      mg().beadTrayOpeningStep();
+      mg().beads().opened();
     }
     host->runFrames(30);
     mg().selectBeads(0);
@@ -168,7 +168,7 @@ void BM_SalonFingerWork(benchmark::State& state) {
     salon.toBeadTray();
     salon.sweepFrom(960, 1000, 540, 600);
     beadHeap = heapCallsOver(salon.rt(), kFrames);
-    if (!salon.mg().hitObject) state.SkipWithError("the dragged bead was lost");
+    if (!salon.mg().beads().selected()) state.SkipWithError("the dragged bead was lost");
   }
 
   // Time: frames that paint against the same frames with the painting input off, in alternating batches
@@ -255,7 +255,7 @@ void BM_SalonSteadyHeapCalls(benchmark::State& state) {
       most = std::max(most, frame);
     }
     bench::AllocCounter::traceTo(-1);
-    if (salon.mg().gameState != expected) {
+    if (salon.mg().gameState() != expected) {
       state.SkipWithError("the salon left the state it was measured in");
       return;
     }

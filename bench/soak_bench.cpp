@@ -74,7 +74,8 @@ void BM_StageLoops(benchmark::State& state) {
         nail::MainGameScript* mg = player.salon();
         std::fprintf(stderr, "soak: loop %d did not come round in %d frames (scene %s, state %s, step %d)\n",
                      loop, kLoopBound, rt.sceneName().c_str(),
-                     mg ? std::string(nail::stateName(mg->gameState)).c_str() : "-", mg ? mg->curStep : -1);
+                     mg ? std::string(nail::stateName(mg->gameState())).c_str() : "-",
+                     mg ? mg->guide().curStep() : -1);
         failed = 1;
         break;
       }

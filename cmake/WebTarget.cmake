@@ -8,7 +8,7 @@ target_link_libraries(nailsalon PRIVATE nail_app)
 set_target_properties(nailsalon PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${NAILSALON_WEB_OUT})
 target_link_options(nailsalon PRIVATE
   # A factory (createNailSalon) instead of page globals; the page calls main itself after the start tap.
-  -sMODULARIZE=1 -sEXPORT_NAME=createNailSalon -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain
+  -sMODULARIZE=1 -sEXPORT_NAME=createNailSalon -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain,FS,ccall
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -lopenal -lidbfs.js

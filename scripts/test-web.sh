@@ -2,8 +2,10 @@
 # Plays the browser build (build/web/, from scripts/build-web.sh) in headless Chromium in a phone's viewport with
 # touch, and checks it against the desktop build running headless on the same content (tests/web/web_test.mjs):
 # the first frames of two scenes, the trace of the salon's first care step tapped on the touch screen, and the
-# figures (download size, time to the first frame, work per frame in the salon). Before that, the WebGL device
-# check (tests/web/device/) runs its known draws in the same browser.
+# figures (download size, time to the first frame, work per frame in the salon, a phone's first visit and revisit
+# over a 20 Mbit/s, 40 ms link). Before that, every picture of the browser's smaller art is checked against its
+# source (scripts/web_package.py --check), and the WebGL device check (tests/web/device/) runs its known draws in
+# the same browser.
 #
 # Writes build/web-test/ (results.json, the frames and traces compared, salon.png). With --update-screenshot it
 # also copies the salon's picture to docs/screenshot-web-salon.png (docs/browser.md's).
@@ -50,6 +52,12 @@ cmake --build build/web-build --target nailsalon_device_check >/dev/null ||
   die "building the WebGL device check (nailsalon_device_check) in build/web-build failed"
 NAILSALON_CHROMIUM=$browser node tests/web/device/run.mjs build/web-build/device-check ||
   die "the WebGL device check failed (tests/web/device/run.mjs)"
+
+# The browser's smaller art: every shipped picture within bounds of its source.
+cmake --build build/web-assets --target picture_difference >/dev/null ||
+  die "building picture_difference in build/web-assets failed"
+python3 scripts/web_package.py --check build/web-assets/tools/artshrink/picture_difference build/web-assets/assets \
+  build/web-package/base build/web-package/texts || die "the browser's art is too far from its sources"
 
 rm -rf build/web-test
 mkdir -p build/web-test

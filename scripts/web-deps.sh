@@ -2,7 +2,8 @@
 # Prepares everything the browser build needs, once, into build/web-deps/:
 #   - installs the Debian packages (emscripten, nodejs with npm, chromium, build tools) when they are missing;
 #   - adds a deb-src entry for the Debian mirror this machine already uses, when it has none;
-#   - fetches the Debian source packages of zlib, libpng, Box2D and libsndfile at pinned versions (apt checks the
+#   - fetches the Debian source packages of zlib, libpng, Box2D, libogg, libvorbis, FLAC, Opus and libsndfile at
+#     pinned versions (apt checks the
 #     files against the signed index; we also check the .dsc against the checksum pinned here), and builds each for
 #     the web with Emscripten into build/web-deps/prefix (static libraries plus the CMake configs or the files the
 #     find modules look for: box2d config, PNG, ZLIB, SndFile config);
@@ -39,7 +40,7 @@ debian_downloads=$deps/downloads
 
 # --- 1. Debian packages -------------------------------------------------------------------------------------
 packages=(emscripten nodejs chromium build-essential cmake ninja-build pkg-config dpkg-dev python3 ca-certificates
-  nlohmann-json3-dev gzip)
+  nlohmann-json3-dev gzip pngquant)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -138,12 +139,58 @@ build_box2d() {
   ls "$prefix"/lib/cmake/box2d/box2dConfig.cmake >/dev/null 2>&1 || die "box2d did not install its CMake config"
 }
 
+# The Xiph libraries by their own configure scripts (their CMake files cannot size types under Emscripten):
+# static libraries and pkg-config files only.
+em_configure() {
+  local src=$1 build=$2
+  shift 2
+  rm -rf "$build"
+  cp -a "$src" "$build"
+  # Debian's patches leave some Makefile.am newer than its Makefile.in; one time stamp for every file keeps make
+  # from calling for automake.
+  find "$build" -exec touch -h -d '2000-01-01 00:00:00' {} +
+  # A host other than the build machine's, so configure runs none of the programs it compiles.
+  (cd "$build" && PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" emconfigure ./configure --host=wasm32-unknown-linux \
+    --prefix="$prefix" --disable-shared --enable-static "$@" && emmake make -j "$jobs" && emmake make install)
+}
+
+build_libogg() {
+  em_configure "$1" "$2" || die "libogg build failed"
+  [ -f "$prefix/lib/libogg.a" ] || die "libogg did not install libogg.a"
+}
+
+build_libvorbis() {
+  em_configure "$1" "$2" --with-ogg="$prefix" --disable-docs --disable-examples --disable-oggtest ||
+    die "libvorbis build failed"
+  [ -f "$prefix/lib/libvorbis.a" ] && [ -f "$prefix/lib/libvorbisenc.a" ] || die "libvorbis did not install"
+}
+
+build_flac() {
+  em_configure "$1" "$2" --with-ogg="$prefix" --disable-programs --disable-examples --disable-cpplibs \
+    --disable-doxygen-docs --disable-xmms-plugin --disable-oggtest --disable-stack-smash-protection \
+    --disable-thorough-tests --disable-asm-optimizations || die "flac build failed"
+  [ -f "$prefix/lib/libFLAC.a" ] || die "flac did not install libFLAC.a"
+}
+
+build_opus() {
+  em_configure "$1" "$2" --disable-extra-programs --disable-doc --disable-stack-protector ||
+    die "opus build failed"
+  [ -f "$prefix/lib/libopus.a" ] || die "opus did not install libopus.a"
+}
+
 build_libsndfile() {
   local src=$1 build=$2
-  # The game ships WAV only: no external codecs (Ogg, Vorbis, FLAC, Opus, MPEG), no programs, tests or docs.
-  em_cmake "$src" "$build" -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+  # The game's sounds are Ogg Vorbis (libsndfile takes the Xiph codecs all together); no MPEG, programs, tests
+  # or docs.
+  em_cmake "$src" "$build" -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
     -DBUILD_TESTING=OFF -DBUILD_REGTEST=OFF -DENABLE_CPACK=OFF -DENABLE_BOW_DOCS=OFF -DINSTALL_MANPAGES=OFF \
     -DENABLE_PACKAGE_CONFIG=ON -DINSTALL_PKGCONFIG_MODULE=ON || die "libsndfile build failed"
+  grep -q '^#define HAVE_EXTERNAL_XIPH_LIBS 1' "$build/src/config.h" ||
+    die "libsndfile was configured without Ogg Vorbis (it needs libogg, libvorbis, flac and opus in $prefix)"
+  # Its CMake config finds the codecs again through these modules of its own, which it does not install.
+  for m in Ogg Vorbis FLAC Opus; do
+    cp "$src/cmake/Find$m.cmake" "$prefix/lib/cmake/SndFile/" || die "libsndfile has no cmake/Find$m.cmake"
+  done
   ls "$prefix"/lib/cmake/SndFile/SndFileConfig.cmake >/dev/null 2>&1 ||
     die "libsndfile did not install its CMake config"
 }
@@ -151,7 +198,9 @@ build_libsndfile() {
 for line in "${sources[@]}"; do
   read -r package version sha <<<"$line"
   # The stamp names the version and a digest of the recipe, so a changed pin or changed flags rebuild it.
-  recipe=$( (declare -f em_cmake "build_$package") | sha256sum | cut -c1-12)
+  helper=em_cmake
+  case $package in libogg | libvorbis | flac | opus) helper=em_configure ;; esac
+  recipe=$( (declare -f "$helper" "build_$package") | sha256sum | cut -c1-12)
   stamp=$deps/stamps/${package}_${version#*:}_$recipe.stamp
   if [ -f "$stamp" ]; then
     say "$package $version already built"

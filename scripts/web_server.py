@@ -34,6 +34,8 @@ TYPES = {
     ".ico": "image/x-icon",
     ".webmanifest": "application/manifest+json",
     ".wav": "audio/wav",
+    ".ogg": "audio/ogg",
+    ".pack": "application/octet-stream",
     ".txt": "text/plain; charset=utf-8",
 }
 # Worth compressing: text and the packed content (PNGs inside it are already compressed, WAVs and scenes are not).

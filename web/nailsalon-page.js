@@ -11,6 +11,11 @@
 //   {state: 'loading' | 'ready' | 'running' | 'ended' | 'error', loadedBytes, totalBytes, framesDrawn,
 //    firstFrameMs, workMsAvg, error}
 // 'ready' means the content has loaded and the page waits for the start tap; 'ended' that the game quit.
+//
+// The first package (nailsalon.data) holds the fallback language's texts; the page fetches the texts of the
+// player's language (texts/<code>.pack, see scripts/web_package.py) beside it, and those of another language
+// when the game turns to it (Module.nailsalonLocale), then tells the game they are in. The build's manifest
+// (nailsalon-build.js) lists the packs; the service worker (sw.js) keeps the build for the next visit.
 (function () {
   'use strict';
 
@@ -26,6 +31,10 @@
   window.nailsalonStatus = status;
 
   var kOptions = ['scene', 'lang', 'seed', 'stage'];
+  var kLocaleKey = 'nailsalon.locale'; // the language the game showed last, to fetch first next time
+  var build = window.nailsalonBuild || { fallback: '', texts: [] };
+  var texts = {}; // code -> the promise of its pack's files
+  var textsIn = {}; // code -> true once its files are in the content folder
   var game = null;
   var canvas = null;
   var audioContexts = [];
@@ -158,6 +167,110 @@
     if (numbers) progress(Number(numbers[1]), Number(numbers[2]));
   }
 
+  // The pack of `code`'s texts: [{path, bytes}] (a length, a JSON index, then the files' bytes).
+  function fetchTexts(code) {
+    if (!texts[code]) {
+      texts[code] = fetch('texts/' + encodeURIComponent(code) + '.pack')
+        .then(function (response) {
+          if (!response.ok) throw new Error('HTTP ' + response.status);
+          return response.arrayBuffer();
+        })
+        .then(function (buffer) {
+          var length = new DataView(buffer).getUint32(0, true);
+          var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
+          var offset = 4 + length;
+          return index.files.map(function (file) {
+            var bytes = new Uint8Array(buffer, offset, file.size);
+            offset += file.size;
+            return { path: file.path, bytes: bytes };
+          });
+        })
+        .catch(function (e) {
+          delete texts[code]; // asked again on the next change of language
+          throw new Error('the texts of ' + code + ' could not be fetched (' + (e && e.message ? e.message : e) + ')');
+        });
+    }
+    return texts[code];
+  }
+
+  function writeTexts(files) {
+    files.forEach(function (file) {
+      var full = '/assets/' + file.path;
+      game.FS.mkdirTree(full.slice(0, full.lastIndexOf('/')));
+      game.FS.writeFile(full, file.bytes);
+    });
+  }
+
+  // The pack the player's language needs, as the game will choose it: the page's lang parameter, else the
+  // language shown last time, else the browser's languages; "" when the first package has it.
+  function firstLocale() {
+    var wanted = [];
+    var query = new URLSearchParams(window.location.search);
+    if (query.has('lang')) {
+      wanted.push(query.get('lang'));
+    } else {
+      try {
+        if (window.localStorage.getItem(kLocaleKey)) wanted.push(window.localStorage.getItem(kLocaleKey));
+      } catch (e) {
+        // Storage may be refused (private modes); the browser's languages still tell.
+      }
+      wanted = wanted.concat(navigator.languages || [navigator.language || '']);
+    }
+    for (var i = 0; i < wanted.length; ++i) {
+      var code = packFor(wanted[i]);
+      if (code !== null) return code;
+    }
+    return '';
+  }
+
+  // The pack code for a language tag ("pt-BR" -> "pt", "zh-TW" -> "zh-hant"); "" for the fallback's, null
+  // for a language the game does not have.
+  function packFor(tag) {
+    var parts = String(tag || '').toLowerCase().replace(/_/g, '-').split('-');
+    var code = parts[0];
+    if (code === 'zh') {
+      var rest = parts.slice(1);
+      if (rest.indexOf('hant') >= 0 || rest.some(function (p) { return ['tw', 'hk', 'mo'].indexOf(p) >= 0; })) {
+        code = 'zh-hant';
+      } else if (rest.indexOf('hans') >= 0 || rest.some(function (p) { return ['cn', 'sg'].indexOf(p) >= 0; })) {
+        code = 'zh-hans';
+      } else {
+        return null;
+      }
+    }
+    if (code === build.fallback) return '';
+    return build.texts.indexOf(code) >= 0 ? code : null;
+  }
+
+  // The game shows `code` now: fetch its texts when the first package left them out.
+  function localeShown(code) {
+    try {
+      window.localStorage.setItem(kLocaleKey, code);
+    } catch (e) {
+      // Not remembered: the next visit guesses from the browser's languages.
+    }
+    if (build.texts.indexOf(code) < 0 || textsIn[code]) return;
+    fetchTexts(code)
+      .then(function (files) {
+        if (textsIn[code] || !game) return;
+        writeTexts(files);
+        textsIn[code] = true;
+        game.ccall('nailsalon_texts_arrived', null, ['string'], [code]);
+      })
+      .catch(function (e) {
+        // The fallback's texts stay on screen; the next change of language asks again.
+        console.warn('nailsalon: ' + e.message);
+      });
+  }
+
+  function keepForNextVisit() {
+    if (!('serviceWorker' in navigator) || !window.nailsalonBuild) return;
+    navigator.serviceWorker.register('sw.js').catch(function (e) {
+      // Without it the browser's own cache still serves a revisit in the same session.
+      console.warn('nailsalon: no service worker (' + (e && e.message ? e.message : e) + ')');
+    });
+  }
+
   function start() {
     if (status.state !== 'ready') return;
     show(null);
@@ -214,7 +327,9 @@
     show('loading');
     progress(0, 0);
 
-    window
+    var first = firstLocale();
+    var firstTexts = first ? fetchTexts(first) : Promise.resolve(null);
+    var loaded = window
       .createNailSalon({
         canvas: canvas,
         print: function (text) {
@@ -231,14 +346,22 @@
         nailsalonEnded: function () {
           show('ended');
         },
-      })
-      .then(function (instance) {
+        nailsalonLocale: localeShown,
+      });
+    Promise.all([loaded, firstTexts])
+      .then(function (both) {
+        var instance = both[0];
         game = instance;
+        if (both[1]) {
+          writeTexts(both[1]);
+          textsIn[first] = true;
+        }
         if (status.totalBytes > 0) progress(status.totalBytes, status.totalBytes);
         if (status.state === 'error') return;
         status.state = 'ready';
         show('start');
         element('start').focus();
+        keepForNextVisit();
       })
       .catch(function (e) {
         fail('the game could not load: ' + (e && e.message ? e.message : e));

@@ -19,6 +19,12 @@ sources=(
   "zlib        1:1.2.13.dfsg-1              3fa1e6b2fc525062aa88207dda52fed8e045373c809d362fe8a2bfbf7cf515a8"
   "libpng1.6   1.6.39-2+deb12u5             7b86211030a34deb6b0a2cd7e1d9db0fe92443fd30cab537fb89b1e7f7c9f188"
   "box2d       2.4.1-3                      d9937a4737cc75489094d5dece12f44de3f880191ab56381899a47a1de9fad6d"
+  # The browser's libsndfile reads Ogg Vorbis only when built with all of the Xiph codecs, so these four come
+  # before it (web-deps.sh builds them in this order).
+  "libogg      1.3.5-3                      dd0bac7c6961f95290250f82940aba93582edc3924372afc8fd310af5db995a0"
+  "libvorbis   1.3.7-1                      b25d27beb9162607c95cf58aa2b764d110bd1a1568d3926a96c523320b49171f"
+  "flac        1.4.2+ds-2                   2f855e77c68e3e9818b47553bb4f33918fb558fe9cf58b30a089a99f811d3beb"
+  "opus        1.3.1-3                      c373ac82a1afb824819618c12e279ee47b6ac2fa18083b9ef2bb9e8e9e588419"
   "libsndfile  1.2.0-1+deb12u1              74686b038b925f4b238d0a37e36671e5b924fe1678083037494923140403fa8e"
 )
 

@@ -1,39 +1,33 @@
 #include "app/content_check.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <typeindex>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
-#include "core/action_message.hpp"
 #include "core/locale_dropdown.hpp"
-#include "core/sound_manager.hpp"
+#include "core/stage_catalogue.hpp"
 #include "core/transition_script.hpp"
-#include "flow/ani_script.hpp"
-#include "flow/main_menu_script2.hpp"
 #include "flow/splash.hpp"
 #include "flow/title_manager_script.hpp"
 #include "platform/animation_clip.hpp"
-#include "platform/animator.hpp"
 #include "platform/audio.hpp"
+#include "platform/content_files.hpp"
 #include "platform/errors.hpp"
 #include "platform/localization.hpp"
 #include "platform/localized_image.hpp"
-#include "platform/physics2d.hpp"
 #include "platform/registry.hpp"
 #include "platform/resources.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene_file.hpp"
 #include "platform/skeleton_view.hpp"
-#include "platform/ui.hpp"
-#include "salon/base_object_script.hpp"
+#include "platform/utf8.hpp"
 #include "salon/guest_satisfaction_script.hpp"
 #include "salon/main_game_script.hpp"
 
@@ -41,44 +35,34 @@ namespace nail {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// An animator controller as the linter reads it: its data, the clip of each state and the file of each clip.
-struct Controller {
-  std::shared_ptr<const engine::ResolvedController> resolved;
-  std::map<const engine::AnimationClip*, std::string> fileOf;
-  const engine::AnimatorControllerData& data() const { return resolved->data; }
-  const std::vector<std::shared_ptr<const engine::AnimationClip>>& clips() const { return resolved->clips; }
-};
-
 // Loads controllers as animators name them, once each, keeping the error of one that cannot be loaded.
 class ControllerLoader {
  public:
   explicit ControllerLoader(const std::string& assetsDir) : store_(assetsDir) {}
 
   // The controller, or nullptr with `error` set.
-  const Controller* load(const std::string& value, std::string& error) {
+  const engine::CheckedController* load(const std::string& value, std::string& error) {
     auto it = cache_.find(value);
     if (it == cache_.end()) it = cache_.emplace(value, read(value)).first;
     if (const auto* text = std::get_if<std::string>(&it->second)) {
       error = *text;
       return nullptr;
     }
-    return &std::get<Controller>(it->second);
+    return &std::get<engine::CheckedController>(it->second);
   }
 
  private:
-  std::variant<Controller, std::string> read(const std::string& value) {
+  std::variant<engine::CheckedController, std::string> read(const std::string& value) {
     try {
-      Controller c{store_.controller(value), {}};
+      engine::CheckedController c{store_.controller(value), {}};
       // Clips name the file they came from in findings; inline clips name the controller.
-      for (const std::string& name : c.data().animations)
+      for (const std::string& name : c.resolved->data.animations)
         for (const auto& clip : store_.library().file(name))
           c.fileOf[clip.get()] = "animations/" + name + ".json";
       const std::size_t hash = value.find('#');
       std::string where = value.substr(0, hash);
       if (hash != std::string::npos) where += ": controller '" + value.substr(hash + 1) + "'";
-      for (const auto& clip : c.clips())
+      for (const auto& clip : c.resolved->clips)
         if (!c.fileOf.count(clip.get())) c.fileOf[clip.get()] = where;
       return c;
     } catch (const std::exception& e) {
@@ -87,22 +71,7 @@ class ControllerLoader {
   }
 
   engine::ControllerStore store_;
-  std::map<std::string, std::variant<Controller, std::string>> cache_;
-};
-
-// Where a message comes from, for the finding's line.
-struct Place {
-  std::string file;
-  std::string clip;
-  float time = 0;
-  std::string object;
-  std::string scene;
-
-  std::string text() const {
-    std::ostringstream s;
-    s << file << ": clip '" << clip << "' at " << time << " s (object '" << object << "', " << scene << ")";
-    return s.str();
-  }
+  std::map<std::string, std::variant<engine::CheckedController, std::string>> cache_;
 };
 
 void walkAll(const std::vector<std::shared_ptr<engine::SceneObject>>& roots,
@@ -111,10 +80,13 @@ void walkAll(const std::vector<std::shared_ptr<engine::SceneObject>>& roots,
     root->walk(visit);
 }
 
-// What the game's code asks of skeleton views: the guest of a stage ("guest" + stage number) and her
-// animation in the two scenes that show her, and the hint's tap.
-std::vector<engine::SkeletonNeeds> skeletonNeeds() {
-  const std::vector<std::string> guests{"guest1", "guest2", "guest3", "guest4", "guest5"};
+// What the game's code asks of skeleton views: the guest of every stage (her skin in the stage catalogue)
+// and her animation in the two scenes that show her, and the hint's tap.
+std::vector<engine::SkeletonNeeds> skeletonNeeds(const StageCatalogue* stages) {
+  std::vector<std::string> guests;
+  if (stages)
+    for (const Stage& stage : stages->stages())
+      guests.push_back(stage.guestSkin);
   return {{"scenes/MainMenu2Scene.json", "", "", guests, {"idle"}, "the stage selection"},
           {"scenes/GuestsatisfactionScene.json", "", "", guests, {"ending"}, "the guest's visit"},
           {"", "", "TouchEffect", {}, {"effect"}, "TouchEffect"}};
@@ -142,31 +114,18 @@ class Checker {
       if (depth == Depth::Full) decodePictures();
       return;
     }
-    mg_ = nullptr;
-    menu_ = nullptr;
-    sound_ = nullptr;
-    missingControllerReported_ = false;
-    missingMenuReported_ = false;
-    walkAll(built_.roots, [this](engine::SceneObject& o) {
-      if (!mg_ && o.name() == "MainGameManager" && o.activeSelf()) mg_ = o.getComponent<MainGameScript>();
-      if (!menu_ && o.name() == kStageSelectManager && o.activeSelf())
-        menu_ = o.getComponent<MainMenuScript2>();
-      if (!sound_) sound_ = o.getComponent<SoundManager>();
+    saidInScene_.clear();
+    indexed_ = false;
+    byName_.clear();
+    byType_.clear();
+    bool salon = false;
+    walkAll(built_.roots, [&salon](engine::SceneObject& o) {
+      salon = salon || (o.name() == "MainGameManager" && o.activeSelf() && o.getComponent<MainGameScript>());
     });
-    auto visit = [this](engine::SceneObject& o) {
-      std::vector<engine::Animator*> animators;
-      o.getComponents(animators);
-      for (engine::Animator* a : animators)
-        animator(o, *a);
-    };
-    walkAll(built_.roots, visit);
-    for (const auto& entry : built_.templates)
-      if (entry.second) entry.second->walk(visit);
-    if (depth != Depth::Structure) openSounds();
-    if (mg_) walkAll(built_.roots, [this](engine::SceneObject& o) { trayControls(o); });
+    typeChecks(depth != Depth::Structure);
     engine::checkSkeletonViews(
-        built_, scene_, skeletons_, [this](const std::string& line) { finding(line); }, skeletonNeeds(),
-        &registry_);
+        built_, scene_, skeletons_, [this](const std::string& line) { finding(line); },
+        skeletonNeeds(stageCatalogue()), &registry_);
     // The locale list is read only for scenes that show texts.
     bool texts = false;
     walkAll(built_.roots,
@@ -178,10 +137,10 @@ class Checker {
     if (texts)
       engine::checkLocalizedImages(built_, scene_, locales(), pictures_,
                                    [this](const std::string& line) { finding(line); });
+    salonSeen_ = salonSeen_ || salon;
     if (depth == Depth::Full) {
       decodePictures();
       if (texts) decodeTextPictures();
-      salonSeen_ = salonSeen_ || mg_;
     }
   }
 
@@ -193,25 +152,44 @@ class Checker {
       engine::Localization::LocaleList list = engine::Localization::checkFiles(dir_);
       locales_ = std::move(list.codes);
       pictureCodes_ = std::move(list.pictureCodes);
+      leaveOutFetchedLater();
     } catch (const std::exception& e) {
       finding(e.what());
     }
   }
 
-  // Every skeleton file loads and finds its pictures, and they decode.
-  void skeletonFiles() {
+  // The stage catalogue, read once; a broken one is a finding (reported once) and leaves none.
+  const StageCatalogue* stageCatalogue() {
+    if (!stagesRead_) {
+      stagesRead_ = true;
+      try {
+        stages_ = StageCatalogue::load(dir_ + "/" + StageCatalogue::kFile);
+      } catch (const std::exception& e) {
+        finding(e.what());
+      }
+    }
+    return stages_ ? &*stages_ : nullptr;
+  }
+
+  // Every skeleton file loads and finds its pictures, and their headers are sound; with `decode`, they
+  // decode too.
+  void skeletonFiles(bool decode) {
     engine::checkSkeletonFiles(
-        dir_, [this](const std::string& line) { finding(line); }, &pictures_);
+        dir_, [this](const std::string& line) { finding(line); }, &pictures_, decode);
   }
 
   // The pictures the game's code chooses by name, which no scene names: decoded, each list named as the code
   // that loads it, under the names that code makes (the trays' and the guests' only with a salon scene),
   // after the scenes, so a picture a scene names is that scene's finding. A picture the code can do without
   // is not a finding when it is absent, except the trays'.
-  void codePictures() {
-    auto decodeList = [this](const std::string& list, const std::vector<std::string>& paths) {
+  // With `decode` each is decoded, else only its header is read (before a run).
+  void codePictures(bool decode) {
+    auto read = [this, decode](const std::string& list, const std::string& path) {
+      decoded(list, decode ? pictures_.decodePicture(path) : header(path));
+    };
+    auto decodeList = [&read](const std::string& list, const std::vector<std::string>& paths) {
       for (const std::string& path : paths)
-        decoded(list, pictures_.decodePicture(path));
+        read(list, path);
     };
     std::vector<std::string> paths;
     for (int i = 0; i < Splash::kFrameCount; ++i)
@@ -235,21 +213,32 @@ class Checker {
       if (!pictures_.hasPicture(path))
         finding("the title's pictures: picture '" + path + "': no file '" + dir_ + "/art/" + path + ".png'");
       else
-        decoded("the title's pictures", pictures_.decodePicture(path));
+        read("the title's pictures", path);
     }
+    const StageCatalogue* stages = stageCatalogue();
+    if (!stages) return;
+    paths.clear();
+    for (const Stage& stage : stages->stages())
+      paths.push_back(stage.theme);
+    decodeList("the stage selection's themes", paths);
     if (!salonSeen_) return;
-    for (int stage = 0; stage <= GuestSatisfactionScript::kLastStage; ++stage) {
+    for (int stage = 0; stage < stages->count(); ++stage) {
       const std::string trays = "the salon's tray pictures of stage " + std::to_string(stage + 1);
-      for (const std::string& path : MainGameScript::trayPictures(stage)) {
+      std::vector<std::string> trayPictures = stages->stages()[static_cast<std::size_t>(stage)].beads;
+      for (const StagePolish& polish : stages->stages()[static_cast<std::size_t>(stage)].polishes) {
+        trayPictures.push_back(polish.bottle);
+        trayPictures.push_back(polish.brush);
+      }
+      for (const std::string& path : trayPictures) {
         if (!pictures_.hasPicture(path))
           finding(trays + ": picture '" + path + "': no file '" + dir_ + "/art/" + path + ".png'");
         else
-          decoded(trays, pictures_.decodePicture(path));
+          read(trays, path);
       }
       paths.clear();
       for (const std::string& code : locales())
-        paths.push_back(
-            engine::LocalizedImage::picturePath(code, GuestSatisfactionScript::reactionText(stage)));
+        paths.push_back(engine::LocalizedImage::picturePath(
+            code, stages->stages()[static_cast<std::size_t>(stage)].reaction));
       decodeList("the guest's words of stage " + std::to_string(stage + 1), paths);
     }
   }
@@ -259,26 +248,52 @@ class Checker {
   int messages() const { return messages_; }
 
  private:
-  void finding(const std::string& line) {
-    if (seen_.insert(line).second) out_ << line << "\n";
-  }
+  // What each component type checks of its own (TypeBuilder::check), on every component of the scene and
+  // its templates.
+  class TypeCheckContext : public engine::ComponentCheckContext {
+   public:
+    TypeCheckContext(Checker& checker, bool opensFiles) : checker_(checker), opensFiles_(opensFiles) {}
+    void report(const std::string& line) override { checker_.finding(line); }
+    const std::string& sceneFile() const override { return checker_.scene_; }
+    const engine::BuiltScene& scene() const override { return checker_.built_; }
+    std::string place(const engine::Component& component) const override {
+      return checker_.scene_ + ": object '" + (component.hasObject() ? component.object().name() : "") + "'";
+    }
+    bool opensFiles() const override { return opensFiles_; }
+    engine::AudioSystem& audio() override { return checker_.audio_; }
+    engine::Resources& pictures() override { return checker_.pictures_; }
+    const std::string& contentDir() const override { return checker_.dir_; }
+    const engine::ComponentRegistry& registry() const override { return checker_.registry_; }
+    const engine::CheckedController* controller(const std::string& value, std::string& error) override {
+      return checker_.controllers_.load(value, error);
+    }
+    engine::SkeletonStore& skeletons() override { return checker_.skeletons_; }
+    bool firstInScene(const std::string& key) override { return checker_.saidInScene_.insert(key).second; }
+    void countMessage() override { ++checker_.messages_; }
+    const std::vector<engine::SceneObject*>& objectsNamed(const std::string& name) override {
+      checker_.indexScene();
+      static const std::vector<engine::SceneObject*> none;
+      auto it = checker_.byName_.find(name);
+      return it == checker_.byName_.end() ? none : it->second;
+    }
+    const std::vector<engine::Component*>& componentsOf(std::type_index type) override {
+      checker_.indexScene();
+      static const std::vector<engine::Component*> none;
+      auto it = checker_.byType_.find(type);
+      return it == checker_.byType_.end() ? none : it->second;
+    }
 
-  // Opens every sound file of every sound table in the scene, as its first play would: one that cannot be
-  // read is a finding naming the table, the entry and the reason. Each file is opened once a check (audio_
-  // keeps it); the same broken file is one finding.
-  void openSounds() {
-    auto visit = [this](engine::SceneObject& o) {
-      std::vector<SoundManager*> managers;
-      o.getComponents(managers);
-      for (SoundManager* manager : managers) {
-        AudioClipSCDictionary& table = manager->soundContainer.audios;
-        for (const SoundEntry* entry : table.entries()) {
-          try {
-            table.open(*entry, audio_);
-          } catch (const std::exception& e) {
-            finding(e.what());
-          }
-        }
+   private:
+    Checker& checker_;
+    bool opensFiles_;
+  };
+
+  void typeChecks(bool opensFiles) {
+    TypeCheckContext context(*this, opensFiles);
+    auto visit = [&](engine::SceneObject& o) {
+      for (const auto& component : o.components()) {
+        const engine::ComponentType* type = registry_.find(std::type_index(typeid(*component)));
+        if (type && type->check) type->check(*component, context);
       }
     };
     walkAll(built_.roots, visit);
@@ -286,11 +301,37 @@ class Checker {
       if (entry.second) entry.second->walk(visit);
   }
 
+  // The scene's objects by name and components by type, made on first use.
+  void indexScene() {
+    if (indexed_) return;
+    indexed_ = true;
+    walkAll(built_.roots, [this](engine::SceneObject& o) {
+      byName_[o.name()].push_back(&o);
+      for (const auto& component : o.components())
+        byType_[std::type_index(typeid(*component))].push_back(component.get());
+    });
+  }
+
+  void finding(const std::string& line) {
+    // A line may quote a broken file's bytes: written escaped, as the log writes them.
+    if (seen_.insert(line).second) out_ << engine::printableText(line) << "\n";
+  }
+
   // A run decodes a picture when it first draws it; here every picture the scene named is decoded, the first
   // scene that names one reporting it.
   void decodePictures() {
     for (const std::string& problem : pictures_.decodeNewPictures())
       decoded(scene_, problem);
+  }
+
+  // What is wrong with the header of the picture at `path`, "" when nothing is (or it is not there).
+  std::string header(const std::string& path) {
+    try {
+      pictures_.pictureOrError(path);
+    } catch (const engine::ContentError& e) {
+      return e.what();
+    }
+    return "";
   }
 
   // A picture that does not decode is one finding, under the first scene or list that names it.
@@ -324,6 +365,7 @@ class Checker {
         list.initializeNow();
         locales_ = list.availableLocales();
         pictureCodes_ = list.availablePictureCodes();
+        leaveOutFetchedLater();
       } catch (const std::exception& e) {
         finding(e.what());
       }
@@ -331,342 +373,24 @@ class Checker {
     return locales_;
   }
 
-  void animator(engine::SceneObject& obj, const engine::Animator& anim) {
-    std::string error;
-    const Controller* c = controllers_.load(anim.controller, error);
-    if (!c) {
-      finding(scene_ + ": object '" + obj.name() + "': controller \"" + anim.controller + "\": " + error);
-      return;
-    }
-    std::set<const engine::AnimationClip*> done;
-    for (const auto& clip : c->clips()) {
-      if (!done.insert(clip.get()).second) continue;
-      for (const engine::AnimationEvent& event : clip->events) {
-        Place place{c->fileOf.at(clip.get()), clip->name, event.time, obj.name(), scene_};
-        if (!received(obj, event.function))
-          finding(place.text() + ": calls '" + event.function + "', which no component of '" + obj.name() +
-                  "' has");
-        playedState(obj, event, place);
-        if (event.function == "setActionInfo") message(event.argument, place);
-        // The salon's relay takes setAniEnd too, for its hint's end; on a stage-selection relay it carries a
-        // message of that scene's commands.
-        if (event.function == "setAniEnd" && obj.getComponent<AniScript>())
-          menuMessage(event.argument, place);
-      }
-    }
-  }
-
-  // An event that plays a state of its own object's animator (the relay's setPlayAni) or an animation of its
-  // skeleton view (setAnimation) needs that state or animation: in a looping clip it would fail on every
-  // pass.
-  void playedState(engine::SceneObject& obj, const engine::AnimationEvent& event, const Place& place) {
-    if (event.function == "setPlayAni" && obj.getComponent<BaseObjectScript>()) {
-      const auto* own = obj.getComponent<engine::Animator>();
-      std::string error;
-      const Controller* c = own ? controllers_.load(own->controller, error) : nullptr;
-      if (c && !c->data().findState(event.argument))
-        finding(place.text() + ": calls setPlayAni('" + event.argument + "'), but the animator of '" +
-                obj.name() + "' has no state '" + event.argument + "'");
-    } else if (event.function == "setAnimation") {
-      const auto* view = obj.getComponent<engine::SkeletonView>();
-      if (!view || view->skeleton.empty()) return;
-      try {
-        if (!skeletons_.skeleton(view->skeleton)->findAnimation(event.argument))
-          finding(place.text() + ": calls setAnimation('" + event.argument + "'), but the skeleton '" +
-                  view->skeleton + "' of '" + obj.name() + "' has no animation '" + event.argument + "'");
-      } catch (const std::exception&) {
-        // A skeleton that does not load is reported by the skeleton view check.
-      }
-    }
-  }
-
-  // The tray's buttons that choose a polish, a bead shape or a bead colour name an index the controller's
-  // tables hold (in every stage, for the polishes).
-  void trayControls(engine::SceneObject& obj) {
-    const auto* button = obj.getComponent<engine::Button>();
-    if (!button) return;
-    for (const engine::Button::Binding& b : button->onClick) {
-      if (b.target.get() != &mg_->object()) continue;
-      const int* arg = std::get_if<int>(&b.arg);
-      if (!arg) continue;
-      const std::string call = scene_ + ": object '" + obj.name() + "': its button calls " + b.op + "(" +
-                               std::to_string(*arg) + ")";
-      // "outside the 10 polishes of stage 1" (`one` and `many` name the entries).
-      auto outside = [&](std::size_t count, const std::string& one, const std::string& many) {
-        return *arg < 0 || static_cast<std::size_t>(*arg) >= count
-                   ? call + ", outside the " + std::to_string(count) + " " + (count == 1 ? one : many)
-                   : std::string();
-      };
-      std::string problem;
-      if (b.op == "selectManicure") {
-        for (std::size_t stage = 0; stage < mg_->Colors.size() && problem.empty(); ++stage) {
-          const std::string of = " of stage " + std::to_string(stage + 1);
-          problem = outside(mg_->Colors[stage].colors.size(), "polish" + of, "polishes" + of);
-        }
-      } else if (b.op == "selectBeads") {
-        problem = outside(kBeadShapes, "bead shape", "bead shapes");
-      } else if (b.op == "selectBeadsColor") {
-        problem = outside(mg_->BeadsColors.size(), "colour of BeadsColors", "colours of BeadsColors");
-      }
-      if (!problem.empty()) finding(problem);
-    }
-  }
-
-  bool received(const engine::SceneObject& obj, const std::string& function) const {
-    for (const auto& component : obj.components()) {
-      const engine::ComponentType* type = registry_.find(std::type_index(typeid(*component)));
-      if (type && type->findOp(function)) return true;
-    }
-    return false;
-  }
-
-  // --- Messages ---
-
-  // One record under check: its text and where its findings go.
-  struct Record {
-    std::string text;
-    const Place& place;
-  };
-
-  void problem(const Record& r, const std::string& what) {
-    finding(r.place.text() + ": record '" + r.text + "': " + what);
-  }
-
-  // A message for the relays of one controller: counted, then split into records, each read by that
-  // controller's own parser (what it rejects is a finding) and what it accepts checked against the scene by
-  // `check`. Without the controller every message is dropped, said once a scene (`dropped`).
-  template <class Parse, class Check>
-  void walkMessage(const std::string& msg, const Place& place, bool listened, bool& droppedReported,
-                   const char* dropped, Parse parse, Check check) {
-    ++messages_;
-    if (!listened) {
-      if (!droppedReported) finding(place.text() + ": " + dropped);
-      droppedReported = true;
-      return;
-    }
-    for (const std::string& text : splitMessage(msg, "|")) {
-      if (text.empty()) continue;
-      Record r{text, place};
-      const auto parsed = parse(text);
-      if (!parsed.error.empty()) {
-        problem(r, parsed.error);
-        continue;
-      }
-      std::visit([&](const auto& record) { check(r, record); }, parsed.record);
-    }
-  }
-
-  // A "delay" record's deferred action as `parsed` read it; nullptr, with the finding, when it cannot run.
-  template <class Deferred>
-  const Deferred* deferred(const Record& r, const DelayRecord& d,
-                           const ParsedRecord<std::optional<Deferred>>& parsed) {
-    if (!parsed.error.empty()) {
-      problem(r, parsed.error);
-      return nullptr;
-    }
-    if (!parsed.record) {
-      problem(r, "the deferred action '" + d.fields[2] + "' does nothing (only \"nextani\" is deferred)");
-      return nullptr;
-    }
-    return &*parsed.record;
-  }
-
-  void message(const std::string& msg, const Place& place) {
-    walkMessage(
-        msg, place, mg_ != nullptr, missingControllerReported_,
-        "the scene has no active 'MainGameManager' with a MainGameScript; its relays drop every message",
-        [](const std::string& text) { return parseSalonRecord(text); },
-        [this](const Record& r, const auto& record) { check(r, record); });
-  }
-
-  void check(const Record& r, const UnknownRecord& unknown) {
-    problem(r, "unknown keyword '" + unknown.keyword + "'");
-  }
-  void check(const Record&, const AniEndRecord&) {}
-  void check(const Record&, const PaintRecord&) {}
-  void check(const Record&, const ResultRecord&) {}
-
-  void check(const Record& r, const PlayRecord& play) {
-    // At run time a node without an animator plays nothing; here that is worth a line too.
-    engine::SceneObject* node = resolve(r, play.object, play.child);
-    if (!node) return;
-    if (!play.state) {
-      problem(r, play.stateMissing);
-      return;
-    }
-    state(r, node, *play.state, false);
-  }
-
-  void check(const Record& r, const VisibilityRecord& v) { resolve(r, v.object, v.child); }
-
-  void check(const Record& r, const BringInRecord& b) {
-    if (engine::SceneObject* node = table(r, b.object)) state(r, node, b.state, false);
-  }
-
-  void check(const Record& r, const FuncRecord& f) {
-    if (f.op == FuncOp::unknown) problem(r, "unknown func operation '" + f.name + "'");
-  }
-
-  void check(const Record& r, const ChangeBGRecord& bg) {
-    const std::string path = MainGameScript::backgroundPath(bg.background);
-    if (path.empty()) return;
-    if (!pictures_.hasPicture(path))
-      problem(r, "background picture '" + path + "' has no asset");
-    else if (const std::string broken = pictures_.decodePicture(path); !broken.empty())
-      problem(r, "background " + broken);
-  }
-
-  void check(const Record& r, const SoundRecord& snd) {
-    if (sound_ && !sound_->soundContainer.audios.contains(snd.clip))
-      problem(r, "sound '" + snd.clip + "' is not in the sound table");
-  }
-
-  void check(const Record& r, const DelayRecord& d) {
-    // The deferred action is parsed when its wait ends; here it is parsed at once.
-    const auto parsed = parseDeferredPlay(d.fields);
-    const DeferredPlay* play = deferred(r, d, parsed);
-    if (!play) return;
-    if (play->child.empty()) {
-      problem(r, "a deferred action always looks its child name up: an empty one finds nothing");
-      return;
-    }
-    if (engine::SceneObject* node = lookUp(r, deferredNodeScope(play->object), play->object, play->child))
-      state(r, node, play->state, false);
-  }
-
-  void check(const Record& r, const GuideRecord& g) {
-    const int kind = *g.kind;
-    const std::string& target = *g.target;
-    const std::string& hint = *g.hint;
-    engine::SceneObject* hints = table(r, *g.step);
-    if ((kind == kGuideHintState || kind == kGuidePointAtChild) && !anywhere(target, true))
-      problem(r, "no node named '" + target + "' with a 2D collider: the guide can never be completed");
-    if (hints) {
-      if (kind == kGuideHintState) {
-        state(r, hints, hint, true);
-      } else if (kind == kGuidePointAtChild) {
-        if (!mg_->findChildObject(hints, hint))
-          problem(r, "the hint anchor '" + hint + "' is not under object " + std::to_string(*g.step));
-      } else if (kind == kGuidePointAtFingers) {
-        std::optional<int> fingers = parseActionInt(hint);
-        if (!fingers)
-          problem(r, "field 4 '" + hint + "' is not a whole number");
-        else if (*fingers < 0 || *fingers > 5)
-          problem(r, "finger count " + hint + " is outside 0 to 5");
-        else
-          for (int i = 1; i <= *fingers; ++i)
-            if (!mg_->findChildObject(hints, target + "_" + std::to_string(i)))
-              problem(r, "the finger anchor '" + target + "_" + std::to_string(i) + "' is not under object " +
-                             std::to_string(*g.step));
-      } else {
-        problem(r, "guide kind " + std::to_string(kind) + " shows no hint and matches no touch");
-      }
-    }
-    if (g.nextObject)
-      if (engine::SceneObject* node = table(r, *g.nextObject)) state(r, node, *g.nextState, true);
-  }
-
-  // --- The stage selection's messages, read with its own command table ---
-
-  void menuMessage(const std::string& msg, const Place& place) {
-    walkMessage(
-        msg, place, menu_ != nullptr, missingMenuReported_,
-        "the scene has no active 'MainMenu2Manager' with a MainMenuScript2; its AniScript relays drop "
-        "every message",
-        [](const std::string& text) { return parseMenuRecord(text); },
-        [this](const Record& r, const auto& record) { checkMenu(r, record); });
-  }
-
-  void checkMenu(const Record& r, const UnknownRecord& unknown) {
-    problem(r,
-            "unknown keyword '" + unknown.keyword + "' (the stage selection knows delay, aniend, nextani)");
-  }
-  void checkMenu(const Record&, const AniEndRecord&) {}
-  void checkMenu(const Record& r, const ScenePlayRecord& play) { named(r, play.name, play.state); }
-  void checkMenu(const Record& r, const DelayRecord& d) {
-    const auto parsed = parseDeferredScenePlay(d.fields);
-    if (const DeferredScenePlay* play = deferred(r, d, parsed)) named(r, play->name, play->state);
-  }
-
-  // A node the stage selection finds by name in the scene, and the state it plays there.
-  void named(const Record& r, const std::string& name, const std::string& stateName) {
-    engine::SceneObject* node = anywhere(name);
-    if (!node) {
-      problem(r, "no node named '" + name + "' in the scene");
-      return;
-    }
-    state(r, node, stateName, false);
-  }
-
-  // --- Lookups, as the interpreter makes them, on the scene as built ---
-
-  engine::SceneObject* table(const Record& r, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= mg_->mainObjects.size()) {
-      problem(r, "object index " + std::to_string(index) + " is outside mainObjects (" +
-                     std::to_string(mg_->mainObjects.size()) + " entries)");
-      return nullptr;
-    }
-    engine::SceneObject* o = mg_->mainObjects[static_cast<std::size_t>(index)].get();
-    if (!o) problem(r, "object index " + std::to_string(index) + " is an empty entry of mainObjects");
-    return o;
-  }
-
-  engine::SceneObject* resolve(const Record& r, int index, const std::string& child) {
-    return lookUp(r, nodeScope(index, child), index, child);
-  }
-
-  // The interpreter's lookup in `scope`, with a finding when it finds nothing.
-  engine::SceneObject* lookUp(const Record& r, NodeScope scope, int index, const std::string& child) {
-    engine::SceneObject* node = nullptr;
-    std::string under;
-    switch (scope) {
-      case NodeScope::Entry:
-        return table(r, index);
-      case NodeScope::UnderCanvas: {
-        engine::Canvas* canvas = mg_->mainCanvas.get();
-        node = mg_->findChildObject(canvas ? &canvas->object() : nullptr, child);
-        under = "under the main canvas";
-        break;
-      }
-      case NodeScope::Scene:
-        node = anywhere(child);
-        under = "in the scene";
-        break;
-      case NodeScope::UnderEntry: {
-        engine::SceneObject* base = table(r, index);
-        if (!base) return nullptr;
-        node = mg_->findChildObject(base, child);
-        under = "under object " + std::to_string(index) + " ('" + base->name() + "')";
+  // The browser's first package holds the texts of the fallback language only: locale/texts-fetched.json
+  // ({"codes": ["ko", ...]}, written by scripts/web_package.py) names the languages whose text pictures the
+  // page fetches while the game runs. The build drew and checked those; a run's check leaves them out.
+  void leaveOutFetchedLater() {
+    const std::string file = dir_ + "/locale/texts-fetched.json";
+    if (engine::contentPathKind(file) == engine::PathKind::None) return;
+    const engine::Json table = engine::readJsonFile(file);
+    if (!table.is_object() || !table.contains("codes") || !table["codes"].is_array())
+      throw engine::ContentError(file + ": expected {\"codes\": [locale codes]}");
+    for (const engine::Json& code : table["codes"]) {
+      if (!code.is_string()) throw engine::ContentError(file + ": codes: expected locale codes");
+      for (std::size_t i = 0; i < locales_.size(); ++i) {
+        if (locales_[i] != code.get<std::string>()) continue;
+        locales_.erase(locales_.begin() + static_cast<std::ptrdiff_t>(i));
+        pictureCodes_.erase(pictureCodes_.begin() + static_cast<std::ptrdiff_t>(i));
         break;
       }
     }
-    if (!node) problem(r, "no node named '" + child + "' " + under);
-    return node;
-  }
-
-  // A node of that name anywhere in the built scene (it may be shown before the record runs).
-  engine::SceneObject* anywhere(const std::string& name, bool withCollider = false) {
-    engine::SceneObject* found = nullptr;
-    walkAll(built_.roots, [&](engine::SceneObject& o) {
-      if (!found && o.name() == name && (!withCollider || o.getComponent<engine::Collider2D>())) found = &o;
-    });
-    return found;
-  }
-
-  void state(const Record& r, engine::SceneObject* node, const std::string& name, bool throughRelay) {
-    if (throughRelay && !node->getComponent<BaseObjectScript>()) {
-      problem(r, "'" + node->name() + "' has no BaseObjectScript, so '" + name + "' never plays on it");
-      return;
-    }
-    auto* anim = node->getComponent<engine::Animator>();
-    if (!anim) {
-      problem(r, "'" + node->name() + "' has no animator to play '" + name + "'");
-      return;
-    }
-    std::string error;
-    const Controller* c = controllers_.load(anim->controller, error);
-    if (c && !c->data().findState(name))
-      problem(r, "the animator of '" + node->name() + "' has no state '" + name + "'");
   }
 
   std::string dir_;
@@ -685,37 +409,40 @@ class Checker {
   // The decoding problems already reported, so a picture two scenes name is one finding.
   std::set<std::string> brokenPictures_;
   bool salonSeen_ = false;
+  bool stagesRead_ = false;
+  std::optional<StageCatalogue> stages_;
   int messages_ = 0;
 
   std::string scene_;
   engine::BuiltScene built_;
   engine::SkeletonStore skeletons_{dir_};
-  MainGameScript* mg_ = nullptr;
-  MainMenuScript2* menu_ = nullptr;
-  SoundManager* sound_ = nullptr;
-  bool missingControllerReported_ = false;
-  bool missingMenuReported_ = false;
+  // The problems said once a scene (ComponentCheckContext::firstInScene).
+  std::set<std::string> saidInScene_;
+  bool indexed_ = false;
+  std::unordered_map<std::string, std::vector<engine::SceneObject*>> byName_;
+  std::unordered_map<std::type_index, std::vector<engine::Component*>> byType_;
 };
 
 }  // namespace
 
 std::string firstScene(const std::string& assetsDir) {
-  for (const char* name : kFirstScenes)
-    if (fs::is_regular_file(fs::path(assetsDir) / "scenes" / (std::string(name) + ".json"))) return name;
+  for (const char* name : kFirstScenes) {
+    // One that cannot even be looked at is the first scene all the same: loading it says why.
+    try {
+      if (!engine::isContentFile(assetsDir + "/scenes/" + name + ".json")) continue;
+    } catch (const engine::ContentError&) {
+    }
+    return name;
+  }
   return "";
 }
 
 namespace {
 
 // The scenes of the content folder, sorted; fragments ("_" first) are only read as parts of others.
-std::vector<std::string> contentScenes(const fs::path& folder, std::error_code& ec) {
-  std::vector<std::string> scenes;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const fs::path& p = entry.path();
-    if (entry.is_regular_file() && p.extension() == ".json" && p.stem().string().rfind('_', 0) != 0)
-      scenes.push_back(p.stem().string());
-  }
-  std::sort(scenes.begin(), scenes.end());
+std::vector<std::string> contentScenes(const std::string& folder) {
+  std::vector<std::string> scenes = engine::contentFileNames(folder, ".json");
+  std::erase_if(scenes, [](const std::string& name) { return name.rfind('_', 0) == 0; });
   return scenes;
 }
 
@@ -724,29 +451,42 @@ std::vector<std::string> contentScenes(const fs::path& folder, std::error_code& 
 int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string& assetsDir,
                    const std::string& scene, std::ostream& out) {
   Checker checker(assetsDir, registry, out);
+  checker.skeletonFiles(false);
   checker.localeFiles();
+  checker.stageCatalogue();
   checker.scene(scene, Checker::Depth::AsBuilt);
   // Any scene may come next (the menus, the salon, the guest's room lead to one another): each is read
   // for its structure, so one that cannot load stops the game here and not half way through a stage.
-  std::error_code ec;
-  for (const std::string& name : contentScenes(fs::path(assetsDir) / "scenes", ec))
-    if (name != scene) checker.scene(name, Checker::Depth::Structure);
+  try {
+    for (const std::string& name : contentScenes(assetsDir + "/scenes"))
+      if (name != scene) checker.scene(name, Checker::Depth::Structure);
+  } catch (const engine::ContentError& e) {
+    checker.report(e.what());
+  }
+  // The pictures the game's code names: a run would find a missing one only when it shows it.
+  checker.codePictures(false);
   return checker.count() == 0 ? 0 : 1;
 }
 
 int runContentCheck(const engine::ComponentRegistry& registry, const std::string& assetsDir,
                     std::ostream& out) {
-  const fs::path folder = fs::path(assetsDir) / "scenes";
-  std::error_code ec;
-  const std::vector<std::string> scenes = contentScenes(folder, ec);
-  if (ec || scenes.empty()) {
-    out << "content check: no scenes in '" << folder.string() << "'\n";
+  const std::string folder = assetsDir + "/scenes";
+  std::vector<std::string> scenes;
+  try {
+    scenes = contentScenes(folder);
+  } catch (const engine::ContentError& e) {
+    out << e.what() << "\n";
+    return 1;
+  }
+  if (scenes.empty()) {
+    out << "content check: no scenes in '" << folder << "'\n";
     return 1;
   }
 
   Checker checker(assetsDir, registry, out);
-  checker.skeletonFiles();
+  checker.skeletonFiles(true);
   checker.localeFiles();
+  checker.stageCatalogue();
   if (firstScene(assetsDir).empty()) {
     std::string names;
     for (const char* name : kFirstScenes)
@@ -755,7 +495,7 @@ int runContentCheck(const engine::ComponentRegistry& registry, const std::string
   }
   for (const std::string& name : scenes)
     checker.scene(name);
-  checker.codePictures();
+  checker.codePictures(true);
 
   out << "content check: " << scenes.size() << " scene" << (scenes.size() == 1 ? "" : "s") << ", "
       << checker.messages() << " action message" << (checker.messages() == 1 ? "" : "s") << ", "

@@ -1,30 +1,27 @@
-// The content linter: every action message that the salon's animations carry, checked against the command
-// table before the game runs (nailsalon --check).
+// The content check's driver (nailsalon --check, and the check before a run): it reads the content as a run
+// would and asks each part to check itself.
 //
 // clang-format off
 //   int status = nail::runContentCheck(nail::fullRegistry(), "build/assets", std::cout);   // 0: clean; 1: findings
 // clang-format on
 //
 // It builds every scene of assetsDir/scenes (fragments whose names start with "_" only as parts of the scenes
-// that include them), loads the controller of every animator in it, and reads each "setActionInfo" event's
-// message: unknown keywords, records too short for their command, fields that must be numbers, object indices
-// outside the controller's table, child names that name no node, states that a "nextani", "exeani", "show",
-// "delay" or "guide" record plays but the animator lacks, guide targets and hint anchors that cannot be
-// found, unknown "func" operations, sounds missing from the sound table and background pictures with no
-// asset; an event that plays a state of its own object's animator (setPlayAni) or an animation of its
-// skeleton view (setAnimation) must name one that is there. It also loads every skeleton file (and finds its
-// pictures) and checks the skeleton, skin and animation that each SkeletonView names, the indices that the
-// salon's tray buttons choose (polish, bead shape, bead colour) against the controller's tables, and that
-// every LocalizedImage's text has its picture in every locale of the list. Scenes are built as a run builds
-// them, so a picture that is missing or whose header is not a PNG's and an authored value a field refuses are
-// findings too; every sound file a sound table names is opened (a run opens each when it first plays it), so
-// one that cannot be read is a finding, and so are broken locale files and a missing first scene.
-// Every picture a scene or a skeleton names (and every background a message changes to) is decoded, and so is
-// the text picture of each LocalizedImage in every locale and each picture the game's code names (the salon's
-// trays in every stage, MainGameScript::trayPictures; the title's picture of every locale's picture code,
+// that include them), as a run builds them, so a picture that is missing or whose header is unfit and an
+// authored value a field refuses are findings. Then it runs each component type's own check on each of its
+// components (TypeBuilder::check, registered beside the type's fields): an Animator's controller must load
+// and every event of its clips must call an operation of its object, whose own event check reads the argument
+// (TypeBuilder::eventCheck: the salon's action messages on BaseObjectScript, the stage selection's on
+// AniScript, a state for setPlayAni, a skeleton animation for setAnimation); sound tables and sound sources
+// open their files; the salon checks its tray buttons' indices (the bead shapes against the stage catalogue). It also loads every skeleton file (and finds
+// its pictures), checks the skeleton, skin and animation that each SkeletonView names and what the game's
+// code asks of them, that every LocalizedImage's text has its picture in every locale, the locale files, the
+// stage catalogue (stages.json) and the first scene. Every picture a scene or a skeleton names is decoded, and so is the text picture of each
+// LocalizedImage in every locale and each picture the game's code names (the salon's trays in every stage,
+// MainGameScript::trayPictures; the title's picture of every locale's picture code,
 // TitleManagerScript::titlePicture; the guest's words, the language names, the transition's tiles, the
-// splash's frames), so a file broken past its header is found here (and a missing tray or title picture). Each finding is one
-// line: for a message, the animation file, the clip, the event time, the object and scene, and the problem.
+// splash's frames). A content path that cannot even be looked at (a link loop) is a finding naming it. Each
+// finding is one line naming the file that holds the fault and the place that refers to it: for a message,
+// the animation file, the clip, the event time, the object and scene, and the problem.
 #pragma once
 
 #include <ostream>
@@ -42,12 +39,13 @@ inline constexpr const char* kFirstScenes[] = {"SplashScene", "StartScene"};
 // The first of kFirstScenes in `assetsDir`, "" when there is none.
 std::string firstScene(const std::string& assetsDir);
 
-// What a run checks before it opens a window: the locale files, scene `scene` with everything it names
-// (pictures' headers, the sound tables' files opened, animator controllers and their clips, action messages,
-// skeletons), and every other scene of the content folder the same way without opening its sound files (they
-// must be there). Pictures are decoded
-// only by the full check (a run decodes each when it first draws it). Writes one line per finding to `out`;
-// 0 when there is none, 1 otherwise.
+// What a run checks before it opens a window: the skeleton files (their pictures' headers), the locale files,
+// scene `scene` with everything it names (pictures' headers, the sound files of its tables and sources
+// opened, animator controllers and their clips, action messages, skeletons), every other scene of the content
+// folder the same way without opening its sound files (they must be there), and the headers of the pictures
+// the game's code names, so a run refuses what --check reports. Pictures are decoded only by the full check
+// (a run decodes each when it first draws it). Writes one line per finding to `out`; 0 when there is none, 1
+// otherwise.
 int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string& assetsDir,
                    const std::string& scene, std::ostream& out);
 

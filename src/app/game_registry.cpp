@@ -19,7 +19,6 @@
 #include "platform/engine_types.hpp"
 #include "platform/registry.hpp"
 #include "salon/base_object_script.hpp"
-#include "salon/draw_script.hpp"
 #include "salon/exit_panel_words.hpp"
 #include "salon/guest_satisfaction_script.hpp"
 #include "salon/hand_keepsake.hpp"
@@ -58,7 +57,6 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerTouchEffect(registry);
   registerScreenShare(registry);
   registerTouchManicureScript(registry);
-  registerDrawScript(registry);
 }
 
 void registerAllTypes(engine::ComponentRegistry& registry) {

@@ -18,6 +18,8 @@
 #include "app/game_registry.hpp"
 #include "core/game_manager.hpp"
 #include "core/screen_fitting.hpp"
+#include "core/stage_catalogue.hpp"
+#include "platform/content_files.hpp"
 #include "platform/errors.hpp"
 #include "platform/host.hpp"
 #include "platform/log.hpp"
@@ -209,7 +211,8 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     return nullptr;
   }
   const std::string assets = findAssets(options);
-  if (!fs::is_directory(assets)) {
+  std::error_code folderError;
+  if (!fs::is_directory(assets, folderError)) {
     err << "nailsalon: no content folder at '" << assets << "'"
         << (options.assetsDir.empty() ? " (build the game, or pass --assets DIR)" : " (--assets)") << "\n";
     status = options.assetsDir.empty() ? kCannotRun : kBadUsage;
@@ -254,10 +257,41 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     status = kCannotRun;
     return nullptr;
   }
-  if (!fs::is_regular_file(fs::path(assets) / "scenes" / (scene + ".json"))) {
-    err << "nailsalon: --scene: no scene '" << scene << "' in " << assets << "/scenes\n";
+  // A fragment ("_services") is only ever part of the scenes that include it.
+  if (scene.rfind('_', 0) == 0) {
+    err << "nailsalon: --scene: '" << scene << "' is an include fragment (scenes/" << scene
+        << ".json), not a scene\n";
     status = kBadUsage;
     return nullptr;
+  }
+  const std::string sceneFile = assets + "/scenes/" + scene + ".json";
+  try {
+    if (!engine::isContentFile(sceneFile)) {
+      err << "nailsalon: --scene: no scene '" << scene << "' in " << assets << "/scenes\n";
+      status = kBadUsage;
+      return nullptr;
+    }
+  } catch (const engine::ContentError& e) {
+    err << "nailsalon: --scene: " << e.what() << "\n";
+    status = kCannotRun;
+    return nullptr;
+  }
+  if (options.stage) {
+    // The stages are the catalogue's: the option is held to it before anything starts.
+    const std::string path = (fs::path(assets) / StageCatalogue::kFile).string();
+    try {
+      const int last = StageCatalogue::load(path).lastStage();
+      if (*options.stage > last) {
+        err << "nailsalon: --stage: expected a stage number from 0 to " << last << ", got '" << *options.stage
+            << "'\n";
+        status = kBadUsage;
+        return nullptr;
+      }
+    } catch (const engine::ContentError& e) {
+      err << "nailsalon: " << e.what() << "\n";
+      status = kCannotRun;
+      return nullptr;
+    }
   }
   // Bad content refuses the run before it writes anything. The check takes several frames' time, so it
   // waits until the first frame is on screen, unless that frame could already write something (a

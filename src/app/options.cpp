@@ -141,7 +141,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         if (!engine::SceneBuilder::isValidName(o.scene))
           fail(option, "expected a scene name (letters, digits, '_' and '-'), got '" + o.scene + "'");
       } else if (option == "--stage") {
-        o.stage = wholeNumber<int>(option, value(), 0, 4, "a stage number from 0 to 4");
+        // The upper bound is the stage catalogue's, checked once the content folder is known.
+        o.stage = wholeNumber<int>(option, value(), 0, std::numeric_limits<int>::max(),
+                                   "a stage number (0 or more)");
       } else if (option == "--input") {
         o.inputFile = nonEmpty(option, value(), "an input file");
       } else if (option == "--trace") {
@@ -197,7 +199,8 @@ std::string usage() {
          "  --dt SECONDS           seconds per frame (headless default: 1/60; windowed: measured)\n"
          "  --seed N               seed of the game's random numbers (default 1)\n"
          "  --scene NAME           start in scene NAME (default: the game's first scene)\n"
-         "  --stage N              start with stage N chosen (0 to 4: the first to the fifth guest)\n"
+         "  --stage N              start with stage N chosen (from 0: the first guest of the stage "
+         "catalogue)\n"
          "  --input FILE           play back the scripted input in FILE\n"
          "  --trace FILE           write the effect trace to FILE, one JSON object a line\n"
          "  --screenshot FRAME:FILE\n"

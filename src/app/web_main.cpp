@@ -3,6 +3,10 @@
 // test mode). The run is set up as the launcher sets up a window, then each of the browser's animation
 // frames runs one frame of the game with its real frame time.
 //
+// The first content package holds the texts of the fallback language only (and every language's own name);
+// the page fetches those of the language the game shows and tells the game when they are in
+// (picturesArrived).
+//
 // The page learns how the run goes from window.nailsalonStatus (framesDrawn, firstFrameMs, workMsAvg,
 // state) and from the Module callbacks nailsalonError(message) and nailsalonEnded(). In the test mode every
 // trace line goes to the console as "nailsalon-trace <json>", the local clock is the headless runs' one and
@@ -20,6 +24,7 @@
 #include "app/options.hpp"
 #include "platform/backends/web/web_page.hpp"
 #include "platform/host.hpp"
+#include "platform/localization.hpp"
 #include "platform/runtime.hpp"
 #include "platform/trace.hpp"
 
@@ -35,6 +40,8 @@ struct WebRun {
   std::size_t workCount = 0;
   std::size_t workNext = 0;
   double workSum = 0;
+  // The language last told to the page, which fetches its text pictures when they are not there yet.
+  std::string reportedLocale;
 
   double addWork(double ms) {
     if (workCount == kWorkWindow) workSum -= workMs[workNext];
@@ -98,6 +105,10 @@ bool frame() {
     }
   }
   if (web.test) flushTrace(host.runtime().trace());
+  if (const std::string code = host.runtime().localization().pictureCode(); code != web.reportedLocale) {
+    web.reportedLocale = code;
+    if (!code.empty()) engine::web::reportLocale(code);
+  }
   // The first frame is frame 0.
   engine::web::reportFrame(static_cast<double>(host.runtime().frame() + 1), average);
   if (!goesOn) end();
@@ -146,6 +157,9 @@ int main(int argc, char** argv) {
   if (!err.str().empty()) std::cerr << err.str();
   if (web->test) flushTrace(web->run->host->runtime().trace());
   current = std::move(web);
+  engine::web::onTextsArrived([](const std::string& code) {
+    if (current && current->run) current->run->host->runtime().localization().picturesArrived(code);
+  });
   engine::web::runEveryAnimationFrame(frame);
   return 0;
 }

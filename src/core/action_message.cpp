@@ -189,7 +189,7 @@ void parseSound(FieldReader& in, SalonRecord& out) {
   s.clip = in.text(1);
   s.channel = in.integer(2);
   s.on = in.integer(3);
-  s.loop = in.integer(4);
+  in.integer(4);
   out = s;
 }
 

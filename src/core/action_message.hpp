@@ -130,8 +130,8 @@ struct SoundRecord {
   std::string clip;
   int channel = 0;
   int on = 0;
-  // Parsed so that a bad one is reported; music always loops and effects never do.
-  int loop = 0;
+  // Field 4, the loop flag, is read only so that a bad one is reported: music always loops and effects never
+  // do.
 };
 // "result": the stage is over.
 struct ResultRecord {};

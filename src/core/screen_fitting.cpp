@@ -144,9 +144,9 @@ void registerScreenFitting(engine::ComponentRegistry& registry) {
   registry.define<CameraSizeUpdater>("CameraSizeUpdater")
       .field("_camera", &CameraSizeUpdater::_camera)
       .field("_baseType", &CameraSizeUpdater::_baseType)
-      .field("_baseWidth", &CameraSizeUpdater::_baseWidth, engine::fieldcheck::positive)
-      .field("_baseHeight", &CameraSizeUpdater::_baseHeight, engine::fieldcheck::positive)
-      .field("_pixelPerUnit", &CameraSizeUpdater::_pixelPerUnit, engine::fieldcheck::positive)
+      .field("_baseWidth", &CameraSizeUpdater::_baseWidth, engine::fieldcheck::length)
+      .field("_baseHeight", &CameraSizeUpdater::_baseHeight, engine::fieldcheck::length)
+      .field("_pixelPerUnit", &CameraSizeUpdater::_pixelPerUnit, engine::fieldcheck::length)
       .field("_isAlwaysUpdate", &CameraSizeUpdater::_isAlwaysUpdate)
       .op("UpdateOrthographicSize", &CameraSizeUpdater::UpdateOrthographicSize);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/content_files.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 #include "platform/scene_file.hpp"
@@ -60,7 +61,8 @@ const AudioClipSCDictionary::Clip& AudioClipSCDictionary::clip(const std::string
   return slot.clip;
 }
 
-AudioClipSCDictionary::Clip AudioClipSCDictionary::open(const SoundEntry& entry, engine::AudioSystem& audio) {
+AudioClipSCDictionary::Clip AudioClipSCDictionary::open(const SoundEntry& entry,
+                                                        engine::AudioSystem& audio) const {
   try {
     return audio.loadClip(realPath(entry));
   } catch (const std::exception& e) {
@@ -76,8 +78,8 @@ std::vector<const SoundEntry*> AudioClipSCDictionary::entries() const {
   return out;
 }
 
-std::string AudioClipSCDictionary::realPath(const SoundEntry& entry) {
-  if (entry.link) return std::filesystem::weakly_canonical(entry.file).string();
+std::string AudioClipSCDictionary::realPath(const SoundEntry& entry) const {
+  if (entry.link) return engine::realContentPath(entry.file);
   // A file that is no link is its folder's real path and its own name. Split as a string: this runs at a
   // clip's first play, in the middle of a frame, where path objects would cost a dozen allocations.
   const std::string_view file = entry.file;
@@ -88,7 +90,7 @@ std::string AudioClipSCDictionary::realPath(const SoundEntry& entry) {
   auto it = realFolders_.find(folder);
   if (it == realFolders_.end()) {
     const std::string key(folder);
-    it = realFolders_.emplace(key, std::filesystem::weakly_canonical(key).string()).first;
+    it = realFolders_.emplace(key, engine::realContentPath(key)).first;
   }
   std::string real;
   real.reserve(it->second.size() + file.size() - slash);
@@ -99,7 +101,11 @@ std::string AudioClipSCDictionary::realPath(const SoundEntry& entry) {
 void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
   if (!isContentPath(path)) ctx.fail("clip table path '" + path + "' must stay inside the content folder");
   const std::string& root = ctx.contentDir();
-  if (!std::filesystem::is_regular_file(root + "/" + path)) ctx.fail("no clip table file '" + path + "'");
+  try {
+    if (!engine::isContentFile(root + "/" + path)) ctx.fail("no clip table file '" + path + "'");
+  } catch (const engine::ContentError& e) {
+    ctx.fail(e.what());
+  }
   auto fail = [&](const std::string& place, const std::string& what) {
     ctx.fail(path + (place.empty() ? "" : ": " + place) + ": " + what);
   };
@@ -136,10 +142,14 @@ void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
       fail(place + ".clip", "path '" + sound.clip + "' must stay inside the content folder");
     sound.file = root + "/" + sound.clip;
     // The file's own entry: a link is followed to what it names.
-    const std::filesystem::file_status own = std::filesystem::symlink_status(sound.file);
-    sound.link = std::filesystem::is_symlink(own);
-    if (sound.link ? !std::filesystem::is_regular_file(sound.file) : !std::filesystem::is_regular_file(own))
-      fail(place + ".clip", "no sound file '" + sound.clip + "'");
+    bool there = false;
+    try {
+      sound.link = engine::isContentLink(sound.file);
+      there = engine::isContentFile(sound.file);
+    } catch (const engine::ContentError& e) {
+      fail(place + ".clip", e.what());
+    }
+    if (!there) fail(place + ".clip", "no sound file '" + sound.clip + "'");
     if (table.contains(sound.name)) fail(place + ".name", "duplicate clip name '" + sound.name + "'");
     table.add(std::move(sound));
   }

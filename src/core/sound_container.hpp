@@ -1,7 +1,7 @@
 // The clip table: sound names mapped to clips, authored as a content file of name/clip pairs and rebuilt into
 // a hash map when the scene that names it is loaded.
 //
-//   sounds/clips.json: {"audios": [{"name": "button", "clip": "sounds/button.wav"}, ...]}
+//   sounds/clips.json: {"audios": [{"name": "button", "clip": "sounds/button.ogg"}, ...]}
 //   scene:             {"type": "SoundManager", "soundContainer": "sounds/clips.json", ...}
 //   const auto& clip = soundContainer.audios.clip("button", &runtime().audio());   // opened here, once
 //   soundContainer.audios.at("nope");   // AccessError when the name is not in the table
@@ -32,7 +32,7 @@ namespace nail {
 struct SoundEntry {
   // The clip name (exact, case-sensitive).
   std::string name;
-  // The sound file's content path as authored ("sounds/button.wav").
+  // The sound file's content path as authored ("sounds/button.ogg").
   std::string clip;
   // The file itself: the content folder joined with `clip`.
   std::string file;
@@ -67,7 +67,7 @@ class AudioClipSCDictionary {
   const Clip& clip(const std::string& name, engine::AudioSystem* audio, engine::RunLog* log = nullptr);
   // Opens `entry`'s file through `audio` now (cached there by its real path). Throws ContentError
   // "ORIGIN: audios[N].clip: REASON" when it cannot be opened or its header is unfit.
-  Clip open(const SoundEntry& entry, engine::AudioSystem& audio);
+  Clip open(const SoundEntry& entry, engine::AudioSystem& audio) const;
 
   bool contains(const std::string& name) const { return byName_.count(name) != 0; }
   std::size_t size() const { return slots_.size(); }
@@ -83,14 +83,14 @@ class AudioClipSCDictionary {
     bool opened = false;  // open() was tried, whatever came of it
   };
   // The file's real path, which the audio system keys its clips by.
-  std::string realPath(const SoundEntry& entry);
+  std::string realPath(const SoundEntry& entry) const;
 
   std::string origin_;
   std::vector<Slot> slots_;
   std::unordered_map<std::string, std::size_t> byName_;
   // The real path of each folder the clips are in, found when the first of its clips is opened: the clips of
   // a table share one or two folders.
-  std::map<std::string, std::string, std::less<>> realFolders_;
+  mutable std::map<std::string, std::string, std::less<>> realFolders_;
 };
 
 // The clip table asset.

@@ -31,23 +31,19 @@ engine::AudioSystem* SoundManager::audio() const {
   return runtime().services().audio;
 }
 
-void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, std::uint64_t delay,
-                        AfterCallback after, float speed) {
-  // Music always loops and playback always starts at once, whatever the caller asks.
-  (void)Loop;
-  (void)delay;
+void SoundManager::playEffect(const std::string& clipName, float speed, AfterCallback after) {
   if (after) AfterPlayCo = startRoutine("AfterPlay", AfterPlay(1.0f, std::move(after)));
-  if (oneShot) {
-    engine::AudioChannel& effects = channelOf(*this, effectSource, "effectSource");
-    // The pitch is the channel's: one-shots still sounding change speed with it.
-    effects.setPitch(speed);
-    const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio(), &runtime().log());
-    if (clip) effects.playOneShot(clip);
-    runtime().trace().sound(clipName, "effect", speed);
-    return;
-  }
+  engine::AudioChannel& effects = channelOf(*this, effectSource, "effectSource");
+  // The pitch is the channel's: one-shots still sounding change speed with it.
+  effects.setPitch(speed);
+  const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio(), &runtime().log());
+  if (clip) effects.playOneShot(clip);
+  runtime().trace().sound(clipName, "effect", speed);
+}
+
+void SoundManager::playMusic(const std::string& clipName) {
   engine::AudioChannel& music = channelOf(*this, bgmSource, "bgmSource");
-  music.setPitch(speed);
+  music.setPitch(1.0f);
   music.setLoop(true);
   music.stop();
   // Traced at the stop itself, so the silence a failed lookup below leaves is in the trace too.
@@ -55,7 +51,7 @@ void SoundManager::Play(const std::string& clipName, bool oneShot, bool Loop, st
   const AudioClipSCDictionary::Clip& clip = soundContainer.audios.clip(clipName, audio(), &runtime().log());
   music.setClip(clip);
   music.play();
-  runtime().trace().sound(clipName, "music", speed);
+  runtime().trace().sound(clipName, "music", 1.0f);
 }
 
 engine::TimedRoutine SoundManager::AfterPlay(float delay, AfterCallback callBack) {
@@ -97,13 +93,11 @@ int levelOf(float volume) {
   return static_cast<int>(std::lround(std::min(volume, 1.0f) * kFullLevel));
 }
 
-// In this order: the flag (notifying its listeners), the muted preference, the level, the source's volume as
-// given.
-void setVolume(const SoundManager& owner, Ref<bool>& flag, const char* mutedKey, const char* levelKey,
+// In this order: the muted preference, the level, the source's volume as given.
+void setVolume(const SoundManager& owner, const char* mutedKey, const char* levelKey,
                const engine::Handle<engine::AudioSource>& source, const char* field, float volume) {
   // 0, negative values and not-a-number all count as muted.
   const bool muted = !(volume > 0);
-  flag.Value(muted);
   engine::Preferences& prefs = owner.runtime().preferences();
   prefs.setInt(mutedKey, muted ? 1 : 0);
   prefs.setInt(levelKey, levelOf(volume));
@@ -126,13 +120,12 @@ std::optional<float> storedVolume(const engine::Preferences& prefs, const char* 
   return std::nullopt;
 }
 
-// Gives `source` the stored volume, if any, and sets its flag from it, writing nothing.
-void restoreVolume(const engine::Preferences& prefs, Ref<bool>& flag, const char* mutedKey,
-                   const char* levelKey, const engine::Handle<engine::AudioSource>& source) {
+// Gives `source` the stored volume, if any, writing nothing.
+void restoreVolume(const engine::Preferences& prefs, const char* mutedKey, const char* levelKey,
+                   const engine::Handle<engine::AudioSource>& source) {
   const std::optional<float> volume = storedVolume(prefs, mutedKey, levelKey);
   engine::AudioSource* s = source.get();
   if (!volume || !s) return;
-  flag.Value(!(*volume > 0));
   s->channel().setVolume(*volume);
 }
 
@@ -144,20 +137,39 @@ void SoundManager::onCreate() {
   const engine::RuntimeServices& services = runtime().services();
   // A tool's bare runtime has no store: the authored volumes stand.
   if (!services.preferences) return;
-  restoreVolume(*services.preferences, effectMuted, "EffectMuted", kEffectLevelKey, effectSource);
-  restoreVolume(*services.preferences, bgmMuted, "BGMMuted", kBGMLevelKey, bgmSource);
+  restoreVolume(*services.preferences, "EffectMuted", kEffectLevelKey, effectSource);
+  restoreVolume(*services.preferences, "BGMMuted", kBGMLevelKey, bgmSource);
 }
 
 void SoundManager::SetEffectVolume(float volume) {
-  setVolume(*this, effectMuted, "EffectMuted", kEffectLevelKey, effectSource, "effectSource", volume);
+  setVolume(*this, "EffectMuted", kEffectLevelKey, effectSource, "effectSource", volume);
 }
 
 void SoundManager::SetBGMVolume(float volume) {
-  setVolume(*this, bgmMuted, "BGMMuted", kBGMLevelKey, bgmSource, "bgmSource", volume);
+  setVolume(*this, "BGMMuted", kBGMLevelKey, bgmSource, "bgmSource", volume);
 }
+
+namespace {
+
+// A run opens each sound of the table when it first plays it; the content check opens them all here, so a
+// file that cannot be played is found before.
+void checkOpensSounds(const SoundManager& manager, engine::ComponentCheckContext& ctx) {
+  if (!ctx.opensFiles()) return;
+  const AudioClipSCDictionary& table = manager.soundContainer.audios;
+  for (const SoundEntry* entry : table.entries()) {
+    try {
+      table.open(*entry, ctx.audio());
+    } catch (const std::exception& e) {
+      ctx.report(e.what());  // names the scene, the field, the table and the entry
+    }
+  }
+}
+
+}  // namespace
 
 void registerSoundManager(engine::ComponentRegistry& registry) {
   registry.define<SoundManager>("SoundManager")
+      .check(checkOpensSounds)
       .field("soundContainer", &SoundManager::soundContainer)
       .field("effectSource", &SoundManager::effectSource)
       .field("bgmSource", &SoundManager::bgmSource)

@@ -1,5 +1,5 @@
 // The sound service: every sound of the game by name, effects as overlapping one-shots on one source and
-// music looping on another, with volume setters that keep a muted flag per source.
+// music looping on another, with volume setters that write whether each source is muted.
 //
 // The volumes the player sets are kept in the preferences: the level in thousandths ("EffectVolume",
 // "BGMVolume", 0..1000) beside the muted flags the game has always written ("EffectMuted", "BGMMuted").
@@ -7,16 +7,15 @@
 // were kept is read through its flags (muted: level 0; not muted: the authored volume).
 //
 //   auto& sound = Singleton<SoundManager>::Instance(runtime());
-//   sound.Play("button");                         // a one-shot at speed 1
-//   sound.Play("shopbgm", false);                 // music: replaces (or restarts) the current clip, loops
-//   sound.Play("snd_46", true, false, 0, [] { ... });   // the callback runs one second of game time later
+//   sound.playEffect("button");                   // a one-shot at speed 1
+//   sound.playMusic("shopbgm");                   // music: replaces (or restarts) the current clip, loops
+//   sound.playEffect("snd_46", 1.0f, [] { ... });  // the callback runs one second of game time later
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "core/ref.hpp"
 #include "core/singleton.hpp"
 #include "core/sound_container.hpp"
 #include "platform/audio_source.hpp"
@@ -40,22 +39,19 @@ class SoundManager : public Singleton<SoundManager> {
   engine::Handle<engine::AudioSource> effectSource;
   // Plays the current music clip, looping (authored; none on a bare instance).
   engine::Handle<engine::AudioSource> bgmSource;
-  // True when the effect volume was last set to 0 or less. Belongs to the type, for the whole run.
-  static inline Ref<bool> effectMuted{false};
-  // True when the music volume was last set to 0 or less. Belongs to the type, for the whole run.
-  static inline Ref<bool> bgmMuted{false};
   // The most recently started AfterPlay routine while it runs; cleared when any AfterPlay routine finishes.
   engine::RoutineHandle AfterPlayCo;
 
-  // Plays `clipName`: a one-shot on the effect source when `oneShot`, else the looping music. `Loop` and
-  // `delay` are accepted and not used. `after`, when given, runs 1 s of game time later, also after a scene
-  // load (bind a component's method with methodCallback, so a destroyed component is skipped and logged).
-  // `speed` is the source's pitch. A name missing from the table throws AccessError after the pitch change
-  // (and, for music, the stop); a missing source throws AccessError naming it, before the pitch change. A
-  // clip's file is opened when its name is first played; one that cannot be read is logged once and plays as
-  // silence (traced like any other play).
-  void Play(const std::string& clipName, bool oneShot = true, bool Loop = false, std::uint64_t delay = 0,
-            AfterCallback after = nullptr, float speed = 1.0f);
+  // Plays `clipName` as a one-shot on the effect source at `speed` (the source's pitch). `after`, when given,
+  // runs 1 s of game time later, also after a scene load (bind a component's method with methodCallback, so a
+  // destroyed component is skipped and logged). A name missing from the table throws AccessError after the
+  // pitch change; a missing source throws AccessError naming it, before it. A clip's file is opened when its
+  // name is first played; one that cannot be read is logged once and plays as silence (traced like any other
+  // play).
+  void playEffect(const std::string& clipName, float speed = 1.0f, AfterCallback after = nullptr);
+  // Makes `clipName` the music: stops the current clip and plays this one from its start, looping, at
+  // speed 1. Failures as playEffect's, the stop already made.
+  void playMusic(const std::string& clipName);
   // Waits until `delay` seconds of frame time have passed (at least one frame when positive), then calls
   // `callBack` and clears AfterPlayCo.
   engine::TimedRoutine AfterPlay(float delay, AfterCallback callBack);
@@ -65,10 +61,10 @@ class SoundManager : public Singleton<SoundManager> {
   void StopPlay();
   // Stops the effect source, silencing every one-shot still sounding.
   void StopEffectPlay();
-  // Sets the effect source's volume (linear, not clamped) and effectMuted = not (volume > 0), also written to
-  // the preference "EffectMuted" as 1 or 0, and the level to "EffectVolume" (clamped to 0..1000).
+  // Sets the effect source's volume (linear, not clamped) and writes whether it is muted (not above 0) to the
+  // preference "EffectMuted" as 1 or 0, and the level to "EffectVolume" (clamped to 0..1000).
   void SetEffectVolume(float volume);
-  // The same for the music source, bgmMuted and "BGMMuted".
+  // The same for the music source and "BGMMuted".
   void SetBGMVolume(float volume);
 
   // Preference keys of the stored levels, in thousandths of full volume.

@@ -38,10 +38,10 @@ void TransitionScript::SetEndCallback(Callback cal) {
   endcallback = std::move(cal);
 }
 
-void TransitionScript::startTransition(int kind, const std::string& sceneName) {
+void TransitionScript::startTransition(TransitionKind kind, const std::string& sceneName) {
   this->sceneName = sceneName;
   switch (kind) {
-    case 0:
+    case TransitionKind::Fill:
       TransitionDirect = 0;
       bTransition = true;
       currentIdx = 0;
@@ -49,26 +49,16 @@ void TransitionScript::startTransition(int kind, const std::string& sceneName) {
       runtime().trace().event("transition", {{"phase", "fill"}});
       createPos();
       break;
-    case 1:
+    case TransitionKind::Reveal:
       bTransition = true;
       TransitionDirect = 1;
       currentIdx = maxCount - 1;
       runtime().trace().event("transition", {{"phase", "reveal"}});
       break;
-    case 2:
+    case TransitionKind::Load:
       Singleton<GameManager>::Instance(runtime()).ChangeScene(this->sceneName);
       break;
-    default:
-      break;
   }
-}
-
-void TransitionScript::startTransition2(int kind, engine::ObjectHandle mObject,
-                                        const std::string& ManagerScript) {
-  (void)mObject;
-  (void)ManagerScript;
-  sceneName.clear();
-  if (kind == 0 || kind == 1) startTransition(kind, "");
 }
 
 void TransitionScript::createPos() {

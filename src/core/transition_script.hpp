@@ -5,8 +5,9 @@
 //   auto& t = Singleton<TransitionScript>::Instance(runtime());
 //   t.SetCallback(nullptr);
 //   t.SetEndCallback(nullptr);
-//   if (t.getTransitionMode() == 1) t.startTransition(1, "");     // a controller revealing its new scene
-//   t.startTransition(0, "MainMenu2Scene");                          // cover, wait 0.1 s, load
+//   if (t.getTransitionMode() == 1) t.startTransition(TransitionKind::Reveal, "");  // revealing a new scene
+//   t.startTransition(TransitionKind::Fill, "MainMenu2Scene");                      // cover, wait 0.1 s,
+//   load
 //
 // The service, its overlay canvas and the tiles survive scene loads; tiles are clones of the `tileObject`
 // template under the overlay. Each step is a "transition" event in the trace, its "phase" one of "fill"
@@ -31,6 +32,13 @@ class ComponentRegistry;
 }
 
 namespace nail {
+
+// What startTransition does, with the values TransitionDirect stores for the first two.
+enum class TransitionKind {
+  Fill = 0,    // cover the screen with tiles, then load the named scene or call back
+  Reveal = 1,  // take the tiles away in the reverse order, then call back
+  Load = 2,    // load the named scene at once, without tiles
+};
 
 class TransitionScript : public Singleton<TransitionScript> {
  public:
@@ -74,12 +82,8 @@ class TransitionScript : public Singleton<TransitionScript> {
   void SetCallback(Callback cal);
   // Stores the reveal-complete callback (or none).
   void SetEndCallback(Callback cal);
-  // Stores `sceneName`, then: kind 0 starts a fill on a new grid, kind 1 a reveal, kind 2 loads the scene at
-  // once without tiles; any other kind does nothing further.
-  void startTransition(int kind, const std::string& sceneName);
-  // Empties the scene name, then acts as startTransition for kinds 0 and 1; other kinds do nothing further.
-  // The object and the string are not read.
-  void startTransition2(int kind, engine::ObjectHandle mObject, const std::string& ManagerScript);
+  // Stores `sceneName`, then starts a fill on a new grid, a reveal, or loads the scene at once without tiles.
+  void startTransition(TransitionKind kind, const std::string& sceneName);
   // Whether a fill or a reveal is running (a fill left by an earlier scene is not: it is dropped).
   bool getTransition() const { return bTransition && !leftByEarlierScene(); }
   // 1 while the screen is covered, else 0.

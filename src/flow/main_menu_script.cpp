@@ -15,8 +15,8 @@ void MainMenuScript::onCreate() {
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   transition.SetCallback(nullptr);
   transition.SetEndCallback(nullptr);
-  if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
-  Singleton<SoundManager>::Instance(runtime()).Play("shopbgm", false, false, 0, nullptr, 1.0f);
+  if (transition.getTransitionMode() == 1) transition.startTransition(TransitionKind::Reveal, "");
+  Singleton<SoundManager>::Instance(runtime()).playMusic("shopbgm");
 }
 
 void MainMenuScript::onUpdate() {
@@ -27,19 +27,19 @@ void MainMenuScript::onUpdate() {
 void MainMenuScript::OnStartBtn() {
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   if (isPause || transition.getTransition()) return;
-  transition.startTransition(0, "MainMenu2Scene");
+  transition.startTransition(TransitionKind::Fill, "MainMenu2Scene");
 }
 
 void MainMenuScript::startPopupSet() {
   if (isPause) return;
   engine::SceneObject& popup = popupSet();
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   popup.setActive(true);
 }
 
 void MainMenuScript::cancelPopupSet() {
   engine::SceneObject& popup = popupSet();
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   popup.setActive(false);
 }
 

@@ -8,6 +8,7 @@
 #include "core/method_callback.hpp"
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
+#include "core/stage_catalogue.hpp"
 #include "core/stage_progress.hpp"
 #include "core/transition_script.hpp"
 #include "core/wait_api.hpp"
@@ -44,7 +45,7 @@ void MainMenuScript2::onCreate() {
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   transition.SetCallback(nullptr);
   transition.SetEndCallback(nullptr);
-  if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
+  if (transition.getTransitionMode() == 1) transition.startTransition(TransitionKind::Reveal, "");
   if (auto* animator = getComponent<engine::Animator>()) animator->play("script");
 }
 
@@ -84,43 +85,43 @@ void MainMenuScript2::setStage(int idx) {
   engine::UIImage& themeImage = theme.object().requireComponent<engine::UIImage>();
   engine::SkeletonView* guest = guestChar.get();
   if (!guest) throw engine::AccessError("MainMenuScript2.guestChar is not set or was destroyed");
-  const std::string number = std::to_string(s + 1);
+  const Stage& stage = StageCatalogue::of(runtime()).stage(s);
 
   Singleton<GameManager>::Instance(runtime()).GameStage = s;
-  themeImage.setPicture("Menu/thema_B" + number);
+  themeImage.setPicture(stage.theme);
   const engine::Vec3 at = theme.object().position();
   theme.object().setPosition({at.x, at.y, 0});
   if (previous) playIfAnimated(previous, "btndisable");
   preSelectBtn = s;
   playIfAnimated(&selected, "btnSelect");
-  guest->setSkin("guest" + number);
+  guest->setSkin(stage.guestSkin);
   guest->setSlotsToSetupPose();
   guest->refresh();
   guest->setAnimation(0, "idle", true);
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
 }
 
 void MainMenuScript2::startStage() {
   // A fill started while the opening reveal still runs would stack its tiles on the reveal's, and the next
   // reveal would leave a patch of them standing; the player waits for the reveal instead.
   if (isPause || Singleton<TransitionScript>::Instance(runtime()).getTransition()) return;
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   isPause = true;
   startRoutine("moveMainGame", moveMainGame());
 }
 
 engine::TimedRoutine MainMenuScript2::moveMainGame() {
   co_await WaitAPI::WaitForSeconds(runtime(), 0.01f);
-  Singleton<TransitionScript>::Instance(runtime()).startTransition(0, "MainGameScene");
+  Singleton<TransitionScript>::Instance(runtime()).startTransition(TransitionKind::Fill, "MainGameScene");
 }
 
 void MainMenuScript2::onBtnBack() {
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   if (isPause || transition.getTransition()) return;
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   transition.SetCallback(nullptr);
   transition.SetEndCallback(nullptr);
-  transition.startTransition(0, "MainMenuScene");
+  transition.startTransition(TransitionKind::Fill, "MainMenuScene");
 }
 
 void MainMenuScript2::openPopupExit() {
@@ -138,7 +139,7 @@ void MainMenuScript2::callbackPopup(int reval) {
 // Action messages.
 
 void MainMenuScript2::setAniAction(const std::string& msg) {
-  const std::vector<std::string> records = getSplit(msg, "|");
+  const std::vector<std::string> records = splitMessage(msg, "|");
   for (std::size_t r = 0; r < records.size(); ++r) {
     if (records[r].empty()) continue;
     const std::string where =
@@ -175,10 +176,6 @@ engine::TimedRoutine MainMenuScript2::delay(float t) {
   if (!parsed.error.empty())
     throw engine::ContentError("deferred action '" + joined(record) + "': " + parsed.error);
   if (parsed.record) playIfAnimated(runtime().find(parsed.record->name), parsed.record->state);
-}
-
-std::vector<std::string> MainMenuScript2::getSplit(const std::string& msg, const std::string& identifier) {
-  return splitMessage(msg, identifier);
 }
 
 engine::SceneObject* MainMenuScript2::findChildObject(engine::SceneObject* pgo,

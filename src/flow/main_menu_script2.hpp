@@ -78,8 +78,6 @@ class MainMenuScript2 : public engine::Component {
   // Runs an action message: "delay", "nextani" and "aniend" records in order, others ignored. A record too
   // short for its command, or a time that is not a number, throws ContentError and abandons the rest.
   void setAniAction(const std::string& msg);
-  // `msg` split at every character of `identifier`, keeping empty pieces.
-  static std::vector<std::string> getSplit(const std::string& msg, const std::string& identifier);
   // `pgo` itself when it is named `ObjName`, else the first active node of that name below it (depth-first,
   // inactive subtrees left out), passing over nodes named like the controller's own node; nullptr when none.
   engine::SceneObject* findChildObject(engine::SceneObject* pgo, const std::string& ObjName) const;

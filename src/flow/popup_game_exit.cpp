@@ -47,7 +47,7 @@ void openExitPopup(const engine::ObjectHandle& popupExit, PopupGameExit::Callbac
   auto* exit = popup->getComponent<PopupGameExit>();
   if (!exit)
     throw engine::AccessError(std::string(owner) + ".PopupExit '" + popup->name() + "' has no PopupGameExit");
-  Singleton<SoundManager>::Instance(popup->runtime()).Play("button");
+  Singleton<SoundManager>::Instance(popup->runtime()).playEffect("button");
   popup->runtime().clock().setTimeScale(0);
   exit->SetCallback(std::move(onCancelled));
   popup->setActive(true);

@@ -43,7 +43,7 @@ void SoundVolumeControl::onValueChanged(float value) {
 void SoundVolumeControl::onReleased(float) {
   // The music itself is heard while the music slider moves.
   if (music()) return;
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
 }
 
 void SoundVolumeControl::show(float value) {

@@ -29,7 +29,7 @@ std::string TitleManagerScript::titlePicture(const std::string& pictureCode) {
 }
 
 void TitleManagerScript::onStart() {
-  Singleton<SoundManager>::Instance(runtime()).Play("titlebgm", false, false, 0, nullptr, 1.0f);
+  Singleton<SoundManager>::Instance(runtime()).playMusic("titlebgm");
   // Opened straight on the title (no splash before it), the locale list may still be loading.
   if (runtime().localization().initialized()) {
     setTitlePicture();
@@ -58,7 +58,7 @@ void TitleManagerScript::onUpdate() {
 }
 
 void TitleManagerScript::playClick() {
-  Singleton<SoundManager>::Instance(runtime()).Play("button", true, false, 0, nullptr, 1.0f);
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
 }
 
 void TitleManagerScript::playState(engine::SceneObject& object, const std::string& state) {

@@ -79,8 +79,12 @@ void ScreenShare::CameraButton(int param) {
         notice->setActive(false);
         break;
       }
-      // The picture goes with the panel: nothing shows it any more once the image lets go of it.
+      // The picture goes with the panel: nothing shows it any more once the image lets go of it. A photo
+      // closed before the flash ended is still kept, as it would have been (one that cannot be has closed).
+      if (photoPng_ && !keepPhoto()) break;
       texture2D.reset();
+      photoPng_.reset();
+      photoKept_ = false;
       if (engine::SceneObject* image = photoImageObject.get())
         if (auto* ui = image->getComponent<engine::UIImage>()) ui->sprite.reset();
       require(cameraObject, "cameraObject").setActive(false);
@@ -96,7 +100,7 @@ engine::TimedRoutine ScreenShare::Flash() {
   // One wait object serves every step.
   const engine::WaitForEndOfFrame& endOfFrame = WaitAPI::WaitForEndOfFrame;
   const engine::Color colour = flashImage->color;
-  Singleton<SoundManager>::Instance(runtime()).Play("camera");
+  Singleton<SoundManager>::Instance(runtime()).playEffect("camera");
   require(flashObject, "flashObject").setActive(true);
   flashImage->color = {colour.r, colour.g, colour.b, 0.5f};
   co_await endOfFrame;
@@ -113,16 +117,13 @@ void ScreenShare::onAfterRender() {
   // Runs once the camera (and the canvases over it) have drawn this frame, before it is shown.
   if (!_willTakeScreenShot) return;
   _willTakeScreenShot = false;
-  if (!CaptureScreen()) {
-    // A photo that was not kept is not shown as if it were: the result comes back as it was.
-    resultOf(MainGameManager).showResult();
-    return;
-  }
+  CaptureScreen();
   require(cameraObject, "cameraObject").setActive(true);
   require(photoObject, "photoObject").setActive(true);
+  startRoutine("ScreenShare.KeepPhoto", KeepPhotoAfterFlash());
 }
 
-bool ScreenShare::CaptureScreen() {
+void ScreenShare::CaptureScreen() {
   engine::Renderer* renderer = runtime().renderer();
   if (!renderer)
     throw engine::AccessError("ScreenShare: this run draws nothing, so there is no screen to read");
@@ -134,19 +135,54 @@ bool ScreenShare::CaptureScreen() {
   for (std::size_t i = 3; i < picture.bytes().size(); i += 4)
     picture.bytes()[i] = 255;
 
-  engine::AppServices& app = runtime().app();
-  filePath = (std::filesystem::path(app.cacheDir()) / kTempFileName).string();
-  if (!app.writeFileAtomic(filePath, engine::encodePng(picture, engine::kFramePng))) {
-    runtime().log().error("photo", "the photo could not be kept in the cache, so it is not shown");
-    filePath.clear();
-    return false;
-  }
-
   texture2D = std::make_shared<const engine::Picture>("", std::move(picture));
+  // Encoded beside the frames that follow; the job shares the picture, which nothing changes.
+  filePath.clear();
+  photoKept_ = false;
+  // Two threads leave the frame its cores and still finish within the flash; the bytes are the same.
+  engine::PngOptions options = engine::kFramePng;
+  options.threads = 2;
+  photoPng_ = std::make_unique<engine::PngJob>(
+      std::shared_ptr<const engine::Image>(texture2D, &texture2D->image()), options);
   require(photoObject, "photoObject").requireComponent<engine::UIRect>().size = {0.67f * w, 0.67f * h};
   engine::SceneObject& image = require(photoImageObject, "photoImageObject");
   image.requireComponent<engine::UIRect>().size = {0.64f * w, 0.65f * h};
   image.requireComponent<engine::UIImage>().sprite = texture2D;
+}
+
+engine::TimedRoutine ScreenShare::KeepPhotoAfterFlash() {
+  // A fixed count of frames, not "when the encoder is done", so that a headless run's trace does not depend
+  // on the machine's speed.
+  co_await WaitAPI::WaitForEndOfFrame;  // the capture's own frame
+  for (int i = 0; i < kKeepAfterFrames; ++i)
+    co_await WaitAPI::WaitForEndOfFrame;
+  keepPhoto();
+}
+
+bool ScreenShare::keepPhoto() {
+  if (photoKept_) return true;
+  if (!photoPng_) return false;
+  engine::AppServices& app = runtime().app();
+  const std::string path = (std::filesystem::path(app.cacheDir()) / kTempFileName).string();
+  bool kept = false;
+  try {
+    kept = app.writeFileAtomic(path, photoPng_->bytes());
+  } catch (const std::exception& e) {
+    runtime().log().error("photo", e.what());
+  }
+  if (!kept) {
+    runtime().log().error("photo", "the photo could not be kept in the cache, so it is not shown");
+    // A photo that was not kept is not shown as if it were: the result comes back as it was.
+    photoPng_.reset();
+    texture2D.reset();
+    if (engine::SceneObject* image = photoImageObject.get())
+      if (auto* ui = image->getComponent<engine::UIImage>()) ui->sprite.reset();
+    if (engine::SceneObject* panel = cameraObject.get()) panel->setActive(false);
+    resultOf(MainGameManager).showResult();
+    return false;
+  }
+  filePath = path;
+  photoKept_ = true;
   return true;
 }
 
@@ -159,12 +195,14 @@ std::string ScreenShare::galleryFileName(int year, int month, int day, int hour,
 
 engine::TimedRoutine ScreenShare::TakeScreenShot() {
   co_await WaitAPI::WaitForEndOfFrame;
-  if (!texture2D) throw engine::AccessError("ScreenShare: there is no photo to save");
+  if (!texture2D || !photoPng_) throw engine::AccessError("ScreenShare: there is no photo to save");
+  if (!keepPhoto()) co_return;
   const engine::LocalTime now = runtime().app().localTime();
   engine::Gallery& gallery = engine::Gallery::of(runtime());
+  // The bytes of the cache's file: the photo is not encoded again.
   const engine::GalleryPermission outcome =
-      gallery.savePicture(texture2D->image(), kAlbum,
-                          galleryFileName(now.year, now.month, now.day, now.hour, now.minute, now.second));
+      gallery.savePng(photoPng_->bytes(), kAlbum,
+                      galleryFileName(now.year, now.month, now.day, now.hour, now.minute, now.second));
   if (outcome == engine::GalleryPermission::Granted) {
     require(popupGalleryObject, "popupGalleryObject").setActive(true);
   } else if (gallery.canOpenSettings()) {
@@ -174,6 +212,7 @@ engine::TimedRoutine ScreenShare::TakeScreenShot() {
 
 engine::TimedRoutine ScreenShare::TakeScreenShare() {
   co_await WaitAPI::WaitForEndOfFrame;
+  if (!keepPhoto()) co_return;
   engine::ShareSheet::of(runtime()).share({.files = {filePath}, .subject = "", .text = ""});
 }
 

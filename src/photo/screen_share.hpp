@@ -1,16 +1,21 @@
 // The photo of the finished hand: on the camera that draws the salon. The result panel's camera button hides
 // the result buttons and starts a flash; once the camera has drawn that frame the capture reads it into a
-// picture, writes it to the cache folder as "NailTempImage.png" and shows it in the photo panel, from which
-// the player saves it to the gallery album, shares it, or closes the panel (the first close hides a shown
-// gallery notice, the next the panel).
+// picture and shows it in the photo panel. The picture is encoded once, away from the frame while the flash
+// plays, and kept in the cache folder as "NailTempImage.png" when the flash ends (or sooner, when the player
+// saves, shares or closes before); a save writes those same bytes to the gallery album. From the panel the
+// player saves the photo, shares it, or closes the panel (the first close hides a shown gallery notice, the
+// next the panel). A photo that cannot be kept in the cache closes the panel again, and the result comes
+// back.
 //
 //   camera object: Camera, ScreenShare {"cameraObject": "PhotoPanel", "MainGameManager": "MainGameManager"}
 //   "PhotoPanel" (hidden): "Photo" (UIRect) > "Image" (UIImage); "PopupGallery"; "Flash" (UIImage)
 //   buttons: {"target": <camera>, "component": "ScreenShare", "op": "CameraButton", "arg": 0 .. 3}
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "platform/png_job.hpp"
 #include "platform/resources.hpp"
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
@@ -51,6 +56,8 @@ class ScreenShare : public engine::Component {
   engine::Handle<engine::UIImage> flashImage;
   // The captured picture, held until the panel closes.
   engine::PictureRef texture2D;
+  // Frames after the capture at which the photo is kept in the cache at the latest: the flash's.
+  static constexpr int kKeepAfterFrames = 4;
 
   // 0 take a photo, 1 save it to the gallery, 2 share it, 3 close; other values do nothing.
   void CameraButton(int param);
@@ -66,9 +73,17 @@ class ScreenShare : public engine::Component {
   void onAfterRender() override;
 
  private:
-  // Reads the frame into the photo and writes it to the cache; false (logged) when the file cannot be
-  // written, and then nothing is shown.
-  bool CaptureScreen();
+  // Reads the frame into the photo, shows it and starts encoding it.
+  void CaptureScreen();
+  engine::TimedRoutine KeepPhotoAfterFlash();
+  // Writes the capture's PNG to the cache once it is made (waiting for it if need be) and sets filePath.
+  // False (logged) when there is no photo or it could not be kept: then the panel closes and the result
+  // comes back.
+  bool keepPhoto();
+
+  // The capture's PNG: being made, or made and kept for the saves.
+  std::unique_ptr<engine::PngJob> photoPng_;
+  bool photoKept_ = false;
 };
 
 // Registers ScreenShare with its authored fields and CameraButton.

@@ -328,10 +328,6 @@ std::vector<AnimationClip> parseAnimationText(std::string_view text, std::string
   return parseAnimationClips(parseJson(text, where), where);
 }
 
-std::vector<AnimationClip> loadAnimationFile(const std::filesystem::path& path) {
-  return parseAnimationText(readFile(path, "animation file"), path.string());
-}
-
 const AnimatorStateData* AnimatorControllerData::findState(std::string_view name) const {
   for (const AnimatorStateData& state : states)
     if (state.name == name) return &state;
@@ -387,6 +383,15 @@ AnimatorControllerData loadAnimatorControllerFile(const std::filesystem::path& p
   const std::string where = path.string();
   return parseAnimatorController(parseJson(readFile(path, "animator controller file"), where), where);
 }
+
+namespace {
+
+// Reads and parses an animation file (content/animations/NAME.json). Throws ContentError.
+std::vector<AnimationClip> loadAnimationFile(const std::filesystem::path& path) {
+  return parseAnimationText(readFile(path, "animation file"), path.string());
+}
+
+}  // namespace
 
 AnimationLibrary::AnimationLibrary(std::filesystem::path folder) : folder_(std::move(folder)) {}
 

@@ -1,8 +1,8 @@
 // Animation clips as data: keyed values for an object and its descendants, and events at chosen times; and
 // the description of an animator's states. The JSON format is in docs/animation-format.md.
 //
-//   std::vector<engine::AnimationClip> clips = engine::loadAnimationFile("assets/animations/hand.json");
-//   const engine::AnimationClip& clip = clips[0];
+//   engine::AnimationLibrary library("assets/animations");
+//   const engine::AnimationClip& clip = *library.file("hand")[0];
 //   float t = clip.localTime(playbackTime);              // wrapped when looping, held at the end otherwise
 //   for (const engine::AnimationTrack& track : clip.tracks)
 //     apply(track.pathNames, track.property, track.sample(t));
@@ -126,8 +126,6 @@ AnimationClip parseAnimationClip(const nlohmann::json& clip, std::string_view wh
 std::vector<AnimationClip> parseAnimationClips(const nlohmann::json& clips, std::string_view where);
 // Parses the text of an animation file. Throws ContentError.
 std::vector<AnimationClip> parseAnimationText(std::string_view text, std::string_view where);
-// Reads and parses an animation file (content/animations/NAME.json). Throws ContentError.
-std::vector<AnimationClip> loadAnimationFile(const std::filesystem::path& path);
 
 // One state of an animator: the clip it plays and how fast.
 struct AnimatorStateData {

@@ -377,11 +377,63 @@ void Animator::fire(const AnimationClip& clip, std::size_t index) {
                    obj.name() + "' has");
 }
 
+std::string EventPlace::text() const {
+  std::ostringstream s;
+  s << file << ": clip '" << clip << "' at " << time << " s (object '" << object << "', " << scene << ")";
+  return s.str();
+}
+
+std::string missingState(ComponentCheckContext& ctx, const SceneObject& node, const std::string& state) {
+  const auto* anim = node.getComponent<Animator>();
+  if (!anim) return "'" + node.name() + "' has no animator to play '" + state + "'";
+  std::string error;
+  const CheckedController* c = ctx.controller(anim->controller, error);
+  if (c && !c->resolved->data.findState(state))
+    return "the animator of '" + node.name() + "' has no state '" + state + "'";
+  return "";
+}
+
+namespace {
+
+// The controller loads, and every event of its clips calls an operation a component of the object has, with
+// an argument that operation's own event check accepts (an action message, a state, an animation).
+void checkAnimatorEvents(const Animator& anim, ComponentCheckContext& ctx) {
+  const SceneObject& obj = anim.object();
+  std::string error;
+  const CheckedController* c = ctx.controller(anim.controller, error);
+  if (!c) {
+    ctx.report(ctx.sceneFile() + ": object '" + obj.name() + "': controller \"" + anim.controller +
+               "\": " + error);
+    return;
+  }
+  std::unordered_set<const AnimationClip*> done;
+  for (const auto& clip : c->resolved->clips) {
+    if (!done.insert(clip.get()).second) continue;
+    for (const AnimationEvent& event : clip->events) {
+      const EventPlace place{c->fileOf.at(clip.get()), clip->name, event.time, obj.name(), ctx.sceneFile()};
+      std::vector<std::pair<const OpInfo*, const Component*>> receivers;
+      for (const auto& component : obj.components()) {
+        const ComponentType* type = ctx.registry().find(std::type_index(typeid(*component)));
+        if (const OpInfo* op = type ? type->findOp(event.function) : nullptr)
+          receivers.emplace_back(op, component.get());
+      }
+      if (receivers.empty())
+        ctx.report(place.text() + ": calls '" + event.function + "', which no component of '" + obj.name() +
+                   "' has");
+      for (const auto& [op, component] : receivers)
+        if (op->eventCheck) op->eventCheck(*component, event.argument, place, ctx);
+    }
+  }
+}
+
+}  // namespace
+
 void registerAnimator(ComponentRegistry& registry) {
   registry.define<Animator>("Animator")
       .field("controller", &Animator::controller)
       .field("speed", &Animator::speed)
-      .field("playOnStart", &Animator::playOnStart);
+      .field("playOnStart", &Animator::playOnStart)
+      .check(checkAnimatorEvents);
 }
 
 }  // namespace engine

@@ -1,12 +1,12 @@
 // Audio: clips decoded from sound files, channels that play them, and the system that owns the sound device.
 //
 //   engine::AudioSystem audio({.mode = engine::AudioDesc::Mode::Device});  // silent without a device
-//   auto click = audio.loadClip(assets + "/sounds/button.wav");   // reads the header; cached by path
+//   auto click = audio.loadClip(assets + "/sounds/button.ogg");   // reads the header; cached by path
 //   engine::AudioChannel effects = audio.createChannel();
 //   effects.setPitch(3.0f);         // reaches every voice of the channel, also those still sounding
 //   effects.playOneShot(click);     // overlaps whatever the channel is playing
 //   engine::AudioChannel music = audio.createChannel();
-//   music.setClip(audio.loadClip(assets + "/sounds/titlebgm.wav"));
+//   music.setClip(audio.loadClip(assets + "/sounds/titlebgm.ogg"));
 //   music.setLoop(true);
 //   music.play();                        // restarts the set clip from its first frame
 //   audio.advance(frameSeconds);         // loopback mode: mixes exactly this much into captured()
@@ -66,7 +66,7 @@ class AudioClip {
 
   // The path it was loaded from, as given to loadClip.
   const std::string& path() const { return path_; }
-  // The file name without folder and extension ("button" for "sounds/button.wav").
+  // The file name without folder and extension ("button" for "sounds/button.ogg").
   const std::string& name() const { return name_; }
   // Length at normal pitch, in seconds.
   double duration() const { return static_cast<double>(frames_) / sampleRate_; }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/content_files.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 #include "platform/registry.hpp"
@@ -33,7 +34,7 @@ void AudioSource::play() {
   if (relative.is_absolute() || clip.find("..") != std::string::npos)
     throw AccessError(where + ": clip '" + clip + "' must be a path inside the content folder");
   const std::filesystem::path full = std::filesystem::path(rt.contentDir()) / relative;
-  if (!std::filesystem::is_regular_file(full)) throw AccessError(where + ": no sound file '" + clip + "'");
+  if (!isContentFile(full.string())) throw AccessError(where + ": no sound file '" + clip + "'");
   AudioChannel& ch = channel();
   if (AudioSystem* system = rt.services().audio) ch.setClip(system->loadClip(full.string()));
   ch.setLoop(loop);
@@ -73,13 +74,44 @@ void AudioSource::makeChannel() {
   channel_->setLoop(loop);
 }
 
+namespace {
+
+// An authored clip is a sound file inside the content folder, there when the scene loads: a run and the
+// content check refuse a missing one alike (the content check opens it too).
+std::string checkClip(const std::string& clip, const LoadContext& ctx) {
+  if (clip.empty()) return "expected a sound file path (leave the field out for a source without a clip)";
+  const std::filesystem::path relative(clip);
+  if (relative.is_absolute() || clip.find("..") != std::string::npos)
+    return "clip '" + clip + "' must be a path inside the content folder";
+  try {
+    if (!isContentFile(ctx.contentDir() + "/" + clip)) return "no sound file '" + clip + "'";
+  } catch (const ContentError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// A run opens the clip when it first plays it; the content check opens it here, so a file that is not a
+// sound it can play is found before.
+void checkOpensClip(const AudioSource& source, ComponentCheckContext& ctx) {
+  if (source.clip.empty() || !ctx.opensFiles()) return;
+  try {
+    ctx.audio().loadClip(ctx.contentDir() + "/" + source.clip);
+  } catch (const std::exception& e) {
+    ctx.report(ctx.place(source) + ": AudioSource.clip '" + source.clip + "': " + e.what());
+  }
+}
+
+}  // namespace
+
 void registerAudioSource(ComponentRegistry& registry) {
   registry.define<AudioSource>("AudioSource")
       .field("volume", &AudioSource::volume, fieldcheck::unit)
       .field("pitch", &AudioSource::pitch, fieldcheck::positive)
       .field("loop", &AudioSource::loop)
       .field("voices", &AudioSource::voices, fieldcheck::between(1, 64))
-      .field("clip", &AudioSource::clip)
+      .field("clip", &AudioSource::clip, checkClip)
+      .check(checkOpensClip)
       .op("play", &AudioSource::play)
       .op("stop", &AudioSource::stop);
 }

@@ -36,7 +36,7 @@ class AudioSource : public Component {
   bool loop = false;
   // Voices the channel asks for, 1 to 64; the system's voicesPerChannel is what a channel gets.
   int voices = 16;
-  // The clip play() plays: a sound file under the content folder ("sounds/splash.wav"); "" for none.
+  // The clip play() plays: a sound file under the content folder ("sounds/splash.ogg"); "" for none.
   std::string clip;
 
   // Plays `clip` from its start on the channel (looping when `loop` is set), traced as a "sound" of kind

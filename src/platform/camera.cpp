@@ -69,7 +69,7 @@ void FieldCodec<Rect>::read(const Json& j, Rect& out, LoadContext& ctx) {
 
 void registerCamera(ComponentRegistry& registry) {
   registry.define<Camera>("Camera")
-      .field("orthographicSize", &Camera::orthographicSize, fieldcheck::positive)
+      .field("orthographicSize", &Camera::orthographicSize, fieldcheck::length)
       .field("backgroundColor", &Camera::backgroundColor)
       .field("viewport", &Camera::viewport)
       .field("depth", &Camera::depth);

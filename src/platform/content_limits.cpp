@@ -1,5 +1,7 @@
 #include "platform/content_limits.hpp"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +95,13 @@ void checkJsonNesting(std::string_view text, const std::string& name, int limit)
       --depth;
     }
   }
+}
+
+std::string rangeProblem(double value, double low, double high) {
+  if (value >= low && value <= high) return "";
+  char text[96];
+  std::snprintf(text, sizeof text, "expected %g to %g, got %g", low, high, value);
+  return text;
 }
 
 }  // namespace engine

@@ -21,6 +21,21 @@ inline constexpr std::size_t kMaxJsonFileBytes = 16u << 20;
 inline constexpr int kMaxJsonDepth = 64;
 // Objects one scene file builds, its includes and templates counted.
 inline constexpr std::size_t kMaxSceneObjects = 100'000;
+// Authored transforms and sizes, in scene units (the screen is 1920 x 1080 of them): coordinates and lengths
+// within a million either way, lengths that must be above 0 at least a thousandth, scales within ten
+// thousand either way on each axis, rotations within a hundred turns (degrees). Past them the renderer's sums
+// and products overflow or lose all precision, and a picture vanishes without a word.
+inline constexpr double kMaxSceneCoordinate = 1e6;
+inline constexpr double kMinSceneLength = 1e-3;
+inline constexpr double kMaxSceneScale = 1e4;
+inline constexpr double kMaxSceneRotation = 36'000;
+
+// Skeletons: bones, slots and skins of one file, and keys of one timeline. Their checks look names up among
+// the bones and slots, so these bound the work a file can ask for.
+inline constexpr std::size_t kMaxSkeletonBones = 1000;
+inline constexpr std::size_t kMaxSkeletonSlots = 1000;
+inline constexpr std::size_t kMaxSkeletonSkins = 100;
+inline constexpr std::size_t kMaxTimelineKeys = 10'000;
 // Scripted input files: bytes and characters per line.
 inline constexpr std::size_t kMaxInputFileBytes = 16u << 20;
 inline constexpr std::size_t kMaxInputLineLength = 4096;
@@ -38,6 +53,10 @@ std::string readBoundedFile(const std::string& path, std::size_t limit, std::str
 // Throws ContentError "NAME:LINE:COLUMN: nesting deeper than N levels" when arrays and objects in the JSON
 // `text` nest deeper than `limit`; strings are skipped, so brackets inside them do not count.
 void checkJsonNesting(std::string_view text, const std::string& name, int limit = kMaxJsonDepth);
+
+// "" when `value` is within `low` to `high`, else "expected LOW to HIGH, got VALUE" (numbers as %g writes
+// them); a value that is not a number is outside every range.
+std::string rangeProblem(double value, double low, double high);
 
 // "LINE:COLUMN" of byte `offset` in `text`, both counted from 1.
 std::string lineAndColumn(std::string_view text, std::size_t offset);

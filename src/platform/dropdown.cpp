@@ -115,7 +115,7 @@ void registerDropdown(ComponentRegistry& registry) {
   registry.define<Dropdown>("Dropdown")
       .field("options", &Dropdown::options)
       .field("value", &Dropdown::value)
-      .field("itemSize", &Dropdown::itemSize)
+      .field("itemSize", &Dropdown::itemSize, fieldcheck::extent)
       .field("itemColor", &Dropdown::itemColor)
       .field("selectedColor", &Dropdown::selectedColor)
       .field<bool>("interactable", &Dropdown::interactable)

@@ -120,6 +120,11 @@ Gallery& Gallery::of(Runtime& runtime) {
 
 GalleryPermission Gallery::savePicture(const Image& picture, const std::string& album,
                                        const std::string& fileName) {
+  return savePng(encodePng(picture, kFramePng), album, fileName);
+}
+
+GalleryPermission Gallery::savePng(std::span<const std::uint8_t> bytes, const std::string& album,
+                                   const std::string& fileName) {
   if (!isPlainFileName(album) || !isPlainFileName(fileName)) {
     runtime_.log().error(
         "gallery", "refusing to save '" + album + "/" + fileName + "': album and file must be plain names");
@@ -137,7 +142,6 @@ GalleryPermission Gallery::savePicture(const Image& picture, const std::string& 
       runtime_.log().info("gallery", "removed " + std::to_string(n) +
                                          " temporary file(s) interrupted saves left in " + folder.string());
   }
-  const std::vector<std::uint8_t> bytes = encodePng(picture, kFramePng);
   const FileWriteResult result = writeNewFileAtomically(
       folder, [&](int attempt) { return numberedName(fileName, attempt); }, bytes);
   if (!result.ok) {

@@ -25,7 +25,9 @@
 // can share files, else the file is downloaded and that is logged. The trace is the same as on the desktop.
 #pragma once
 
+#include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,10 @@ class Gallery {
   // folder. Granted means the photo is saved (traced as "file"); otherwise nothing is saved and the reason is
   // logged. The first save into an album removes the stale temporary files interrupted saves left there.
   GalleryPermission savePicture(const Image& picture, const std::string& album, const std::string& fileName);
+  // The same for a picture already encoded as a PNG (`png`, written as it stands): a photo whose file is
+  // already made is not encoded again.
+  GalleryPermission savePng(std::span<const std::uint8_t> png, const std::string& album,
+                            const std::string& fileName);
   // Whether openSettings can show the player something: there is a pictures folder, and the run is headless
   // (it is traced) or the opener program is there.
   bool canOpenSettings() const;

@@ -34,105 +34,101 @@ std::string quoted(const std::filesystem::path& path) {
 }
 
 // --- Decoding ---
-
-// Frees what libpng's simplified reader holds, on every path out.
-struct PngImageReader {
-  png_image image{};
-  PngImageReader() { image.version = PNG_IMAGE_VERSION; }
-  ~PngImageReader() { png_image_free(&image); }
-  PngImageReader(const PngImageReader&) = delete;
-  PngImageReader& operator=(const PngImageReader&) = delete;
-};
-
-// --- Encoding ---
 //
-// libpng reports errors by longjmp. The frames it may jump across (runPngWriter and the callbacks) therefore
-// hold nothing with a destructor; the output vector lives in encodePng's frame and is reached through this
-// state.
+// Read with libpng's row interface and its transforms, which keep every sample's value: 16-bit samples are
+// scaled to 8 bits, grey, palette and low depths expanded, a missing alpha made opaque. Gamma is applied only
+// when the file states one (gAMA without sRGB); the simplified reader would take a 16-bit file without gAMA
+// for linear light and brighten it. libpng reports errors by longjmp, so runPngReader's frame holds nothing
+// with a destructor; what it fills lives in decodePng's frame and is reached through this state.
 
-struct PngWriteState {
-  std::vector<std::uint8_t>* out = nullptr;
-  char message[200] = {};
+void onPngWarning(png_structp, png_const_charp) {}
+
+struct PngReadState {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::size_t at = 0;
+  Image* image = nullptr;
+  const std::string* where = nullptr;
+  char message[300] = {};
 };
 
-void onPngError(png_structp png, png_const_charp message) {
-  auto* state = static_cast<PngWriteState*>(png_get_error_ptr(png));
+void onPngReadError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
   std::snprintf(state->message, sizeof state->message, "%s", message);
   png_longjmp(png, 1);
 }
 
-void onPngWarning(png_structp, png_const_charp) {}
+void onPngRead(png_structp png, png_bytep out, std::size_t length) {
+  auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
+  if (length > state->size - state->at) png_error(png, "read beyond end of data");
+  std::memcpy(out, state->data + state->at, length);
+  state->at += length;
+}
 
-void onPngWrite(png_structp png, png_bytep data, std::size_t length) {
-  auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
-  bool outOfMemory = false;
+// Makes `state.image` the size the header gives, or says why not in `state.message`. Its exceptions end here:
+// kept out of line and noexcept, so the function that called setjmp handles none (the browser build's
+// exceptions and setjmp may not meet in one function).
+[[gnu::noinline]] bool makeImage(PngReadState& state, png_uint_32 width, png_uint_32 height) noexcept {
   try {
-    state->out->insert(state->out->end(), data, data + length);
-  } catch (const std::bad_alloc&) {
-    outOfMemory = true;
-  }
-  // Raised outside the catch block so that the jump leaves no exception in flight.
-  if (outOfMemory) png_error(png, "out of memory");
-}
-
-void onPngFlush(png_structp) {}
-
-int filterFlags(PngFilter filter) {
-  switch (filter) {
-    case PngFilter::None:
-      return PNG_FILTER_NONE;
-    case PngFilter::Sub:
-      return PNG_FILTER_SUB;
-    case PngFilter::Up:
-      return PNG_FILTER_UP;
-    case PngFilter::Average:
-      return PNG_FILTER_AVG;
-    case PngFilter::Paeth:
-      return PNG_FILTER_PAETH;
-    case PngFilter::Adaptive:
-      return PNG_ALL_FILTERS;
-  }
-  return PNG_FILTER_NONE;
-}
-
-bool runPngWriter(const std::uint8_t* pixels, int width, int height, const PngOptions& options,
-                  PngWriteState& state, std::uint8_t* rowBuffer) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
-  if (png == nullptr) {
-    std::snprintf(state.message, sizeof state.message, "cannot create the PNG writer");
+    checkPictureSize(*state.where, width, height);
+    *state.image = Image(static_cast<int>(width), static_cast<int>(height));
+    return true;
+  } catch (const std::exception& e) {
+    std::snprintf(state.message, sizeof state.message, "%s", e.what());
     return false;
+  }
+}
+
+// 0: decoded; 1: a bad header; 2: damaged past it; 3: refused by its size (the message says all).
+int runPngReader(PngReadState& state) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, onPngReadError, onPngWarning);
+  if (png == nullptr) {
+    std::snprintf(state.message, sizeof state.message, "cannot create the PNG reader");
+    return 2;
   }
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
+    png_destroy_read_struct(&png, nullptr, nullptr);
     std::snprintf(state.message, sizeof state.message, "cannot create the PNG header");
-    return false;
+    return 2;
   }
+  // Which stage failed, kept where the jump cannot lose it.
+  volatile int stage = 1;
   if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
+    png_destroy_read_struct(&png, &info, nullptr);
+    return stage;
   }
-  png_set_write_fn(png, &state, onPngWrite, onPngFlush);
-  png_set_compression_level(png, options.level);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, filterFlags(options.filter));
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               options.color == PngColor::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  png_write_info(png, info);
+  png_set_read_fn(png, &state, onPngRead);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+  stage = 2;
+  const int depth = png_get_bit_depth(png, info), colour = png_get_color_type(png, info);
+  if (depth == 16) png_set_scale_16(png);
+  if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (!(colour & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+  double fileGamma = 0;
+  if (!png_get_valid(png, info, PNG_INFO_sRGB) && png_get_gAMA(png, info, &fileGamma) && fileGamma > 0)
+    png_set_gamma(png, PNG_DEFAULT_sRGB, fileGamma);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4)
+    png_error(png, "unexpected row layout");
+  if (!makeImage(state, width, height)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return 3;
+  }
+  std::uint8_t* pixels = state.image->bytes().data();
   const std::size_t pitch = static_cast<std::size_t>(width) * 4;
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = pixels + pitch * static_cast<std::size_t>(y);
-    if (options.color == PngColor::Rgb) {
-      // Packed by hand: the caller's buffer lives outside the frames the error jump may cross.
-      for (int x = 0; x < width; ++x)
-        std::memcpy(rowBuffer + 3 * static_cast<std::size_t>(x), row + 4 * static_cast<std::size_t>(x), 3);
-      row = rowBuffer;
-    }
-    png_write_row(png, row);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y)
+      png_read_row(png, pixels + pitch * y, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return 0;
 }
 
 }  // namespace
@@ -226,18 +222,22 @@ Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
     throw std::runtime_error(where + " is not a PNG file (bad signature)");
   checkChunkLengths(bytes, where);
 
-  PngImageReader reader;
-  if (!png_image_begin_read_from_memory(&reader.image, bytes.data(), bytes.size()))
-    throw std::runtime_error(where + " has a bad header: " + reader.image.message);
-  const png_uint_32 width = reader.image.width, height = reader.image.height;
-  // The header alone decides the memory a decode takes, so a size is refused before any is taken.
-  checkPictureSize(where, width, height);
-
-  reader.image.format = PNG_FORMAT_RGBA;
-  Image image(static_cast<int>(width), static_cast<int>(height));
-  if (!png_image_finish_read(&reader.image, nullptr, image.bytes().data(), 0, nullptr))
-    throw std::runtime_error(where + " is damaged: " + reader.image.message);
-  return image;
+  Image image;
+  PngReadState state;
+  state.data = bytes.data();
+  state.size = bytes.size();
+  state.image = &image;
+  state.where = &where;
+  switch (runPngReader(state)) {
+    case 0:
+      return image;
+    case 1:
+      throw std::runtime_error(where + " has a bad header: " + state.message);
+    case 3:
+      throw std::runtime_error(state.message);
+    default:
+      throw std::runtime_error(where + " is damaged: " + state.message);
+  }
 }
 
 Image loadPng(const std::filesystem::path& path) {
@@ -248,20 +248,6 @@ Image loadPng(const std::filesystem::path& path) {
     throw std::runtime_error(e.what());
   }
   return decodePng({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, path.string());
-}
-
-std::vector<std::uint8_t> encodePngWithLibpng(const Image& image, const PngOptions& options) {
-  checkPngEncoding(image, options);
-
-  std::vector<std::uint8_t> out;
-  // Game frames compress to about a twentieth of their raw size, so an eighth spares nearly all regrowth.
-  out.reserve(image.bytes().size() / 8);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width()) * 3);
-  PngWriteState state;
-  state.out = &out;
-  if (!runPngWriter(image.bytes().data(), image.width(), image.height(), options, state, row.data()))
-    throw std::runtime_error(std::string("PNG encoding failed: ") + state.message);
-  return out;
 }
 
 void writePng(const Image& image, const std::filesystem::path& path, const PngOptions& options) {

@@ -98,16 +98,13 @@ Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name);
 // Throws std::runtime_error "<where> is W x H pixels, more than ..." for a picture above Image::kMaxSide on a
 // side or kMaxPicturePixels in all: both readers of a PNG's header refuse such a size before decoding.
 void checkPictureSize(const std::string& where, std::uint64_t width, std::uint64_t height);
-// Throws std::invalid_argument for what neither PNG writer encodes: an image without pixels, a level outside
-// 0 .. 9.
+// Throws std::invalid_argument for what the PNG writers (ours, and libpng's in the benchmarks) do not
+// encode: an image without pixels, a level outside 0 .. 9.
 void checkPngEncoding(const Image& image, const PngOptions& options);
 
 // The image as an 8-bit RGBA or RGB PNG; throws std::invalid_argument for an empty image or bad options and
 // std::runtime_error when memory runs out.
 std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& options = {});
-// The same through libpng's own writer on the calling thread (RGBA or RGB; `threads` is not read): the
-// yardstick the benchmarks measure our writer against, and a second opinion in tests.
-std::vector<std::uint8_t> encodePngWithLibpng(const Image& image, const PngOptions& options = {});
 // Encodes and writes the image to `path`, replacing any file there; throws std::runtime_error naming the file
 // when it cannot be written in full (no partial file is left behind).
 void writePng(const Image& image, const std::filesystem::path& path, const PngOptions& options = {});

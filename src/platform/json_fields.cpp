@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 
 namespace engine::json_fields {
@@ -58,6 +59,30 @@ std::string toString(const json& value, const std::string& place, const std::str
 bool toBool(const json& value, const std::string& place, const std::string& what) {
   if (!value.is_boolean()) fail(place, what + " must be true or false, got " + quote(value));
   return value.get<bool>();
+}
+
+namespace {
+
+// The library's message without its "[json.exception.parse_error.101] " tag.
+std::string withoutTag(std::string why) {
+  if (std::size_t tag = why.find("] "); why.rfind("[json.", 0) == 0 && tag != std::string::npos)
+    why = why.substr(tag + 2);
+  return why;
+}
+
+}  // namespace
+
+json readJsonFile(const std::string& path, std::string_view what) {
+  const std::string text = readBoundedFile(path, kMaxJsonFileBytes, what);
+  checkJsonNesting(text, path);
+  try {
+    return json::parse(text.begin(), text.end());
+  } catch (const json::parse_error& e) {
+    throw ContentError(path + ": not valid JSON: " + withoutTag(e.what()));
+  } catch (const json::exception& e) {
+    // A number too large for a double ("4E451") is not a syntax error but is as bad.
+    throw ContentError(path + ": not valid JSON: " + withoutTag(e.what()));
+  }
 }
 
 }  // namespace engine::json_fields

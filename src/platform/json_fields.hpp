@@ -33,4 +33,9 @@ float toFloat(const nlohmann::json& value, const std::string& place, const std::
 std::string toString(const nlohmann::json& value, const std::string& place, const std::string& what);
 bool toBool(const nlohmann::json& value, const std::string& place, const std::string& what);
 
+// The JSON document in the file at `path` (at most kMaxJsonFileBytes, nesting at most kMaxJsonDepth); `what`
+// names the file in messages ("stage catalogue"). Throws ContentError naming the file, and for a syntax error
+// the place and why.
+nlohmann::json readJsonFile(const std::string& path, std::string_view what);
+
 }  // namespace engine::json_fields

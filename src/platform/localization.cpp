@@ -1,9 +1,12 @@
 #include "platform/localization.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
+#include "platform/resources.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene_file.hpp"
 #include "platform/trace.hpp"
@@ -106,6 +109,19 @@ const StringTable& Localization::strings() {
   return strings_;
 }
 
+namespace {
+
+// A locale's code or picture code: letters, digits, '-' and '_' ("en", "zh-Hans").
+void checkCodeName(const std::string& code, const std::string& where) {
+  const bool plain = !code.empty() && std::all_of(code.begin(), code.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+  });
+  if (!plain)
+    throw ContentError(where + ": '" + code + "' is not a code (letters, digits, '-' and '_' only)");
+}
+
+}  // namespace
+
 Localization::Loaded Localization::read(const std::string& contentDir, const std::string& deviceLanguage) {
   const std::string shown = "locale/locales.json";
   Json doc = readJsonFile(contentDir + "/" + kLocaleFile);
@@ -119,9 +135,13 @@ Localization::Loaded Localization::read(const std::string& contentDir, const std
     if (!list[i].is_object()) throw ContentError(where + ": expected {\"code\": ..., \"name\": ...}");
     const std::string& code = stringField(list[i], "code", where);
     if (!seen.insert(code).second) throw ContentError(where + ": duplicate code '" + code + "'");
-    codes.push_back(code);
     names.push_back(stringField(list[i], "name", where));
-    pictures.push_back(list[i].contains("picture") ? stringField(list[i], "picture", where) : code);
+    std::string picture = list[i].contains("picture") ? stringField(list[i], "picture", where) : code;
+    // Both name folders of pictures (Text/CODE/..., Title/PICTURE/...): one name each, never a path.
+    checkCodeName(code, where + ".code");
+    checkCodeName(picture, where + ".picture");
+    codes.push_back(code);
+    pictures.push_back(std::move(picture));
   }
   auto index = [&codes](const std::string& code) {
     for (std::size_t i = 0; i < codes.size(); ++i)
@@ -198,6 +218,11 @@ std::string Localization::text(const std::string& id) {
                                                 selectedCode() + "' or the fallback '" + fallback_ +
                                                 "'; showing the id");
   return id;
+}
+
+void Localization::picturesArrived(const std::string& pictureCode) {
+  runtime_->resources().forgetMissing("Text/" + pictureCode + "/");
+  ++picturesVersion_;
 }
 
 std::string Localization::pictureCode() const {

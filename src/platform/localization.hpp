@@ -85,6 +85,11 @@ class Localization {
   std::string text(const std::string& id);
   // The code the selected locale's pictures use ("" before one is selected).
   std::string pictureCode() const;
+  // The pictures of locale `pictureCode` have arrived (the browser fetches a language's texts when it is
+  // chosen): what was found missing of them is looked for again and every localized picture shown anew.
+  void picturesArrived(const std::string& pictureCode);
+  // Counts picturesArrived() calls: a localized picture shown at an older count is shown again.
+  int picturesVersion() const { return picturesVersion_; }
   // `pattern` with "{code}" replaced by pictureCode(): the path of a localized picture.
   std::string localizedPath(std::string_view pattern) const;
   // The texts, read on the first call after the initialisation. A file that cannot be read is reported once
@@ -120,6 +125,7 @@ class Localization {
   int nextListener_ = 1;
   Trace* trace_ = nullptr;
   int selected_ = -1;
+  int picturesVersion_ = 0;
   std::shared_ptr<AsyncOperation> init_;
   Runtime* runtime_;  // where the initialisation system runs
   int systemId_ = 0;

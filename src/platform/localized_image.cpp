@@ -44,7 +44,8 @@ void LocalizedImage::onUpdate() {
   // Asked every frame rather than told by the selection's listeners: nothing to unsubscribe, whichever of the
   // component and the localization system goes first. An int and two compares, no allocation.
   const Localization& locales = runtime().localization();
-  if (!shownOnce_ || locales.selectedIndex() != shownIndex_ || textId != shownId_ || number != shownNumber_)
+  if (!shownOnce_ || locales.selectedIndex() != shownIndex_ || textId != shownId_ || number != shownNumber_ ||
+      locales.picturesVersion() != shownVersion_)
     show(locales.selectedCode());
 }
 
@@ -57,6 +58,7 @@ void LocalizedImage::show(const std::string& locale) {
   shownIndex_ = runtime().localization().selectedIndex();
   shownId_ = textId;
   shownNumber_ = number;
+  shownVersion_ = runtime().localization().picturesVersion();
 
   // The selected locale's picture, else the fallback's; the first that exists is the one shown.
   std::string path, from;

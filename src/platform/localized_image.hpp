@@ -60,6 +60,7 @@ class LocalizedImage : public Component {
   int shownIndex_ = -1;
   std::string shownId_;
   int shownNumber_ = kNoNumber;
+  int shownVersion_ = 0;  // the localization's picturesVersion() when shown
   std::string shownLocale_;
   std::string shownPath_;
   bool shownOnce_ = false;

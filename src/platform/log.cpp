@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/runtime.hpp"
+#include "platform/utf8.hpp"
 
 namespace engine {
 
@@ -51,8 +52,9 @@ void Log::closeFile() {
 void Log::write(LogLevel level, std::string_view source, std::string_view message, std::int64_t frame) {
   if (lines_.size() >= kKeptLines) lines_.erase(lines_.begin(), lines_.begin() + kKeptLines / 2);
   lines_.push_back({frame, level, std::string(source), std::string(message)});
+  // Whatever bytes a message quotes (a broken file's) are escaped: a log line is one line of UTF-8.
   std::string text = (frame == LogLine::kNoFrame ? std::string() : "[frame " + std::to_string(frame) + "] ") +
-                     levelName(level) + " " + std::string(source) + ": " + std::string(message) + "\n";
+                     levelName(level) + " " + printableText(source) + ": " + printableText(message) + "\n";
   if (!quiet_) std::fputs(text.c_str(), stderr);
   if (file_.is_open()) {
     errno = 0;

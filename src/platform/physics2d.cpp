@@ -200,14 +200,14 @@ void Physics2D::overlapCollider(const Collider2D& collider, std::vector<Collider
 
 void registerColliders2D(ComponentRegistry& registry) {
   registry.define<BoxCollider2D>("BoxCollider2D")
-      .field("size", &BoxCollider2D::size, fieldcheck::positiveSize)
-      .field<Vec2>("offset", &BoxCollider2D::offset);
+      .field("size", &BoxCollider2D::size, fieldcheck::lengthSize)
+      .field<Vec2>("offset", &BoxCollider2D::offset, fieldcheck::point);
   registry.define<CircleCollider2D>("CircleCollider2D")
-      .field("radius", &CircleCollider2D::radius, fieldcheck::positive)
-      .field<Vec2>("offset", &CircleCollider2D::offset);
+      .field("radius", &CircleCollider2D::radius, fieldcheck::length)
+      .field<Vec2>("offset", &CircleCollider2D::offset, fieldcheck::point);
   registry.define<PolygonCollider2D>("PolygonCollider2D")
-      .field("points", &PolygonCollider2D::points)
-      .field<Vec2>("offset", &PolygonCollider2D::offset);
+      .field("points", &PolygonCollider2D::points, fieldcheck::points)
+      .field<Vec2>("offset", &PolygonCollider2D::offset, fieldcheck::point);
 }
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/content_limits.hpp"
+
 namespace engine {
 
 namespace detail {
@@ -94,6 +96,37 @@ std::string nonNegativeSize(Vec2 size) {
                                           ", " + number(size.y) + "]";
 }
 
+std::string length(float value) {
+  if (std::string problem = positive(value); !problem.empty()) return problem;
+  return rangeProblem(value, kMinSceneLength, kMaxSceneCoordinate);
+}
+std::string lengthSize(Vec2 size) {
+  if (std::string problem = positiveSize(size); !problem.empty()) return problem;
+  for (float side : {size.x, size.y})
+    if (std::string problem = rangeProblem(side, kMinSceneLength, kMaxSceneCoordinate); !problem.empty())
+      return problem;
+  return "";
+}
+std::string extent(Vec2 size) {
+  if (std::string problem = nonNegativeSize(size); !problem.empty()) return problem;
+  for (float side : {size.x, size.y})
+    if (std::string problem = rangeProblem(side, 0, kMaxSceneCoordinate); !problem.empty()) return problem;
+  return "";
+}
+std::string point(Vec2 at) {
+  for (float coordinate : {at.x, at.y})
+    if (std::string problem = rangeProblem(coordinate, -kMaxSceneCoordinate, kMaxSceneCoordinate);
+        !problem.empty())
+      return problem;
+  return "";
+}
+std::string points(const std::vector<Vec2>& list) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (std::string problem = point(list[i]); !problem.empty())
+      return "point " + std::to_string(i) + ": " + problem;
+  return "";
+}
+
 }  // namespace fieldcheck
 
 const FieldInfo* ComponentType::findField(std::string_view name) const {
@@ -130,6 +163,40 @@ const ComponentType* ComponentRegistry::find(std::type_index type) const {
   return it == byType_.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// Animation events carry strings; an int operation accepts a whole decimal number.
+bool wholeNumber(const std::string& text, int& value) {
+  std::size_t used = 0;
+  try {
+    value = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return used == text.size();
+}
+
+}  // namespace
+
+std::string opArgumentProblem(const OpInfo& op, const OpArg& arg) {
+  int ignored = 0;
+  switch (op.arg) {
+    case OpInfo::Arg::None:
+      return "";
+    case OpInfo::Arg::Int:
+      if (std::holds_alternative<int>(arg)) return "";
+      if (const std::string* s = std::get_if<std::string>(&arg); s && wholeNumber(*s, ignored)) return "";
+      return "an int";
+    case OpInfo::Arg::Float:
+      return std::holds_alternative<float>(arg) || std::holds_alternative<int>(arg) ? "" : "a number";
+    case OpInfo::Arg::String:
+      return std::holds_alternative<std::string>(arg) || std::holds_alternative<std::monostate>(arg)
+                 ? ""
+                 : "a string";
+  }
+  return "";
+}
+
 bool ComponentRegistry::invoke(Component& component, std::string_view opName, const OpArg& arg) const {
   const ComponentType* type = find(typeid(component));
   if (!type) return false;
@@ -146,15 +213,8 @@ bool ComponentRegistry::invoke(Component& component, std::string_view opName, co
       if (const int* i = std::get_if<int>(&arg)) {
         op->call(component, *i);
       } else if (const std::string* s = std::get_if<std::string>(&arg)) {
-        // Animation events carry strings; an int operation accepts a whole decimal number.
-        std::size_t used = 0;
         int value = 0;
-        try {
-          value = std::stoi(*s, &used);
-        } catch (const std::exception&) {
-          throw mismatch("an int");
-        }
-        if (used != s->size()) throw mismatch("an int");
+        if (!wholeNumber(*s, value)) throw mismatch("an int");
         op->call(component, value);
       } else {
         throw mismatch("an int");

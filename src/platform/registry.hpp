@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/content_check_context.hpp"
 #include "platform/errors.hpp"
 #include "platform/op_arg.hpp"
 #include "platform/scene.hpp"
@@ -313,7 +314,15 @@ struct OpInfo {
   std::string name;
   Arg arg = Arg::None;
   std::function<void(Component&, const OpArg&)> call;
+  // The content check of an animation event's argument for this operation (an action message, a state
+  // name), run on each event that calls it (TypeBuilder::eventCheck); empty when any argument will do.
+  std::function<void(const Component&, const std::string&, const EventPlace&, ComponentCheckContext&)>
+      eventCheck;
 };
+
+// "" when ComponentRegistry::invoke would call `op` with `arg`, else what the operation takes ("an int", "a
+// number", "a string"): a bound call is checked once, when its scene loads, not at its first click.
+std::string opArgumentProblem(const OpInfo& op, const OpArg& arg);
 
 // A registered component type.
 struct ComponentType {
@@ -327,6 +336,9 @@ struct ComponentType {
   // Called on a component read from a scene file once all its authored fields are set (before it joins the
   // scene), so a type can bring settings that contradict each other into line; empty when the type has none.
   std::function<void(Component&)> settingsRule;
+  // The type's own content check (see content_check_context.hpp); empty when a scene load checks all there
+  // is.
+  std::function<void(const Component&, ComponentCheckContext&)> check;
 
   const FieldInfo* findField(std::string_view name) const;
   const OpInfo* findOp(std::string_view name) const;
@@ -342,6 +354,16 @@ std::string unit(float value);
 std::string positiveSize(Vec2 size);
 // Both sides 0 or more.
 std::string nonNegativeSize(Vec2 size);
+// Lengths in scene units (content_limits.hpp): above 0, and from kMinSceneLength to kMaxSceneCoordinate.
+std::string length(float value);
+// A width and a height, each a length.
+std::string lengthSize(Vec2 size);
+// A width and a height of 0 or more, at most kMaxSceneCoordinate.
+std::string extent(Vec2 size);
+// A point or an offset: each coordinate within kMaxSceneCoordinate either way.
+std::string point(Vec2 at);
+// Each point of a list, as point() checks it.
+std::string points(const std::vector<Vec2>& list);
 // A whole number from `low` to `high`.
 inline auto between(int low, int high) {
   return [low, high](int value) {
@@ -357,17 +379,22 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(ComponentType& type) : type_(type) {}
 
-  // A field whose value must also pass `check`: a callable taking the value and returning "" when it is
-  // fine, else what is wrong (fieldcheck:: has the common ones). A scene load and the content check both
-  // refuse a value that fails, naming the file and the field.
+  // A field whose value must also pass `check`: a callable taking the value (and, for a check that looks at
+  // the content folder, the load context) and returning "" when it is fine, else what is wrong (fieldcheck::
+  // has the common ones). A scene load and the content check both refuse a value that fails, naming the file
+  // and the field.
   template <class M, class Check>
   TypeBuilder& field(std::string name, M T::*member, Check check) {
     type_.fields.push_back({std::move(name),
                             [member, check](Component& c, const Json& j, LoadContext& ctx) {
                               M& value = static_cast<T&>(c).*member;
                               FieldCodec<M>::read(j, value, ctx);
-                              if (std::string problem = check(std::as_const(value)); !problem.empty())
-                                ctx.fail(problem);
+                              std::string problem;
+                              if constexpr (std::is_invocable_v<Check, const M&, const LoadContext&>)
+                                problem = check(std::as_const(value), std::as_const(ctx));
+                              else
+                                problem = check(std::as_const(value));
+                              if (!problem.empty()) ctx.fail(problem);
                             },
                             [member](Component& c, const CloneMap& map) {
                               FieldCodec<M>::remap(static_cast<T&>(c).*member, map);
@@ -390,6 +417,24 @@ class TypeBuilder {
   // authored fields (see ComponentType::settingsRule).
   TypeBuilder& settingsRule(void (T::*fn)()) {
     type_.settingsRule = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
+    return *this;
+  }
+  // The type's content check: `fn` runs on each component of the type in every scene the content check
+  // reads (see ComponentType::check).
+  TypeBuilder& check(void (*fn)(const T&, ComponentCheckContext&)) {
+    type_.check = [fn](const Component& c, ComponentCheckContext& ctx) { fn(static_cast<const T&>(c), ctx); };
+    return *this;
+  }
+  // The content check of the argument animation events give the operation `name` (registered before): `fn`
+  // gets the receiving component, the argument, where the event is and the check's context.
+  TypeBuilder& eventCheck(std::string_view name, void (*fn)(const T&, const std::string&, const EventPlace&,
+                                                            ComponentCheckContext&)) {
+    for (OpInfo& op : type_.ops)
+      if (op.name == name)
+        op.eventCheck = [fn](const Component& c, const std::string& argument, const EventPlace& place,
+                             ComponentCheckContext& ctx) {
+          fn(static_cast<const T&>(c), argument, place, ctx);
+        };
     return *this;
   }
   TypeBuilder& op(std::string name, void (T::*fn)()) {

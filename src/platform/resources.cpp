@@ -1,7 +1,9 @@
 #include "platform/resources.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 
@@ -50,18 +53,28 @@ class OpenFile {
 
 // The size a PNG file's header gives (its signature and IHDR chunk), without decoding it; not found when
 // there is no file or a folder of that name (opened without waiting, so a pipe there is an error, not a
-// hang). Throws std::runtime_error saying what is wrong with a file that is there. A descriptor's few calls,
-// not a stream's: a scene may name dozens of pictures, and the splash loads 42 in its first frame.
+// hang). Throws std::runtime_error saying what is wrong with a file that is there: the limits and every
+// header field a decoder would refuse are checked here, so a scene load, the run's check and `--check`
+// refuse the same files, and none is first found broken at its first draw. A descriptor's few calls, not a
+// stream's: a scene may name dozens of pictures, and the splash loads 42 in its first frame.
 PngHeader readPngHeader(const std::string& file) {
   const OpenFile in(file);
   if (in.error() == ENOENT || in.error() == ENOTDIR) return {};
   if (in.error() != 0) throw std::runtime_error(file + ": cannot open: " + std::strerror(in.error()));
-  unsigned char bytes[24] = {};
+  struct stat info {};
+  if (::fstat(in.fd(), &info) != 0) throw std::runtime_error(file + ": cannot read: " + std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) return {};  // a folder of that name is no picture
+  if (!S_ISREG(info.st_mode)) throw std::runtime_error(file + " is not a regular file");
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxPngFileBytes)
+    throw std::runtime_error(file + ": PNG of " + std::to_string(info.st_size) +
+                             " bytes is over the limit of " + std::to_string(kMaxPngFileBytes >> 20) +
+                             " MiB");
+  // The signature, then the IHDR chunk: length, type, 13 bytes of data and its CRC.
+  unsigned char bytes[33] = {};
   std::size_t got = 0;
   while (got < sizeof bytes) {
     const ssize_t n = ::read(in.fd(), bytes + got, sizeof bytes - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EISDIR) return {};  // a folder of that name is no picture
     if (n < 0) throw std::runtime_error(file + ": cannot read: " + std::strerror(errno));
     if (n == 0) throw std::runtime_error(file + " is too short to be a PNG file");
     got += static_cast<std::size_t>(n);
@@ -74,7 +87,35 @@ PngHeader readPngHeader(const std::string& file) {
     return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
            static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
   };
+  if (word(8) != 13) throw std::runtime_error(file + " has a bad header: its IHDR chunk is not 13 bytes");
+  if (word(29) != static_cast<std::uint32_t>(::crc32(0, bytes + 12, 17)))
+    throw std::runtime_error(file + " has a bad header: its IHDR chunk's CRC does not match");
   const std::uint32_t w = word(16), h = word(20);
+  const int depth = bytes[24], colour = bytes[25];
+  // The bit depths each colour type allows.
+  bool legal = false;
+  switch (colour) {
+    case 0:  // grey
+      legal = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+      break;
+    case 3:  // palette
+      legal = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+      break;
+    case 2:  // RGB
+    case 4:  // grey and alpha
+    case 6:  // RGBA
+      legal = depth == 8 || depth == 16;
+      break;
+    default:
+      break;
+  }
+  if (!legal)
+    throw std::runtime_error(file + " has a bad header: bit depth " + std::to_string(depth) +
+                             " with colour type " + std::to_string(colour));
+  if (bytes[26] != 0 || bytes[27] != 0 || bytes[28] > 1)
+    throw std::runtime_error(file + " has a bad header: compression " + std::to_string(bytes[26]) +
+                             ", filter " + std::to_string(bytes[27]) + ", interlace " +
+                             std::to_string(bytes[28]));
   // Refused on the header, as decoding would: the scene load and the content check see it, not the first
   // draw.
   checkPictureSize(file, w, h);
@@ -210,6 +251,12 @@ PictureRef Resources::picture(const std::string& path) {
     logError("resources", std::string(e.what()) + "; shown as no picture");
     return nullptr;
   }
+}
+
+void Resources::forgetMissing(const std::string& folder) {
+  std::erase_if(cache_, [&](const auto& entry) {
+    return !entry.second && !broken_.count(entry.first) && entry.first.rfind(folder, 0) == 0;
+  });
 }
 
 PictureRef Resources::pictureOrError(const std::string& path) {

@@ -101,6 +101,9 @@ class Resources {
   // The same, but a file that exists and cannot be decoded throws ContentError with the reason (authored
   // fields use this, so a scene naming a broken picture fails to load with a clear message).
   PictureRef pictureOrError(const std::string& path);
+  // Forgets the pictures under `folder` ("Text/ko/") found missing, so that files which arrived since (the
+  // browser fetches a language's texts when it is chosen) are looked for again. Broken files stay broken.
+  void forgetMissing(const std::string& folder);
   // Whether a picture exists at `path` without loading it (the linter uses this).
   bool hasPicture(const std::string& path) const;
   // The content check's full read of the picture at `path`: loaded, decoded once and its pixels let go again,

@@ -53,8 +53,9 @@ Runtime::Runtime(const ComponentRegistry& registry, RuntimeOptions options)
 Runtime::~Runtime() {
   // Tear the scene down with its hooks so components release what they hold while the runtime still exists.
   inFrame_ = true;
-  for (std::size_t i = roots_.size(); i-- > 0;)
-    destroyNow(*roots_[i]);
+  const std::vector<std::shared_ptr<SceneObject>> tearingDown = roots_;
+  for (std::size_t i = tearingDown.size(); i-- > 0;)
+    if (tearingDown[i] && !tearingDown[i]->destroyed_) destroyNow(*tearingDown[i]);
   roots_.clear();
   for (std::size_t i = 0; i < routines_.size(); ++i)
     if (routines_[i].live && !routines_[i].running) endSlot(i);
@@ -179,6 +180,7 @@ void Runtime::snapshotComponents() {
   snapshot_.clear();
   // Iterative depth-first walk over active objects; the vector keeps its capacity between frames.
   for (std::size_t r = 0; r < roots_.size(); ++r) {
+    if (!roots_[r]) continue;
     SceneObject& root = *roots_[r];
     if (!root.activeSelf_ || root.destroyed_) continue;
     // Recursion depth equals hierarchy depth, which content keeps small.
@@ -218,7 +220,10 @@ SceneObject& Runtime::createObject(std::string name, SceneObject* parent) {
   auto obj = std::make_shared<SceneObject>(std::move(name));
   obj->runtime_ = this;
   obj->parent_ = parent;
-  (parent ? parent->children_ : roots_).push_back(obj);
+  if (parent)
+    parent->children_.push_back(obj);
+  else
+    addRoot(obj);
   return *obj;
 }
 
@@ -233,7 +238,10 @@ SceneObject& Runtime::instantiate(const SceneObject& source, Vec3 worldPosition,
       for (const auto& f : c->type_->fields)
         f.remap(*c, map);
   clone->parent_ = parent;
-  (parent ? parent->children_ : roots_).push_back(clone);
+  if (parent)
+    parent->children_.push_back(clone);
+  else
+    addRoot(clone);
   attachTree(*clone);
   clone->setRotation(Quat{});
   clone->setPosition(worldPosition);
@@ -356,6 +364,7 @@ void Runtime::flushDestroys() {
       if (auto obj = weak.lock())
         if (!obj->destroyed_) destroyNow(*obj);
   }
+  compactRoots();
 }
 
 void Runtime::destroyNow(SceneObject& object) {
@@ -383,9 +392,10 @@ void Runtime::destroyNow(SceneObject& object) {
 }
 
 void Runtime::detach(SceneObject& object) {
-  std::shared_ptr<SceneObject> self = object.shared_from_this();
-  auto& list = object.parent_ ? object.parent_->children_ : roots_;
-  list.erase(std::remove(list.begin(), list.end(), self), list.end());
+  if (object.parent_)
+    std::erase(object.parent_->children_, object.shared_from_this());
+  else
+    removeRoot(object);
   object.parent_ = nullptr;
   std::function<void(SceneObject&)> unlink = [&](SceneObject& o) {
     o.runtime_ = nullptr;
@@ -393,6 +403,37 @@ void Runtime::detach(SceneObject& object) {
       unlink(*ch);
   };
   unlink(object);
+}
+
+const std::vector<std::shared_ptr<SceneObject>>& Runtime::roots() {
+  compactRoots();
+  return roots_;
+}
+
+void Runtime::addRoot(std::shared_ptr<SceneObject> object) {
+  object->rootSlot_ = roots_.size();
+  roots_.push_back(std::move(object));
+}
+
+void Runtime::removeRoot(SceneObject& object) {
+  const std::size_t slot = object.rootSlot_;
+  if (slot >= roots_.size() || roots_[slot].get() != &object)
+    throw AccessError("'" + object.name() + "' is not a top-level object of the scene");
+  roots_[slot].reset();
+  ++emptyRootSlots_;
+  // Objects leaving last first (a teardown, a load) leave no empty slots behind.
+  while (!roots_.empty() && !roots_.back()) {
+    roots_.pop_back();
+    --emptyRootSlots_;
+  }
+}
+
+void Runtime::compactRoots() {
+  if (emptyRootSlots_ == 0) return;
+  std::erase(roots_, nullptr);
+  for (std::size_t i = 0; i < roots_.size(); ++i)
+    roots_[i]->rootSlot_ = i;
+  emptyRootSlots_ = 0;
 }
 
 void Runtime::keepAcrossLoads(SceneObject& object) {
@@ -420,7 +461,7 @@ void Runtime::forEachActiveObject(const std::function<bool(SceneObject&)>& visit
     return true;
   };
   for (std::size_t i = 0; i < roots_.size(); ++i)
-    if (!walk(*roots_[i])) return;
+    if (roots_[i] && !walk(*roots_[i])) return;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -460,13 +501,14 @@ void Runtime::performLoad(const std::string& name) {
 
   std::vector<std::shared_ptr<SceneObject>> old;
   for (auto& r : roots_)
-    if (!r->survivesLoads_) old.push_back(r);
+    if (r && !r->survivesLoads_) old.push_back(r);
   for (std::size_t i = old.size(); i-- > 0;)
-    destroyNow(*old[i]);
+    if (!old[i]->destroyed_) destroyNow(*old[i]);
+  compactRoots();
 
   std::size_t first = roots_.size();
   for (auto& r : built.roots) {
-    roots_.push_back(r);
+    addRoot(r);
     attachTree(*r);
   }
   sceneName_ = name;

@@ -153,7 +153,8 @@ class Runtime {
   }
   // Visits objects active in the scene depth-first until `visit` returns false.
   void forEachActiveObject(const std::function<bool(SceneObject&)>& visit);
-  const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_; }
+  // The top-level objects of the scene, in scene order (the order they draw and are visited in).
+  const std::vector<std::shared_ptr<SceneObject>>& roots();
 
   // --- Scenes ---
   // Starts loading `name` as the single scene; it completes at the end of the next frame. Replaces any load
@@ -254,7 +255,12 @@ class Runtime {
 
  private:
   friend class SceneObject;
-  std::vector<std::shared_ptr<SceneObject>>& rootList() { return roots_; }
+  // The root list: an object knows its slot, so leaving the list only empties that slot (constant time);
+  // empty slots are closed up, order kept, before anyone outside reads the list and after each batch of
+  // destroys. The runtime's own walks skip them.
+  void addRoot(std::shared_ptr<SceneObject> object);
+  void removeRoot(SceneObject& object);
+  void compactRoots();
 
   struct RoutineSlot {
     TimedRoutine::Handle coro;
@@ -324,6 +330,7 @@ class Runtime {
   std::vector<RawInputEvent> events_;
 
   std::vector<std::shared_ptr<SceneObject>> roots_;
+  std::size_t emptyRootSlots_ = 0;
   std::vector<Component*> snapshot_;
   std::vector<std::weak_ptr<SceneObject>> pendingDestroy_;
   std::vector<std::shared_ptr<SceneObject>> destroyBatch_;

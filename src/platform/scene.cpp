@@ -86,11 +86,15 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
   if (!runtime_ && !(parent_ && parent))
     throw AccessError("cannot move template object '" + name_ + "' out of its tree");
   std::shared_ptr<SceneObject> self = shared_from_this();
-  auto& from = parent_ ? parent_->children_ : runtime_->rootList();
-  from.erase(std::remove(from.begin(), from.end(), self), from.end());
+  if (parent_)
+    std::erase(parent_->children_, self);
+  else
+    runtime_->removeRoot(*this);
   parent_ = parent;
-  auto& to = parent ? parent->children_ : runtime_->rootList();
-  to.push_back(self);
+  if (parent)
+    parent->children_.push_back(self);
+  else
+    runtime_->addRoot(self);
   if (keepWorld) {
     setPosition(worldPos);
     setRotation(worldRot);

@@ -157,6 +157,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   Quat localRotation_;
   Vec3 localScale_{1, 1, 1};
   SceneObject* parent_ = nullptr;
+  // The object's slot in the runtime's root list while it is a top-level object of the scene.
+  std::size_t rootSlot_ = 0;
   std::vector<std::shared_ptr<SceneObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
   Runtime* runtime_ = nullptr;

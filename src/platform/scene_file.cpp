@@ -1,12 +1,15 @@
 #include "platform/scene_file.hpp"
 
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/content_files.hpp"
 #include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 
@@ -101,13 +104,40 @@ class SceneBuilder::Context : public LoadContext {
   TemplateRef findTemplate(const std::string& name) const override {
     auto it = out_.templates.find(name);
     if (it == out_.templates.end()) fail("unknown template '" + name + "'");
+    // A template holds the templates it names; one that came back to itself would hold itself and never be
+    // freed, so such a loop is refused before it is made.
+    if (!buildingTemplate.empty()) {
+      if (name == buildingTemplate)
+        fail("template '" + name + "' names itself: a template cannot hold itself");
+      if (leadsTo(name, buildingTemplate))
+        fail("template '" + name + "' leads back to template '" + buildingTemplate +
+             "', which names it: a template cannot hold itself, even through others");
+      templateLinks_[buildingTemplate].insert(name);
+    }
     return it->second;
   }
+  // The template whose tree is being built ("" outside templates).
+  std::string buildingTemplate;
   const std::string& contentDir() const override { return contentDir_; }
   Resources* resources() const override { return resources_; }
   const ComponentRegistry& registry() const override { return registry_; }
   void pushPlace(std::string place) override { places_.push_back(std::move(place)); }
   void popPlace() override { places_.pop_back(); }
+
+  // Whether template `from` names `to`, itself or through the templates it names (`from` == `to` counts).
+  bool leadsTo(const std::string& from, const std::string& to) const {
+    std::vector<std::string> open{from};
+    std::set<std::string> seen;
+    while (!open.empty()) {
+      const std::string at = std::move(open.back());
+      open.pop_back();
+      if (at == to) return true;
+      if (!seen.insert(at).second) continue;
+      if (auto it = templateLinks_.find(at); it != templateLinks_.end())
+        open.insert(open.end(), it->second.begin(), it->second.end());
+    }
+    return false;
+  }
 
   std::string placeText() const {
     std::string s;
@@ -175,17 +205,37 @@ class SceneBuilder::Context : public LoadContext {
       PlaceGuard g(*this, "layer");
       FieldCodec<int>::read(desc["layer"], o.layer_, *this);
     }
+    // Each number of a transform within its limit (content_limits.hpp), `at` naming its entry.
+    auto within = [this](float value, double limit, const std::string& at) {
+      if (std::string problem = rangeProblem(value, -limit, limit); !problem.empty()) {
+        PlaceGuard g(*this, at);
+        fail(problem);
+      }
+    };
     if (desc.contains("position")) {
       PlaceGuard g(*this, "position");
       FieldCodec<Vec3>::read(desc["position"], o.localPosition_, *this);
+      const Vec3& p = o.localPosition_;
+      within(p.x, kMaxSceneCoordinate, "[0]");
+      within(p.y, kMaxSceneCoordinate, "[1]");
+      within(p.z, kMaxSceneCoordinate, "[2]");
     }
     if (desc.contains("rotation")) {
       PlaceGuard g(*this, "rotation");
       const Json& r = desc["rotation"];
       if (r.is_number()) {
-        o.localRotation_ = Quat::fromEulerZ(r.get<float>());
+        const float degrees = detail::readNumber<float>(r, *this);
+        if (std::string problem = rangeProblem(degrees, -kMaxSceneRotation, kMaxSceneRotation);
+            !problem.empty())
+          fail(problem);
+        o.localRotation_ = Quat::fromEulerZ(degrees);
       } else {
         auto v = detail::readFloats(r, *this, 4, 4);
+        // A rotation is a unit quaternion; anything else would scale or collapse the object too.
+        const double norm = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2] +
+                                      double(v[3]) * v[3]);
+        if (!(std::abs(norm - 1.0) <= 0.01))
+          fail("expected a unit quaternion [x, y, z, w], got one of length " + std::to_string(norm));
         o.localRotation_ = {v[0], v[1], v[2], v[3]};
       }
     }
@@ -193,10 +243,14 @@ class SceneBuilder::Context : public LoadContext {
       PlaceGuard g(*this, "scale");
       const Json& s = desc["scale"];
       if (s.is_number()) {
-        float f = s.get<float>();
+        const float f = detail::readNumber<float>(s, *this);
+        if (std::string problem = rangeProblem(f, -kMaxSceneScale, kMaxSceneScale); !problem.empty())
+          fail(problem);
         o.localScale_ = {f, f, 1};
       } else {
         auto v = detail::readFloats(s, *this, 2, 3);
+        for (std::size_t i = 0; i < s.size(); ++i)
+          within(v[i], kMaxSceneScale, "[" + std::to_string(i) + "]");
         o.localScale_ = {v[0], v[1], s.size() == 3 ? v[2] : 1.0f};
       }
     }
@@ -257,6 +311,8 @@ class SceneBuilder::Context : public LoadContext {
   Resources* resources_;
   BuiltScene& out_;
   std::vector<std::string> places_;
+  // The templates each template's tree names, as they are read.
+  mutable std::map<std::string, std::set<std::string>> templateLinks_;
   std::size_t objects_ = 0;
 };
 
@@ -300,7 +356,19 @@ BuiltScene SceneBuilder::build(const std::string& name) {
       if (!inc.is_array()) ctx.fail("\"include\" must be a list of scene names");
       for (std::size_t i = 0; i < inc.size(); ++i) {
         if (!inc[i].is_string()) ctx.fail("include[" + std::to_string(i) + "]: expected a scene name");
-        loadFile(inc[i].get<std::string>());
+        const std::string included = inc[i].get<std::string>();
+        // A fragment that is not there is the including file's fault: named there, with the field.
+        if (isValidName(included)) {
+          PlaceGuard g(ctx, "include[" + std::to_string(i) + "]");
+          bool there = false;
+          try {
+            there = isContentFile(pathOf(included));
+          } catch (const ContentError& e) {
+            ctx.fail(e.what());
+          }
+          if (!there) ctx.fail("no scene file 'scenes/" + included + ".json'");
+        }
+        loadFile(included);
       }
     }
     if (doc.contains("templates")) {
@@ -318,7 +386,9 @@ BuiltScene SceneBuilder::build(const std::string& name) {
         templateScopes.push_back(std::make_unique<Scope>());
         ctx.scope = templateScopes.back().get();
         PlaceGuard g(ctx, "templates." + tname);
+        ctx.buildingTemplate = tname;
         ctx.buildObject(templates[tname], *root, "");
+        ctx.buildingTemplate.clear();
         ctx.resolve(*ctx.scope);
       }
     }

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/content_files.hpp"
+#include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 #include "platform/json_fields.hpp"
 #include "platform/resources.hpp"
@@ -140,10 +142,23 @@ Color toColor(const json& value, const std::string& place, const std::string& wh
   return {channels[0], channels[1], channels[2], channels[3]};
 }
 
+// Each number within its limit, as a scene's transforms are (content_limits.hpp).
+void within(float value, double limit, const std::string& place, const std::string& what) {
+  if (std::string problem = rangeProblem(value, -limit, limit); !problem.empty())
+    fail(place, what + ": " + problem);
+}
+
 LocalTransform parseTransform(const json& value, const std::string& place) {
   LocalTransform t;
-  if (const json* p = field(value, "position")) t.position = toVec2(*p, place, "'position'");
-  if (const json* r = field(value, "rotation")) t.rotation = toFloat(*r, place, "'rotation'");
+  if (const json* p = field(value, "position")) {
+    t.position = toVec2(*p, place, "'position'");
+    within(t.position.x, kMaxSceneCoordinate, place, "'position'[0]");
+    within(t.position.y, kMaxSceneCoordinate, place, "'position'[1]");
+  }
+  if (const json* r = field(value, "rotation")) {
+    t.rotation = toFloat(*r, place, "'rotation'");
+    within(t.rotation, kMaxSceneRotation, place, "'rotation'");
+  }
   if (const json* s = field(value, "scale")) {
     if (s->is_number()) {
       const float k = toFloat(*s, place, "'scale'");
@@ -151,12 +166,22 @@ LocalTransform parseTransform(const json& value, const std::string& place) {
     } else {
       t.scale = toVec2(*s, place, "'scale'");
     }
+    within(t.scale.x, kMaxSceneScale, place, "'scale'[0]");
+    within(t.scale.y, kMaxSceneScale, place, "'scale'[1]");
   }
   return t;
 }
 
+// "'bones': 100000 bones, more than the limit of 1000" when `list` holds more than `limit` entries.
+void checkCount(const json& list, std::size_t limit, const std::string& where, const std::string& what) {
+  if (list.size() > limit)
+    fail(where, what + ": " + std::to_string(list.size()) + " entries, more than the limit of " +
+                    std::to_string(limit));
+}
+
 void parseBones(const json& bones, SkeletonData& out, const std::string& where) {
   if (!bones.is_array() || bones.empty()) fail(where, "'bones' must be a non-empty list of bones");
+  checkCount(bones, kMaxSkeletonBones, where, "'bones'");
   for (std::size_t i = 0; i < bones.size(); ++i) {
     std::string place = where + ": bones[" + std::to_string(i) + "]";
     checkObject(bones[i], place, "a bone", {"name", "parent", "position", "rotation", "scale"});
@@ -176,6 +201,7 @@ void parseBones(const json& bones, SkeletonData& out, const std::string& where) 
 
 void parseSlots(const json& slots, SkeletonData& out, const std::string& where) {
   if (!slots.is_array()) fail(where, "'slots' must be a list of slots, got " + quote(slots));
+  checkCount(slots, kMaxSkeletonSlots, where, "'slots'");
   for (std::size_t i = 0; i < slots.size(); ++i) {
     std::string place = where + ": slots[" + std::to_string(i) + "]";
     checkObject(slots[i], place, "a slot", {"name", "bone", "color", "attachment"});
@@ -226,6 +252,7 @@ SkinData parseSkin(const std::string& name, const json& value, const SkeletonDat
 template <class Key, class ReadValue>
 std::vector<Key> parseKeys(const json& keys, const std::string& place, float& lastTime, ReadValue readValue) {
   if (!keys.is_array() || keys.empty()) fail(place, "expected a non-empty list of [time, value] keys");
+  checkCount(keys, kMaxTimelineKeys, place, "keys");
   std::vector<Key> out;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const std::string at = place + "[" + std::to_string(i) + "]";
@@ -335,6 +362,7 @@ SkeletonData parseSkeleton(const json& value, std::string_view whereView, std::s
   if (const json* skins = field(value, "skins")) {
     if (!skins->is_object())
       fail(where, "'skins' must be a JSON object of named skins, got " + quote(*skins));
+    checkCount(*skins, kMaxSkeletonSkins, where, "'skins'");
     if (const json* d = field(*skins, "default")) out.skins[0] = parseSkin("default", *d, out, where);
     for (const auto& [skinName, skin] : skins->items())
       if (skinName != "default") out.skins.push_back(parseSkin(skinName, skin, out, where));
@@ -477,8 +505,7 @@ std::shared_ptr<const SkeletonData> SkeletonStore::skeleton(const std::string& n
     throw ContentError("skeleton '" + name + "': a skeleton name is letters, digits, '_' and '-'");
   const std::string relative = "skeletons/" + name + ".json";
   const std::filesystem::path path = std::filesystem::path(contentDir_) / relative;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw ContentError(relative + ": no such skeleton file");
+  if (!isContentFile(path.string())) throw ContentError(relative + ": no such skeleton file");
   Json doc;
   try {
     doc = readJsonFile(path.string());
@@ -494,21 +521,21 @@ std::shared_ptr<const SkeletonData> SkeletonStore::skeleton(const std::string& n
 }
 
 std::vector<std::string> SkeletonStore::names() const {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::path(contentDir_) / "skeletons", ec))
-    if (entry.is_regular_file() && entry.path().extension() == ".json")
-      out.push_back(entry.path().stem().string());
-  std::sort(out.begin(), out.end());
-  return out;
+  return contentFileNames(contentDir_ + "/skeletons", ".json");
 }
 
 int checkSkeletonFiles(const std::string& contentDir, const std::function<void(const std::string&)>& report,
-                       Resources* pictures) {
+                       Resources* pictures, bool decode) {
   SkeletonStore store(contentDir);
   int findings = 0;
-  for (const std::string& name : store.names()) {
+  std::vector<std::string> names;
+  try {
+    names = store.names();
+  } catch (const ContentError& e) {
+    report(e.what());
+    return 1;
+  }
+  for (const std::string& name : names) {
     std::shared_ptr<const SkeletonData> data;
     try {
       data = store.skeleton(name);
@@ -529,12 +556,21 @@ int checkSkeletonFiles(const std::string& contentDir, const std::function<void(c
           const auto file = std::filesystem::path(contentDir) / "art" / (attachment->picture + ".png");
           const std::string where = "skeletons/" + name + ".json: skins '" + skin.name + "': slot '" +
                                     data->slots[slot].name + "': attachment '" + attachment->name + "': ";
-          std::error_code ec;
-          if (!std::filesystem::is_regular_file(file, ec)) {
+          if (!isContentFile(file.string())) {
             report(where + "no picture art/" + attachment->picture + ".png");
             ++findings;
           } else if (pictures) {
-            if (const std::string problem = pictures->decodePicture(attachment->picture); !problem.empty()) {
+            std::string problem;
+            if (decode) {
+              problem = pictures->decodePicture(attachment->picture);
+            } else {
+              try {
+                pictures->pictureOrError(attachment->picture);
+              } catch (const ContentError& e) {
+                problem = e.what();
+              }
+            }
+            if (!problem.empty()) {
               report(where + problem);
               ++findings;
             }

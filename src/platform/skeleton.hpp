@@ -197,9 +197,9 @@ class SkeletonStore {
 };
 
 // Lints every skeleton file of `contentDir`: each must load, and every attachment's picture must exist under
-// art/ and, with `pictures` (the content's store), decode. Calls `report` once per finding with
-// "skeletons/NAME.json: ..." and returns the number of findings.
+// art/ and, with `pictures` (the content's store), have a sound header and, with `decode`, decode. Calls
+// `report` once per finding with "skeletons/NAME.json: ..." and returns the number of findings.
 int checkSkeletonFiles(const std::string& contentDir, const std::function<void(const std::string&)>& report,
-                       Resources* pictures = nullptr);
+                       Resources* pictures = nullptr, bool decode = true);
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <typeindex>
 
 #include "platform/errors.hpp"
@@ -360,12 +361,14 @@ int checkSkeletonViews(const BuiltScene& scene, const std::string& sceneFile, Sk
       } catch (const std::exception&) {
         continue;  // reported below with the view
       }
-      const std::string of = at + "SkeletonView: skeleton \"" + data->name + "\" has no ";
+      // The skeleton file lacks what the code needs; the scene's object is where it is asked for.
+      const std::string file = "skeletons/" + data->name + ".json: no ";
+      const std::string on = " on " + sceneFile + ": object '" + o.name() + "'";
       for (const std::string& skin : need.skins)
-        if (!data->findSkin(skin)) find(of + "skin '" + skin + "', which " + need.usedBy + " sets");
+        if (!data->findSkin(skin)) find(file + "skin '" + skin + "', which " + need.usedBy + " sets" + on);
       for (const std::string& animation : need.animations)
         if (!data->findAnimation(animation))
-          find(of + "animation '" + animation + "', which " + need.usedBy + " plays");
+          find(file + "animation '" + animation + "', which " + need.usedBy + " plays" + on);
     }
     for (const SkeletonView* v : views) {
       const std::string at = sceneFile + ": object '" + o.name() + "': SkeletonView: ";
@@ -404,6 +407,30 @@ int checkSkeletonViews(const BuiltScene& scene, const std::string& sceneFile, Sk
                          [&](const std::string& n) { return data->findAnimation(n) != nullptr; });
     });
     if (met) continue;
+    // What each skeleton the scene's views show lacks, named in its own file, once a skeleton.
+    std::set<std::string> named;
+    bool told = false;
+    for (const SkeletonView* v : sceneViews) {
+      std::shared_ptr<const SkeletonData> data;
+      try {
+        data = store.skeleton(v->skeleton);
+      } catch (const std::exception&) {
+        continue;  // reported with the view
+      }
+      if (!named.insert(data->name).second) continue;
+      std::string missing;
+      for (const std::string& skin : need.skins)
+        if (!data->findSkin(skin))
+          missing += (missing.empty() ? "" : ", ") + std::string("skin '") + skin + "'";
+      for (const std::string& animation : need.animations)
+        if (!data->findAnimation(animation))
+          missing += (missing.empty() ? "" : ", ") + std::string("animation '") + animation + "'";
+      if (missing.empty()) continue;
+      find("skeletons/" + data->name + ".json: no " + missing + ", which " + need.usedBy + " uses (" +
+           sceneFile + ": object '" + v->object().name() + "' shows it)");
+      told = true;
+    }
+    if (told) continue;
     const auto list = [](const std::vector<std::string>& names) {
       std::string text;
       for (const std::string& n : names)
@@ -416,6 +443,23 @@ int checkSkeletonViews(const BuiltScene& scene, const std::string& sceneFile, Sk
   return findings;
 }
 
+namespace {
+
+// An event that plays an animation of its skeleton view names one the skeleton has: in a looping clip it
+// would fail on every pass. A skeleton that does not load is the view's own finding.
+void checkPlayedAnimation(const SkeletonView& view, const std::string& animation, const EventPlace& place,
+                          ComponentCheckContext& ctx) {
+  if (view.skeleton.empty()) return;
+  try {
+    if (!ctx.skeletons().skeleton(view.skeleton)->findAnimation(animation))
+      ctx.report(place.text() + ": calls setAnimation('" + animation + "'), but the skeleton '" +
+                 view.skeleton + "' of '" + view.object().name() + "' has no animation '" + animation + "'");
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
 void registerSkeletonView(ComponentRegistry& registry) {
   registry.define<SkeletonView>("SkeletonView")
       .field("skeleton", &SkeletonView::skeleton)
@@ -427,6 +471,7 @@ void registerSkeletonView(ComponentRegistry& registry) {
       .field("sortingOrder", &SkeletonView::sortingOrder)
       .op("setSkin", &SkeletonView::setSkin)
       .op("setAnimation", &SkeletonView::playAnimation)
+      .eventCheck("setAnimation", checkPlayedAnimation)
       .op("setToSetupPose", &SkeletonView::setToSetupPose)
       .op("setSlotsToSetupPose", &SkeletonView::setSlotsToSetupPose)
       .op("refresh", &SkeletonView::refresh)

@@ -38,7 +38,7 @@ void FieldCodec<SliderBinding>::read(const Json& j, SliderBinding& out, LoadCont
   // A stand-in number lets a float operation through the button's load check (it hears the value instead);
   // once the target is known the stand-in goes, and an int operation without its "arg" is an error.
   Json withArg = j;
-  withArg["arg"] = 0.0;
+  withArg["arg"] = 0;
   FieldCodec<Button::Binding>::read(withArg, out, ctx);
   PlaceGuard place(ctx, "target");
   ctx.resolveObject(j["target"].get<std::string>(), [&out, &ctx](SceneObject& o) {

@@ -7,42 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <type_traits>
 
+#include "platform/utf8.hpp"
+
 namespace engine {
-
-namespace {
-
-// Whether `s` is valid UTF-8 (what the JSON writer accepts unchanged).
-bool validUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int extra = 0;
-    std::uint32_t min = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + static_cast<std::size_t>(extra) >= s.size()) return false;
-    std::uint32_t code = c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool Trace::openFile(const std::string& path, std::string& error) {
   file_.open(path, std::ios::trunc);
@@ -89,16 +56,26 @@ void Trace::key(std::string_view name) {
 }
 
 // Escaped as the JSON library writes strings (without forcing ASCII), so that lines read the same as they
-// always have.
+// always have. A byte that is not UTF-8 (an error quoting a broken file) is written as the text "\xNN": a
+// line is always JSON, and says which byte it was.
 void Trace::text(std::string_view value) {
-  if (!validUtf8(value)) {
-    // The library's own message for text that is not UTF-8.
-    line_ += nlohmann::json(std::string(value)).dump();
-    return;
-  }
   line_ += '"';
-  for (char ch : value) {
+  for (std::size_t i = 0; i < value.size();) {
+    const char ch = value[i];
     const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80) {
+      const std::size_t n = utf8SequenceAt(value, i);
+      if (n == 0) {
+        line_ += '\\';
+        appendByteEscape(line_, c);
+        ++i;
+      } else {
+        line_.append(value.substr(i, n));
+        i += n;
+      }
+      continue;
+    }
+    ++i;
     switch (ch) {
       case '"':
         line_ += "\\\"";

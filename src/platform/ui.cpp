@@ -226,6 +226,18 @@ SceneObject* uiObjectAt(Runtime& rt, Vec2 screen) {
   return cast.best;
 }
 
+namespace {
+
+// A binding's argument as its scene wrote it, for messages.
+std::string describeArg(const OpArg& arg) {
+  if (const int* i = std::get_if<int>(&arg)) return "the number " + std::to_string(*i);
+  if (const float* f = std::get_if<float>(&arg)) return "the number " + Json(*f).dump();
+  if (const std::string* s = std::get_if<std::string>(&arg)) return "the string '" + *s + "'";
+  return "nothing";
+}
+
+}  // namespace
+
 void FieldCodec<Button::Binding>::read(const Json& j, Button::Binding& out, LoadContext& ctx) {
   if (!j.is_object())
     ctx.fail("expected a binding {\"target\", \"component\", \"op\", \"arg\"}, got " + detail::jsonKind(j));
@@ -276,6 +288,8 @@ void FieldCodec<Button::Binding>::read(const Json& j, Button::Binding& out, Load
       const bool needsNumber = op->arg == OpInfo::Arg::Int || op->arg == OpInfo::Arg::Float;
       if (needsNumber && std::holds_alternative<std::monostate>(out.arg))
         ctx.fail(type->name + "." + out.op + " takes a number: give the binding an \"arg\"");
+      if (const std::string wanted = opArgumentProblem(*op, out.arg); !wanted.empty())
+        ctx.fail(type->name + "." + out.op + " takes " + wanted + ", got " + describeArg(out.arg));
       return;
     }
     ctx.fail("object '" + target + "' has no " + (out.component.empty() ? "component" : out.component) +
@@ -285,11 +299,11 @@ void FieldCodec<Button::Binding>::read(const Json& j, Button::Binding& out, Load
 
 void registerUITypes(ComponentRegistry& registry) {
   registry.define<Canvas>("Canvas")
-      .field("referenceResolution", &Canvas::referenceResolution, fieldcheck::positiveSize)
+      .field("referenceResolution", &Canvas::referenceResolution, fieldcheck::lengthSize)
       .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, fieldcheck::unit)
       .field("sortingOrder", &Canvas::sortingOrder);
   registry.define<UIRect>("UIRect")
-      .field("size", &UIRect::size, fieldcheck::nonNegativeSize)
+      .field("size", &UIRect::size, fieldcheck::extent)
       .field("pivot", &UIRect::pivot);
   registry.define<UIImage>("Image")
       .field("sprite", &UIImage::sprite)

@@ -6,6 +6,7 @@
 #include "platform/registry.hpp"
 #include "platform/runtime.hpp"
 #include "salon/main_game_script.hpp"
+#include "salon/salon_message_check.hpp"
 
 namespace nail {
 
@@ -58,10 +59,6 @@ void BaseObjectScript::setStopAni() {
   if (auto* animator = getComponent<engine::Animator>()) animator->stopPlayback();
 }
 
-std::vector<std::string> BaseObjectScript::getSplit(const std::string& msg, const std::string& identifier) {
-  return splitMessage(msg, identifier);
-}
-
 engine::PointerReply BaseObjectScript::onPointer(const engine::PointerEvent& event) {
   if (event.kind != engine::PointerEvent::Kind::Down || !event.primary || !event.target)
     return engine::PointerReply::Pass;
@@ -77,7 +74,9 @@ void registerBaseObjectScript(engine::ComponentRegistry& registry) {
       .op("shakeObject", &BaseObjectScript::shakeObject)
       .op("setPlayAni",
           static_cast<void (BaseObjectScript::*)(const std::string&)>(&BaseObjectScript::setPlayAni))
-      .op("setStopAni", &BaseObjectScript::setStopAni);
+      .op("setStopAni", &BaseObjectScript::setStopAni)
+      .eventCheck("setActionInfo", checkSalonMessage)
+      .eventCheck("setPlayAni", checkPlayedState);
 }
 
 }  // namespace nail

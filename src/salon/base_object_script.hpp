@@ -39,8 +39,6 @@ class BaseObjectScript : public engine::Component, public engine::PointerListene
   void setPlayAni(const std::string& aniName, float sp);
   // Stops the animator's playback; the pose stays.
   void setStopAni();
-  // Splits `msg` at every character of `identifier`, keeping empty pieces.
-  static std::vector<std::string> getSplit(const std::string& msg, const std::string& identifier);
 
   // A press on a collider under this object: its name goes to the controller's touch test.
   engine::PointerReply onPointer(const engine::PointerEvent& event) override;

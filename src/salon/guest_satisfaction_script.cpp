@@ -7,6 +7,7 @@
 #include "core/method_callback.hpp"
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
+#include "core/stage_catalogue.hpp"
 #include "core/stage_progress.hpp"
 #include "core/transition_script.hpp"
 #include "platform/errors.hpp"
@@ -15,20 +16,17 @@
 
 namespace nail {
 
-std::string GuestSatisfactionScript::reactionText(int stage) {
-  return "guest." + std::to_string(stage + 1);
-}
-
 void GuestSatisfactionScript::onStart() {
   engine::SkeletonView* guest = guestChar.get();
   if (!guest) throw engine::AccessError("GuestSatisfactionScript.guestChar is not set");
-  const int stage = Singleton<GameManager>::Instance(runtime()).GameStage;
-  guest->setSkin("guest" + std::to_string(stage + 1));
+  const Stage& stage =
+      StageCatalogue::of(runtime()).stage(Singleton<GameManager>::Instance(runtime()).GameStage);
+  guest->setSkin(stage.guestSkin);
   // So the very first frame shows the new skin, not the set-up one.
   guest->setSlotsToSetupPose();
   guest->refresh();
   guest->setAnimation(0, "ending", true);
-  if (engine::LocalizedImage* words = reaction.get()) words->setText(reactionText(stage));
+  if (engine::LocalizedImage* words = reaction.get()) words->setText(stage.reaction);
   // She cheers as she sees her nails, over the result's music that goes on playing.
   if (!cheer.empty()) Singleton<SoundManager>::Instance(runtime()).Play(cheer, true, false, 0, nullptr, 1.0f);
   showFinishedHand();
@@ -36,7 +34,7 @@ void GuestSatisfactionScript::onStart() {
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   transition.SetCallback(nullptr);
   transition.SetEndCallback(methodCallback(*this, &GuestSatisfactionScript::TransitionEndCallback));
-  if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
+  if (transition.getTransitionMode() == 1) transition.startTransition(TransitionKind::Reveal, "");
   startRoutine("delay", delay(kReactionSeconds));
 }
 
@@ -64,12 +62,12 @@ engine::TimedRoutine GuestSatisfactionScript::delay(float t) {
   GameManager& game = Singleton<GameManager>::Instance(runtime());
   // The guest has seen her nails: the stage is finished, in this run and the next.
   markStageDone(runtime().preferences(), game.GameStage);
-  if (game.GameStage < kLastStage) {
+  if (game.GameStage < StageCatalogue::of(runtime()).lastStage()) {
     game.GameStage += 1;
     runtime().trace().event("stage", {{"value", game.GameStage}});
   }
-  Singleton<TransitionScript>::Instance(runtime()).startTransition(0, "MainMenu2Scene");
-  Singleton<SoundManager>::Instance(runtime()).Play("shopbgm", false, false, 0, nullptr, 1.0f);
+  Singleton<TransitionScript>::Instance(runtime()).startTransition(TransitionKind::Fill, "MainMenu2Scene");
+  Singleton<SoundManager>::Instance(runtime()).playMusic("shopbgm");
 }
 
 void registerGuestSatisfactionScript(engine::ComponentRegistry& registry) {

@@ -1,7 +1,7 @@
 // The guest's reaction room ("GuestsatisfactionScene"): the stage's guest, in her own skin, plays her
 // "ending" loop; three seconds of game time later her stage is kept as finished (stage_progress.hpp), the
-// next stage is chosen (never past the last) and the tiles lead back to stage selection with the shop music.
-// The salon's "ending" music goes on meanwhile.
+// next stage is chosen (never past the catalogue's last) and the tiles lead back to stage selection with the
+// shop music. The salon's "ending" music goes on meanwhile.
 //
 //   {"name": "Guest", "id": "guest", "components": [{"type": "SkeletonView", "skeleton": "Guest"}]},
 //   {"name": "Reaction", "id": "guest.reaction", "components": [{"type": "SpriteRenderer"}, {"type":
@@ -9,8 +9,9 @@
 //   {"name": "GuestManager", "components": [{"type": "GuestSatisfactionScript", "guestChar": "guest",
 //                                            "reaction": "guest.reaction", "cheer": "cheer"}]}
 //
-// The reaction shows the stage's guest line ("guest.1" .. "guest.5") and she cheers once as the room opens; a
-// room without the line or the cheer still works.
+// The guest's skin and her words are the stage catalogue's; she cheers once as the room opens, and shows her
+// finished hand (the result's picture of it) on a card. A room without the words, the cheer or the card
+// still works.
 //
 // The visit finishes once: entered while the screen is still covered, the reveal's end starts a second wait,
 // which then finds the visit finished and does nothing.
@@ -33,14 +34,10 @@ namespace nail {
 
 class GuestSatisfactionScript : public engine::Component {
  public:
-  // The last stage: GameStage never passes it.
-  static constexpr int kLastStage = 4;
   // Game seconds the guest shows her reaction.
   static constexpr float kReactionSeconds = 3;
-  // The text of the guest of stage `stage` (from 0): "guest.1" .. "guest.5".
-  static std::string reactionText(int stage);
 
-  // The guest figure: skins "guest1" .. "guest5" (one per stage) and the animation "ending" (authored).
+  // The guest figure: a skin per stage (the catalogue's guestSkin) and the animation "ending" (authored).
   engine::Handle<engine::SkeletonView> guestChar;
   // Her words: given the text of the stage's guest (optional).
   engine::Handle<engine::LocalizedImage> reaction;

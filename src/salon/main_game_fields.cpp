@@ -1,7 +1,8 @@
 // The controller's authored fields and the operations that controls and content may call.
+#include "core/stage_catalogue.hpp"
 #include "platform/registry.hpp"
+#include "platform/scene_file.hpp"
 #include "platform/ui.hpp"
-#include "salon/draw_script.hpp"
 #include "salon/main_game_script.hpp"
 
 namespace engine {
@@ -14,23 +15,64 @@ struct FieldCodec<nail::MainGameScript::PaintItem>
                                     {"colors", &nail::MainGameScript::PaintItem::colors}};
 };
 
-// {"PaintManager": object id or null, "Text": string, "RequiresOrthographicCamera": bool}; all keys optional.
-template <>
-struct FieldCodec<nail::MainGameScript::PaintManagersData>
-    : StructCodec<nail::MainGameScript::PaintManagersData, ObjectHandle, std::string, bool> {
-  using Entry = nail::MainGameScript::PaintManagersData;
-  static inline const Fields fields{{"PaintManager", &Entry::PaintManager},
-                                    {"Text", &Entry::Text},
-                                    {"RequiresOrthographicCamera", &Entry::RequiresOrthographicCamera}};
-};
-
 }  // namespace engine
 
 namespace nail {
 
+namespace {
+
+// The tray's buttons that choose a polish, a bead shape or a bead colour name an index the controller's
+// tables hold (in every stage, for the polishes): one outside them would fail at its click.
+void checkTrayButtons(const MainGameScript& mg, engine::ComponentCheckContext& ctx) {
+  if (!mg.hasObject()) return;
+  auto visit = [&](engine::SceneObject& obj) {
+    const auto* button = obj.getComponent<engine::Button>();
+    if (!button) return;
+    for (const engine::Button::Binding& b : button->onClick) {
+      if (b.target.get() != &mg.object()) continue;
+      const int* arg = std::get_if<int>(&b.arg);
+      if (!arg) continue;
+      const std::string call = ctx.sceneFile() + ": object '" + obj.name() + "': its button calls " + b.op +
+                               "(" + std::to_string(*arg) + ")";
+      // "outside the 10 polishes of stage 1" (`one` and `many` name the entries).
+      auto outside = [&](std::size_t count, const std::string& one, const std::string& many) {
+        return *arg < 0 || static_cast<std::size_t>(*arg) >= count
+                   ? call + ", outside the " + std::to_string(count) + " " + (count == 1 ? one : many)
+                   : std::string();
+      };
+      std::string problem;
+      if (b.op == "selectManicure") {
+        for (std::size_t stage = 0; stage < mg.Colors.size() && problem.empty(); ++stage) {
+          const std::string of = " of stage " + std::to_string(stage + 1);
+          problem = outside(mg.Colors[stage].colors.size(), "polish" + of, "polishes" + of);
+        }
+      } else if (b.op == "selectBeads") {
+        // A broken catalogue is the driver's finding; here it only leaves the shapes unchecked.
+        try {
+          const StageCatalogue stages = StageCatalogue::load(ctx.contentDir() + "/" + StageCatalogue::kFile);
+          for (int stage = 0; stage < stages.count() && problem.empty(); ++stage) {
+            const std::string of = " of stage " + std::to_string(stage + 1);
+            problem = outside(stages.stages()[static_cast<std::size_t>(stage)].beads.size(),
+                              "bead shape" + of, "bead shapes" + of);
+          }
+        } catch (const std::exception&) {
+        }
+      } else if (b.op == "selectBeadsColor") {
+        problem = outside(mg.BeadsColors.size(), "colour of BeadsColors", "colours of BeadsColors");
+      }
+      if (!problem.empty()) ctx.report(problem);
+    }
+  };
+  for (const auto& root : ctx.scene().roots)
+    root->walk(visit);
+}
+
+}  // namespace
+
 void registerMainGameScript(engine::ComponentRegistry& registry) {
   using M = MainGameScript;
   registry.define<M>("MainGameScript")
+      .check(checkTrayButtons)
       .field("mainObjects", &M::mainObjects)
       .field("guideTemplates", &M::guideTemplates)
       .field("mainCanvas", &M::mainCanvas)
@@ -47,7 +89,6 @@ void registerMainGameScript(engine::ComponentRegistry& registry) {
       .field("Colors", &M::Colors)
       .field("Brushes", &M::Brushes)
       .field("PaintContainer", &M::PaintContainer)
-      .field("PaintManagers", &M::PaintManagers)
       .field("PaintManager", &M::PaintManager)
       .field("maxDelayTime", &M::maxDelayTime)
       .field("BrushSizeObject", &M::BrushSizeObject)
@@ -100,15 +141,7 @@ void registerMainGameScript(engine::ComponentRegistry& registry) {
       .op("cancleExitGame", &M::cancleExitGame)
       .op("exitGame", &M::exitGame)
       .op("setManicure", &M::setManicure)
-      .op("closeManicure", &M::closeManicure)
-      .op("openBeads", &M::openBeads)
-      .op("closeBeads", &M::closeBeads);
-}
-
-void registerDrawScript(engine::ComponentRegistry& registry) {
-  registry.define<DrawScript>("DrawScript")
-      .field("PaintManagers", &DrawScript::PaintManagers)
-      .field("MainCamera", &DrawScript::MainCamera);
+      .op("closeManicure", &M::closeManicure);
 }
 
 }  // namespace nail

@@ -37,10 +37,6 @@ void playFromStart(engine::SceneObject* node, const std::optional<std::string>& 
 
 }  // namespace
 
-std::vector<std::string> MainGameScript::getSplit(const std::string& msg, const std::string& identifier) {
-  return splitMessage(msg, identifier);
-}
-
 MainGameScript::ParsedAction MainGameScript::parseAction(const std::string& msg) {
   ParsedAction action;
   const std::vector<std::string> records = splitMessage(msg, "|");
@@ -96,17 +92,16 @@ void MainGameScript::setAniAction(const std::string& msg) {
 
 void MainGameScript::setAniEnd(const std::string& msg) {
   if (msg != "shakeend") return;
-  bGuideIng = false;
-  DelayTime = 0;
+  guide_.hintEnded();
 }
 
 void MainGameScript::run(const DelayRecord& r, const std::string&) {
-  listDelay = r.fields;
+  listDelay_ = r.fields;
   if (r.tenths) startRoutine("delay", delay(*r.tenths / 10.0f));
 }
 
 void MainGameScript::run(const AniEndRecord&, const std::string&) {
-  isPause = false;
+  // The salon has no pause of its own to end (the exit confirmation stops game time instead).
 }
 
 void MainGameScript::run(const PlayRecord& r, const std::string& where) {
@@ -114,33 +109,7 @@ void MainGameScript::run(const PlayRecord& r, const std::string& where) {
 }
 
 void MainGameScript::run(const GuideRecord& r, const std::string&) {
-  // A failed record stops here at the first field it could not read; the fields before it keep their effect.
-  armGuide();
-  if (!r.kind) return;
-  guideKind = *r.kind;
-  if (!r.target) return;
-  guideObjName = *r.target;
-  if (!r.hint) return;
-  guideAction = *r.hint;
-  if (r.nextObject) nextActionMainObject = *r.nextObject;
-  if (r.nextState) nextAction = *r.nextState;
-  if (!r.step) return;
-
-  const bool careStep = nextActionMainObject >= kFirstCareStep && nextActionMainObject <= kLastCareStep;
-  if (valFastMode != kFastModeOff) {
-    // In fast mode the step's own remaining guides complete at once; the first guide of another object ends
-    // it.
-    if (curStep == nextActionMainObject) {
-      setGuideEnd();
-    } else {
-      valFastMode = kFastModeOff;
-      if (careStep) BtnSkipShow(true);
-    }
-  } else if (careStep) {
-    BtnSkipShow(true);
-  }
-
-  curStep = *r.step;
+  guide_.run(r);
 }
 
 void MainGameScript::run(const VisibilityRecord& r, const std::string& where) {
@@ -158,7 +127,7 @@ void MainGameScript::run(const BringInRecord& r, const std::string& where) {
 }
 
 void MainGameScript::run(const PaintRecord&, const std::string&) {
-  setState(GAME_STATE::PAINTING);
+  handle(SalonEvent::PaintStarted);
 }
 
 void MainGameScript::run(const FuncRecord& r, const std::string&) {
@@ -201,21 +170,21 @@ void MainGameScript::run(const SoundRecord& r, const std::string&) {
   SoundManager& sound = Singleton<SoundManager>::Instance(runtime());
   if (r.channel == 1) {
     if (r.on == 1)
-      sound.Play(r.clip, true, false, 0, nullptr, valFastMode == kFastModeOn ? kFastSpeed : 1.0f);
+      sound.playEffect(r.clip, guide_.effectSpeed());
     else
       sound.StopEffectPlay();
   } else if (r.channel == 0) {
     if (r.on == 1)
-      sound.Play(r.clip, false, false, 0, nullptr, 1.0f);
+      sound.playMusic(r.clip);
     else
       sound.StopPlay();
   }
 }
 
 void MainGameScript::run(const ResultRecord&, const std::string&) {
-  setState(GAME_STATE::RESULT);
+  handle(SalonEvent::ResultStarted);
   // Covers the screen without leaving; the fill-complete callback lays out the result.
-  Singleton<TransitionScript>::Instance(runtime()).startTransition(0, "");
+  Singleton<TransitionScript>::Instance(runtime()).startTransition(TransitionKind::Fill, "");
 }
 
 engine::SceneObject* MainGameScript::tableObject(int index, const std::string& where) const {
@@ -272,7 +241,7 @@ engine::SceneObject* MainGameScript::findChildObject(engine::SceneObject* pgo,
 engine::TimedRoutine MainGameScript::delay(float t) {
   // The record is taken before the wait: read when the wait ends, overlapping delays would all act on the
   // last record written and the earlier ones would be lost.
-  const std::vector<std::string> record = listDelay;
+  const std::vector<std::string> record = listDelay_;
   co_await engine::WaitForSeconds{t};
   std::string joined;
   for (std::size_t i = 0; i < record.size(); ++i)

@@ -1,6 +1,4 @@
-// The salon's set-up, frame step, guide and hints, skip and fast-forward, finger open and close, visibility
-// and background.
-#include <algorithm>
+// The salon's set-up, frame step, state, fingers and buttons, visibility and background.
 #include <optional>
 #include <string>
 
@@ -11,13 +9,11 @@
 #include "core/sound_manager.hpp"
 #include "core/transition_script.hpp"
 #include "platform/errors.hpp"
-#include "platform/log.hpp"
 #include "platform/paint.hpp"
 #include "platform/runtime.hpp"
 #include "platform/sprite.hpp"
 #include "salon/base_object_script.hpp"
 #include "salon/main_game_script.hpp"
-#include "salon/touch_manicure_script.hpp"
 
 namespace nail {
 
@@ -35,51 +31,34 @@ void setVisible(const engine::Handle<T>& component, bool visible) {
   if (T* c = component.get()) c->object().setActive(visible);
 }
 
-// Entry `i` of the authored list `field`; an empty or destroyed entry is an error that names it.
-engine::SceneObject& listEntry(const std::vector<engine::ObjectHandle>& list, std::size_t i,
-                               const char* field) {
-  engine::SceneObject* o = list[i].get();
-  if (!o)
-    throw engine::AccessError(std::string("MainGameScript.") + field + "[" + std::to_string(i) +
-                              "] is empty or destroyed");
-  return *o;
-}
-
 // The relay on `node`, or nullptr (no node, or a node without one).
 BaseObjectScript* relayOf(engine::SceneObject* node) {
   return node ? node->getComponent<BaseObjectScript>() : nullptr;
 }
 
+engine::Slider& requireSlider(const engine::Handle<engine::Slider>& slider, const char* field) {
+  if (engine::Slider* s = slider.get()) return *s;
+  throw engine::AccessError(std::string("MainGameScript.") + field + " is not set");
+}
+
 }  // namespace
+
+MainGameScript::MainGameScript() : guide_(*this), polish_(*this), beads_(*this), exit_(*this) {}
 
 // ---------------------------------------------------------------------------------------------------------------
 // The state.
 
-std::string_view stateName(GAME_STATE state) {
-  switch (state) {
-    case GAME_STATE::NONE:
-      return "NONE";
-    case GAME_STATE::STAY:
-      return "STAY";
-    case GAME_STATE::AUTOMOVING:
-      return "AUTOMOVING";
-    case GAME_STATE::ANIMATIONING:
-      return "ANIMATIONING";
-    case GAME_STATE::PAINTING:
-      return "PAINTING";
-    case GAME_STATE::BEADSING:
-      return "BEADSING";
-    case GAME_STATE::POPUPEXIT:
-      return "POPUPEXIT";
-    case GAME_STATE::RESULT:
-      return "RESULT";
+void MainGameScript::handle(SalonEvent event) {
+  if (std::optional<GAME_STATE> next = nextState(gameState_, event, pregameState_)) {
+    // The exit confirmation remembers the state it was opened in, to return to it.
+    if (event == SalonEvent::ExitOpened) pregameState_ = gameState_;
+    setState(*next);
   }
-  return "?";
 }
 
 void MainGameScript::setState(GAME_STATE state) {
-  if (state == gameState) return;
-  gameState = state;
+  if (state == gameState_) return;
+  gameState_ = state;
   runtime().trace().event("state", {{"object", object().name()}, {"name", stateName(state)}});
 }
 
@@ -88,22 +67,30 @@ void MainGameScript::setState(GAME_STATE state) {
 
 void MainGameScript::onCreate() {
   runtime().pointers().listen(*this, engine::PointerReach::Screen);
-  arrayBeads.assign(5, BeadsItem{});
   Singleton<GameManager>::Instance(runtime()).InitStage();
 
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   transition.SetCallback(methodCallback(*this, &MainGameScript::TransitionFillCallback));
   transition.SetEndCallback(nullptr);
-  if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
+  if (transition.getTransitionMode() == 1) transition.startTransition(TransitionKind::Reveal, "");
 
-  paintingSetUp();
+  polish_.setUp();
+  // The sliders may outlive the controller while the scene is taken apart: the listeners hold a handle.
+  const engine::Handle<MainGameScript> self = engine::handleOf(this);
+  requireSlider(BrushSizeSlider, "BrushSizeSlider").addListener([self](float v) {
+    if (MainGameScript* mg = self.get()) mg->OnBrushSizeSlider(v);
+  });
+  requireSlider(BeadsRotationSlider, "BeadsRotationSlider").addListener([self](float v) {
+    if (MainGameScript* mg = self.get()) mg->OnBeadsRotationSlider(v);
+  });
+  requireSlider(BeadsSizeSlider, "BeadsSizeSlider").addListener([self](float v) {
+    if (MainGameScript* mg = self.get()) mg->OnBeadsSizeSlider(v);
+  });
 }
 
 void MainGameScript::onStart() {
   readSceneMessages();
-  endedGuideFingers_.reserve(kGuideFingersKept);
-  keptGuideFingers_.reserve(kGuideFingersKept);
-  Singleton<SoundManager>::Instance(runtime()).Play("playbgm", false, false, 0, nullptr, 1.0f);
+  Singleton<SoundManager>::Instance(runtime()).playMusic("playbgm");
   GameInit();
 }
 
@@ -111,46 +98,8 @@ void MainGameScript::GameInit() {
   // Arms the guide (STAY, kind 0 on "FoamObject", "ani1" next on object 1, step 1) and, object 1 being a care
   // step, shows the skip buttons.
   setAniAction(kFirstGuide);
-  loadTrayPictures();
-}
-
-void MainGameScript::loadTrayPictures() {
-  const int stage = Singleton<GameManager>::Instance(runtime()).GameStage;
-  engine::Resources& store = runtime().resources();
-  // The trays list what the scene authors: six shapes and ten polishes in the full salon.
-  for (std::size_t i = 0; i < ImageBeads.size() && i < static_cast<std::size_t>(kBeadShapes); ++i) {
-    auto& image = listEntry(ImageBeads, i, "ImageBeads").requireComponent<engine::UIImage>();
-    image.sprite = store.picture(beadPicture(stage, static_cast<int>(i)));
-    image.color = {1, 1, 1, 1};
-  }
-  for (std::size_t i = 0; i < ManicureObjects.size() && i < static_cast<std::size_t>(kTrayPolishes); ++i) {
-    engine::SceneObject& item = listEntry(ManicureObjects, i, "ManicureObjects");
-    if (engine::SceneObject* bottle = item.findInSubtree("ImgPolish"))
-      bottle->requireComponent<engine::UIImage>().sprite =
-          store.picture(polishPicture(stage, static_cast<int>(i)));
-    if (engine::SceneObject* brush = item.findInSubtree("ImgBrush"))
-      brush->requireComponent<engine::UIImage>().sprite =
-          store.picture(TouchManicureScript::brushPicture(stage, static_cast<int>(i)));
-  }
-}
-
-std::string MainGameScript::beadPicture(int stage, int idx) {
-  return "MainGame/Beads/Thema_Biz_" + std::to_string(stage + 1) + "_" + std::to_string(idx + 1);
-}
-
-std::string MainGameScript::polishPicture(int stage, int idx) {
-  return "MainGame/Manicure/nailpolish_" + std::to_string(stage + 1) + "_" + std::to_string(idx + 1);
-}
-
-std::vector<std::string> MainGameScript::trayPictures(int stage) {
-  std::vector<std::string> paths;
-  for (int i = 0; i < kBeadShapes; ++i)
-    paths.push_back(beadPicture(stage, i));
-  for (int i = 0; i < kTrayPolishes; ++i) {
-    paths.push_back(polishPicture(stage, i));
-    paths.push_back(TouchManicureScript::brushPicture(stage, i));
-  }
-  return paths;
+  beads_.loadShapes();
+  polish_.loadPolishes();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -158,163 +107,60 @@ std::vector<std::string> MainGameScript::trayPictures(int stage) {
 
 void MainGameScript::onUpdate() {
   putClosedTraysAway();
-  hideEndedGuideFingers();
-  if (Singleton<TransitionScript>::Instance(runtime()).getTransition() || isPause) return;
+  guide_.hideEndedFingers();
+  if (Singleton<TransitionScript>::Instance(runtime()).getTransition()) return;
   if (runtime().input().backWentDown()) {
     backButton();
     return;
   }
-  switch (gameState) {
+  switch (gameState_) {
     case GAME_STATE::BEADSING:
-      beadsStep();
+      beads_.step();
       break;
     case GAME_STATE::PAINTING:
-      paintingStep();
+      polish_.step();
       break;
     case GAME_STATE::STAY:
-      hintStep();
+      guide_.step();
       break;
     default:
       break;
   }
-}
-
-void MainGameScript::hintStep() {
-  if (bGuideIng) return;
-  DelayTime += runtime().clock().deltaTime();
-  if (DelayTime <= maxDelayTime) return;
-  // Named only in an error, so that a hint makes no string.
-  auto where = [this] { return "hint of step " + std::to_string(curStep); };
-  switch (guideKind) {
-    case kGuideHintState: {
-      bGuideIng = true;
-      if (BaseObjectScript* relay = relayOf(tableObjectOr(curStep, where))) relay->setPlayAni(guideAction);
-      break;
-    }
-    case kGuidePointAtChild: {
-      bGuideIng = true;
-      engine::SceneObject* anchor = findChildObject(tableObjectOr(curStep, where), guideAction);
-      if (!anchor) throw engine::ContentError(where() + ": no hint anchor '" + guideAction + "'");
-      showGuideFinger(*anchor);
-      break;
-    }
-    case kGuidePointAtFingers: {
-      bGuideIng = true;
-      std::optional<int> count = parseActionInt(guideAction);
-      if (!count)
-        throw engine::ContentError(where() + ": finger count '" + guideAction + "' is not a whole number");
-      GameManager& gm = Singleton<GameManager>::Instance(runtime());
-      const auto& done = curStep == kBeadsChoiceStep ? gm.bBeads : gm.bManicure;
-      for (int i = 0; i < *count; ++i) {
-        if (static_cast<std::size_t>(i) >= done.size())
-          throw engine::ContentError(where() + ": finger count " + guideAction + " exceeds the five fingers");
-        if (done[static_cast<std::size_t>(i)]) continue;
-        const std::string name = guideObjName + "_" + std::to_string(i + 1);
-        engine::SceneObject* anchor = findChildObject(tableObjectOr(curStep, where), name);
-        if (!anchor) throw engine::ContentError(where() + ": no finger anchor '" + name + "'");
-        showGuideFinger(*anchor);
-      }
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-void MainGameScript::showGuideFinger(engine::SceneObject& anchor) {
-  if (guideTemplates.empty() || !guideTemplates[0])
-    throw engine::ContentError("MainGameScript.guideTemplates has no pointing-finger guide (entry 0)");
-  // A kept finger comes back as a fresh copy would: placed, shown, its effect played from the next frame
-  // (TouchEffect), with no trace of its own beyond the effect's.
-  while (!keptGuideFingers_.empty()) {
-    engine::ObjectHandle kept = keptGuideFingers_.back();
-    keptGuideFingers_.pop_back();
-    if (engine::SceneObject* finger = kept.get(); finger && !finger->isDestroyPending()) {
-      finger->setPosition(anchor.position());
-      finger->setActiveUntraced(true);
-      return;
-    }
-  }
-  runtime().instantiate(*guideTemplates[0], anchor.position());
-}
-
-bool MainGameScript::keepGuideFinger(engine::SceneObject& finger) {
-  if (endedGuideFingers_.size() + keptGuideFingers_.size() >= kGuideFingersKept) return false;
-  endedGuideFingers_.push_back(finger.handle());
-  return true;
-}
-
-void MainGameScript::hideEndedGuideFingers() {
-  // Hidden here rather than from inside the view's completion call that ended them, as a removal would be.
-  for (const engine::ObjectHandle& ended : endedGuideFingers_)
-    if (engine::SceneObject* finger = ended.get(); finger && !finger->isDestroyPending()) {
-      finger->setActiveUntraced(false);
-      keptGuideFingers_.push_back(ended);
-    }
-  endedGuideFingers_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Guide completion, fingers and buttons.
-
-void MainGameScript::armGuide() {
-  // So the first hint falls due on the next frame spent in STAY.
-  setState(GAME_STATE::STAY);
-  bGuideIng = false;
-  DelayTime = maxDelayTime;
-}
+// The guide, the fingers and the buttons.
 
 void MainGameScript::touchGuide(const std::string& hitName) {
-  if (gameState != GAME_STATE::STAY) return;
-  switch (guideKind) {
-    case kGuideHintState:
-    case kGuidePointAtChild:
-      if (hitName == guideObjName) setGuideEnd();
-      break;
-    case kGuidePointAtFingers: {
-      const std::vector<std::string> pieces = splitMessage(hitName, "_");
-      if (pieces[0] != guideObjName) break;
-      // The bead fingers' targets match but open nothing: the bead work is started by its tray.
-      if (pieces[0] == "MPos") {
-        std::optional<int> finger = pieces.size() > 1 ? parseActionInt(pieces[1]) : std::nullopt;
-        if (!finger)
-          throw engine::ContentError("touch test: finger target '" + hitName + "' has no finger number");
-        setManicure(*finger);
-      }
-      break;
-    }
-    default:
-      break;
-  }
+  guide_.touch(hitName);
+}
+
+bool MainGameScript::keepGuideFinger(engine::SceneObject& finger) {
+  return guide_.keepFinger(finger);
 }
 
 void MainGameScript::setGuideEnd() {
-  setState(GAME_STATE::ANIMATIONING);
-  auto where = [this] { return "completed guide '" + nextAction + "'"; };
-  if (BaseObjectScript* relay = relayOf(tableObjectOr(nextActionMainObject, where)))
-    relay->setPlayAni(nextAction, valFastMode == kFastModeOn ? kFastSpeed : 1.0f);
-  if (valFastMode == kFastModeOff) BtnSkipShow(false);
+  guide_.complete();
 }
 
 void MainGameScript::setManicure(int idx) {
   setVisible(BtnNext, false);
-  curWork = kWorkPolish;
-  firstManicure = true;
-  curcolorIdx = kNoColor;
-  setState(GAME_STATE::ANIMATIONING);
+  curWork_ = kWorkPolish;
+  polish_.newFinger();
+  handle(SalonEvent::FingerOpened);
   BaseObjectScript* relay = relayOf(tableObject(kHandIndex, "finger " + std::to_string(idx)));
   if (!relay) return;
   if (idx < 1 || idx > 5)
     throw engine::AccessError("setManicure: finger " + std::to_string(idx) + " is not 1 to 5");
   Singleton<GameManager>::Instance(runtime()).bManicure[static_cast<std::size_t>(idx - 1)] = true;
-  currentFingeridx = idx;
+  currentFingeridx_ = idx;
   // Its events open the polish tray ("func/PopupAni/open").
   relay->setPlayAni("finger" + std::to_string(idx) + "Open");
 }
 
 void MainGameScript::closeManicure(int idx) {
   if (BaseObjectScript* relay = relayOf(tableObject(kHandIndex, "finger " + std::to_string(idx)))) {
-    setState(GAME_STATE::ANIMATIONING);
+    handle(SalonEvent::FingerClosing);
     // Its events end with "func/FingerEnd", which returns to the finger choice.
     relay->setPlayAni("finger" + std::to_string(idx) + "Close");
     setVisible(ButtonBack, true);
@@ -324,53 +170,28 @@ void MainGameScript::closeManicure(int idx) {
 }
 
 void MainGameScript::FingerGuide() {
-  armGuide();
-  if (curWork == kWorkPolish) {
-    curStep = kPolishChoiceStep;
-    guideKind = kGuidePointAtFingers;
-    guideObjName = "MPos";
-    guideAction = "5";
-  } else if (curWork == kWorkBeads) {
-    curStep = kBeadsChoiceStep;
-    guideKind = kGuidePointAtFingers;
-    guideObjName = "BPos";
-    guideAction = "5";
-  }
-  curWork = kWorkNone;
+  guide_.fingerChoice(curWork_);
+  curWork_ = kWorkNone;
   const auto& begun = Singleton<GameManager>::Instance(runtime()).bManicure;
   for (bool b : begun)
     if (b) {
       setVisible(BtnNext, true);
       break;
     }
-  if (engine::PaintInputRelay* relay = paintRelay()) relay->setEnabled(false);
+  if (engine::PaintInputRelay* relay = polish_.relay()) relay->setEnabled(false);
 }
 
 void MainGameScript::btnNext(int) {
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
-  hitObject = {};
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
+  beads_.deselect();
   setVisible(BtnNext, false);
   // The state does not change here: object 6's "close" carries the messages that follow.
   setAniAction("nextani/6//close");
 }
 
 void MainGameScript::onBtnSkip(int val) {
-  if (isPause) return;
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
-  if (val == kSkipFastForward) {
-    valFastMode = kFastModeOn;
-    BtnSkipShow(false);
-    setGuideEnd();
-  } else if (val == kSkipToStepEnd) {
-    // The state stays STAY until the end's records arm the next guide, but no hint may show meanwhile: one
-    // falling due in this frame (the first hint, when the screen has just uncovered) would play over the
-    // step's end and hold the step for good.
-    bGuideIng = true;
-    // Step 3's skip goes through step 2's end, which leads into step 3 again from its first guide.
-    if (curStep == 3) curStep = 2;
-    setAniAction("nextani/" + std::to_string(curStep) + "//end");
-    BtnSkipShow(false);
-  }
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
+  guide_.skip(val);
 }
 
 void MainGameScript::BtnSkipShow(bool show) {

@@ -1,9 +1,9 @@
-// The work trays, the result and the exit confirmation.
+// The work trays and the controls bound to them, back, and the result's and the exit confirmation's
+// operations.
 #include <string>
 
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
-#include "core/transition_script.hpp"
 #include "platform/animator.hpp"
 #include "platform/control.hpp"
 #include "platform/paint.hpp"
@@ -18,11 +18,6 @@ void setVisible(engine::SceneObject* node, bool visible) {
   if (node) node->setActive(visible);
 }
 
-template <class T>
-void setVisible(const engine::Handle<T>& component, bool visible) {
-  if (T* c = component.get()) c->object().setActive(visible);
-}
-
 // Plays `state` on the animator of `node` from its start; nothing when the node has no animator.
 void playOn(engine::SceneObject& node, const std::string& state) {
   if (auto* animator = node.getComponent<engine::Animator>()) animator->play(state);
@@ -33,37 +28,58 @@ void playOn(engine::SceneObject& node, const std::string& state) {
 // ---------------------------------------------------------------------------------------------------------------
 // The work trays.
 
-engine::SceneObject* MainGameScript::currentTray() {
-  if (curWork == kWorkBeads) return getObject(kCanvasIndex, "PopupBeads");
-  if (curWork == kWorkPolish) return getObject(kCanvasIndex, "PopupManicure");
-  return nullptr;
+engine::SceneObject* MainGameScript::trayNode(WorkTray tray) {
+  return getObject(kCanvasIndex, tray == WorkTray::Beads ? "PopupBeads" : "PopupManicure");
+}
+
+std::optional<WorkTray> MainGameScript::currentTray() const {
+  if (curWork_ == kWorkBeads) return WorkTray::Beads;
+  if (curWork_ == kWorkPolish) return WorkTray::Polish;
+  return std::nullopt;
 }
 
 void MainGameScript::showPopup(bool bShow) {
-  engine::SceneObject* tray = currentTray();
+  const std::optional<WorkTray> work = currentTray();
+  if (!work) return;
+  engine::SceneObject* tray = trayNode(*work);
   setVisible(tray, bShow);
   if (tray && bShow) reopenTray(*tray);
 }
 
 void MainGameScript::exePopup(const std::string& ani) {
-  if (curWork != kWorkPolish && curWork != kWorkBeads) return;
-  const int work = curWork;
-  if (engine::SceneObject* tray = currentTray()) {
-    if (ani == "open") {
-      tray->setActive(true);
-      reopenTray(*tray);
-    } else if (ani == "close") {
-      closeTray(*tray);
-    }
-    playOn(*tray, ani);
-  }
-  // The tray's state follows its opening even when the scene has no tray to show. "close" and the rest only
-  // play: the authored messages hide the tray ("func/hidePopup") or its animation takes it out of view.
-  if (ani != "open") return;
-  if (work == kWorkPolish)
-    trayOpeningStep();
+  const std::optional<WorkTray> work = currentTray();
+  if (!work) return;
+  if (ani == "open")
+    openWorkTray(*work);
   else
-    beadTrayOpeningStep();
+    playTray(*work, ani);
+}
+
+void MainGameScript::openWorkTray(WorkTray tray) {
+  playTray(tray, "open");
+  // The tray's state follows its opening even when the scene has no tray to show.
+  if (tray == WorkTray::Polish)
+    polish_.opened();
+  else
+    beads_.opened();
+}
+
+void MainGameScript::closeWorkTray(WorkTray tray) {
+  playTray(tray, "close");
+}
+
+void MainGameScript::playTray(WorkTray tray, const std::string& ani) {
+  engine::SceneObject* node = trayNode(tray);
+  if (!node) return;
+  if (ani == "open") {
+    node->setActive(true);
+    reopenTray(*node);
+  } else if (ani == "close") {
+    // "close" only plays: the authored messages hide the tray ("func/hidePopup") or its animation takes it
+    // out of view.
+    closeTray(*node);
+  }
+  playOn(*node, ani);
 }
 
 // A closed tray's animation only takes it out of the 16:9 view; on a wider screen it would still show in the
@@ -111,58 +127,43 @@ void MainGameScript::putClosedTraysAway() {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// The result.
+// Moving between the trays, and back.
 
-void MainGameScript::TransitionFillCallback() {
-  hideObject();
-  setVisible(ButtonBack, false);
-  setVisible(getObject(kCanvasIndex, "PopupResult"), true);
-  ChangeBG(1);
-  setVisible(EffectObject.get(), true);
-  SoundManager& sound = Singleton<SoundManager>::Instance(runtime());
-  sound.Play("snd_46", true, false, 0, nullptr, 1.0f);
-  sound.Play("ending", false, false, 0, nullptr, 1.0f);
-  // A table without a hand skips only this step: the reveal below must still run, or the tiles would stay.
-  if (engine::SceneObject* hand = mainObjects.empty() ? nullptr : mainObjects[kHandIndex].get())
-    playOn(*hand, "resultPos");
-  TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
-  if (transition.getTransitionMode() == 1) transition.startTransition(1, "");
+void MainGameScript::onMoveBeads() {
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
+  setVisible(TouchManicure.get(), false);
+  setVisible(BrushSizeObject.get(), false);
+  closeWorkTray(WorkTray::Polish);
+  curWork_ = kWorkBeads;
+  openWorkTray(WorkTray::Beads);
+  // The back key still works here: it goes back to the polish tray.
+  if (engine::Button* back = ButtonBack.get()) back->object().setActive(false);
 }
 
-void MainGameScript::hideResult() {
-  if (engine::SceneObject* panel = getObject(kCanvasIndex, "PopupResult")) {
-    setVisible(findChildObject(panel, "ButtonCamera"), false);
-    setVisible(findChildObject(panel, "ButtonMenu"), false);
-  }
-  setVisible(EffectObject.get(), false);
+void MainGameScript::leaveBeadTray() {
+  Singleton<SoundManager>::Instance(runtime()).playEffect("button");
+  beads_.deselect();
+  closeWorkTray(WorkTray::Beads);
+  curWork_ = kWorkPolish;
 }
 
-void MainGameScript::showResult() {
-  if (engine::SceneObject* panel = getObject(kCanvasIndex, "PopupResult")) {
-    setVisible(findChildObject(panel, "ButtonCamera"), true);
-    setVisible(findChildObject(panel, "ButtonMenu"), true);
-  }
-  setVisible(EffectObject.get(), true);
+void MainGameScript::onMoveMaincureSelect() {
+  leaveBeadTray();
+  closeManicure(currentFingeridx_);
 }
 
-void MainGameScript::btnResult(int Val) {
-  // The result's buttons show as soon as the screen is covered; while the tiles still go away, the
-  // confirmation would stop game time with the rest of them standing over its buttons.
-  if (Singleton<TransitionScript>::Instance(runtime()).getTransition()) return;
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
-  if (Val == 2) openExitConfirmation(kExitToGuest);
+void MainGameScript::onMoveManicure() {
+  leaveBeadTray();
+  openWorkTray(WorkTray::Polish);
+  if (engine::Button* back = ButtonBack.get()) back->object().setActive(true);
 }
-
-// ---------------------------------------------------------------------------------------------------------------
-// Back and the exit confirmation.
 
 void MainGameScript::backButton() {
-  if (isPause) return;
-  switch (gameState) {
+  switch (gameState_) {
     case GAME_STATE::PAINTING:
-      curWork = kWorkPolish;
-      exePopup("close");
-      closeManicure(currentFingeridx);
+      curWork_ = kWorkPolish;
+      closeWorkTray(WorkTray::Polish);
+      closeManicure(currentFingeridx_);
       break;
     case GAME_STATE::BEADSING:
       onMoveManicure();
@@ -171,40 +172,80 @@ void MainGameScript::backButton() {
       cancleExitGame();
       break;
     default:
-      openExitConfirmation(kExitToStageSelection);
+      exit_.open(kExitToStageSelection);
       break;
   }
 }
 
-void MainGameScript::openExitConfirmation(int kind) {
-  popupKind = kind;
-  pregameState = gameState;
-  setState(GAME_STATE::POPUPEXIT);
-  setVisible(popupExit.get(), true);
-  // Everything that counts game time stands still behind the panel; its controls keep working.
-  runtime().clock().setTimeScale(0);
-  setVisible(EffectObject.get(), false);
+// ---------------------------------------------------------------------------------------------------------------
+// The controls of the trays, the result and the exit confirmation: their parts' work.
+
+void MainGameScript::selectManicure(int idx) {
+  polish_.choose(idx);
+}
+
+void MainGameScript::setEraser() {
+  polish_.chooseEraser();
+}
+
+void MainGameScript::onBrushSize(int val) {
+  polish_.stepSize(val);
+}
+
+void MainGameScript::OnBrushSizeSlider(float value) {
+  polish_.onSizeSlider(value);
+}
+
+void MainGameScript::selectBeads(int idx) {
+  beads_.add(idx);
+}
+
+void MainGameScript::selectBeadsColor(int coloridx) {
+  beads_.recolour(coloridx);
+}
+
+void MainGameScript::rotationbeads(int val) {
+  beads_.turn(val);
+}
+
+void MainGameScript::scalebeads(int val) {
+  beads_.resize(val);
+}
+
+void MainGameScript::OnGarbage() {
+  beads_.removeSelected();
+}
+
+void MainGameScript::OnBeadsRotationSlider(float value) {
+  beads_.onRotationSlider(value);
+}
+
+void MainGameScript::OnBeadsSizeSlider(float value) {
+  beads_.onSizeSlider(value);
+}
+
+void MainGameScript::TransitionFillCallback() {
+  exit_.layOutResult();
+}
+
+void MainGameScript::hideResult() {
+  exit_.showResultButtons(false);
+}
+
+void MainGameScript::showResult() {
+  exit_.showResultButtons(true);
+}
+
+void MainGameScript::btnResult(int Val) {
+  exit_.resultButton(Val);
 }
 
 void MainGameScript::cancleExitGame() {
-  Singleton<SoundManager>::Instance(runtime()).Play("button");
-  setState(pregameState);
-  setVisible(popupExit.get(), false);
-  runtime().clock().setTimeScale(1);
-  if (gameState == GAME_STATE::RESULT) setVisible(EffectObject.get(), true);
+  exit_.cancel();
 }
 
 void MainGameScript::exitGame() {
-  // Game time runs again before the next scene, so it starts at normal speed.
-  runtime().clock().setTimeScale(1);
-  TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
-  if (popupKind == kExitToGuest) {
-    // The "ending" music goes on into the guest's room.
-    transition.startTransition(2, "GuestsatisfactionScene");
-  } else if (popupKind == kExitToStageSelection) {
-    Singleton<SoundManager>::Instance(runtime()).Play("shopbgm", false, false, 0, nullptr, 1.0f);
-    transition.startTransition(2, "MainMenu2Scene");
-  }
+  exit_.confirm();
 }
 
 }  // namespace nail

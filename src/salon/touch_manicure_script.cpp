@@ -2,6 +2,7 @@
 
 #include "core/game_manager.hpp"
 #include "core/singleton.hpp"
+#include "core/stage_catalogue.hpp"
 #include "platform/registry.hpp"
 #include "platform/resources.hpp"
 #include "platform/runtime.hpp"
@@ -28,16 +29,16 @@ void TouchManicureScript::setMode(int mode) {
 void TouchManicureScript::setColor(int idx) {
   engine::SceneObject* brush = ImgBrush.get();
   if (!brush) throw engine::AccessError("TouchManicureScript.ImgBrush is not set");
-  const int stage = Singleton<GameManager>::Instance(runtime()).GameStage;
-  engine::PictureRef picture = runtime().resources().picture(brushPicture(stage, idx));
+  // A choice that is no polish of the stage (nothing chosen yet) leaves the brush without a picture.
+  const std::vector<StagePolish>& polishes =
+      StageCatalogue::of(runtime()).stage(Singleton<GameManager>::Instance(runtime()).GameStage).polishes;
+  engine::PictureRef picture;
+  if (idx >= 0 && static_cast<std::size_t>(idx) < polishes.size())
+    picture = runtime().resources().picture(polishes[static_cast<std::size_t>(idx)].brush);
   if (auto* image = brush->getComponent<engine::UIImage>())
     image->sprite = picture;
   else
     brush->requireComponent<engine::SpriteRenderer>().sprite = picture;
-}
-
-std::string TouchManicureScript::brushPicture(int stage, int idx) {
-  return "MainGame/Manicure/nailpolish_brush_" + std::to_string(stage + 1) + "_" + std::to_string(idx + 1);
 }
 
 void registerTouchManicureScript(engine::ComponentRegistry& registry) {

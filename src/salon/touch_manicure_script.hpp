@@ -33,13 +33,9 @@ class TouchManicureScript : public engine::Component {
 
   // kModeBrush shows the brush and its cap and hides the eraser; kModeEraser the other way round.
   void setMode(int mode);
-  // ImgBrush shows the brush of polish `idx` of the current stage; a polish without a picture (-2, say)
-  // leaves it without one.
+  // ImgBrush shows the brush of polish `idx` of the current stage (the stage catalogue's); an index that is
+  // no polish of it (-2, nothing chosen) leaves it without a picture.
   void setColor(int idx);
-
-  // The brush picture of polish `idx` of stage `stage` (both from 0):
-  // "MainGame/Manicure/nailpolish_brush_S_I" with S and I counted from one.
-  static std::string brushPicture(int stage, int idx);
 };
 
 // Registers TouchManicureScript with its authored fields.

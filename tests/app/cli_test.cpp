@@ -51,6 +51,7 @@ TEST(Cli, BadCommandLinesExitWith2AndSayWhy) {
       {{"--headless", "--input", "bad_input.txt"}, "--input: bad_input.txt:3: unknown event 'jump'"},
       {{"--headless", "--input", "backwards.txt"}, "--input: backwards.txt:2: frame 4 comes after frame 10"},
       {{"--headless", "--scene", "NoSuchScene"}, "--scene: no scene 'NoSuchScene'"},
+      {{"--headless", "--stage", "5"}, "--stage: expected a stage number from 0 to 4, got '5'"},
       {{"--headless", "--trace", "no/such/folder/t.jsonl"}, "--trace: cannot open trace file"},
       {{"--headless", "--assets", "no-such-assets"}, "no content folder at 'no-such-assets'"},
   };
@@ -334,7 +335,7 @@ TEST(Cli, TheGameOpensOnTheSplashAndReachesTheTitleInTheStartLanguageAtThreeSeco
     int soundFrame = -1;
     for (const auto& e : readTrace(dir.path() / "t.jsonl")) {
       if (e["event"] == "scene") scenes.push_back(e["name"].get<std::string>() + "@" + e["frame"].dump());
-      if (e["event"] == "sound" && e["clip"] == "sounds/splash.wav") soundFrame = e["frame"];
+      if (e["event"] == "sound" && e["clip"] == "sounds/splash.ogg") soundFrame = e["frame"];
       if (e["event"] == "picture" && e["object"] == "SplashImage") frames.push_back(e["path"]);
       if (e["event"] == "picture" && e["object"] == "Image_1") titlePicture = e["path"];
     }

@@ -137,8 +137,10 @@ TEST(ContentCheck, TrayButtonsNameIndicesOfTheControllersTables) {
   const std::vector<std::string> lines{
       "scenes/Salon.json: object 'Polish1': its button calls selectManicure(1), outside the 1 polish of "
       "stage 1",
-      "scenes/Salon.json: object 'Shape6': its button calls selectBeads(6), outside the 6 bead shapes",
-      "scenes/Salon.json: object 'ShapeMinus': its button calls selectBeads(-1), outside the 6 bead shapes",
+      "scenes/Salon.json: object 'Shape6': its button calls selectBeads(6), outside the 6 bead shapes of "
+      "stage 1",
+      "scenes/Salon.json: object 'ShapeMinus': its button calls selectBeads(-1), outside the 6 bead shapes "
+      "of stage 1",
       "scenes/Salon.json: object 'Colour0': its button calls selectBeadsColor(0), outside the 0 colours of "
       "BeadsColors",
       "content check: 2 scenes, 8 action messages, 4 findings"};
@@ -192,9 +194,9 @@ TEST(ContentCheck, ASoundFileThatCannotBeReadIsAFindingWhereverTheSoundsAreOpene
     return found;
   };
 
-  content.dir.write("sounds/button.wav", "RIFF....WAVEnot a sound");
+  content.dir.write("sounds/button.ogg", "RIFF....WAVEnot a sound");
   const std::string unreadable =
-      table + "cannot load sound '" + fs::canonical(dir / "sounds").string() + "/button.wav': ";
+      table + "cannot load sound '" + fs::canonical(dir / "sounds").string() + "/button.ogg': ";
   for (const auto& [c, found] : {std::pair{full, true}, {startsInSalon, true}, {startsElsewhere, false}}) {
     int status = -1;
     EXPECT_EQ(linesOf(c, unreadable, status).size(), found ? 1u : 0u) << c.what;
@@ -202,10 +204,42 @@ TEST(ContentCheck, ASoundFileThatCannotBeReadIsAFindingWhereverTheSoundsAreOpene
   }
 
   // A file that is not there is a finding of every check.
-  fs::remove(dir / "sounds" / "button.wav");
+  fs::remove(dir / "sounds" / "button.ogg");
   for (const Case& c : {full, startsInSalon, startsElsewhere}) {
     int status = -1;
-    EXPECT_EQ(linesOf(c, table + "no sound file 'sounds/button.wav'", status).size(), 1u) << c.what;
+    EXPECT_EQ(linesOf(c, table + "no sound file 'sounds/button.ogg'", status).size(), 1u) << c.what;
     EXPECT_EQ(status, 1) << c.what;
+  }
+}
+
+// The browser's first package leaves out every language's texts but the fallback's and names the left-out
+// ones in locale/texts-fetched.json: a run's check leaves those to the build; without the file they are
+// findings.
+TEST(ContentCheck, TextsTheBrowserFetchesLaterAreLeftToTheBuild) {
+  testing_support::TempDir dir;
+  const fs::path assets = dir.path() / "assets";
+  fs::copy(testing_support::assetsDir(), assets, fs::copy_options::recursive);
+  for (const auto& entry : fs::directory_iterator(assets / "art" / "Text" / "ko"))
+    if (entry.path().filename().string().rfind("settings.languageName", 0) != 0) fs::remove(entry.path());
+  const auto& registry = testing_support::fullRegistry();
+  struct Case {
+    const char* what;
+    const char* file;  // locale/texts-fetched.json, or nullptr for none
+    int status;
+    const char* output;  // a part of what the check writes
+  };
+  for (const Case& c :
+       {Case{"no list", nullptr, 1, "has no picture Text/ko/"},
+        Case{"Korean fetched later", R"({"codes": ["ko"]})", 0, ""},
+        Case{"another language fetched later", R"({"codes": ["de"]})", 1, "has no picture Text/ko/"},
+        Case{"not a list", R"({"codes": "ko"})", 1, "texts-fetched.json: expected {\"codes\""}}) {
+    if (c.file)
+      std::ofstream(assets / "locale" / "texts-fetched.json") << c.file;
+    else
+      fs::remove(assets / "locale" / "texts-fetched.json");
+    std::ostringstream out;
+    EXPECT_EQ(nail::checkBeforeRun(registry, assets.string(), "MainMenuScene", out), c.status)
+        << c.what << out.str();
+    EXPECT_NE(out.str().find(c.output), std::string::npos) << c.what << ": " << out.str();
   }
 }

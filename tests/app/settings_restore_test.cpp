@@ -82,9 +82,6 @@ TEST_P(SettingsRestore, SetRestartReadBack) {
   const SettingCase& c = GetParam();
   TempDir prefs;
   if (!c.storedBefore.empty()) prefs.write("prefs.json", c.storedBefore);
-  // The flags belong to the type for the whole process: start each case from a fresh run's values.
-  nail::SoundManager::effectMuted.Value(false);
-  nail::SoundManager::bgmMuted.Value(false);
   {
     std::unique_ptr<Headless> first = open(prefs);
     engine::ScriptInput input = engine::ScriptInput::parse("10 tap-object BtnSettings\n" + c.script, "set");
@@ -107,8 +104,6 @@ TEST_P(SettingsRestore, SetRestartReadBack) {
   next->frames(3);
   EXPECT_FLOAT_EQ(sound(*next).effectSource->channel().volume(), c.effect);
   EXPECT_FLOAT_EQ(sound(*next).bgmSource->channel().volume(), c.music);
-  EXPECT_EQ(nail::SoundManager::effectMuted.Value(), c.effect <= 0);
-  EXPECT_EQ(nail::SoundManager::bgmMuted.Value(), c.music <= 0);
   EXPECT_EQ(next->runtime.localization().selectedCode(), c.locale);
   EXPECT_EQ(next->host->fullscreen(), c.fullscreen);
 

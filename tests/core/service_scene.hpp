@@ -46,6 +46,7 @@ class Content {
       fs::create_directory_symlink(assets / folder, dir_.path() / folder);
     fs::create_directories(dir_.path() / "scenes");
     fs::copy_file(assets / "scenes" / "_services.json", dir_.path() / "scenes" / "_services.json");
+    fs::copy_file(assets / "stages.json", dir_.path() / "stages.json");
   }
   // Writes scene `name`.
   void scene(const std::string& name, const std::string& json) const {

@@ -35,8 +35,11 @@ class Caller : public engine::Component {
   void onUpdate() override {
     if (played) return;
     played = true;
-    nail::Singleton<SoundManager>::Instance(runtime()).Play(
-        clip, oneShot, false, 0, [this] { ++afterCalls; }, speed);
+    SoundManager& sound = nail::Singleton<SoundManager>::Instance(runtime());
+    if (oneShot)
+      sound.playEffect(clip, speed, [this] { ++afterCalls; });
+    else
+      sound.playMusic(clip);
     reachedEnd = true;
   }
 };
@@ -89,21 +92,21 @@ TEST_F(SoundManagerTest, TableHoldsEveryNameTheGamePlays) {
   EXPECT_EQ(run.sound().soundContainer.file, "sounds/clips.json");
 }
 
-TEST_F(SoundManagerTest, RepeatedMusicRequestRestartsTheClipAndLoopAndDelayAreIgnored) {
+TEST_F(SoundManagerTest, RepeatedMusicRequestRestartsTheClipAndItLoops) {
   ServiceRun run(content, registry());
   run.load("A");
   SoundManager& sound = run.sound();
   engine::AudioChannel& music = sound.bgmSource->channel();
   run.audio().clearCapture();
-  sound.Play("shopbgm", false, true, 100);
-  EXPECT_TRUE(music.isPlaying());  // at once, whatever the delay
+  sound.playMusic("shopbgm");
+  EXPECT_TRUE(music.isPlaying());  // at once
   EXPECT_TRUE(music.loop());
   run.frames(12);
   const std::vector<float> start = run.audio().captured();
   ASSERT_GT(peak(start), 0.01f);
   run.frames(48);
   run.audio().clearCapture();
-  sound.Play("shopbgm", false);
+  sound.playMusic("shopbgm");
   run.frames(12);
   const std::vector<float> again = run.audio().captured();
   ASSERT_EQ(again.size(), start.size());
@@ -122,13 +125,13 @@ TEST_F(SoundManagerTest, ClicksOverlap) {
   run.load("A");
   SoundManager& sound = run.sound();
   run.audio().clearCapture();
-  sound.Play("button");
+  sound.playEffect("button");
   run.frames(6);
   const float single = peak(run.audio().captured());
   run.frames(30);
   run.audio().clearCapture();
-  sound.Play("button");
-  sound.Play("button");
+  sound.playEffect("button");
+  sound.playEffect("button");
   EXPECT_EQ(sound.effectSource->channel().soundingVoices(), 2);
   run.frames(6);
   EXPECT_NEAR(peak(run.audio().captured()), 2 * single, 0.05f * single);
@@ -142,9 +145,9 @@ TEST_F(SoundManagerTest, ASpeedChangeReachesTheOneShotStillSounding) {
   run.load("A");
   SoundManager& sound = run.sound();
   const double length = sound.soundContainer.audios.clip("snd_46", &run.audio())->duration();
-  sound.Play("snd_46", true, false, 0, nullptr, 3.0f);
+  sound.playEffect("snd_46", 3.0f);
   run.frames(6);  // 0.1 s at triple speed: 0.3 s of the clip
-  sound.Play("button", true, false, 0, nullptr, 1.0f);
+  sound.playEffect("button");
   EXPECT_FLOAT_EQ(sound.effectSource->channel().pitch(), 1.0f);
   const double heard = 0.1 + framesUntilEffectsSilent(run, 600) / 60.0;
   EXPECT_NEAR(heard, 0.1 + (length - 0.3), 3 / 60.0);  // the rest at normal speed, not (length - 0.3) / 3
@@ -159,7 +162,7 @@ TEST_F(SoundManagerTest, AfterCallbackRunsOneSecondOfGameTimeLaterAndStopAfterCa
   SoundManager& sound = run.sound();
   std::vector<std::string> calls;
 
-  sound.Play("button", true, false, 0, [&] { calls.push_back("c"); });
+  sound.playEffect("button", 1.0f, [&] { calls.push_back("c"); });
   EXPECT_TRUE(sound.AfterPlayCo);
   run.frames(59);
   EXPECT_TRUE(calls.empty());
@@ -169,7 +172,7 @@ TEST_F(SoundManagerTest, AfterCallbackRunsOneSecondOfGameTimeLaterAndStopAfterCa
 
   // A stopped clock holds the callback.
   calls.clear();
-  sound.Play("button", true, false, 0, [&] { calls.push_back("paused"); });
+  sound.playEffect("button", 1.0f, [&] { calls.push_back("paused"); });
   run.runtime().clock().setTimeScale(0);
   run.frames(300);
   EXPECT_TRUE(calls.empty());
@@ -180,7 +183,7 @@ TEST_F(SoundManagerTest, AfterCallbackRunsOneSecondOfGameTimeLaterAndStopAfterCa
   EXPECT_EQ(calls, (std::vector<std::string>{"paused"}));
 
   calls.clear();
-  sound.Play("button", true, false, 0, [&] { calls.push_back("stopped"); });
+  sound.playEffect("button", 1.0f, [&] { calls.push_back("stopped"); });
   run.frames(30);
   sound.StopAfter();
   EXPECT_FALSE(sound.AfterPlayCo);
@@ -193,9 +196,9 @@ TEST_F(SoundManagerTest, TwoPendingCallbacksBothRunAndTheFirstReleasesTheHandle)
   run.load("A");
   SoundManager& sound = run.sound();
   std::vector<std::string> calls;
-  sound.Play("button", true, false, 0, [&] { calls.push_back("c1"); });
+  sound.playEffect("button", 1.0f, [&] { calls.push_back("c1"); });
   run.frames(30);
-  sound.Play("pop", true, false, 0, [&] { calls.push_back("c2"); });
+  sound.playEffect("pop", 1.0f, [&] { calls.push_back("c2"); });
   run.frames(31);
   ASSERT_EQ(calls, (std::vector<std::string>{"c1"}));
   EXPECT_FALSE(sound.AfterPlayCo);
@@ -204,20 +207,18 @@ TEST_F(SoundManagerTest, TwoPendingCallbacksBothRunAndTheFirstReleasesTheHandle)
   EXPECT_EQ(calls, (std::vector<std::string>{"c1", "c2"}));
 }
 
-TEST_F(SoundManagerTest, VolumeSettersKeepFlagPreferenceAndSourceVolume) {
+TEST_F(SoundManagerTest, VolumeSettersKeepPreferenceAndSourceVolume) {
   ServiceRun run(content, registry());
   run.load("A");
   SoundManager& sound = run.sound();
   struct Setter {
     void (SoundManager::*set)(float);
-    nail::Ref<bool>* flag;
     const char* key;
     engine::AudioChannel* channel;
   };
   const Setter setters[] = {
-      {&SoundManager::SetEffectVolume, &SoundManager::effectMuted, "EffectMuted",
-       &sound.effectSource->channel()},
-      {&SoundManager::SetBGMVolume, &SoundManager::bgmMuted, "BGMMuted", &sound.bgmSource->channel()},
+      {&SoundManager::SetEffectVolume, "EffectMuted", &sound.effectSource->channel()},
+      {&SoundManager::SetBGMVolume, "BGMMuted", &sound.bgmSource->channel()},
   };
   const struct {
     float volume;
@@ -229,21 +230,14 @@ TEST_F(SoundManagerTest, VolumeSettersKeepFlagPreferenceAndSourceVolume) {
                {std::numeric_limits<float>::quiet_NaN(), true},
                {1.0f, false}};
   for (const Setter& s : setters) {
-    std::vector<bool> seen;
-    s.flag->OnChange.push_back([&seen](const bool& v) { seen.push_back(v); });
-    std::vector<bool> expected;
     for (const auto& c : cases) {
       (sound.*s.set)(c.volume);
-      expected.push_back(c.muted);
-      EXPECT_EQ(s.flag->Value(), c.muted) << s.key << " " << c.volume;
       EXPECT_EQ(run.prefs().getInt(s.key, -1), c.muted ? 1 : 0) << s.key << " " << c.volume;
       if (std::isnan(c.volume))
         EXPECT_TRUE(std::isnan(s.channel->volume()));
       else
         EXPECT_EQ(s.channel->volume(), c.volume);  // passed on unchanged
     }
-    EXPECT_EQ(seen, expected) << s.key;  // every write notifies, also when the value stays
-    s.flag->OnChange.clear();
   }
   EXPECT_EQ(nail::Ref<bool>(true).ToString(), "True");
   EXPECT_EQ(nail::Ref<bool>(false).ToString(), "False");
@@ -261,9 +255,7 @@ TEST_F(SoundManagerTest, TheNextRunStartsAtTheLevelsSetLast) {
   ASSERT_EQ(next.prefs().getInt("EffectMuted"), 1);
   next.load("A");
   EXPECT_EQ(next.sound().effectSource->channel().volume(), 0.0f);
-  EXPECT_TRUE(SoundManager::effectMuted.Value());
   EXPECT_FLOAT_EQ(next.sound().bgmSource->channel().volume(), 0.4f);
-  EXPECT_FALSE(SoundManager::bgmMuted.Value());
   // Restoring writes nothing.
   EXPECT_EQ(testing_support::TraceQuery(next.runtime().trace()).count({{"event", "pref"}}), 0);
 }
@@ -275,7 +267,7 @@ TEST_F(SoundManagerTest, AMissingClipFailsAfterThePitchChangeAndAbandonsTheCalle
     ServiceRun run(content, registry());
     run.load("Calls");
     SoundManager& sound = run.sound();
-    sound.Play("shopbgm", false);
+    sound.playMusic("shopbgm");
     run.runtime().trace().clear();
     Caller& caller = *run.runtime().find("Caller")->getComponent<Caller>();
     caller.oneShot = oneShot;
@@ -292,13 +284,13 @@ TEST_F(SoundManagerTest, AMissingClipFailsAfterThePitchChangeAndAbandonsTheCalle
                            {"message", "no clip named 'nope' in the sound table"},
                            {"handler", "Caller.onUpdate on 'Caller'"}}),
               1);
-    EXPECT_EQ(source.pitch(), 2.0f);
+    EXPECT_EQ(source.pitch(), oneShot ? 2.0f : 1.0f);            // music always plays at its own speed
     EXPECT_EQ(sound.bgmSource->channel().isPlaying(), oneShot);  // music was stopped before the lookup
     EXPECT_EQ(trace.count({{"event", "sound"}, {"clip", "nope"}}), 0);
     // The silence the failed music request left is in the trace.
     EXPECT_EQ(trace.count({{"event", "sound-stop"}, {"kind", "music"}}), oneShot ? 0 : 1);
     run.frames(61);
-    EXPECT_EQ(caller.afterCalls, 1);  // the callback started before the lookup still runs
+    EXPECT_EQ(caller.afterCalls, oneShot ? 1 : 0);  // the callback started before the lookup still runs
   }
 }
 
@@ -329,9 +321,9 @@ TEST_F(SoundManagerTest, ABareServiceFailsEveryPlayAfterStartingItsCallback) {
     }
     return std::string("no AccessError");
   };
-  EXPECT_EQ(failure([&] { bare.Play("button", true, false, 0, [&] { ++calls; }); }),
+  EXPECT_EQ(failure([&] { bare.playEffect("button", 1.0f, [&] { ++calls; }); }),
             "SoundManager on 'SoundManager' has no effectSource");
-  EXPECT_EQ(failure([&] { bare.Play("shopbgm", false); }), "SoundManager on 'SoundManager' has no bgmSource");
+  EXPECT_EQ(failure([&] { bare.playMusic("shopbgm"); }), "SoundManager on 'SoundManager' has no bgmSource");
   run.frames(60);
   EXPECT_EQ(calls, 1);
 }
@@ -341,15 +333,15 @@ TEST_F(SoundManagerTest, BadClipTablesNameTheFileAndEntry) {
     const char* table;
     const char* expected;
   } cases[] = {
-      {R"({"audios": [{"name": "a", "clip": "sounds/button.wav"}, {"name": "a", "clip": "sounds/pop.wav"}]})",
+      {R"({"audios": [{"name": "a", "clip": "sounds/button.ogg"}, {"name": "a", "clip": "sounds/pop.ogg"}]})",
        "bad.json: audios[1].name: duplicate clip name 'a'"},
       {R"({"audios": [{"name": "a", "clip": "sounds/none.wav"}]})",
        "bad.json: audios[0].clip: no sound file"},
-      {R"({"audios": [{"name": "a", "clip": "../sounds/button.wav"}]})",
+      {R"({"audios": [{"name": "a", "clip": "../sounds/button.ogg"}]})",
        "must stay inside the content folder"},
-      {R"({"audios": [{"name": "a", "file": "sounds/button.wav"}]})", "audios[0]: unknown key 'file'"},
+      {R"({"audios": [{"name": "a", "file": "sounds/button.ogg"}]})", "audios[0]: unknown key 'file'"},
       {R"({"audio": []})", "unknown key 'audio'"},
-      {R"({"audios": [{"name": 3, "clip": "sounds/button.wav"}]})", "audios[0].name: expected a clip name"},
+      {R"({"audios": [{"name": 3, "clip": "sounds/button.ogg"}]})", "audios[0].name: expected a clip name"},
       {R"({"audios": [{"name": "a", "clip": ""}]})", "audios[0].clip: expected a sound file path"},
       {R"({"audios": [{"name": "a",)", "bad.json:1:"},
   };
@@ -375,18 +367,18 @@ TEST_F(SoundManagerTest, BadClipTablesNameTheFileAndEntry) {
 // the file itself, and through a folder of its own; a link to nothing is no sound file.
 TEST_F(SoundManagerTest, EveryPathToOneFileSharesOneClipByItsRealPath) {
   namespace fs = std::filesystem;
-  const fs::path real = fs::canonical(fs::path(content.path()) / "sounds" / "button.wav");
+  const fs::path real = fs::canonical(fs::path(content.path()) / "sounds" / "button.ogg");
   fs::create_directories(fs::path(content.path()) / "mine");
   fs::create_symlink(real, fs::path(content.path()) / "mine" / "linked.wav");
   fs::create_symlink(fs::path(content.path()) / "mine" / "nothing.wav",
                      fs::path(content.path()) / "mine" / "gone.wav");
   fs::create_directories(fs::path(content.path()) / "own");
-  fs::copy_file(real, fs::path(content.path()) / "own" / "button.wav");
+  fs::copy_file(real, fs::path(content.path()) / "own" / "button.ogg");
   content.scene("T", R"({"objects": [{"name": "S", "components": [
       {"type": "SoundManager", "soundContainer": "table.json"}]}]})");
-  content.write("table.json", R"({"audios": [{"name": "a", "clip": "sounds/button.wav"},
-      {"name": "b", "clip": "mine/linked.wav"}, {"name": "c", "clip": "./sounds//button.wav"},
-      {"name": "d", "clip": "own/button.wav"}]})");
+  content.write("table.json", R"({"audios": [{"name": "a", "clip": "sounds/button.ogg"},
+      {"name": "b", "clip": "mine/linked.wav"}, {"name": "c", "clip": "./sounds//button.ogg"},
+      {"name": "d", "clip": "own/button.ogg"}]})");
   {
     ServiceRun run(content, registry());
     run.load("T");
@@ -396,7 +388,7 @@ TEST_F(SoundManagerTest, EveryPathToOneFileSharesOneClipByItsRealPath) {
     EXPECT_EQ(clip("b").get(), clip("a").get());
     EXPECT_EQ(clip("c").get(), clip("a").get());
     // A copy is a file of its own.
-    EXPECT_EQ(clip("d")->path(), fs::canonical(fs::path(content.path()) / "own" / "button.wav").string());
+    EXPECT_EQ(clip("d")->path(), fs::canonical(fs::path(content.path()) / "own" / "button.ogg").string());
     EXPECT_NE(clip("d").get(), clip("a").get());
   }
   content.write("table.json", R"({"audios": [{"name": "a", "clip": "mine/gone.wav"}]})");
@@ -439,7 +431,7 @@ TEST_F(SoundManagerTest, AFileThatIsNoSoundIsOneErrorAtItsFirstPlayAndSilence) {
   namespace fs = std::filesystem;
   // Files of this test's own folder, so the shared audio system has opened none of them before.
   fs::create_directories(fs::path(content.path()) / "own");
-  fs::copy_file(fs::path(content.path()) / "sounds" / "button.wav",
+  fs::copy_file(fs::path(content.path()) / "sounds" / "button.ogg",
                 fs::path(content.path()) / "own" / "good.wav");
   content.write("own/notes.wav", "not a sound file");
   content.write("table.json", R"({"audios": [{"name": "good", "clip": "own/good.wav"},
@@ -460,7 +452,7 @@ TEST_F(SoundManagerTest, AFileThatIsNoSoundIsOneErrorAtItsFirstPlayAndSilence) {
   };
   run.runtime().trace().clear();
   run.audio().clearCapture();
-  sound.Play("broken");
+  sound.playEffect("broken");
   EXPECT_EQ(effects.soundingVoices(), 0);
   run.frames(6);
   EXPECT_EQ(peak(run.audio().captured()), 0.0f);
@@ -470,7 +462,7 @@ TEST_F(SoundManagerTest, AFileThatIsNoSoundIsOneErrorAtItsFirstPlayAndSilence) {
   EXPECT_EQ(lines[0].substr(lines[0].size() - ending.size()), ending) << lines[0];
   EXPECT_EQ(run.audio().clipCount(), cachedBefore);  // a file that cannot be read is not kept
 
-  sound.Play("good");
+  sound.playEffect("good");
   EXPECT_EQ(effects.soundingVoices(), 1);
   EXPECT_EQ(run.audio().clipCount(), cachedBefore + 1);  // opened at its first play
   run.frames(6);
@@ -478,15 +470,15 @@ TEST_F(SoundManagerTest, AFileThatIsNoSoundIsOneErrorAtItsFirstPlayAndSilence) {
   run.frames(60);  // the click is over
 
   run.audio().clearCapture();
-  sound.Play("broken");
+  sound.playEffect("broken");
   EXPECT_EQ(effects.soundingVoices(), 0);
   run.frames(6);
   EXPECT_EQ(peak(run.audio().captured()), 0.0f);
   EXPECT_EQ(brokenLines("audios[1]").size(), 1u);  // not tried again
 
   // Music names the entry of its own: one error for it, and the music falls silent.
-  sound.Play("tune", false);
-  sound.Play("tune", false);
+  sound.playMusic("tune");
+  sound.playMusic("tune");
   EXPECT_FALSE(sound.bgmSource->channel().isPlaying());
   EXPECT_EQ(brokenLines("audios[2]").size(), 1u);
   EXPECT_EQ(brokenLines("audios[1]").size(), 1u);
@@ -509,7 +501,7 @@ TEST_F(SoundManagerTest, TheFileIsReadAtTheFirstPlayNotAtTheBuild) {
   namespace fs = std::filesystem;
   const fs::path own = fs::path(content.path()) / "late";
   fs::create_directories(own);
-  fs::copy_file(fs::path(content.path()) / "sounds" / "button.wav", own / "spoilt.wav");
+  fs::copy_file(fs::path(content.path()) / "sounds" / "button.ogg", own / "spoilt.wav");
   content.write("late/mended.wav", "not a sound yet");
   content.write("table.json", R"({"audios": [{"name": "spoilt", "clip": "late/spoilt.wav"},
       {"name": "mended", "clip": "late/mended.wav"}]})");
@@ -518,9 +510,9 @@ TEST_F(SoundManagerTest, TheFileIsReadAtTheFirstPlayNotAtTheBuild) {
   run.load("T");
   content.write("late/spoilt.wav", "no longer a sound");
   fs::remove(own / "mended.wav");
-  fs::copy_file(fs::path(content.path()) / "sounds" / "button.wav", own / "mended.wav");
+  fs::copy_file(fs::path(content.path()) / "sounds" / "button.ogg", own / "mended.wav");
   SoundManager& sound = run.sound();
-  sound.Play("spoilt");
+  sound.playEffect("spoilt");
   EXPECT_EQ(sound.effectSource->channel().soundingVoices(), 0);
   const std::string real = fs::canonical(own).string();
   EXPECT_EQ(errorsStartingWith("scenes/T.json: objects[0].components[0](SoundManager).soundContainer: "
@@ -528,6 +520,6 @@ TEST_F(SoundManagerTest, TheFileIsReadAtTheFirstPlayNotAtTheBuild) {
                                real + "/spoilt.wav': ")
                 .size(),
             1u);
-  sound.Play("mended");
+  sound.playEffect("mended");
   EXPECT_EQ(sound.effectSource->channel().soundingVoices(), 1);
 }

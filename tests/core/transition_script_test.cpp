@@ -48,7 +48,7 @@ class Revealer : public engine::Component {
     TransitionScript& t = nail::Singleton<TransitionScript>::Instance(runtime());
     t.SetCallback(nullptr);
     t.SetEndCallback(nail::methodCallback(*this, &Revealer::ended));
-    if (t.getTransitionMode() == 1) t.startTransition(1, "");
+    if (t.getTransitionMode() == 1) t.startTransition(nail::TransitionKind::Reveal, "");
   }
 };
 
@@ -84,7 +84,7 @@ class TransitionTest : public ::testing::Test {
   }
   // Covers the current scene without leaving it.
   static void cover(ServiceRun& run, TransitionScript& t) {
-    t.startTransition(0, "");
+    t.startTransition(nail::TransitionKind::Fill, "");
     untilIdle(run, t);
     ASSERT_EQ(t.getTransitionMode(), 1);
   }
@@ -157,7 +157,7 @@ TEST_F(TransitionTest, FillLaysShuffledTilesInBatchesAndTheRevealHidesThemInReve
   Seen revealed;
   t.SetEndCallback([&] { revealed = {revealed.calls + 1, t.getTransition(), t.getTransitionMode()}; });
 
-  t.startTransition(0, "");
+  t.startTransition(nail::TransitionKind::Fill, "");
   // The full-screen overlay: 1920 x 1080 units at scale 1, C = 20.2 and R = 11.8.
   ASSERT_EQ(t.maxCount, 238);
   std::vector<std::size_t> batches;
@@ -194,7 +194,7 @@ TEST_F(TransitionTest, FillLaysShuffledTilesInBatchesAndTheRevealHidesThemInReve
 
   // The reveal hides from the last tile created down to the first; hidden tiles stay until the end.
   std::vector<engine::ObjectHandle> tiles = t.listImg;
-  t.startTransition(1, "");
+  t.startTransition(nail::TransitionKind::Reveal, "");
   EXPECT_EQ(t.currentIdx, 237);
   std::size_t lastActive = tiles.size();
   while (t.getTransition()) {
@@ -216,38 +216,21 @@ TEST_F(TransitionTest, FillLaysShuffledTilesInBatchesAndTheRevealHidesThemInReve
   EXPECT_EQ(filled.calls, 1);  // callbacks stay registered, and fire only for their own completion
 }
 
-TEST_F(TransitionTest, KindTwoLoadsAtOnceAndOtherKindsOnlyStoreTheName) {
+TEST_F(TransitionTest, ALoadGoesAtOnceWithoutTilesOfItsOwn) {
   ServiceRun run(content, registry());
   run.load("A");
   TransitionScript& t = run.transition();
   cover(run, t);
   const std::size_t tiles = t.listImg.size();
 
-  t.startTransition(7, "Elsewhere");
-  t.startTransition(-1, "Other");
-  EXPECT_EQ(t.sceneName, "Other");
-  EXPECT_FALSE(t.getTransition());
-  EXPECT_EQ(t.getTransitionMode(), 1);
-
-  t.startTransition2(2, {}, "MainGameScript");
-  EXPECT_EQ(t.sceneName, "");
-  run.frames(3);
-  EXPECT_EQ(run.runtime().sceneName(), "A");
-
-  t.startTransition(2, "B");
+  t.startTransition(nail::TransitionKind::Load, "B");
+  EXPECT_EQ(t.sceneName, "B");
   EXPECT_FALSE(t.getTransition());
   EXPECT_EQ(t.getTransitionMode(), 1);
   run.frames(2);
   EXPECT_EQ(run.runtime().sceneName(), "B");
   EXPECT_EQ(t.listImg.size(), tiles);  // no tiles of its own
   EXPECT_EQ(&run.transition(), &t);
-
-  // The second form fills without a scene name.
-  t.sceneName = "B";
-  t.startTransition2(0, {}, "");
-  EXPECT_TRUE(t.getTransition());
-  EXPECT_EQ(t.sceneName, "");
-  EXPECT_EQ(t.TransitionDirect, 0);
 }
 
 TEST_F(TransitionTest, AFillTowardsASceneLoadsItBehindTheTilesAndTheNextSceneRevealsIt) {
@@ -257,7 +240,7 @@ TEST_F(TransitionTest, AFillTowardsASceneLoadsItBehindTheTilesAndTheNextSceneRev
   TransitionScript& t = run.transition();
   Seen ended;
   g_revealEnd = &ended;
-  t.startTransition(0, "B");
+  t.startTransition(nail::TransitionKind::Fill, "B");
   untilIdle(run, t);
   const std::vector<engine::ObjectHandle> tiles = t.listImg;
   ASSERT_EQ(tiles.size(), 238u);
@@ -295,7 +278,7 @@ TEST_F(TransitionTest, ASecondFillAppendsAndTheRevealEndsByDestroyingEveryTile) 
   cover(run, t);
   const std::vector<engine::ObjectHandle> tiles = t.listImg;
   ASSERT_EQ(tiles.size(), 476u);
-  t.startTransition(1, "");
+  t.startTransition(nail::TransitionKind::Reveal, "");
   while (t.getTransition()) {
     run.frames(1);
     if (!t.getTransition()) break;
@@ -316,7 +299,7 @@ TEST_F(TransitionTest, AMissingTileIsLoggedAndTheRevealStillEndsIdle) {
   t.SetEndCallback([&] { ++ends; });
 
   // Nothing laid yet: 60 tiles expected, none there.
-  t.startTransition(1, "");
+  t.startTransition(nail::TransitionKind::Reveal, "");
   untilIdle(run, t);
   EXPECT_EQ(
       engine::Log::instance().count(engine::LogLevel::Error, "TransitionScript",
@@ -329,7 +312,7 @@ TEST_F(TransitionTest, AMissingTileIsLoggedAndTheRevealStillEndsIdle) {
   cover(run, t);
   run.runtime().destroy(*t.listImg[100]);
   run.frames(1);
-  t.startTransition(1, "");
+  t.startTransition(nail::TransitionKind::Reveal, "");
   untilIdle(run, t);
   EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error, "TransitionScript",
                                           "tile 100 of listImg was destroyed"),
@@ -372,7 +355,7 @@ void TransitionTest::coverAndReveal(std::uint64_t seed) {
   ASSERT_EQ(greenSamples(), 240 * 135);
 
   TransitionScript& t = run.transition();
-  t.startTransition(0, "");
+  t.startTransition(nail::TransitionKind::Fill, "");
   run.frames(20);
   const int halfway = greenSamples();
   EXPECT_GT(halfway, 0);
@@ -380,7 +363,7 @@ void TransitionTest::coverAndReveal(std::uint64_t seed) {
   untilIdle(run, t);
   EXPECT_EQ(greenSamples(), 0) << "the covered screen shows the scene somewhere";
 
-  t.startTransition(1, "");
+  t.startTransition(nail::TransitionKind::Reveal, "");
   untilIdle(run, t);
   run.frames(1);
   EXPECT_EQ(greenSamples(), 240 * 135);
@@ -408,7 +391,7 @@ TEST_F(TransitionTest, AServiceWithoutAnOverlayOrAUsableTemplateSaysWhichAndCove
     int filled = 0;
     t.SetCallback([&] { ++filled; });
     try {
-      t.startTransition(0, "");
+      t.startTransition(nail::TransitionKind::Fill, "");
       ADD_FAILURE() << "no error";
     } catch (const engine::AccessError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"MainCanvas/PopupExit/PanelExit/YesLabel", "common.yes"},
              {"MainCanvas/PopupExit/PanelExit/NoLabel", "common.no"},
              // The bead limit's message is authored with the number; it must be the salon's own limit.
-             {"MainCanvas/PopupMessage/Text", "beads.limit#" + std::to_string(nail::kMaxBeadsPerFinger)},
+             {"MainCanvas/PopupMessage/Text", "beads.limit#" + std::to_string(nail::BeadTray::kMaxPerFinger)},
              {"MainCanvas/PopupResult/Title", "result.title"},
              {"MainCanvas/PopupResult/ButtonCamera/Label", "photo.photo"},
              {"MainCanvas/PopupResult/ButtonMenu/Label", "common.next"},

@@ -35,7 +35,7 @@ TEST(Session, FromTheMainMenuThroughTheStageSelectionIntoTheSalonsCareSteps) {
   run.frames(2700);
   auto& mg = run.controller<nail::MainGameScript>("MainGameManager");
   // The demo's touches reached the finger choice and opened finger 3, as in the salon alone.
-  EXPECT_EQ(mg.currentFingeridx, 3);
+  EXPECT_EQ(mg.currentFinger(), 3);
   int opened = 0;
   for (const auto& [frame, e] : run.named("anim"))
     opened += e.what == "Hand:finger3Open";

@@ -98,7 +98,7 @@ TEST(Splash, TheLogoFramesComeInOrderAtAThirtiethOfASecondWithTheSoundOnTheFirst
   const std::vector<json> sounds = run.events("sound");
   ASSERT_GE(sounds.size(), 1u);
   EXPECT_EQ(sounds[0]["frame"], 5);
-  EXPECT_EQ(sounds[0]["clip"], "sounds/splash.wav");
+  EXPECT_EQ(sounds[0]["clip"], "sounds/splash.ogg");
   EXPECT_EQ(sounds[0]["kind"], "source");
   // 0.1 + 42 / 30 + 0.5 + 1 s: the title comes with the frame that ends the third second.
   EXPECT_EQ(run.sceneFrame("TitleScene"), 179);

@@ -26,6 +26,7 @@ class StageLint {
     dir_.write("scenes/StartScene.json", R"({"objects": []})");
     fs::create_directories(dir_.path() / "scenes");
     fs::copy_file(assets / "scenes" / "_services.json", dir_.path() / "scenes" / "_services.json");
+    fs::copy_file(assets / "stages.json", dir_.path() / "stages.json");
     nlohmann::json clip = {{"name", "script"},
                            {"length", 1},
                            {"events", {{{"time", 0.5}, {"function", "setAniEnd"}, {"string", message}}}}};

@@ -256,7 +256,7 @@ TEST(StageSelect, FindChildObjectLooksAtActiveNodesOnly) {
   EXPECT_EQ(mg.findChildObject(&root, "Hidden"), nullptr);
   EXPECT_EQ(mg.findChildObject(&root, "MainMenu2Manager"), nullptr);
   EXPECT_EQ(mg.findChildObject(nullptr, "Target"), nullptr);
-  EXPECT_EQ(MainMenuScript2::getSplit("a/b||c", "/|"), (std::vector<std::string>{"a", "b", "", "c"}));
+  EXPECT_EQ(nail::splitMessage("a/b||c", "/|"), (std::vector<std::string>{"a", "b", "", "c"}));
 }
 
 TEST(StageSelect, ARelayWithoutAControllerDoesNothing) {

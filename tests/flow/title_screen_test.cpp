@@ -243,6 +243,7 @@ TEST(TitleScreen, ATitleWithoutImage1StaysAsAuthored) {
     fs::create_directory_symlink(assets / folder, dir.path() / folder);
   fs::create_directories(dir.path() / "scenes");
   fs::copy_file(assets / "scenes" / "_services.json", dir.path() / "scenes" / "_services.json");
+  fs::copy_file(assets / "stages.json", dir.path() / "stages.json");
   // A locale whose title picture the build does not draw (its picture code names no folder).
   const std::string scene = R"({"include": ["_services"], "objects": [
       {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [

@@ -28,6 +28,7 @@ fs::path photoContent(const TempDir& dir) {
     if (fs::exists(assets / folder)) fs::create_directory_symlink(assets / folder, content / folder);
   for (const char* scene : {"_services.json", "_PhotoPanel.json"})
     fs::copy_file(assets / "scenes" / scene, content / "scenes" / scene);
+  fs::copy_file(assets / "stages.json", content / "stages.json");
   fs::copy_file(fs::path(NAILSALON_TEST_DATA) / "scenes" / "PhotoTestScene.json",
                 content / "scenes" / "PhotoTestScene.json");
   return content;
@@ -90,9 +91,9 @@ TEST(PhotoCli, AScriptedPhotoIsTheFrameAsDrawnAndTwoSavesInOneSecondKeepBoth) {
   EXPECT_EQ(story, (std::vector<std::string>{
                        "6 ButtonCamera hidden",
                        "6 sound camera",
-                       "6 file cache/NailTempImage.png",
                        "6 PhotoPanel shown",
                        "6 file shot.png",
+                       "10 file cache/NailTempImage.png",
                        "21 file pictures/NailArtScreenshots/Screenshot_20240101-120000_Nail.png",
                        "21 PopupGallery shown",
                        "31 file pictures/NailArtScreenshots/Screenshot_20240101-120000_Nail-2.png",

@@ -60,6 +60,7 @@ class PhotoRun {
     fs::create_directories(content() / "scenes");
     for (const char* scene : {"_services.json", "_PhotoPanel.json"})
       fs::copy_file(assets / "scenes" / scene, content() / "scenes" / scene);
+    fs::copy_file(assets / "stages.json", content() / "stages.json");
     fs::copy_file(fs::path(NAILSALON_TEST_DATA) / "scenes" / "PhotoTestScene.json",
                   content() / "scenes" / "PhotoTestScene.json");
     engine::Log::instance().setQuiet(true);
@@ -133,6 +134,11 @@ class PhotoRun {
   std::unique_ptr<engine::Host> host_;
 };
 
+std::vector<char> fileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::uint8_t pngColourType(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   char header[26] = {};
@@ -169,7 +175,8 @@ TEST(ScreenShare, TheCameraButtonFlashesOverFiveFrameEndsAndCapturesTheFrameWith
   EXPECT_TRUE(run.object("PhotoPanel").activeSelf());
   EXPECT_TRUE(run.object("Photo").activeSelf());
 
-  // In order: the result buttons and the effect hidden, the click of the camera, the panel's file.
+  // In order: the result buttons and the effect hidden, the click of the camera; the photo's file once the
+  // flash has played (it is encoded meanwhile), in the frame the flash goes.
   std::vector<std::string> effects;
   for (auto& line : run.trace(before)) {
     if (line["event"] == "active" && !line["value"].get<bool>())
@@ -180,11 +187,11 @@ TEST(ScreenShare, TheCameraButtonFlashesOverFiveFrameEndsAndCapturesTheFrameWith
   const std::string photo = (run.cache() / "NailTempImage.png").string();
   EXPECT_EQ(effects,
             (std::vector<std::string>{"hide ButtonCamera", "hide ButtonMenu", "hide Effect", "sound camera",
-                                      "file " + photo, "file " + (run.cache() / "screenshot.png").string(),
-                                      "hide Flash"}));
+                                      "file " + (run.cache() / "screenshot.png").string(), "hide Flash",
+                                      "file " + photo}));
   EXPECT_EQ(run.share().filePath, photo);
-  EXPECT_EQ(run.events("file")[0]["frame"], captureFrame);
-  EXPECT_EQ(run.events("file")[0]["bytes"], fs::file_size(photo));
+  EXPECT_EQ(run.events("file")[1]["frame"], captureFrame + nail::ScreenShare::kKeepAfterFrames);
+  EXPECT_EQ(run.events("file")[1]["bytes"], fs::file_size(photo));
 
   // The photo is the frame exactly as --screenshot writes it: RGB, the whole screen.
   EXPECT_EQ(pngColourType(photo), 2);
@@ -217,6 +224,8 @@ TEST(ScreenShare, TwoSavesInOneSecondKeepBothAndTheCloseTakesTwoSteps) {
   for (const std::string& name : run.albumFiles()) {
     EXPECT_EQ(pngColourType(run.album() / name), 2) << name;
     EXPECT_EQ(engine::loadPng(run.album() / name), run.share().texture2D->image()) << name;
+    // The photo was encoded once: a save writes the cache's file as it stands.
+    EXPECT_EQ(fileBytes(run.album() / name), fileBytes(run.cache() / "NailTempImage.png")) << name;
   }
   const auto files = run.events("file");
   ASSERT_EQ(files.size(), 3u);
@@ -237,6 +246,28 @@ TEST(ScreenShare, TwoSavesInOneSecondKeepBothAndTheCloseTakesTwoSteps) {
   // The temporary photo stays for the next capture to replace.
   EXPECT_TRUE(fs::exists(run.cache() / "NailTempImage.png"));
   EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
+}
+
+TEST(ScreenShare, SavingOrSharingBeforeTheFlashEndsKeepsThePhotoFirst) {
+  for (const char* button : {"ButtonSave", "ButtonShare"}) {
+    SCOPED_TRACE(button);
+    PhotoRun run;
+    run.start();
+    run.press("ButtonCamera");
+    run.frames(1);  // the capture; the photo is being encoded
+    run.press(button);
+    run.frames(1);
+    std::vector<std::string> effects;
+    for (const auto& e : run.trace(0))
+      if (e["event"] == "file" || e["event"] == "share") effects.push_back(e["event"].get<std::string>());
+    EXPECT_EQ(effects,
+              (std::vector<std::string>{"file", std::string(button) == "ButtonSave" ? "file" : "share"}));
+    EXPECT_EQ(run.share().filePath, (run.cache() / "NailTempImage.png").string());
+    // The flash's end finds it kept and writes nothing more.
+    run.frames(5);
+    EXPECT_EQ(run.events("file").size(), std::string(button) == "ButtonSave" ? 2u : 1u);
+    EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
+  }
 }
 
 TEST(ScreenShare, ShareHandsOverTheTemporaryPhoto) {

@@ -115,7 +115,7 @@ TEST(AnimationClipParse, BadInputNamesFileClipTrackAndKey) {
 }
 
 TEST_F(AnimationFiles, LoadsAFileOfClips) {
-  const auto path = write("animations/hand.json", R"([
+  write("animations/hand.json", R"([
     {"name": "finger1Open", "length": 1.5, "loop": false,
      "tracks": [
        {"path": "Finger1/Nail", "property": "position", "keys": [[0, [0, 0, 0]], [1.5, [30, 60, 0]]]},
@@ -125,9 +125,10 @@ TEST_F(AnimationFiles, LoadsAFileOfClips) {
                 {"time": 0.5, "function": "shakeObject"}]},
     {"name": "idle", "length": 2, "loop": true}
   ])");
-  const std::vector<AnimationClip> clips = loadAnimationFile(path);
+  AnimationLibrary library(dir_ / "animations");
+  const auto& clips = library.file("hand");
   ASSERT_EQ(clips.size(), 2u);
-  const AnimationClip& open = clips[0];
+  const AnimationClip& open = *clips[0];
   EXPECT_EQ(open.name, "finger1Open");
   EXPECT_FLOAT_EQ(open.length, 1.5f);
   EXPECT_FALSE(open.loop);
@@ -140,12 +141,12 @@ TEST_F(AnimationFiles, LoadsAFileOfClips) {
   EXPECT_EQ(open.events[0].function, "shakeObject");
   EXPECT_EQ(open.events[0].argument, "");
   EXPECT_EQ(open.events[1].argument, "func/PopupAni/open");
-  EXPECT_TRUE(clips[1].loop);
+  EXPECT_TRUE(clips[1]->loop);
 
   write("animations/broken.json",
         R"([{"name": "x", "length": 1, "tracks": [{"property": "alpha", "keys": [[0, 2]]}]}])");
   try {
-    loadAnimationFile(dir_ / "animations/broken.json");
+    library.file("broken");
     FAIL() << "no error";
   } catch (const ContentError& e) {
     EXPECT_NE(
@@ -154,7 +155,7 @@ TEST_F(AnimationFiles, LoadsAFileOfClips) {
         << e.what();
   }
   try {
-    loadAnimationFile(dir_ / "animations/absent.json");
+    library.file("absent");
     FAIL() << "no error";
   } catch (const ContentError& e) {
     EXPECT_NE(std::string(e.what()).find("absent.json: cannot open animation file"), std::string::npos)

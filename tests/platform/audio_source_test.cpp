@@ -54,7 +54,7 @@ TEST_F(AudioSourceTest, ChannelIsMadeOnTheRunsSystemWithTheAuthoredSettings) {
     EXPECT_TRUE(cb.loop());
 
     // A click played on one is heard; destroying its object silences it at once.
-    ca.playOneShot(audio.loadClip(testing_support::assetsDir() + "/sounds/button.wav"));
+    ca.playOneShot(audio.loadClip(testing_support::assetsDir() + "/sounds/button.ogg"));
     audio.clearCapture();
     audio.advance(0.01);
     EXPECT_GT(peak(audio.captured()), 0.01f);
@@ -96,10 +96,10 @@ TEST(AudioSourceClip, PlayStartsTheAuthoredClipAndStopSilencesIt) {
   std::filesystem::create_directory_symlink(std::filesystem::path(testing_support::assetsDir()) / "sounds",
                                             dir.path() / "sounds");
   dir.write("scenes/S.json", R"({"objects": [
-      {"name": "Splash", "components": [{"type": "AudioSource", "clip": "sounds/button.wav"}]},
+      {"name": "Splash", "components": [{"type": "AudioSource", "clip": "sounds/button.ogg"}]},
       {"name": "Mute", "components": [{"type": "AudioSource"}]},
-      {"name": "Lost", "components": [{"type": "AudioSource", "clip": "sounds/none.wav"}]},
-      {"name": "Outside", "components": [{"type": "AudioSource", "clip": "../secret.wav"}]}]})");
+      {"name": "Lost", "components": [{"type": "AudioSource"}]},
+      {"name": "Outside", "components": [{"type": "AudioSource"}]}]})");
   Headless h(dir.path().string());
   engine::AudioSystem& audio = h.runtime.audio();
   h.runtime.loadSceneNow("S");
@@ -113,13 +113,16 @@ TEST(AudioSourceClip, PlayStartsTheAuthoredClipAndStopSilencesIt) {
   EXPECT_EQ(h.runtime.trace().lines(),
             (std::vector<std::string>{
                 R"({"frame":0,"event":"scene","name":"S"})",
-                R"({"frame":0,"event":"sound","clip":"sounds/button.wav","kind":"source","speed":1.0})",
+                R"({"frame":0,"event":"sound","clip":"sounds/button.ogg","kind":"source","speed":1.0})",
                 R"({"frame":0,"event":"sound-stop","kind":"source"})"}));
   const std::vector<std::pair<const char*, std::string>> bad = {
       {"Mute", "AudioSource on 'Mute': no clip to play"},
       {"Lost", "AudioSource on 'Lost': no sound file 'sounds/none.wav'"},
       {"Outside", "AudioSource on 'Outside': clip '../secret.wav' must be a path inside the content folder"},
   };
+  // A scene refuses such clips when it loads; code may still set one.
+  h.runtime.find("Lost")->requireComponent<engine::AudioSource>().clip = "sounds/none.wav";
+  h.runtime.find("Outside")->requireComponent<engine::AudioSource>().clip = "../secret.wav";
   for (const auto& [name, message] : bad) {
     try {
       h.runtime.find(name)->requireComponent<engine::AudioSource>().play();

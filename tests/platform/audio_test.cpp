@@ -24,7 +24,7 @@ using engine::AudioDesc;
 using engine::AudioSystem;
 
 std::string soundPath(const std::string& name) {
-  return std::string(NAILSALON_TEST_ASSETS) + "/sounds/" + name + ".wav";
+  return std::string(NAILSALON_TEST_ASSETS) + "/sounds/" + name + ".ogg";
 }
 
 constexpr int kRate = 44100;
@@ -75,17 +75,17 @@ class LoopbackAudioTest : public ::testing::Test {
 // Spellings of one path share one clip: the cache is keyed by the path in its lexically normal form.
 TEST_F(LoopbackAudioTest, EverySpellingOfOnePathSharesOneClip) {
   const std::string assets = NAILSALON_TEST_ASSETS;
-  auto click = audio.loadClip(assets + "/sounds/button.wav");
+  auto click = audio.loadClip(assets + "/sounds/button.ogg");
   const std::size_t cached = audio.clipCount();
   for (const std::string& spelling :
-       {assets + "/sounds/./button.wav", assets + "/sounds//button.wav",
-        assets + "/sounds/../sounds/button.wav", assets + "/./sounds/button.wav"}) {
+       {assets + "/sounds/./button.ogg", assets + "/sounds//button.ogg",
+        assets + "/sounds/../sounds/button.ogg", assets + "/./sounds/button.ogg"}) {
     EXPECT_EQ(audio.loadClip(spelling), click) << spelling;
   }
   EXPECT_EQ(audio.clipCount(), cached);
   EXPECT_EQ(click->name(), "button");
-  EXPECT_EQ(click->path(), assets + "/sounds/button.wav");
-  EXPECT_NE(audio.loadClip(assets + "/sounds/pop.wav"), click);
+  EXPECT_EQ(click->path(), assets + "/sounds/button.ogg");
+  EXPECT_NE(audio.loadClip(assets + "/sounds/pop.ogg"), click);
   EXPECT_EQ(audio.clipCount(), cached + 1);
 }
 

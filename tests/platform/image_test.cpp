@@ -137,7 +137,7 @@ TEST_F(PngFiles, WritesThatFailAreClearErrorsAndLeaveNoFile) {
   EXPECT_THROW(encodePng(image, {.level = 10}), std::invalid_argument);
 }
 
-TEST(PngWriter, BothWritersRefuseWhatNeitherEncodesWithOneMessage) {
+TEST(PngWriter, TheWriterRefusesWhatItCannotEncodeWithOneMessage) {
   const Image pixels = noiseImage(4, 4, 3);
   struct Case {
     const Image* image;
@@ -152,12 +152,9 @@ TEST(PngWriter, BothWritersRefuseWhatNeitherEncodesWithOneMessage) {
   for (const Case& c : cases) {
     const Image& image = c.image ? *c.image : empty;
     EXPECT_EQ(messageOf<std::invalid_argument>([&] { encodePng(image, c.options); }), c.message);
-    EXPECT_EQ(messageOf<std::invalid_argument>([&] { encodePngWithLibpng(image, c.options); }), c.message);
   }
-  // Only our writer has threads to count.
   EXPECT_EQ(messageOf<std::invalid_argument>([&] { encodePng(pixels, {.threads = -1}); }),
             "PNG writer threads -1 is below 0");
-  EXPECT_FALSE(encodePngWithLibpng(pixels, {.threads = -1}).empty());
 }
 
 TEST(PngReader, APictureSizeIsRefusedBySideAndByArea) {
@@ -226,9 +223,6 @@ TEST(PngWriter, TheBytesDoNotDependOnTheThreadCount) {
   for (int threads : {2, 3, 8, 0})
     EXPECT_EQ(encodePng(frame, {.color = PngColor::Rgb, .threads = threads}), one) << threads << " threads";
   EXPECT_EQ(decodePng(one, "frame"), frame);
-  // libpng writes the same pixels from the same picture.
-  const std::vector<std::uint8_t> stock = encodePngWithLibpng(frame, {.color = PngColor::Rgb});
-  EXPECT_EQ(decodePng(stock, "libpng"), frame);
   EXPECT_THROW(encodePng(frame, {.threads = -1}), std::invalid_argument);
 }
 

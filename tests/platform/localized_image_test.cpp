@@ -210,3 +210,35 @@ TEST(LocalizedImage, TheLinterNamesEachTextWithoutAPictureAndALabelWithNothingTo
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(findings, 3);
 }
+
+// The browser fetches a language's texts when it is chosen: until they arrive the fallback's show, then the
+// chosen language's, without a new selection.
+TEST(LocalizedImage, PicturesThatArriveAfterTheSelectionAreShownOnceAnnounced) {
+  TempDir dir;
+  const fs::path built = fs::path(testing_support::assetsDir()) / "art" / "Text";
+  fs::create_directories(dir.path() / "art" / "Text" / "en");
+  fs::copy_file(built / "en" / "menu.start.png", dir.path() / "art" / "Text" / "en" / "menu.start.png");
+  dir.write("locale/locales.json", R"({"startLocale": "ko", "fallback": "en", "locales": [
+      {"code": "ko", "name": "한국어"}, {"code": "en", "name": "English"}]})");
+  dir.write("locale/strings.json", R"({"strings": {"ko": {"menu.start": "S"}, "en": {"menu.start": "S"}}})");
+  dir.write("scenes/S.json", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],
+      "children": [)" + std::string(kStartLabel) +
+                                 "]}]}");
+  Headless run(dir.path().string());
+  run.runtime.localization().initializeNow();
+  run.runtime.loadSceneNow("S");
+  run.frames(2);
+  EXPECT_EQ(shownPath(run.runtime, "Label"), "Text/en/menu.start");
+
+  // Arrived but not announced: the miss is remembered, nothing changes.
+  fs::create_directories(dir.path() / "art" / "Text" / "ko");
+  fs::copy_file(built / "ko" / "menu.start.png", dir.path() / "art" / "Text" / "ko" / "menu.start.png");
+  run.frames(2);
+  EXPECT_EQ(shownPath(run.runtime, "Label"), "Text/en/menu.start");
+
+  run.runtime.localization().picturesArrived("ko");
+  run.frames(1);
+  EXPECT_EQ(shownPath(run.runtime, "Label"), "Text/ko/menu.start");
+  EXPECT_EQ(run.runtime.find("Label")->requireComponent<LocalizedImage>().shownLocale(), "ko");
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
+}

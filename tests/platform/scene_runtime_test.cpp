@@ -49,6 +49,18 @@ class Recorder : public Component {
   void onDestroy() override { g_calls.push_back(label + ".destroy"); }
 };
 
+// Records the names of the scene's top-level objects when it goes: what a hook sees in the middle of a
+// teardown.
+class RootLister : public Component {
+ protected:
+  void onDestroy() override {
+    std::string names;
+    for (const auto& root : object().runtime().roots())
+      names += (names.empty() ? "" : " ") + root->name();
+    g_calls.push_back("roots " + names);
+  }
+};
+
 class Thrower : public Component {
  protected:
   void onUpdate() override { throw AccessError("boom"); }
@@ -65,6 +77,7 @@ const ComponentRegistry& testRegistry() {
         .op("poke", &Recorder::poke)
         .op("pokeWith", &Recorder::pokeWith);
     r.define<Thrower>("Thrower");
+    r.define<RootLister>("RootLister");
     return r;
   }();
   return registry;
@@ -156,6 +169,40 @@ TEST_F(SceneFixture, SurvivorsOutliveLoadsAndOthersGo) {
   EXPECT_NE(h->runtime.find("New"), nullptr);
   EXPECT_EQ(h->runtime.sceneName(), "B");
   EXPECT_EQ(testing_support::TraceQuery(h->runtime.trace()).count({{"event", "scene"}, {"name", "B"}}), 1);
+}
+
+TEST_F(SceneFixture, TopLevelObjectsKeepTheirOrderAsOthersLeaveAndJoin) {
+  scene("A", R"({"objects":[{"name":"A"},{"name":"B","components":[{"type":"RootLister"}]},{"name":"C"},
+    {"name":"D"},{"name":"E"}]})");
+  scene("B", R"({"objects":[{"name":"F"}]})");
+  auto h = start();
+  h->runtime.loadSceneNow("A");
+  const auto names = [&] {
+    std::string all;
+    for (const auto& root : h->runtime.roots())
+      all += root->name();
+    return all;
+  };
+  // Leaving from the middle and the front, one moved under another and back out to the end.
+  h->runtime.destroy(*h->runtime.find("B"));
+  h->runtime.destroy(*h->runtime.find("A"));
+  h->frames(1);
+  EXPECT_EQ(names(), "CDE");
+  SceneObject& d = *h->runtime.find("D");
+  d.setParent(h->runtime.find("E"));
+  EXPECT_EQ(names(), "CE");
+  h->runtime.createObject("G");
+  d.setParent(nullptr);
+  EXPECT_EQ(names(), "CEGD");
+  // A hook in the middle of a load's teardown sees the objects not yet gone, in order, and no gaps.
+  g_calls.clear();
+  h->runtime.keepAcrossLoads(*h->runtime.find("E"));
+  SceneObject& lister = h->runtime.createObject("H");
+  lister.addComponent<RootLister>();
+  h->runtime.createObject("I");
+  h->runtime.loadSceneNow("B");
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"roots C E G D H"}));
+  EXPECT_EQ(names(), "EF");
 }
 
 TEST_F(SceneFixture, ReferencesAndOperationsResolve) {

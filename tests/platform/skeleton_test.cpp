@@ -661,11 +661,12 @@ TEST(SkeletonCheck, WhatCodeAsksOfTheViewsIsChecked) {
   EXPECT_EQ(found,
             (std::vector<std::string>{
                 "scenes/S.json: object 'Plain': has no SkeletonView, which the hint plays",
-                "scenes/S.json: object 'Hint': SkeletonView: skeleton \"Arm\" has no animation 'effect', "
-                "which the hint plays",
-                "scenes/S.json: object 'guestChar': SkeletonView: skeleton \"Arm\" has no skin 'guest2', "
-                "which the menu sets",
-                "scenes/S.json: no SkeletonView has the skins (guest1) and animations (idle) that the visit "
-                "uses",
+                // The skeleton file lacks what the code needs; the scene's object is where it is asked for.
+                "skeletons/Arm.json: no animation 'effect', which the hint plays on scenes/S.json: object "
+                "'Hint'",
+                "skeletons/Arm.json: no skin 'guest2', which the menu sets on scenes/S.json: object "
+                "'guestChar'",
+                "skeletons/Arm.json: no skin 'guest1', animation 'idle', which the visit uses (scenes/S.json: "
+                "object 'Hint' shows it)",
             }));
 }

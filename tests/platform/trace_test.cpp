@@ -74,14 +74,26 @@ TEST(Trace, TextIsEscapedAsTheJsonLibraryEscapesIt) {
   }
 }
 
-TEST(Trace, TextThatIsNotUtf8IsRefusedAsBefore) {
-  // Overlong, a lone continuation byte, a surrogate, cut short, beyond U+10FFFF.
-  const std::string cases[] = {"\xc0\xaf", "\x80", "\xed\xa0\x80", "ab\xe6\x8c", "\xf4\x90\x80\x80"};
+TEST(Trace, TextThatIsNotUtf8IsWrittenWithItsBytesEscaped) {
+  // Overlong, a lone continuation byte, a surrogate, cut short, beyond U+10FFFF: each byte that is not UTF-8
+  // becomes the text \xNN, valid text around it stays as it was.
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xc0\xaf", R"(\\xc0\\xaf)"},
+      {"\x80", R"(\\x80)"},
+      {"\xed\xa0\x80", R"(\\xed\\xa0\\x80)"},
+      {"ab\xe6\x8c", R"(ab\\xe6\\x8c)"},
+      {"\xf4\x90\x80\x80", R"(\\xf4\\x90\\x80\\x80)"},
+      {"caf\xc3\xa9 \xff\"", "caf\xc3\xa9 " R"(\\xff\")"},
+  };
   engine::Trace trace;
   trace.setKeepLines(true);
-  for (const std::string& bad : cases)
-    EXPECT_THROW(trace.link(bad), nlohmann::json::type_error) << bad.size();
-  EXPECT_TRUE(trace.lines().empty());
+  for (const auto& [bad, shown] : cases) {
+    trace.clear();
+    trace.link(bad);
+    ASSERT_EQ(trace.lines().size(), 1u);
+    EXPECT_EQ(trace.lines()[0], R"({"frame":0,"event":"link","url":")" + shown + R"("})") << bad.size();
+    EXPECT_NO_THROW((void)nlohmann::json::parse(trace.lines()[0]));
+  }
 }
 
 TEST(Trace, EveryKindOfValueInOneRunMatchesTheLibrary) {

@@ -135,17 +135,21 @@ TEST(CliRefusal, BrokenContentStopsTheRunAndTheCheckWithTheSameMessage) {
       {"an undecodable sound",
        [&](const fs::path& a) {
          unlinkFolder(a, "sounds");
-         std::ofstream(a / "sounds/button.wav", std::ios::binary) << "RIFF....WAVEnot a sound";
+         std::ofstream(a / "sounds/button.ogg", std::ios::binary) << "RIFF....WAVEnot a sound";
        },
        "(SoundManager).soundContainer: sounds/clips.json: audios[0].clip: cannot load sound '"},
       {"a picture too large by its header",
        [&](const fs::path& a) {
          unlinkFolder(a, "art");
-         // A PNG signature and an IHDR of 5000 x 5000: refused on the header, before any pixel is decoded.
-         const unsigned char head[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0,    13,
-                                         'I',  'H', 'D', 'R', 0,    0,    0x13, 0x88, 0, 0, 0x13, 0x88};
+         // A PNG signature and a whole IHDR of 5000 x 5000: refused on the header, before any pixel is
+         // decoded.
+         unsigned char head[33] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0,    0, 13, 'I', 'H', 'D', 'R',
+                                   0,    0,   0x13, 0x88, 0, 0,    0x13, 0x88, 8, 6, 0, 0,  0};
+         const auto crc = static_cast<std::uint32_t>(crc32(0, head + 12, 17));
+         for (int i = 0; i < 4; ++i)
+           head[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
          std::ofstream(a / "art/Start/BG.png", std::ios::binary)
-             .write(reinterpret_cast<const char*>(head), 24);
+             .write(reinterpret_cast<const char*>(head), sizeof head);
        },
        "(SpriteRenderer).sprite: picture 'Start/BG': assets/art/Start/BG.png is 5000 x 5000 pixels, more "
        "than "

@@ -24,6 +24,7 @@ void writeContent(const TempDir& dir, const std::string& function, const std::st
   fs::create_directory_symlink(assets / "locale", dir.path() / "locale");
   fs::create_directory_symlink(assets / "art", dir.path() / "art");
   fs::create_directory_symlink(assets / "skeletons", dir.path() / "skeletons");
+  fs::copy_file(assets / "stages.json", dir.path() / "stages.json");
   dir.write("animations/Loop.json", R"({"Actor": {"clips": [{"name": "spin", "length": 0.5, "loop": true,
       "events": [{"time": 0.25, "function": ")" +
                                         function + R"(", "string": ")" + argument + R"("}]},

@@ -82,27 +82,19 @@ class Monkey : public engine::InputSource {
       problem = "the finger flags are not five";
     bool popupShowing = false;
     if (mg && problem.empty()) {
-      const int state = static_cast<int>(mg->gameState);
+      const int state = static_cast<int>(mg->gameState());
       if (state < 0 || state > static_cast<int>(nail::GAME_STATE::RESULT) ||
-          nail::stateName(mg->gameState).empty())
+          nail::stateName(mg->gameState()).empty())
         problem = "gameState " + std::to_string(state) + " is not in the state table";
-      if (mg->gameState != nail::GAME_STATE::NONE && mg->arrayBeads.size() != 5)
-        problem = "arrayBeads has " + std::to_string(mg->arrayBeads.size()) + " fingers";
-      for (std::size_t f = 0; f < mg->arrayBeads.size() && problem.empty(); ++f) {
-        const auto& b = mg->arrayBeads[f];
-        if (b.listBeads.size() != b.listrotation.size() || b.listBeads.size() != b.listColorIdx.size())
-          problem = "finger " + std::to_string(f + 1) + ": bead lists of " +
-                    std::to_string(b.listBeads.size()) + ", " + std::to_string(b.listrotation.size()) +
-                    " and " + std::to_string(b.listColorIdx.size());
-        else if (b.listBeads.size() > 10)
-          problem =
-              "finger " + std::to_string(f + 1) + " has " + std::to_string(b.listBeads.size()) + " beads";
-      }
-      const bool inPopup = mg->gameState == nail::GAME_STATE::POPUPEXIT;
+      for (int f = 1; f <= 5 && problem.empty(); ++f)
+        if (mg->beads().finger(f).size() > nail::BeadTray::kMaxPerFinger)
+          problem = "finger " + std::to_string(f) + " has " + std::to_string(mg->beads().finger(f).size()) +
+                    " beads";
+      const bool inPopup = mg->gameState() == nail::GAME_STATE::POPUPEXIT;
       if (engine::SceneObject* popup = mg->popupExit.get(); popup && problem.empty()) {
         if (popup->activeInHierarchy() != inPopup)
           problem = std::string("the exit popup is ") + (popup->activeInHierarchy() ? "shown" : "hidden") +
-                    " in state " + std::string(nail::stateName(mg->gameState));
+                    " in state " + std::string(nail::stateName(mg->gameState()));
       }
       popupShowing = inPopup;
     }
@@ -161,7 +153,7 @@ class Monkey : public engine::InputSource {
   void followGuide(std::int64_t frame, std::vector<engine::RawInputEvent>& out) {
     nail::MainGameScript* mg = find<nail::MainGameScript>();
     if (!mg || frame % 30 != 0) return;
-    if (mg->gameState == nail::GAME_STATE::PAINTING || mg->gameState == nail::GAME_STATE::BEADSING) {
+    if (mg->gameState() == nail::GAME_STATE::PAINTING || mg->gameState() == nail::GAME_STATE::BEADSING) {
       for (const std::string& name : touchable(true))
         if (name.find("Finish") != std::string::npos || name.find("Close") != std::string::npos ||
             name.find("Done") != std::string::npos || name.find("Next") != std::string::npos) {
@@ -169,12 +161,12 @@ class Monkey : public engine::InputSource {
           return;
         }
       // The polish tray leads on through the bead tray, whose Finish ends the finger.
-      if (mg->gameState == nail::GAME_STATE::PAINTING && anyActive("BtnBeads"))
+      if (mg->gameState() == nail::GAME_STATE::PAINTING && anyActive("BtnBeads"))
         tapObject(frame, "BtnBeads", out);
       return;
     }
-    if (mg->gameState != nail::GAME_STATE::STAY) return;
-    if (mg->guideKind == nail::kGuidePointAtFingers) {
+    if (mg->gameState() != nail::GAME_STATE::STAY) return;
+    if (mg->guide().guideKind() == nail::kGuidePointAtFingers) {
       if (anyActive("BtnNext")) {
         tapObject(frame, "BtnNext", out);
         return;
@@ -182,11 +174,11 @@ class Monkey : public engine::InputSource {
       nail::GameManager* gm = find<nail::GameManager>();
       for (int finger = 1; gm && finger <= 5; ++finger)
         if (!gm->bManicure[static_cast<std::size_t>(finger - 1)]) {
-          tapObject(frame, mg->guideObjName + "_" + std::to_string(finger), out);
+          tapObject(frame, mg->guide().guideObjName() + "_" + std::to_string(finger), out);
           return;
         }
-    } else if (!mg->guideObjName.empty()) {
-      tapObject(frame, mg->guideObjName, out);
+    } else if (!mg->guide().guideObjName().empty()) {
+      tapObject(frame, mg->guide().guideObjName(), out);
     }
   }
 

@@ -93,17 +93,17 @@ TEST(Monkey, FollowingTheGuideFinishesTheStage) {
     ASSERT_EQ(monkey.check(), "") << "frame " << h.runtime.frame() << "\n" << monkey.history();
     nail::MainGameScript* mg = salon();
     ASSERT_NE(mg, nullptr);
-    if (mg->curStep == nail::kBeadsChoiceStep - 1 && !fingerChoice) {
+    if (mg->guide().curStep() == nail::kBeadsChoiceStep - 1 && !fingerChoice) {
       fingerChoice = true;
       EXPECT_LT(frame, kCareBound) << "the care steps took " << frame << " frames";
       std::cout << "monkey: the guide's taps reached the finger choice in " << frame + 1 << " frames\n";
     }
-    if (mg->gameState == nail::GAME_STATE::RESULT) break;
+    if (mg->gameState() == nail::GAME_STATE::RESULT) break;
   }
 
   ASSERT_TRUE(fingerChoice) << monkey.history();
-  EXPECT_LT(frame, kStageBound) << "state " << nail::stateName(salon()->gameState) << ", step "
-                                << salon()->curStep << "\n"
+  EXPECT_LT(frame, kStageBound) << "state " << nail::stateName(salon()->gameState()) << ", step "
+                                << salon()->guide().curStep() << "\n"
                                 << monkey.history();
   std::cout << "monkey: the guide's taps reached the result in " << frame + 1 << " frames\n";
 }

@@ -67,6 +67,7 @@ fs::path photoContent(const TempDir& dir) {
     if (fs::exists(assets / folder)) fs::create_directory_symlink(assets / folder, content / folder);
   for (const char* scene : {"_services.json", "_PhotoPanel.json"})
     fs::copy_file(assets / "scenes" / scene, content / "scenes" / scene);
+  fs::copy_file(assets / "stages.json", content / "stages.json");
   fs::copy_file(fs::path(NAILSALON_TEST_DATA) / "scenes" / "PhotoTestScene.json",
                 content / "scenes" / "PhotoTestScene.json");
   return content;

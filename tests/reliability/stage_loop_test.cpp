@@ -50,7 +50,7 @@ TEST(StageLoops, TheSalonLoadedAgainWhileItsResultCoversPlaysItsNextStage) {
 
   h.runtime.loadSceneNow("MainGameScene");
   EXPECT_EQ(playUntilResults(h, player, 2, 3000), 525);
-  EXPECT_EQ(player.salon()->gameState, nail::GAME_STATE::RESULT);
+  EXPECT_EQ(player.salon()->gameState(), nail::GAME_STATE::RESULT);
   // The old cover is dropped in the first frame; the result panel shows only after the new salon's own
   // result.
   std::vector<std::string> phases;
@@ -124,7 +124,7 @@ TEST(StageLoops, TheResultButtonsWaitForTheTilesToGo) {
   int frames = 0;
   for (; transition.getTransition() && transition.currentIdx >= 16 && frames < 600; frames += 2) {
     tap(frames % 4 == 0 ? "ButtonCamera" : "ButtonMenu");
-    ASSERT_EQ(salon.gameState, nail::GAME_STATE::RESULT) << "frame " << h.runtime.frame();
+    ASSERT_EQ(salon.gameState(), nail::GAME_STATE::RESULT) << "frame " << h.runtime.frame();
   }
   for (; transition.getTransition() && frames < 600; ++frames)
     h.frames(1);
@@ -135,7 +135,7 @@ TEST(StageLoops, TheResultButtonsWaitForTheTilesToGo) {
     EXPECT_NE(all[i].at("event"), "sound") << "a button answered during the reveal: " << all[i].dump();
 
   tap("ButtonMenu");
-  EXPECT_EQ(salon.gameState, nail::GAME_STATE::POPUPEXIT);
+  EXPECT_EQ(salon.gameState(), nail::GAME_STATE::POPUPEXIT);
   EXPECT_EQ(h.runtime.clock().timeScale(), 0.0f);
   tap("BtnConfirm");
   h.frames(1);

@@ -25,13 +25,25 @@ class BeadsTest : public WorkTest {
     mg().PopupMessage = message.handle();
   }
 
-  nail::MainGameScript::BeadsItem& finger(int n) { return mg().arrayBeads[static_cast<std::size_t>(n - 1)]; }
-  engine::SceneObject& bead(int n, std::size_t k) { return *finger(n).listBeads[k]; }
+  const std::vector<nail::Bead>& finger(int n) { return mg().beads().finger(n); }
+  engine::SceneObject& bead(int n, std::size_t k) { return *finger(n)[k].node; }
   int clicks() { return count({{"event", "sound"}, {"clip", "button"}}); }
   std::vector<std::string> names(int n) {
     std::vector<std::string> out;
-    for (const auto& b : finger(n).listBeads)
-      out.push_back(b ? b->name() : "(none)");
+    for (const nail::Bead& b : finger(n))
+      out.push_back(b.node ? b.node->name() : "(none)");
+    return out;
+  }
+  std::vector<float> turns(int n) {
+    std::vector<float> out;
+    for (const nail::Bead& b : finger(n))
+      out.push_back(b.turn);
+    return out;
+  }
+  std::vector<int> colours(int n) {
+    std::vector<int> out;
+    for (const nail::Bead& b : finger(n))
+      out.push_back(b.colour);
     return out;
   }
   bool markShown(int colour) {
@@ -42,7 +54,7 @@ class BeadsTest : public WorkTest {
 TEST_F(BeadsTest, TheBeadTrayTurnsTheCursorAndThePaintingInputOff) {
   EXPECT_FALSE(node("TouchManicure").activeSelf());
   EXPECT_FALSE(relay().enabled());
-  EXPECT_EQ(mg().curWork, nail::kWorkBeads);
+  EXPECT_EQ(mg().curWork(), nail::kWorkBeads);
   EXPECT_FALSE(node("ButtonBack").activeSelf());
   // The shape buttons show the stage's six beads in white.
   for (int i = 0; i < 6; ++i) {
@@ -57,7 +69,7 @@ TEST_F(BeadsTest, ANewBeadSitsAtTheOriginOnTheOpenNailSelectedInColourZero) {
   const int before = clicks();
   tap("BeadShape3");
   EXPECT_EQ(clicks(), before + 2);  // the add and the colour
-  ASSERT_EQ(finger(3).listBeads.size(), 1u);
+  ASSERT_EQ(finger(3).size(), 1u);
   engine::SceneObject& b = bead(3, 0);
   EXPECT_EQ(b.name(), "ImgBeads6");
   EXPECT_EQ(b.tag(), "Beads");
@@ -69,11 +81,11 @@ TEST_F(BeadsTest, ANewBeadSitsAtTheOriginOnTheOpenNailSelectedInColourZero) {
   EXPECT_EQ(sprite.sprite, run->runtime().resources().picture("MainGame/Beads/Thema_Biz_1_3"));
   EXPECT_EQ(sprite.color, mg().BeadsColors[0]);
   EXPECT_EQ(sprite.sortingOrder, 6);
-  EXPECT_EQ(mg().hitObject.get(), &b);
+  EXPECT_EQ(mg().beads().selected(), &b);
   EXPECT_EQ(slider(mg().BeadsRotationSlider).value(), 0);
   EXPECT_EQ(slider(mg().BeadsSizeSlider).value(), 1);
-  EXPECT_EQ(finger(3).listrotation, std::vector<float>{0});
-  EXPECT_EQ(finger(3).listColorIdx, std::vector<int>{0});
+  EXPECT_EQ(turns(3), std::vector<float>{0});
+  EXPECT_EQ(colours(3), std::vector<int>{0});
   EXPECT_TRUE(markShown(0));
   // The panels follow the selection.
   EXPECT_TRUE(node("Rotation").activeSelf());
@@ -83,7 +95,7 @@ TEST_F(BeadsTest, ANewBeadSitsAtTheOriginOnTheOpenNailSelectedInColourZero) {
 
   tap("Color5");
   EXPECT_EQ(sprite.color, mg().BeadsColors[4]);
-  EXPECT_EQ(finger(3).listColorIdx, std::vector<int>{4});
+  EXPECT_EQ(colours(3), std::vector<int>{4});
   EXPECT_FALSE(markShown(0));
   EXPECT_TRUE(markShown(4));
 }
@@ -96,23 +108,26 @@ TEST_F(BeadsTest, TenBeadsAFingerTheEleventhShowsTheMessageAndNothingElse) {
                                       "ImgBeads11", "ImgBeads12", "ImgBeads13", "ImgBeads14", "ImgBeads15"}));
   const int before = clicks();
   const std::size_t lines = trace().lines().size();
-  engine::SceneObject* selected = mg().hitObject.get();
+  engine::SceneObject* selected = mg().beads().selected();
   mg().selectBeads(0);
-  EXPECT_EQ(finger(3).listBeads.size(), 10u);
+  EXPECT_EQ(finger(3).size(), 10u);
   EXPECT_EQ(clicks(), before);
   EXPECT_TRUE(mg().PopupMessage->activeSelf());
-  EXPECT_EQ(mg().hitObject.get(), selected);
+  EXPECT_EQ(mg().beads().selected(), selected);
   // The only effect written is the message showing.
   ASSERT_EQ(trace().lines().size(), lines + 1);
   EXPECT_EQ(testing_support::TraceQuery(trace()).events().back().at("object"), "PopupMessage");
 
   // Another finger still takes ten.
-  mg().currentFingeridx = 4;
+  mg().onMoveMaincureSelect();
+  run->frames(120);  // the finger closes and the finger choice follows
+  openPolishTray(4);
+  openBeadTray();
   for (int i = 0; i < 10; ++i)
     mg().selectBeads(1);
-  EXPECT_EQ(finger(4).listBeads.size(), 10u);
+  EXPECT_EQ(finger(4).size(), 10u);
   EXPECT_EQ(bead(4, 0).parent(), mg().ImageNails[3].get());
-  EXPECT_EQ(finger(3).listBeads.size(), 10u);
+  EXPECT_EQ(finger(3).size(), 10u);
 }
 
 TEST_F(BeadsTest, ABadShapeOrPaletteIndexIsRefusedWithALoggedError) {
@@ -127,8 +142,8 @@ TEST_F(BeadsTest, ABadShapeOrPaletteIndexIsRefusedWithALoggedError) {
                 {"colour 12", "selectBeadsColor: colour 12 is not one of the 12 of BeadsColors"},
                 {"colour -1", "selectBeadsColor: colour -1 is not one of the 12 of BeadsColors"}}));
   EXPECT_EQ(clicks(), before);
-  EXPECT_EQ(finger(3).listBeads.size(), 1u);
-  EXPECT_EQ(finger(3).listColorIdx, std::vector<int>{0});
+  EXPECT_EQ(finger(3).size(), 1u);
+  EXPECT_EQ(colours(3), std::vector<int>{0});
   EXPECT_EQ(bead(3, 0).requireComponent<engine::SpriteRenderer>().color, mg().BeadsColors[0]);
 }
 
@@ -147,7 +162,7 @@ TEST_F(BeadsTest, TheRotationButtonsTurnInQuartersAndWrap) {
       mg().rotationbeads(c.val);
       const float r = slider(mg().BeadsRotationSlider).value();
       seen.push_back(r);
-      EXPECT_EQ(finger(3).listrotation[0], r);
+      EXPECT_EQ(finger(3)[0].turn, r);
       // The bead turns clockwise on screen by r.
       const float turned = bead(3, 0).rotation().eulerZ();
       EXPECT_NEAR(std::remainder(turned + r, 360.0f), 0, 1e-3) << "r " << r << " bead " << turned;
@@ -174,24 +189,16 @@ TEST_F(BeadsTest, TheSizeButtonsStepByHalvesAndStop) {
   }
 }
 
-TEST_F(BeadsTest, DeletingTheBottomOfThreeRenamesAndRestacksTheOthers) {
+TEST_F(BeadsTest, DeletingABeadRenamesAndRestacksTheOthers) {
   for (int i = 0; i < 3; ++i)
     mg().selectBeads(i);
-  engine::ObjectHandle bottom = finger(3).listBeads[0], middle = finger(3).listBeads[1],
-                       top = finger(3).listBeads[2];
-  mg().hitObject = bottom;
-  run->frames(1);  // the delete control shows with the selection
+  engine::ObjectHandle bottom = finger(3)[0].node, middle = finger(3)[1].node, top = finger(3)[2].node;
+  bottom->setPosition({30, 60, 0});
+  run->frames(1);  // the delete control shows with the selection (the new bead, on top)
   tap("Garbage");
-  EXPECT_EQ(finger(3).listBeads, (std::vector<engine::ObjectHandle>{middle, top}));
+  EXPECT_FALSE(top);
+  EXPECT_FALSE(mg().beads().selected());
   EXPECT_EQ(names(3), (std::vector<std::string>{"ImgBeads6", "ImgBeads7"}));
-  EXPECT_NEAR(middle->position().z, 0, 1e-6);
-  EXPECT_NEAR(top->position().z, -0.1, 1e-6);
-  EXPECT_EQ(middle->requireComponent<engine::SpriteRenderer>().sortingOrder, 6);
-  EXPECT_EQ(top->requireComponent<engine::SpriteRenderer>().sortingOrder, 7);
-  EXPECT_EQ(finger(3).listColorIdx.size(), 2u);
-  EXPECT_EQ(finger(3).listrotation.size(), 2u);
-  EXPECT_FALSE(bottom);
-  EXPECT_FALSE(mg().hitObject);
   run->frames(1);
   EXPECT_FALSE(node("Garbage").activeSelf());
   EXPECT_FALSE(node("Rotation").activeSelf());
@@ -199,8 +206,25 @@ TEST_F(BeadsTest, DeletingTheBottomOfThreeRenamesAndRestacksTheOthers) {
   mg().rotationbeads(1);
   mg().scalebeads(1);
   mg().OnGarbage();
-  EXPECT_EQ(finger(3).listBeads.size(), 2u);
-  EXPECT_EQ(top->localScale().x, 1);
+  EXPECT_EQ(finger(3).size(), 2u);
+  EXPECT_EQ(middle->localScale().x, 1);
+
+  // The bottom bead picked goes on top; deleted from there, the other one is the bottom again.
+  const engine::Vec2 at = screenOf({30, 60, 0});
+  pointer("0 down " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n1 up " + std::to_string(at.x) +
+          " " + std::to_string(at.y) + "\n");
+  ASSERT_EQ(mg().beads().selected(), bottom.get());
+  EXPECT_EQ(names(3), (std::vector<std::string>{"ImgBeads6", "ImgBeads7"}));
+  EXPECT_EQ(bottom->name(), "ImgBeads7");
+  EXPECT_NEAR(bottom->position().z, -0.1, 1e-6);
+  EXPECT_EQ(bottom->requireComponent<engine::SpriteRenderer>().sortingOrder, 7);
+  mg().OnGarbage();
+  run->frames(1);
+  EXPECT_FALSE(bottom);
+  EXPECT_EQ(finger(3).size(), 1u);
+  EXPECT_EQ(middle->name(), "ImgBeads6");
+  EXPECT_NEAR(middle->position().z, 0, 1e-6);
+  EXPECT_EQ(middle->requireComponent<engine::SpriteRenderer>().sortingOrder, 6);
 }
 
 TEST_F(BeadsTest, PickingABeadPutsItOnTopWithItsColourRotationAndSize) {
@@ -208,7 +232,7 @@ TEST_F(BeadsTest, PickingABeadPutsItOnTopWithItsColourRotationAndSize) {
   mg().selectBeadsColor(7);
   mg().rotationbeads(1);
   mg().scalebeads(1);
-  engine::ObjectHandle first = finger(3).listBeads[0];
+  engine::ObjectHandle first = finger(3)[0].node;
   first->setPosition({30, 60, 0});
   mg().selectBeads(1);
   ASSERT_EQ(names(3), (std::vector<std::string>{"ImgBeads6", "ImgBeads7"}));
@@ -216,22 +240,22 @@ TEST_F(BeadsTest, PickingABeadPutsItOnTopWithItsColourRotationAndSize) {
   const engine::Vec2 at = screenOf({30, 60, 0});
   pointer("0 down " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n");
   EXPECT_EQ(clicks(), before + 1);
-  EXPECT_EQ(mg().hitObject, first);
-  EXPECT_EQ(finger(3).listBeads.back(), first);
+  EXPECT_EQ(mg().beads().selected(), first.get());
+  EXPECT_EQ(finger(3).back().node, first);
   EXPECT_EQ(first->name(), "ImgBeads7");
-  EXPECT_EQ(finger(3).listColorIdx, (std::vector<int>{0, 7}));
-  EXPECT_EQ(finger(3).listrotation, (std::vector<float>{0, 90}));
+  EXPECT_EQ(colours(3), (std::vector<int>{0, 7}));
+  EXPECT_EQ(turns(3), (std::vector<float>{0, 90}));
   EXPECT_EQ(slider(mg().BeadsRotationSlider).value(), 90);
   EXPECT_EQ(slider(mg().BeadsSizeSlider).value(), 1.5f);
   EXPECT_TRUE(markShown(7));
   EXPECT_FALSE(markShown(0));
-  EXPECT_TRUE(mg().bDrag);
+  EXPECT_TRUE(mg().beads().dragging());
   pointer("0 up " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n");
 }
 
 TEST_F(BeadsTest, ABeadDroppedOnTheNailStaysWhereItWasDroppedAndOneDroppedOffIsDeleted) {
   mg().selectBeads(2);
-  engine::ObjectHandle b = finger(3).listBeads[0];
+  engine::ObjectHandle b = finger(3)[0].node;
   const engine::Vec2 at = screenOf(b->position());
   pointer("0 down " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n1 move " +
           std::to_string(at.x + 20) + " " + std::to_string(at.y + 30) + "\n2 up " +
@@ -239,37 +263,37 @@ TEST_F(BeadsTest, ABeadDroppedOnTheNailStaysWhereItWasDroppedAndOneDroppedOffIsD
   ASSERT_TRUE(b);
   EXPECT_NEAR(b->position().x, 20, 1e-3);
   EXPECT_NEAR(b->position().y, 30, 1e-3);
-  EXPECT_EQ(finger(3).listBeads.size(), 1u);
-  EXPECT_EQ(mg().hitObject, b);
-  EXPECT_FALSE(mg().bDrag);
+  EXPECT_EQ(finger(3).size(), 1u);
+  EXPECT_EQ(mg().beads().selected(), b.get());
+  EXPECT_FALSE(mg().beads().dragging());
 
   // Off the nail, over the empty table: deleted on release.
   pointer("0 down " + std::to_string(at.x + 20) + " " + std::to_string(at.y + 30) +
           "\n1 move 1200 420\n2 move 1300 300\n3 up 1300 300\n");
   EXPECT_FALSE(b);
-  EXPECT_TRUE(finger(3).listBeads.empty());
-  EXPECT_FALSE(mg().hitObject);
+  EXPECT_TRUE(finger(3).empty());
+  EXPECT_FALSE(mg().beads().selected());
   EXPECT_EQ(errorEvents(), (std::vector<std::pair<std::string, std::string>>{}));
 }
 
 TEST_F(BeadsTest, BackToThePolishTrayAndFinishingTheFingerClearTheSelection) {
   mg().selectBeads(0);
   mg().onMoveManicure();
-  EXPECT_FALSE(mg().hitObject);
-  EXPECT_EQ(mg().curWork, nail::kWorkPolish);
+  EXPECT_FALSE(mg().beads().selected());
+  EXPECT_EQ(mg().curWork(), nail::kWorkPolish);
   EXPECT_TRUE(node("ButtonBack").activeSelf());
   // The bead stays on its nail for the rest of the stage.
-  EXPECT_EQ(finger(3).listBeads.size(), 1u);
+  EXPECT_EQ(finger(3).size(), 1u);
 
   mg().selectBeads(1);
   mg().onMoveMaincureSelect();
-  EXPECT_FALSE(mg().hitObject);
-  EXPECT_EQ(mg().curWork, nail::kWorkPolish);
-  EXPECT_EQ(mg().gameState, nail::GAME_STATE::ANIMATIONING);
+  EXPECT_FALSE(mg().beads().selected());
+  EXPECT_EQ(mg().curWork(), nail::kWorkPolish);
+  EXPECT_EQ(mg().gameState(), nail::GAME_STATE::ANIMATIONING);
   EXPECT_EQ(count({{"event", "anim"}, {"object", "Hand"}, {"state", "finger3Close"}}), 1);
   EXPECT_FALSE(node("TouchManicure").activeSelf());
   EXPECT_FALSE(node("BrushSizeObject").activeSelf());
-  EXPECT_EQ(finger(3).listBeads.size(), 2u);
+  EXPECT_EQ(finger(3).size(), 2u);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(SalonDemo, TheCareStepsRunFromTheFoamToTheFingerChoice) {
       {{"event", "skeleton"}, {"object", "GuideFinger"}, {"animation", "effect"}, {"loop", false}});
   EXPECT_EQ(pointingFingers, 5 + 5);  // one per kind-1 guide, five for the finger choice
   EXPECT_EQ(salon.errors(), 0);
-  EXPECT_EQ(salon.mg().currentFingeridx, 3);
+  EXPECT_EQ(salon.mg().currentFinger(), 3);
   // Every touch on a target leaves STAY, and every guide that follows returns to it.
   std::vector<std::string> expected;
   for (int guide = 0; guide < 11; ++guide) {
@@ -145,8 +145,8 @@ TEST(SalonDemo, SkippingEveryStepReachesTheFingerChoiceAndNextTheResult) {
                            {"CreamStep", "end"},
                            {"FingerChoice", "appear"}}),
             "");
-  EXPECT_EQ(salon.mg().curStep, 6);
-  EXPECT_EQ(salon.mg().gameState, nail::GAME_STATE::STAY);
+  EXPECT_EQ(salon.mg().guide().curStep(), 6);
+  EXPECT_EQ(salon.mg().gameState(), nail::GAME_STATE::STAY);
   // A skip plays the step's end without a touch, so the salon never left the first guide's STAY.
   EXPECT_EQ(salon.states(), std::vector<std::string>{"STAY"});
 
@@ -157,7 +157,7 @@ TEST(SalonDemo, SkippingEveryStepReachesTheFingerChoiceAndNextTheResult) {
   EXPECT_EQ(
       salon.missing({{"FingerChoice", "close"}, {"Dryer", "dry"}, {"Hand", "shine"}, {"Hand", "resultPos"}}),
       "");
-  EXPECT_EQ(salon.mg().gameState, nail::GAME_STATE::RESULT);
+  EXPECT_EQ(salon.mg().gameState(), nail::GAME_STATE::RESULT);
   EXPECT_EQ(salon.states(), (std::vector<std::string>{"STAY", "RESULT"}));
   EXPECT_EQ(salon.transition().getTransition(), false);
   EXPECT_EQ(salon.transition().getTransitionMode(), 0);

@@ -25,37 +25,40 @@ int rootsNamed(engine::Runtime& rt, const std::string& name) {
 TEST_F(SalonTest, TheFirstGuideIsArmedBeforeTheFirstFrame) {
   start();
   nail::MainGameScript& m = mg();
-  EXPECT_EQ(m.gameState, GAME_STATE::STAY);
-  EXPECT_EQ(m.guideKind, 0);
-  EXPECT_EQ(m.guideObjName, "FoamObject");
-  EXPECT_EQ(m.guideAction, "FoamShake");
-  EXPECT_EQ(m.nextAction, "ani1");
-  EXPECT_EQ(m.nextActionMainObject, 1);
-  EXPECT_EQ(m.curStep, 1);
+  EXPECT_EQ(m.gameState(), GAME_STATE::STAY);
+  EXPECT_EQ(m.guide().guideKind(), 0);
+  EXPECT_EQ(m.guide().guideObjName(), "FoamObject");
+  EXPECT_EQ(m.guide().guideAction(), "FoamShake");
+  EXPECT_EQ(m.guide().nextAction(), "ani1");
+  EXPECT_EQ(m.guide().nextActionMainObject(), 1);
+  EXPECT_EQ(m.guide().curStep(), 1);
   EXPECT_TRUE(active("BtnSkip"));
   EXPECT_TRUE(active("BtnFastSkip"));
   EXPECT_EQ(testing_support::TraceQuery(run->runtime().trace())
                 .count({{"event", "sound"}, {"clip", "playbgm"}, {"kind", "music"}}),
             1);
-  EXPECT_EQ(m.arrayBeads.size(), 5u);
+  for (int finger = 1; finger <= 5; ++finger)
+    EXPECT_TRUE(m.beads().finger(finger).empty());
 
   // A guide without "nextani" keeps the next action; one for the finger choice leaves the skip pair hidden.
   m.BtnSkipShow(false);
   m.setAniAction("guide/6/2/MPos/5/none");
-  EXPECT_EQ(m.nextAction, "ani1");
-  EXPECT_EQ(m.nextActionMainObject, 1);
+  EXPECT_EQ(m.guide().nextAction(), "ani1");
+  EXPECT_EQ(m.guide().nextActionMainObject(), 1);
   EXPECT_TRUE(active("BtnSkip"));
   m.BtnSkipShow(false);
   m.setAniAction("guide/6/2/MPos/5/nextani/6//close");
   EXPECT_FALSE(active("BtnSkip"));
-  EXPECT_EQ(m.curStep, 6);
+  EXPECT_EQ(m.guide().curStep(), 6);
 }
 
 TEST_F(SalonTest, FastModeCompletesTheStepsOwnGuidesAndSpeedsUpEffects) {
   start();
   nail::MainGameScript& m = mg();
-  m.valFastMode = 2;
-  m.curStep = 2;
+  // Fast-forward during step 2.
+  m.setAniAction("guide/2/0/T2/Hint2/nextani/2//ani1");
+  m.onBtnSkip(nail::kSkipFastForward);
+  ASSERT_EQ(m.guide().fastMode(), nail::kFastModeOn);
   run->runtime().trace().clear();
   m.setAniAction("snd/foam/1/1/0|snd/playbgm/0/1/0");
   EXPECT_EQ(testing_support::TraceQuery(run->runtime().trace())
@@ -67,16 +70,16 @@ TEST_F(SalonTest, FastModeCompletesTheStepsOwnGuidesAndSpeedsUpEffects) {
 
   // Same object as the step in force: completes at once, then takes the record's step.
   m.setAniAction("guide/3/0/T3/Hint3/nextani/2//ani1");
-  EXPECT_EQ(m.gameState, GAME_STATE::ANIMATIONING);
+  EXPECT_EQ(m.gameState(), GAME_STATE::ANIMATIONING);
   EXPECT_EQ(plays("StepB", "ani1", 3.0), 1);
   EXPECT_EQ(animator("StepB").speed, 3);
-  EXPECT_EQ(m.curStep, 3);
-  EXPECT_EQ(m.valFastMode, 2);
+  EXPECT_EQ(m.guide().curStep(), 3);
+  EXPECT_EQ(m.guide().fastMode(), 2);
 
   // Another object: fast mode ends and the skip pair comes back.
   m.setAniAction("guide/1/0/FoamObject/FoamShake/nextani/1//ani1");
-  EXPECT_EQ(m.gameState, GAME_STATE::STAY);
-  EXPECT_EQ(m.valFastMode, 0);
+  EXPECT_EQ(m.gameState(), GAME_STATE::STAY);
+  EXPECT_EQ(m.guide().fastMode(), 0);
   EXPECT_TRUE(active("BtnSkip"));
   EXPECT_EQ(plays("StepA", "ani1"), 0);
 }
@@ -94,10 +97,10 @@ TEST_F(SalonTest, FastForwardRunsTheStepToTheFirstGuideOfAnotherObject) {
   EXPECT_EQ(plays("StepB", "ani1", 3.0), 1);
   EXPECT_EQ(plays("StepB", "ani2", 3.0), 1);
   EXPECT_EQ(plays("StepC", "ani1"), 0);
-  EXPECT_EQ(m.valFastMode, 0);
-  EXPECT_EQ(m.curStep, 3);
-  EXPECT_EQ(m.gameState, GAME_STATE::STAY);
-  EXPECT_EQ(m.guideObjName, "T3");
+  EXPECT_EQ(m.guide().fastMode(), 0);
+  EXPECT_EQ(m.guide().curStep(), 3);
+  EXPECT_EQ(m.gameState(), GAME_STATE::STAY);
+  EXPECT_EQ(m.guide().guideObjName(), "T3");
   EXPECT_TRUE(active("BtnSkip"));
   EXPECT_TRUE(active("BtnFastSkip"));
   EXPECT_EQ(
@@ -130,16 +133,10 @@ TEST_F(SalonTest, SkipPlaysTheStepsEndAndStepThreeGoesThroughStepTwo) {
     run->runtime().trace().clear();
     mg().onBtnSkip(1);
     EXPECT_EQ(plays(c.object, "end"), 1) << c.step;
-    EXPECT_EQ(mg().curStep, c.stepAfter) << c.step;
-    EXPECT_EQ(mg().gameState, GAME_STATE::STAY) << c.step;
+    EXPECT_EQ(mg().guide().curStep(), c.stepAfter) << c.step;
+    EXPECT_EQ(mg().gameState(), GAME_STATE::STAY) << c.step;
     EXPECT_FALSE(active("BtnSkip"));
   }
-  // Paused: no click, no skip.
-  mg().isPause = true;
-  run->runtime().trace().clear();
-  mg().onBtnSkip(1);
-  mg().onBtnSkip(2);
-  EXPECT_EQ(run->runtime().trace().lines().size(), 0u);
 }
 
 TEST_F(SalonTest, TheRelaysTouchTestCompletesTheGuideByKind) {
@@ -163,7 +160,7 @@ TEST_F(SalonTest, TheRelaysTouchTestCompletesTheGuideByKind) {
     mg().setAniAction(c.guide);
     run->runtime().trace().clear();
     tap(c.tapped);
-    EXPECT_EQ(mg().gameState, c.completes ? GAME_STATE::ANIMATIONING : GAME_STATE::STAY) << c.guide;
+    EXPECT_EQ(mg().gameState(), c.completes ? GAME_STATE::ANIMATIONING : GAME_STATE::STAY) << c.guide;
     EXPECT_EQ(plays(c.object, c.state), c.completes ? 1 : 0) << c.guide;
   }
 
@@ -174,13 +171,13 @@ TEST_F(SalonTest, TheRelaysTouchTestCompletesTheGuideByKind) {
   mg().setAniAction("guide/6/2/MPos/5/nextani/6//close");
   tap("MPos_4");
   EXPECT_EQ(plays("Hand", "finger4Open"), 1);
-  EXPECT_EQ(mg().currentFingeridx, 4);
-  EXPECT_EQ(mg().curWork, 1);
+  EXPECT_EQ(mg().currentFinger(), 4);
+  EXPECT_EQ(mg().curWork(), 1);
   EXPECT_FALSE(active("BtnNext"));
 
   // Outside STAY a touch on the target does nothing.
   start();
-  mg().gameState = GAME_STATE::ANIMATIONING;
+  mg().setAniAction("paint");
   tap("FoamObject");
   EXPECT_EQ(plays("StepA", "ani1"), 0);
 }
@@ -190,7 +187,8 @@ TEST_F(SalonTest, TheFirstHintShowsOnTheFirstFrameAfterTheOpeningReveal) {
   run = std::make_unique<service_scene::ServiceRun>(content, salon_test::registry());
   run->load("Door");
   run->frames(1);
-  nail::Singleton<nail::TransitionScript>::Instance(run->runtime()).startTransition(0, "Salon");
+  nail::Singleton<nail::TransitionScript>::Instance(run->runtime())
+      .startTransition(nail::TransitionKind::Fill, "Salon");
   bool revealing = false;
   for (int frame = 0; frame < 2000; ++frame) {
     run->frames(1);
@@ -211,12 +209,12 @@ TEST_F(SalonTest, LaterHintsFollowMoreThanMaxDelayTimeOfIdleTimeAfterTheEnd) {
   start();
   ASSERT_EQ(plays("StepA", "FoamShake"), 1);
   int frames = 0;
-  while (mg().bGuideIng && frames < 120) {
+  while (mg().guide().hintShowing() && frames < 120) {
     run->frames(1);
     ++frames;
   }
-  ASSERT_FALSE(mg().bGuideIng) << "the hint reported no end";
-  EXPECT_EQ(mg().DelayTime, 0);
+  ASSERT_FALSE(mg().guide().hintShowing()) << "the hint reported no end";
+  EXPECT_EQ(mg().guide().idleTime(), 0);
   // 3 s at 1/60 s a frame: not on or before the 180th idle frame's sum reaching 3, but right after it.
   int idle = 0;
   while (plays("StepA", "FoamShake") == 1 && idle < 400) {
@@ -225,7 +223,7 @@ TEST_F(SalonTest, LaterHintsFollowMoreThanMaxDelayTimeOfIdleTimeAfterTheEnd) {
   }
   EXPECT_GE(idle, 180);
   EXPECT_LE(idle, 181);
-  EXPECT_GT(mg().DelayTime, mg().maxDelayTime);
+  EXPECT_GT(mg().guide().idleTime(), mg().maxDelayTime);
 
   // A touch between two hints completes the guide, and no hint follows.
   run->frames(60);
@@ -237,10 +235,10 @@ TEST_F(SalonTest, LaterHintsFollowMoreThanMaxDelayTimeOfIdleTimeAfterTheEnd) {
   // Stopped game time adds nothing to the idle time.
   start();
   run->frames(40);
-  const float before = mg().DelayTime;
+  const float before = mg().guide().idleTime();
   run->runtime().clock().setTimeScale(0);
   run->frames(300);
-  EXPECT_EQ(mg().DelayTime, before);
+  EXPECT_EQ(mg().guide().idleTime(), before);
   EXPECT_EQ(plays("StepA", "FoamShake"), 1);
 }
 
@@ -249,7 +247,7 @@ TEST_F(SalonTest, ThePointingFingerReportsItsEndHidesAndComesBackForTheNextHint)
   mg().setAniAction("guide/2/1/T2/Anchor2/nextani/2//ani1");
   run->frames(1);
   ASSERT_EQ(rootsNamed(run->runtime(), "Guide"), 1);
-  EXPECT_TRUE(mg().bGuideIng);
+  EXPECT_TRUE(mg().guide().hintShowing());
   EXPECT_EQ(node("Guide").position(), node("Anchor2").position());
   engine::SceneObject* finger = &node("Guide");
   // The tap lasts 0.9 s from the clone's first frame; its end is reported in the frame a removed clone went,
@@ -260,8 +258,8 @@ TEST_F(SalonTest, ThePointingFingerReportsItsEndHidesAndComesBackForTheNextHint)
     ++frames;
   }
   EXPECT_EQ(frames, 55);
-  EXPECT_FALSE(mg().bGuideIng);
-  EXPECT_EQ(mg().DelayTime, 1.0f / 60);  // counting again since the end, one frame ago
+  EXPECT_FALSE(mg().guide().hintShowing());
+  EXPECT_EQ(mg().guide().idleTime(), 1.0f / 60);  // counting again since the end, one frame ago
   EXPECT_EQ(rootsNamed(run->runtime(), "Guide"), 1);
 
   // The next hint shows the same finger again at the anchor, and its effect plays again, from the next frame
@@ -271,7 +269,7 @@ TEST_F(SalonTest, ThePointingFingerReportsItsEndHidesAndComesBackForTheNextHint)
     run->frames(1);
     ++frames;
   }
-  EXPECT_TRUE(mg().bGuideIng);
+  EXPECT_TRUE(mg().guide().hintShowing());
   EXPECT_EQ(rootsNamed(run->runtime(), "Guide"), 1);
   EXPECT_EQ(finger->position(), node("Anchor2").position());
   const nlohmann::json effect = {
@@ -296,12 +294,12 @@ TEST_F(SalonTest, TheFingerChoiceGuidesTheFingersNotBegunAndOffersNext) {
   auto& gm = nail::Singleton<nail::GameManager>::Instance(run->runtime());
   gm.bManicure[0] = gm.bManicure[3] = true;
   nail::MainGameScript& m = mg();
-  m.curWork = 1;
+  m.setManicure(1);  // its flag was set already
   m.FingerGuide();
-  EXPECT_EQ(m.curStep, 6);
-  EXPECT_EQ(m.guideKind, 2);
-  EXPECT_EQ(m.guideObjName, "MPos");
-  EXPECT_EQ(m.curWork, -1);
+  EXPECT_EQ(m.guide().curStep(), 6);
+  EXPECT_EQ(m.guide().guideKind(), 2);
+  EXPECT_EQ(m.guide().guideObjName(), "MPos");
+  EXPECT_EQ(m.curWork(), -1);
   EXPECT_TRUE(active("BtnNext"));
   run->frames(1);
   std::vector<engine::Vec3> guides;
@@ -313,9 +311,9 @@ TEST_F(SalonTest, TheFingerChoiceGuidesTheFingersNotBegunAndOffersNext) {
   // Without a tray in use, the choice comes back with the previous guide's fields and step.
   m.setAniAction("guide/2/0/T2/Hint2/nextani/2//ani1");
   m.FingerGuide();
-  EXPECT_EQ(m.curStep, 2);
-  EXPECT_EQ(m.guideObjName, "T2");
-  EXPECT_EQ(m.gameState, GAME_STATE::STAY);
+  EXPECT_EQ(m.guide().curStep(), 2);
+  EXPECT_EQ(m.guide().guideObjName(), "T2");
+  EXPECT_EQ(m.gameState(), GAME_STATE::STAY);
 
   // Next: a click, Next hidden, object 6 plays "close".
   run->runtime().trace().clear();
@@ -364,7 +362,7 @@ TEST_F(SalonTest, AnEmptyTrayEntryIsNamedInTheErrorAndTheFirstGuideStaysArmed) {
     EXPECT_EQ(errorEvents(), (std::vector<std::pair<std::string, std::string>>{
                                  {"MainGameScript.onStart on 'MainGameManager'", message}}))
         << list;
-    EXPECT_EQ(mg().gameState, GAME_STATE::STAY);
+    EXPECT_EQ(mg().gameState(), GAME_STATE::STAY);
     EXPECT_TRUE(active("BtnSkip"));
   }
 }

@@ -103,20 +103,21 @@ TEST_F(SalonTest, MessagesRunRecordByRecordAndAFailureAbandonsTheRest) {
 
 TEST_F(SalonTest, AGuideRecordKeepsTheFieldsItSetBeforeItFailed) {
   start();
-  mg().gameState = nail::GAME_STATE::ANIMATIONING;
+  mg().setAniAction("paint");
+  ASSERT_EQ(mg().gameState(), nail::GAME_STATE::PAINTING);
   EXPECT_THROW(mg().setAniAction("guide/4/2/Target"), engine::ContentError);
-  EXPECT_EQ(mg().gameState, nail::GAME_STATE::STAY);
-  EXPECT_EQ(mg().guideKind, 2);
-  EXPECT_EQ(mg().guideObjName, "Target");
-  EXPECT_EQ(mg().guideAction, "FoamShake");  // the failing read came before this field was set
-  EXPECT_EQ(mg().curStep, 1);
+  EXPECT_EQ(mg().gameState(), nail::GAME_STATE::STAY);
+  EXPECT_EQ(mg().guide().guideKind(), 2);
+  EXPECT_EQ(mg().guide().guideObjName(), "Target");
+  EXPECT_EQ(mg().guide().guideAction(), "FoamShake");  // the failing read came before this field was set
+  EXPECT_EQ(mg().guide().curStep(), 1);
 
   // The next action's object is taken before its state is read; the step is read last.
   EXPECT_THROW(mg().setAniAction("guide/4/0/T3/Hint3/nextani/3"), engine::ContentError);
-  EXPECT_EQ(mg().guideAction, "Hint3");
-  EXPECT_EQ(mg().nextActionMainObject, 3);
-  EXPECT_EQ(mg().nextAction, "ani1");
-  EXPECT_EQ(mg().curStep, 1);
+  EXPECT_EQ(mg().guide().guideAction(), "Hint3");
+  EXPECT_EQ(mg().guide().nextActionMainObject(), 3);
+  EXPECT_EQ(mg().guide().nextAction(), "ani1");
+  EXPECT_EQ(mg().guide().curStep(), 1);
 }
 
 TEST_F(SalonTest, AnAnimationEventsFailingMessageIsLoggedByTheEngineAndKeepsItsEarlierRecords) {
@@ -185,7 +186,7 @@ TEST_F(SalonTest, DelayPlaysItsOwnRecordLater) {
 
   // Two overlapping waits: the buffer holds the later record, yet each plays its own.
   mg().setAniAction("delay/5/nextani/1/StepA/ani2|delay/10/nextani/-1/StepC/end");
-  EXPECT_EQ(mg().listDelay, (std::vector<std::string>{"delay", "10", "nextani", "-1", "StepC", "end"}));
+  EXPECT_EQ(mg().listDelay(), (std::vector<std::string>{"delay", "10", "nextani", "-1", "StepC", "end"}));
   run->frames(30);
   EXPECT_EQ(plays("StepA", "ani2"), 1);
   EXPECT_EQ(plays("StepC", "end"), 0);

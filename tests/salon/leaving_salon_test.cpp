@@ -36,7 +36,7 @@ void reachResult(ShippedSalon& g) {
   g.frames(1);
   g.mg().setAniAction("result");
   g.frames(300);
-  ASSERT_EQ(g.mg().gameState, GAME_STATE::RESULT);
+  ASSERT_EQ(g.mg().gameState(), GAME_STATE::RESULT);
   ASSERT_EQ(g.transition().getTransition(), false);
 }
 
@@ -51,7 +51,7 @@ TEST(LeavingTheSalon, TheResultIsLaidOutBehindTheTilesAndRevealed) {
     g.runtime().setInputSource(nullptr);
   }
   EXPECT_EQ(g.errors(), 0);
-  EXPECT_EQ(g.mg().gameState, GAME_STATE::RESULT);
+  EXPECT_EQ(g.mg().gameState(), GAME_STATE::RESULT);
   const int result = g.trace().indexOf({{"event", "state"}, {"name", "RESULT"}});
   const int fill = g.trace().indexOf({{"event", "transition"}, {"phase", "fill"}}, result);
   const int covered = g.trace().indexOf({{"event", "transition"}, {"phase", "covered"}}, fill);
@@ -82,9 +82,9 @@ TEST(LeavingTheSalon, TheBackKeyInAStepStopsItsAnimationUntilCancelled) {
   // Frame 45 starts the foam's "ani1"; the back key at 70 opens the confirmation, at 200 cancels it.
   ShippedSalon g("45 tap-object FoamObject\n70 back\n200 back\n");
   g.runTo(70);
-  ASSERT_EQ(g.mg().gameState, GAME_STATE::POPUPEXIT);
-  EXPECT_EQ(g.mg().pregameState, GAME_STATE::ANIMATIONING);
-  EXPECT_EQ(g.mg().popupKind, nail::kExitToStageSelection);
+  ASSERT_EQ(g.mg().gameState(), GAME_STATE::POPUPEXIT);
+  EXPECT_EQ(g.mg().pregameState(), GAME_STATE::ANIMATIONING);
+  EXPECT_EQ(g.mg().exit().popupKind(), nail::kExitToStageSelection);
   EXPECT_EQ(g.trace().count({{"event", "timescale"}, {"value", 0.0}}), 1);
   EXPECT_NE(g.runtime().find("PopupExit"), nullptr);
   engine::SceneObject& foam = *g.runtime().find("FoamObject");
@@ -101,7 +101,7 @@ TEST(LeavingTheSalon, TheBackKeyInAStepStopsItsAnimationUntilCancelled) {
   const int clicksBefore = g.trace().count({{"event", "sound"}, {"clip", "button"}});
   g.runTo(200);
   EXPECT_EQ(g.trace().count({{"event", "sound"}, {"clip", "button"}}), clicksBefore + 1);
-  EXPECT_EQ(g.mg().gameState, GAME_STATE::ANIMATIONING);
+  EXPECT_EQ(g.mg().gameState(), GAME_STATE::ANIMATIONING);
   EXPECT_EQ(g.runtime().clock().timeScale(), 1.0f);
   EXPECT_EQ(g.trace().count({{"event", "timescale"}, {"value", 1.0}}), 1);
   EXPECT_EQ(g.runtime().find("PopupExit"), nullptr);
@@ -126,7 +126,7 @@ TEST(LeavingTheSalon, TheStepStandsStillFromTheFrameTheBackKeyOpensTheConfirmati
     SCOPED_TRACE(frame);
     g.runTo(frame);
     EXPECT_EQ(animator.stateTime(), stateTime);
-    EXPECT_EQ(g.mg().gameState, frame == 80 ? GAME_STATE::ANIMATIONING : GAME_STATE::POPUPEXIT);
+    EXPECT_EQ(g.mg().gameState(), frame == 80 ? GAME_STATE::ANIMATIONING : GAME_STATE::POPUPEXIT);
     EXPECT_EQ(g.runtime().find("PopupExit") != nullptr, frame != 80);
     EXPECT_EQ(g.runtime().clock().deltaTime(), 0.0f);
   }
@@ -162,7 +162,7 @@ TEST(LeavingTheSalon, BackFromTheResultLeavesForStageSelectionWithTheStageUnchan
   g.gameManager().GameStage = 2;
   reachResult(g);
   g.mg().backButton();
-  EXPECT_EQ(g.mg().popupKind, nail::kExitToStageSelection);
+  EXPECT_EQ(g.mg().exit().popupKind(), nail::kExitToStageSelection);
   EXPECT_EQ(g.runtime().find("EffectObject"), nullptr);
   g.runtime().trace().clear();
   g.mg().exitGame();
@@ -181,7 +181,7 @@ TEST(LeavingTheSalon, CancellingInTheResultShowsTheEffectAgain) {
   reachResult(g);
   g.mg().backButton();
   g.mg().backButton();  // the back key while the confirmation is open cancels it
-  EXPECT_EQ(g.mg().gameState, GAME_STATE::RESULT);
+  EXPECT_EQ(g.mg().gameState(), GAME_STATE::RESULT);
   EXPECT_NE(g.runtime().find("EffectObject"), nullptr);
   EXPECT_EQ(g.runtime().find("PopupExit"), nullptr);
   EXPECT_EQ(g.runtime().clock().timeScale(), 1.0f);
@@ -222,7 +222,7 @@ TEST(LeavingTheSalon, TheCameraButtonTakesAPhotoAndClosingItRestoresTheResult) {
   EXPECT_NE(g.runtime().find("ButtonCamera"), nullptr);
   EXPECT_NE(g.runtime().find("ButtonMenu"), nullptr);
   EXPECT_NE(g.runtime().find("EffectObject"), nullptr);
-  EXPECT_EQ(g.mg().gameState, GAME_STATE::RESULT);
+  EXPECT_EQ(g.mg().gameState(), GAME_STATE::RESULT);
   EXPECT_EQ(g.errors(), 0);
 }
 
@@ -241,8 +241,8 @@ TEST(LeavingTheSalon, TheOnwardButtonLeadsToTheGuestAndTheNextStage) {
     g.gameManager().GameStage = c.stage;
     reachResult(g);
     g.mg().btnResult(2);
-    EXPECT_EQ(g.mg().gameState, GAME_STATE::POPUPEXIT);
-    EXPECT_EQ(g.mg().popupKind, nail::kExitToGuest);
+    EXPECT_EQ(g.mg().gameState(), GAME_STATE::POPUPEXIT);
+    EXPECT_EQ(g.mg().exit().popupKind(), nail::kExitToGuest);
     EXPECT_EQ(g.runtime().clock().timeScale(), 0.0f);
     g.mg().exitGame();
     EXPECT_EQ(g.runtime().clock().timeScale(), 1.0f);
@@ -279,7 +279,7 @@ TEST(LeavingTheSalon, AGuestVisitEnteredCoveredFinishesOnce) {
   g.gameManager().GameStage = 1;
   g.frames(1);
   // Cover the screen towards the guest, as a fill with a scene name does.
-  g.transition().startTransition(0, "GuestsatisfactionScene");
+  g.transition().startTransition(nail::TransitionKind::Fill, "GuestsatisfactionScene");
   g.frames(200);
   ASSERT_EQ(g.runtime().sceneName(), "GuestsatisfactionScene");
   // The reveal runs and its end starts a second wait; only one finish advances the stage.

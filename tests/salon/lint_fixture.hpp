@@ -34,6 +34,7 @@ class LintContent {
     fs::create_directories(dir.path() / "scenes");
     dir.write("scenes/StartScene.json", R"({"objects": []})");
     fs::copy_file(assets / "scenes" / "_services.json", dir.path() / "scenes" / "_services.json");
+    fs::copy_file(assets / "stages.json", dir.path() / "stages.json");
 
     std::string controllers = salon_test::controllers();
     // The fixture's own failing record would be a finding of every case.

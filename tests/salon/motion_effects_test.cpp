@@ -164,28 +164,34 @@ TEST_F(MotionEffects, ATouchHintReportsItsEndOnceAndTheSalonHidesItInTheNextFram
   start(fingerScene(true));
   auto& salon = node("MainGameManager").requireComponent<nail::MainGameScript>();
   run->frames(1);
-  salon.bGuideIng = true;
-  salon.DelayTime = 7;
+  // A guide armed and a hint showing: a skip to the step's end holds the next hint back (the bare salon has
+  // no step to end, so the rest of the skip fails).
+  auto showHint = [&] {
+    salon.setAniAction("guide/1/0/Target/Hint/nextani/1//ani1");
+    rt().guard("MainGameScript.onBtnSkip", [&] { salon.guide().skip(nail::kSkipToStepEnd); });
+    ASSERT_TRUE(salon.guide().hintShowing());
+    ASSERT_EQ(salon.guide().idleTime(), salon.maxDelayTime);
+  };
+  showHint();
   auto& view = node("Finger").requireComponent<engine::SkeletonView>();
   EXPECT_EQ(view.current().animation, "effect");
   EXPECT_EQ(view.current().loop, false);
   // Frame by frame until the hint has told the salon, which keeps the finger and hides it in the next frame.
   int frames = 0;
-  while (salon.bGuideIng && frames < 200) {
+  while (salon.guide().hintShowing() && frames < 200) {
     run->frames(1);
     ++frames;
   }
   EXPECT_EQ(frames, 53);  // the 0.9 s tap, its first 1/60 s played in the frame it was set
-  EXPECT_EQ(salon.DelayTime, 0.0f);
+  EXPECT_EQ(salon.guide().idleTime(), 0.0f);
   EXPECT_NE(rt().find("Finger"), nullptr);
   run->frames(1);
   EXPECT_EQ(run->rootsNamed("Finger"), 1);
   EXPECT_EQ(rt().find("Finger"), nullptr);  // finds shown objects only
   // Told once: a second "shakeend" would clear these again.
-  salon.bGuideIng = true;
-  salon.DelayTime = 7;
+  showHint();
   run->frames(120);
-  EXPECT_EQ(salon.bGuideIng, true);
+  EXPECT_EQ(salon.guide().hintShowing(), true);
   // The bare controller fails its own set-up and hints (it has no object table); nothing else fails.
   for (const nlohmann::json& e : testing_support::TraceQuery(rt().trace()).named("error"))
     EXPECT_EQ(e.at("handler").get<std::string>().rfind("MainGameScript.", 0), 0u) << e.dump();

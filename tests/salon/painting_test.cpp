@@ -85,9 +85,9 @@ TEST_F(PaintingTest, CreationSetsTheTipTheFirstColourAndTheBrushWithTheInputOff)
 
 TEST_F(PaintingTest, TheFirstOpeningClearsTheChoiceAndSetsTheSize) {
   openPolishTray();
-  EXPECT_EQ(mg().curcolorIdx, nail::kNoColor);
-  EXPECT_EQ(mg().precolorIdx, nail::kNoColor);
-  EXPECT_FALSE(mg().firstManicure);
+  EXPECT_EQ(mg().polish().choice(), nail::PolishTray::kNoColor);
+  EXPECT_EQ(mg().polish().openBottle(), nail::PolishTray::kNoColor);
+  EXPECT_FALSE(mg().polish().firstOpening());
   EXPECT_EQ(slider(mg().BrushSizeSlider).value(), 0.7f);
   EXPECT_EQ(paint().brush().size(), 0.7f);
   // Nothing chosen: the input stays off and the size panel hidden.
@@ -107,8 +107,8 @@ TEST_F(PaintingTest, ChoosingAPolishClicksTwiceInItsFrameAndASecondTapDoesNothin
   ASSERT_GT(chosen, 0);
   EXPECT_EQ(clicksIn(chosen), 2);
   EXPECT_EQ(count({{"event", "sound"}, {"clip", "button"}}), 2);
-  EXPECT_EQ(mg().curcolorIdx, 3);
-  EXPECT_EQ(mg().precolorIdx, 3);
+  EXPECT_EQ(mg().polish().choice(), 3);
+  EXPECT_EQ(mg().polish().openBottle(), 3);
   const engine::Color c = mg().Colors[0].colors[3];
   EXPECT_EQ(paint().brush().color(), (engine::Color{c.r, c.g, c.b, 1}));
   EXPECT_EQ(paint().tool(), engine::PaintTool::Brush);
@@ -135,7 +135,7 @@ TEST_F(PaintingTest, ChoosingAPolishClicksTwiceInItsFrameAndASecondTapDoesNothin
   tap("MObject_7");
   EXPECT_EQ(count({{"event", "anim"}, {"object", "MObject_4"}, {"state", "mclose"}}), 1);
   EXPECT_EQ(count({{"event", "anim"}, {"object", "MObject_7"}, {"state", "mopen"}}), 1);
-  EXPECT_EQ(mg().precolorIdx, 6);
+  EXPECT_EQ(mg().polish().openBottle(), 6);
 }
 
 TEST_F(PaintingTest, TheEraserClicksOnceClosesTheBottleAndThePolishCanBeChosenAgain) {
@@ -145,8 +145,8 @@ TEST_F(PaintingTest, TheEraserClicksOnceClosesTheBottleAndThePolishCanBeChosenAg
   const long long erased = lastFrameOf({{"event", "anim"}, {"object", "MObject_2"}, {"state", "mclose"}});
   ASSERT_GT(erased, 0);
   EXPECT_EQ(clicksIn(erased), 1);
-  EXPECT_EQ(mg().curcolorIdx, nail::kEraser);
-  EXPECT_EQ(mg().precolorIdx, nail::kEraser);
+  EXPECT_EQ(mg().polish().choice(), nail::PolishTray::kEraser);
+  EXPECT_EQ(mg().polish().openBottle(), nail::PolishTray::kEraser);
   EXPECT_EQ(paint().tool(), engine::PaintTool::Erase);
   const engine::Color c = mg().Colors[0].colors[1];
   EXPECT_EQ(paint().brush().color(), (engine::Color{1, 1, 1, 1})) << c.r;
@@ -156,7 +156,7 @@ TEST_F(PaintingTest, TheEraserClicksOnceClosesTheBottleAndThePolishCanBeChosenAg
   EXPECT_FALSE(cursor.ImgBrush->activeSelf());
   EXPECT_FALSE(cursor.ImgCap->activeSelf());
   EXPECT_TRUE(cursor.ImgEraser->activeSelf());
-  EXPECT_EQ(mg().gameState, nail::GAME_STATE::PAINTING);
+  EXPECT_EQ(mg().gameState(), nail::GAME_STATE::PAINTING);
 
   tap("MObject_2");
   EXPECT_EQ(count({{"event", "anim"}, {"object", "MObject_2"}, {"state", "mopen"}}), 2);
@@ -169,7 +169,7 @@ TEST_F(PaintingTest, APolishOutsideTheStagesColoursIsRefusedAndChangesNothing) {
   tap("MObject_1");
   const std::size_t sounds = static_cast<std::size_t>(count({{"event", "sound"}}));
   mg().selectManicure(-1);
-  EXPECT_EQ(mg().curcolorIdx, 0);
+  EXPECT_EQ(mg().polish().choice(), 0);
   // A control bound to polish 10 of a ten-polish stage: thrown to the engine's boundary, which logs it.
   run->runtime().guard("selectManicure(10)", [&] { mg().selectManicure(10); });
   EXPECT_EQ(errorEvents(), (std::vector<std::pair<std::string, std::string>>{
@@ -177,8 +177,8 @@ TEST_F(PaintingTest, APolishOutsideTheStagesColoursIsRefusedAndChangesNothing) {
                                 "selectManicure: polish 10 is not one of the stage's 10 "
                                 "polishes"}}));
   EXPECT_EQ(static_cast<std::size_t>(count({{"event", "sound"}})), sounds);
-  EXPECT_EQ(mg().curcolorIdx, 0);
-  EXPECT_EQ(mg().precolorIdx, 0);
+  EXPECT_EQ(mg().polish().choice(), 0);
+  EXPECT_EQ(mg().polish().openBottle(), 0);
   const engine::Color c = mg().Colors[0].colors[0];
   EXPECT_EQ(paint().brush().color(), (engine::Color{c.r, c.g, c.b, 1}));
 }
@@ -282,10 +282,10 @@ TEST_F(PaintingTest, TheBeadTrayAndBackKeepTheChoiceTheSizeAndTheOpenBottle) {
   EXPECT_FALSE(node("BrushSizeObject").activeSelf());
   // Back from the bead tray: the tray opens again with firstManicure false.
   mg().onMoveManicure();
-  if (mg().gameState != nail::GAME_STATE::PAINTING) mg().trayOpeningStep();
-  EXPECT_EQ(mg().gameState, nail::GAME_STATE::PAINTING);
-  EXPECT_EQ(mg().curcolorIdx, 3);
-  EXPECT_EQ(mg().precolorIdx, 3);
+  if (mg().gameState() != nail::GAME_STATE::PAINTING) mg().polish().opened();
+  EXPECT_EQ(mg().gameState(), nail::GAME_STATE::PAINTING);
+  EXPECT_EQ(mg().polish().choice(), 3);
+  EXPECT_EQ(mg().polish().openBottle(), 3);
   EXPECT_EQ(text(slider(mg().BrushSizeSlider).value()), "0.8");
   EXPECT_TRUE(relay().enabled());
   EXPECT_EQ(count({{"event", "anim"}, {"object", "MObject_4"}, {"state", "mclose"}}), 0);
@@ -299,12 +299,12 @@ TEST_F(PaintingTest, TheNextFingersFirstOpeningClosesTheBottleAndStartsAfresh) {
   // The finger closes, the finger choice comes back and finger 5 opens.
   mg().closeManicure(3);
   run->frames(80);
-  EXPECT_EQ(mg().gameState, nail::GAME_STATE::STAY);
+  EXPECT_EQ(mg().gameState(), nail::GAME_STATE::STAY);
   EXPECT_FALSE(relay().enabled());
   openPolishTray(5);
   EXPECT_EQ(count({{"event", "anim"}, {"object", "MObject_4"}, {"state", "mclose"}}), 1);
-  EXPECT_EQ(mg().curcolorIdx, nail::kNoColor);
-  EXPECT_EQ(mg().precolorIdx, nail::kNoColor);
+  EXPECT_EQ(mg().polish().choice(), nail::PolishTray::kNoColor);
+  EXPECT_EQ(mg().polish().openBottle(), nail::PolishTray::kNoColor);
   EXPECT_EQ(slider(mg().BrushSizeSlider).value(), 0.7f);
   EXPECT_EQ(paint().brush().size(), 0.7f);
   EXPECT_FALSE(relay().enabled());

@@ -1,6 +1,7 @@
 // The controller's trays, exit confirmation and self-hiding message on the small test salon, with stand-ins
 // for the two trays (animators with "open" and "close") under its canvas.
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <string>
 
@@ -53,6 +54,16 @@ class Popups : public salon_test::SalonTest {
     return testing_support::TraceQuery(run->runtime().trace())
         .count({{"event", "sound"}, {"clip", "button"}});
   }
+  // Brings the finger's work to `work` as play does: a finger opened (the polish tray's work), on to the bead
+  // tray (the bead tray's), or the finger choice again (none).
+  void work(int work) {
+    if (work == nail::kWorkNone) {
+      mg().FingerGuide();
+      return;
+    }
+    mg().setManicure(2);
+    if (work == nail::kWorkBeads) mg().onMoveBeads();
+  }
   engine::SceneObject& canvasNode(const std::string& name) {
     return *run->runtime().find("Canvas")->findInSubtree(name);
   }
@@ -65,9 +76,10 @@ TEST_F(Popups, ATrayIsChosenByTheFingersWork) {
     bool manicure, beads;
   };
   for (const Case c : {Case{nail::kWorkPolish, true, false}, Case{nail::kWorkBeads, false, true},
-                       Case{nail::kWorkNone, false, false}, Case{7, false, false}}) {
+                       Case{nail::kWorkNone, false, false}}) {
     SCOPED_TRACE(c.work);
-    mg().curWork = c.work;
+    work(c.work);
+    ASSERT_EQ(mg().curWork(), c.work);
     mg().setAniAction("func/showPopup");
     EXPECT_EQ(active("PopupManicure"), c.manicure);
     EXPECT_EQ(active("PopupBeads"), c.beads);
@@ -79,29 +91,28 @@ TEST_F(Popups, ATrayIsChosenByTheFingersWork) {
 
 TEST_F(Popups, OpeningATrayShowsItPlaysOpenAndEntersItsState) {
   start();
-  mg().curWork = nail::kWorkPolish;
+  work(nail::kWorkPolish);
   mg().setAniAction("func/PopupAni/open");
   EXPECT_TRUE(active("PopupManicure"));
   EXPECT_EQ(plays("PopupManicure", "open"), 1);
-  EXPECT_EQ(mg().gameState, GAME_STATE::PAINTING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::PAINTING);
 
   // "close" only plays: the tray stays shown and the state stays.
   mg().exePopup("close");
   EXPECT_EQ(plays("PopupManicure", "close"), 1);
   EXPECT_TRUE(active("PopupManicure"));
-  EXPECT_EQ(mg().gameState, GAME_STATE::PAINTING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::PAINTING);
 
-  mg().curWork = nail::kWorkBeads;
-  mg().exePopup("open");
+  mg().onMoveBeads();
   EXPECT_TRUE(active("PopupBeads"));
   EXPECT_EQ(plays("PopupBeads", "open"), 1);
-  EXPECT_EQ(mg().gameState, GAME_STATE::BEADSING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::BEADSING);
 
   // Without tray work nothing plays and nothing changes.
-  mg().curWork = nail::kWorkNone;
+  work(nail::kWorkNone);
   mg().exePopup("open");
   EXPECT_EQ(plays("PopupManicure", "open") + plays("PopupBeads", "open"), 2);
-  EXPECT_EQ(mg().gameState, GAME_STATE::BEADSING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::STAY);
 }
 
 TEST_F(Popups, WithoutTheTraysOpeningStillEntersTheirStates) {
@@ -111,12 +122,10 @@ TEST_F(Popups, WithoutTheTraysOpeningStillEntersTheirStates) {
   scene.replace(scene.find(R"({"name": "Loose"})"), 0, cursor());
   content.scene("Bare", scene);
   start("Bare");
-  mg().curWork = nail::kWorkBeads;
-  mg().exePopup("open");
-  EXPECT_EQ(mg().gameState, GAME_STATE::BEADSING);
-  mg().curWork = nail::kWorkPolish;
-  mg().exePopup("open");
-  EXPECT_EQ(mg().gameState, GAME_STATE::PAINTING);
+  work(nail::kWorkBeads);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::BEADSING);
+  mg().onMoveManicure();
+  EXPECT_EQ(mg().gameState(), GAME_STATE::PAINTING);
   EXPECT_TRUE(errorEvents().empty());
 }
 
@@ -132,54 +141,59 @@ TEST_F(Popups, TheBeadTrayHidesTheBrushCursorAndSwitchesThePaintingInputOff) {
   start("Painted");
   auto& relay = node("PaintContainer").requireComponent<engine::PaintInputRelay>();
   relay.setEnabled(true);
-  mg().curWork = nail::kWorkBeads;
-  mg().exePopup("open");
+  work(nail::kWorkBeads);
   EXPECT_FALSE(relay.enabled());
   EXPECT_EQ(run->runtime().find("TouchManicure"), nullptr);
-  EXPECT_EQ(mg().gameState, GAME_STATE::BEADSING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::BEADSING);
 }
 
 TEST_F(Popups, BackInThePolishTrayClosesItAndTheFinger) {
   start();
   mg().setManicure(2);
   mg().exePopup("open");
-  ASSERT_EQ(mg().gameState, GAME_STATE::PAINTING);
+  ASSERT_EQ(mg().gameState(), GAME_STATE::PAINTING);
   const int before = clicks();
   mg().backButton();
   EXPECT_EQ(plays("PopupManicure", "close"), 1);
   EXPECT_EQ(plays("Hand", "finger2Close"), 1);
-  EXPECT_EQ(mg().gameState, GAME_STATE::ANIMATIONING);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::ANIMATIONING);
   EXPECT_EQ(clicks(), before);  // back itself does not click
 }
 
 TEST_F(Popups, BackInTheBeadTrayReturnsToThePolishTray) {
   start();
-  mg().curWork = nail::kWorkBeads;
-  mg().exePopup("open");
+  work(nail::kWorkBeads);
   canvasNode("ButtonBack").setActive(false);
   mg().backButton();
   EXPECT_EQ(plays("PopupBeads", "close"), 1);
   EXPECT_EQ(plays("PopupManicure", "open"), 1);
-  EXPECT_EQ(mg().curWork, nail::kWorkPolish);
-  EXPECT_EQ(mg().gameState, GAME_STATE::PAINTING);
+  EXPECT_EQ(mg().curWork(), nail::kWorkPolish);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::PAINTING);
   EXPECT_TRUE(active("ButtonBack"));
 }
 
 TEST_F(Popups, TheExitConfirmationKeepsTheStateToReturnToAndStopsTime) {
   start();
-  for (GAME_STATE from : {GAME_STATE::STAY, GAME_STATE::ANIMATIONING, GAME_STATE::RESULT}) {
+  // Each state reached as play reaches it: a guide waits, the player completes it, the stage ends.
+  const std::pair<GAME_STATE, std::function<void()>> states[] = {
+      {GAME_STATE::STAY, [&] { mg().setAniAction("guide/1/0/FoamObject/FoamShake/nextani/1//ani1"); }},
+      {GAME_STATE::ANIMATIONING, [&] { mg().setGuideEnd(); }},
+      {GAME_STATE::RESULT, [&] { mg().setAniAction("result"); }},
+  };
+  for (const auto& [from, enter] : states) {
     SCOPED_TRACE(std::string(nail::stateName(from)));
-    mg().setState(from);
+    enter();
+    ASSERT_EQ(mg().gameState(), from);
     mg().backButton();
-    EXPECT_EQ(mg().gameState, GAME_STATE::POPUPEXIT);
-    EXPECT_EQ(mg().pregameState, from);
-    EXPECT_EQ(mg().popupKind, nail::kExitToStageSelection);
+    EXPECT_EQ(mg().gameState(), GAME_STATE::POPUPEXIT);
+    EXPECT_EQ(mg().pregameState(), from);
+    EXPECT_EQ(mg().exit().popupKind(), nail::kExitToStageSelection);
     EXPECT_TRUE(active("PopupExit"));
     EXPECT_EQ(run->runtime().clock().timeScale(), 0.0f);
     const int before = clicks();
     mg().backButton();  // the back key again cancels, with a click
     EXPECT_EQ(clicks(), before + 1);
-    EXPECT_EQ(mg().gameState, from);
+    EXPECT_EQ(mg().gameState(), from);
     EXPECT_FALSE(active("PopupExit"));
     EXPECT_EQ(run->runtime().clock().timeScale(), 1.0f);
     EXPECT_EQ(active("EffectObject"), from == GAME_STATE::RESULT);
@@ -187,37 +201,29 @@ TEST_F(Popups, TheExitConfirmationKeepsTheStateToReturnToAndStopsTime) {
   }
 }
 
-TEST_F(Popups, ThePauseFlagIgnoresBack) {
+TEST_F(Popups, ACancelWithNoConfirmationOpenLeavesTheStateAsItIs) {
   start();
-  mg().isPause = true;
-  mg().backButton();
-  EXPECT_EQ(mg().gameState, GAME_STATE::STAY);
-  EXPECT_FALSE(active("PopupExit"));
+  ASSERT_EQ(mg().gameState(), GAME_STATE::STAY);
+  mg().cancleExitGame();  // the state table has no way back from a confirmation that is not open
+  EXPECT_EQ(mg().gameState(), GAME_STATE::STAY);
+  EXPECT_EQ(
+      testing_support::TraceQuery(run->runtime().trace()).count({{"event", "state"}, {"state", "NONE"}}), 0);
 }
 
 TEST_F(Popups, TheResultButtonsOtherThanOnwardOnlyClick) {
   start();
-  mg().setState(GAME_STATE::RESULT);
+  mg().setAniAction("result");
+  run->frames(300);  // the result is laid out and revealed
   for (int val : {0, 1, 3, -2}) {
     const int before = clicks();
     mg().btnResult(val);
     EXPECT_EQ(clicks(), before + 1);
-    EXPECT_EQ(mg().gameState, GAME_STATE::RESULT);
+    EXPECT_EQ(mg().gameState(), GAME_STATE::RESULT);
   }
   mg().btnResult(2);
-  EXPECT_EQ(mg().gameState, GAME_STATE::POPUPEXIT);
-  EXPECT_EQ(mg().popupKind, nail::kExitToGuest);
-  EXPECT_EQ(mg().pregameState, GAME_STATE::RESULT);
-}
-
-TEST_F(Popups, AnUnknownExitKindOnlyRestartsTime) {
-  start();
-  mg().backButton();
-  mg().popupKind = 5;
-  mg().exitGame();
-  EXPECT_EQ(run->runtime().clock().timeScale(), 1.0f);
-  run->frames(3);
-  EXPECT_EQ(run->runtime().sceneName(), "Salon");
+  EXPECT_EQ(mg().gameState(), GAME_STATE::POPUPEXIT);
+  EXPECT_EQ(mg().exit().popupKind(), nail::kExitToGuest);
+  EXPECT_EQ(mg().pregameState(), GAME_STATE::RESULT);
 }
 
 TEST_F(Popups, TheMessageHidesHalfASecondAfterItFirstShows) {

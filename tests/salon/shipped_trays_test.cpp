@@ -71,15 +71,15 @@ TEST(ShippedTrays, APressOnAClosingOrClosedPolishTrayChoosesNothing) {
     ASSERT_GT(bottle.y, 0);
     ASSERT_LT(bottle.y, 864);
     const int clicks = g.trace().count({{"event", "sound"}, {"clip", "button"}});
-    const int colour = g.mg().curcolorIdx;
+    const int colour = g.mg().polish().choice();
     g.play(std::to_string(c.pressFrame) + " tap " + std::to_string(static_cast<int>(bottle.x)) + " " +
            std::to_string(static_cast<int>(bottle.y)) + "\n");
     g.runTo(700);
 
     EXPECT_EQ(g.trace().count({{"event", "sound"}, {"clip", "button"}}), clicks);
     EXPECT_EQ(g.trace().count({{"event", "anim"}, {"object", "MObject_2"}, {"state", "mopen"}}), 0);
-    EXPECT_EQ(g.mg().curcolorIdx, colour);
-    EXPECT_EQ(g.mg().gameState, c.state);
+    EXPECT_EQ(g.mg().polish().choice(), colour);
+    EXPECT_EQ(g.mg().gameState(), c.state);
     // Once its close has played the tray is hidden, and stays so.
     EXPECT_FALSE(g.node("PopupManicure").activeSelf());
     EXPECT_EQ(g.frameOfOnly({{"event", "active"}, {"object", "PopupManicure"}, {"value", false}}), c.putAway);
@@ -96,8 +96,8 @@ TEST(ShippedTrays, AReopenedTrayAnswersAgain) {
   EXPECT_EQ(g.frameOfOnly({{"event", "active"}, {"object", "PopupBeads"}, {"value", false}}), 679);
   // Its second bottle chooses the second polish.
   EXPECT_EQ(g.frameOfOnly({{"event", "anim"}, {"object", "MObject_2"}, {"state", "mopen"}}), 741);
-  EXPECT_EQ(g.mg().curcolorIdx, 1);
-  EXPECT_EQ(g.mg().gameState, GAME_STATE::PAINTING);
+  EXPECT_EQ(g.mg().polish().choice(), 1);
+  EXPECT_EQ(g.mg().gameState(), GAME_STATE::PAINTING);
   EXPECT_TRUE(g.trace().named("error").empty());
 }
 
@@ -110,7 +110,7 @@ TEST(ShippedTrays, EveryOpeningPopsOnceTheFirstOfEachTrayIncluded) {
   for (const nlohmann::json& e : g.trace().named("sound"))
     if (e["clip"] == "pop" && e["frame"].get<int>() >= 500) pops.push_back(e["frame"].get<int>());
   EXPECT_EQ(pops, (std::vector<int>{516, 561, 661, 761}));
-  EXPECT_EQ(g.mg().gameState, GAME_STATE::BEADSING);
+  EXPECT_EQ(g.mg().gameState(), GAME_STATE::BEADSING);
 }
 
 }  // namespace

@@ -50,13 +50,13 @@ TEST_F(SalonTest, EachStateChangeIsOneTracedEvent) {
       {"paint", [this] { mg().setAniAction("paint"); }, {"PAINTING"}, GAME_STATE::PAINTING},
       {"the finger choice", [this] { mg().setAniAction("func/FingerEnd"); }, {"STAY"}, GAME_STATE::STAY},
       {"opening a finger", [this] { mg().setManicure(2); }, {"ANIMATIONING"}, GAME_STATE::ANIMATIONING},
-      {"fast mode completing a guide of its own step",
+      {"fast-forward at step 2, then a guide of its own step completing at once",
        [this] {
-         mg().valFastMode = nail::kFastModeOn;
-         mg().curStep = 2;
+         mg().setAniAction("guide/2/1/T2/Anchor2/nextani/2//ani2");
+         mg().onBtnSkip(nail::kSkipFastForward);
          mg().setAniAction("guide/2/1/T2/Anchor2/nextani/2//ani2");
        },
-       {"STAY", "ANIMATIONING"},
+       {"STAY", "ANIMATIONING", "STAY", "ANIMATIONING"},
        GAME_STATE::ANIMATIONING},
       {"result", [this] { mg().setAniAction("result"); }, {"RESULT"}, GAME_STATE::RESULT},
   };
@@ -64,7 +64,7 @@ TEST_F(SalonTest, EachStateChangeIsOneTracedEvent) {
     run->runtime().trace().clear();
     c.act();
     EXPECT_EQ(states(run->runtime().trace()), c.entered) << c.what;
-    EXPECT_EQ(mg().gameState, c.after) << c.what;
+    EXPECT_EQ(mg().gameState(), c.after) << c.what;
   }
 }
 
@@ -72,18 +72,18 @@ TEST_F(SalonTest, ATouchMatchesOnlyTheArmedGuideAndOnlyInStay) {
   start();
   nail::MainGameScript& m = mg();
   m.touchGuide("T2");  // not the target
-  EXPECT_EQ(m.gameState, GAME_STATE::STAY);
+  EXPECT_EQ(m.gameState(), GAME_STATE::STAY);
   m.touchGuide("FoamObject");
-  EXPECT_EQ(m.gameState, GAME_STATE::ANIMATIONING);
+  EXPECT_EQ(m.gameState(), GAME_STATE::ANIMATIONING);
   EXPECT_EQ(plays("StepA", "ani1"), 1);
   m.touchGuide("FoamObject");  // no longer waiting
   EXPECT_EQ(plays("StepA", "ani1"), 1);
 
   m.setAniAction("guide/6/2/MPos/5/nextani/6//close");
   m.touchGuide("BPos_1");  // the bead choice's target, not this guide's
-  EXPECT_EQ(m.gameState, GAME_STATE::STAY);
+  EXPECT_EQ(m.gameState(), GAME_STATE::STAY);
   m.touchGuide("MPos_4");
-  EXPECT_EQ(m.currentFingeridx, 4);
+  EXPECT_EQ(m.currentFinger(), 4);
   EXPECT_EQ(plays("Hand", "finger4Open"), 1);
 }
 
@@ -96,5 +96,5 @@ TEST_F(SalonTest, AFingerTargetWithoutANumberIsAnError) {
   } catch (const engine::ContentError& e) {
     EXPECT_EQ(std::string(e.what()), "touch test: finger target 'MPos_x' has no finger number");
   }
-  EXPECT_EQ(mg().gameState, GAME_STATE::STAY);
+  EXPECT_EQ(mg().gameState(), GAME_STATE::STAY);
 }

@@ -36,28 +36,28 @@ class WorkTest : public ::testing::Test {
   void openPolishTray(int finger = 3) {
     mg().setManicure(finger);
     run->frames(80);
-    if (mg().gameState != nail::GAME_STATE::PAINTING) {
+    if (mg().gameState() != nail::GAME_STATE::PAINTING) {
       // What exePopup("open") does for the polish tray, where the trays are not part of this build.
       node("PopupManicure").setActive(true);
       node("PopupManicure").requireComponent<engine::Animator>().play("open");
-      mg().trayOpeningStep();
+      mg().polish().opened();
     }
     run->frames(30);
-    ASSERT_EQ(mg().gameState, nail::GAME_STATE::PAINTING);
-    ASSERT_EQ(mg().currentFingeridx, finger);
+    ASSERT_EQ(mg().gameState(), nail::GAME_STATE::PAINTING);
+    ASSERT_EQ(mg().currentFinger(), finger);
   }
 
   // From the polish tray to the bead tray.
   void openBeadTray() {
     mg().onMoveBeads();
-    if (mg().gameState != nail::GAME_STATE::BEADSING) {
+    if (mg().gameState() != nail::GAME_STATE::BEADSING) {
       // What exePopup("open") does for the bead tray, where the trays are not part of this build.
       node("PopupBeads").setActive(true);
       node("PopupBeads").requireComponent<engine::Animator>().play("open");
-      mg().beadTrayOpeningStep();
+      mg().beads().opened();
     }
     run->frames(30);
-    ASSERT_EQ(mg().gameState, nail::GAME_STATE::BEADSING);
+    ASSERT_EQ(mg().gameState(), nail::GAME_STATE::BEADSING);
   }
 
   // Plays `lines` ("FRAME down|move|up|tap X Y" and the rest of the input format) with frames counted from

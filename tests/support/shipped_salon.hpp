@@ -4,7 +4,7 @@
 //
 //   testing_support::ShippedSalon salon("45 tap-object FoamObject\n");
 //   salon.runTo(100);
-//   EXPECT_EQ(salon.mg().gameState, nail::GAME_STATE::ANIMATIONING);
+//   EXPECT_EQ(salon.mg().gameState(), nail::GAME_STATE::ANIMATIONING);
 //   EXPECT_EQ(salon.trace().count({{"event", "sound"}, {"clip", "foam"}}), 1);
 //   testing_support::ShippedSalon wide("", {.host = {.draw = true, .frameWidth = 2400}});
 #pragma once

@@ -58,11 +58,12 @@ class StagePlayer : public engine::InputSource {
       salon_ = engine::handleOf(mg);
       nextDone_ = resultSeen_ = false;
     }
-    if (!nextDone_ && mg->curStep == nail::kBeadsChoiceStep - 1 && mg->gameState == nail::GAME_STATE::STAY) {
+    if (!nextDone_ && mg->guide().curStep() == nail::kBeadsChoiceStep - 1 &&
+        mg->gameState() == nail::GAME_STATE::STAY) {
       mg->btnNext(0);
       nextDone_ = true;
     }
-    if (!resultSeen_ && mg->gameState == nail::GAME_STATE::RESULT) {
+    if (!resultSeen_ && mg->gameState() == nail::GAME_STATE::RESULT) {
       resultSeen_ = true;
       ++results_;
     }

@@ -10,7 +10,9 @@
 //      time and the desktop's are 1/60 s each;
 //   3. the figures: the download size (wasm + js + data, gzip), the time to the first drawn frame and the engine's
 //      work per frame in the salon, written to build/web-test/results.json; a screenshot of the salon goes to
-//      docs/screenshot-web-salon.png.
+//      docs/screenshot-web-salon.png;
+//   4. a phone's visits over a slow link (kLink, set through the DevTools protocol): the bytes of a first visit
+//      and of a revisit in a fresh tab, and the time from navigation to the start panel of each.
 //
 // Run it with scripts/test-web.sh, which builds what it needs and sets these variables:
 //   NAILSALON_WEB_DIR   the built page (build/web)         NAILSALON_DESKTOP  the desktop executable
@@ -51,6 +53,13 @@ const kCareFrames = 539;
 const kWasmGzipTarget = 2 * 1024 * 1024;
 const kWorkMsTarget = 4;
 const kLoadTimeoutMs = 90_000;
+// A phone's link: 20 Mbit/s each way with 40 ms of latency. A first visit may bring at most kFirstVisitLimit
+// bytes; a revisit finds the build in the browser's cache. The time to the start panel is reported against
+// kStartPanelTargetMs (it depends on this machine's load as much as on the page, so it does not fail the run).
+const kLink = { latencyMs: 40, bitsPerSecond: 20e6 };
+const kFirstVisitLimit = 6 * 1024 * 1024;
+const kRevisitLimit = 64 * 1024;
+const kStartPanelTargetMs = 3000;
 const kEventTimeoutMs = 30_000;
 
 const failures = [];
@@ -428,6 +437,94 @@ function downloadSizes() {
     `the wasm is ${mb(sizes['nailsalon.wasm'].gzip)} MB gzip, over the ${mb(kWasmGzipTarget)} MB target`);
 }
 
+// One visit of the page in a new tab of `context` over kLink: the bytes that came over the network (bodies and
+// headers; answers from the browser's caches or the page's service worker count nothing) and the time from
+// navigation to the start panel.
+async function visit(context, url, name) {
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', { cacheDisabled: false });
+  await cdp.send('Network.emulateNetworkConditions', {
+    offline: false,
+    latency: kLink.latencyMs,
+    downloadThroughput: kLink.bitsPerSecond / 8,
+    uploadThroughput: kLink.bitsPerSecond / 8,
+  });
+  const requests = new Map();
+  cdp.on('Network.responseReceived', (e) => {
+    const r = e.response;
+    requests.set(e.requestId, {
+      url: r.url.replace(url.replace(/[^/]*$/, ''), ''),
+      status: r.status,
+      cached: Boolean(r.fromDiskCache || r.fromServiceWorker || r.fromPrefetchCache),
+      bytes: 0,
+    });
+  });
+  cdp.on('Network.loadingFinished', (e) => {
+    const r = requests.get(e.requestId);
+    if (r && !r.cached) r.bytes = e.encodedDataLength;
+  });
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  try {
+    await page.goto(url);
+    await page.waitForFunction(() => {
+      const s = window.nailsalonStatus;
+      if (s && s.state === 'error') throw new Error(`the page shows an error: ${s.error}`);
+      return !document.getElementById('start').hidden;
+    }, null, { timeout: kLoadTimeoutMs, polling: 'raf' });
+    const startPanelMs = await page.evaluate(() => performance.now());
+    // What the page still asks for after the panel shows (a service worker settling in) counts too.
+    await page.waitForLoadState('networkidle');
+    await page.waitForTimeout(500);
+    const list = [...requests.values()];
+    const bytes = list.reduce((a, r) => a + r.bytes, 0);
+    const cachedCount = list.filter((r) => r.cached).length;
+    fs.writeFileSync(path.join(outDir, `visit-${name}.json`), JSON.stringify(list, null, 2) + '\n');
+    check(problems.length === 0, `${name}: ${problems.join('; ')}`);
+    return { bytes, startPanelMs, requests: list.length, cached: cachedCount };
+  } finally {
+    await page.close();
+  }
+}
+
+async function checkVisits(browser, baseUrl) {
+  // A phone in Korean that has never seen the page, so the page fetches the Korean texts beside the first
+  // package and no other language's; the second tab comes after the first has closed.
+  const context = await browser.newContext({
+    viewport: { width: kPhone.width, height: kPhone.height },
+    deviceScaleFactor: kPhone.scale,
+    hasTouch: true,
+    isMobile: true,
+    locale: 'ko-KR',
+  });
+  try {
+    const url = `${baseUrl}index.html`;
+    const first = await visit(context, url, 'first');
+    const again = await visit(context, url, 'revisit');
+    results.visits = { link: kLink, first, revisit: again };
+    const packs = JSON.parse(fs.readFileSync(path.join(outDir, 'visit-first.json'), 'utf8'))
+      .map((r) => r.url)
+      .filter((u) => u.startsWith('texts/'));
+    check(packs.length === 1 && packs[0] === 'texts/ko.pack',
+      `a first visit in Korean fetched the texts ${JSON.stringify(packs)}, not just texts/ko.pack`);
+    const mb = (b) => (b / 1048576).toFixed(2);
+    for (const [what, v] of [['first visit', first], ['revisit', again]]) {
+      log(`${what}: ${mb(v.bytes)} MB over the network (${v.requests} requests, ${v.cached} from a cache), ` +
+        `start panel after ${Math.round(v.startPanelMs)} ms (target ${kStartPanelTargetMs} ms: ` +
+        `${v.startPanelMs <= kStartPanelTargetMs ? 'met' : 'OVER'})`);
+    }
+    check(first.bytes <= kFirstVisitLimit,
+      `a first visit brings ${mb(first.bytes)} MB, over the ${mb(kFirstVisitLimit)} MB limit (see visit-first.json)`);
+    check(again.bytes <= kRevisitLimit,
+      `a revisit brings ${(again.bytes / 1024).toFixed(1)} KB, over ${kRevisitLimit / 1024} KB: the build is not ` +
+        'served from the cache (see visit-revisit.json)');
+  } finally {
+    await context.close();
+  }
+}
+
 // The figures as rows of docs/browser.md's table (build/web-test/figures.md).
 function writeFigures() {
   const mb = (b) => `${(b / 1048576).toFixed(2)} MB`;
@@ -437,6 +534,13 @@ function writeFigures() {
     rows.push(`| download, gzip (wasm + js + data) | ${mb(results.download.wasmJsDataGzip)}: wasm ` +
       `${mb(f['nailsalon.wasm'].gzip)} (target under 2 MB; ${mb(f['nailsalon.wasm'].bytes)} raw), js ` +
       `${mb(f['nailsalon.js'].gzip)}, data ${mb(f['nailsalon.data'].gzip)} (${mb(f['nailsalon.data'].bytes)} raw) |`);
+  }
+  if (results.visits) {
+    const v = results.visits;
+    rows.push(`| a phone's first visit over 20 Mbit/s, 40 ms | ${mb(v.first.bytes)}, start panel after ` +
+      `${Math.round(v.first.startPanelMs)} ms |`);
+    rows.push(`| a revisit in a fresh tab | ${(v.revisit.bytes / 1024).toFixed(1)} KB, start panel after ` +
+      `${Math.round(v.revisit.startPanelMs)} ms |`);
   }
   if (results.firstFrameMs != null) {
     rows.push(`| first drawn frame | ${Math.round(results.firstFrameMs)} ms after navigation (page on this machine) |`);
@@ -461,7 +565,8 @@ function writeFigures() {
 }
 
 // --- Main ---------------------------------------------------------------------------------------------------
-const tests = ['download size', ...kSceneChecks.map((s) => `${s} draws`), 'salon care step'];
+const tests = ['download size', 'visits over a phone link', ...kSceneChecks.map((s) => `${s} draws`),
+  'salon care step'];
 async function run(name, body) {
   currentTest = name;
   try {
@@ -478,6 +583,7 @@ try {
   await run('download size', async () => downloadSizes());
   browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: browserArgs() });
   log(`chromium ${browser.version()}, page ${server.url}`);
+  await run('visits over a phone link', () => checkVisits(browser, server.url));
   for (const scene of kSceneChecks) await run(`${scene} draws`, () => checkScene(browser, server.url, scene));
   await run('salon care step', () => checkSalon(browser, server.url));
 } finally {

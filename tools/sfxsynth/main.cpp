@@ -1,6 +1,6 @@
-// sfxsynth: renders a sound recipe (JSON) to a WAV file at build time.
+// sfxsynth: renders a sound recipe (JSON) to a sound file at build time (Ogg Vorbis, or WAV to listen to).
 //
-//   sfxsynth [--stats] RECIPE.json OUT.wav
+//   sfxsynth [--stats] RECIPE.json OUT.ogg|OUT.wav
 //
 // The recipe format is described in content/sounds/README.md. Exit status 0 on success, 1 on a bad recipe or
 // a file that cannot be written (the message names the file and the field), 2 on bad arguments.
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "recipe.hpp"
+#include "sound_file.hpp"
 #include "synth.hpp"
-#include "wav_file.hpp"
 
 namespace {
 
@@ -21,7 +21,7 @@ double decibels(double level) {
 }
 
 int usage() {
-  std::fputs("usage: sfxsynth [--stats] RECIPE.json OUT.wav\n", stderr);
+  std::fputs("usage: sfxsynth [--stats] RECIPE.json OUT.ogg|OUT.wav\n", stderr);
   return 2;
 }
 
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   try {
     sfxsynth::Recipe recipe = sfxsynth::loadRecipe(files[0]);
     sfxsynth::Rendered sound = sfxsynth::render(recipe);
-    sfxsynth::writeWav(files[1], sound, recipe.floatSamples, recipe.seed);
+    sfxsynth::writeSound(files[1], sound, recipe.floatSamples, recipe.seed);
     if (stats)
       std::printf("%s: %.3f s, %d ch, peak %.1f dBFS, rms %.1f dBFS\n", files[1].c_str(),
                   static_cast<double>(sound.frames) / sound.sampleRate, sound.channels, decibels(sound.peak),

@@ -21,8 +21,10 @@ constexpr Uint32 kDeviceFormat = SDL_PIXELFORMAT_ARGB8888;
 
 // Turned quads whose samples are kept, and their pixels all together (8 MB); recent turned draws remembered.
 constexpr std::size_t kMaxTurned = 64;
-// Samples kept, and buffers for them, in pixels (4 bytes each) all together: 3 MB.
-constexpr std::size_t kMaxTurnedPixels = 768 * 1024;
+// Samples kept, and buffers for them, in pixels (4 bytes each) all together: 16 MB. The salon's zoomed hand
+// alone is 1408 x 1672 samples; below this bound it was drawn afresh every frame while painting and decorating,
+// and pushed the tray icons out (bench/frame_pacing_bench: 9.7 and 8.9 ms a frame at 3 MB, 4.9 and 3.6 here).
+constexpr std::size_t kMaxTurnedPixels = 4 * 1024 * 1024;
 constexpr std::size_t kSightings = 64;
 // Kept samples not drawn for this many frames are let go.
 constexpr std::uint64_t kTurnedFrames = 120;

@@ -22,4 +22,7 @@ int workerShareCount(int requested);
 // the calling thread runs share 0 and worker threads the others; `work` must not throw.
 void runWorkerShares(int shares, const std::function<void(int share, int shares)>& work);
 
+// Whether this platform can run work on a thread beside the frame (false in the browser).
+bool haveWorkerThreads();
+
 }  // namespace engine

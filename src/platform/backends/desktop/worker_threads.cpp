@@ -20,4 +20,8 @@ void runWorkerShares(int shares, const std::function<void(int share, int shares)
   work(0, shares);
 }
 
+bool haveWorkerThreads() {
+  return true;
+}
+
 }  // namespace engine

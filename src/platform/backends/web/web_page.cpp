@@ -22,6 +22,9 @@ EM_JS(void, nailsalon_report_error, (const char* message), {
   status.error = text;
   if (Module.nailsalonError) Module.nailsalonError(text);
 });
+EM_JS(void, nailsalon_report_locale, (const char* code), {
+  if (Module.nailsalonLocale) Module.nailsalonLocale(UTF8ToString(code));
+});
 EM_JS(void, nailsalon_report_ended, (), {
   var status = window.nailsalonStatus || (window.nailsalonStatus = {});
   status.state = 'ended';
@@ -43,7 +46,21 @@ EM_BOOL onAnimationFrame(double, void*) {
   return loopFrame()() ? EM_TRUE : EM_FALSE;
 }
 
+std::function<void(const std::string&)>& textsArrived() {
+  static std::function<void(const std::string&)> arrived;
+  return arrived;
+}
+
 }  // namespace
+
+}  // namespace engine::web
+
+// Called by the page (ccall) once a language's text pictures are in the content folder.
+extern "C" EMSCRIPTEN_KEEPALIVE void nailsalon_texts_arrived(const char* pictureCode) {
+  if (auto& arrived = engine::web::textsArrived(); arrived && pictureCode) arrived(pictureCode);
+}
+
+namespace engine::web {
 
 double nowMs() {
   return emscripten_get_now();
@@ -68,6 +85,14 @@ void reportError(std::string_view message) {
 
 void reportEnded() {
   nailsalon_report_ended();
+}
+
+void reportLocale(std::string_view pictureCode) {
+  nailsalon_report_locale(std::string(pictureCode).c_str());
+}
+
+void onTextsArrived(std::function<void(const std::string&)> arrived) {
+  textsArrived() = std::move(arrived);
 }
 
 }  // namespace engine::web

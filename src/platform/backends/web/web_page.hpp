@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace engine::web {
@@ -23,5 +24,12 @@ void runEveryAnimationFrame(std::function<bool()> frame);
 void reportFrame(double frames, double workMsAvg);
 void reportError(std::string_view message);
 void reportEnded();
+
+// The language whose text pictures the game shows now (its picture code, "ko"): the page fetches them when
+// the first content package left them out (Module.nailsalonLocale).
+void reportLocale(std::string_view pictureCode);
+// Calls `arrived` with a language's picture code once the page has put that language's text pictures into the
+// content folder (the page calls nailsalon_texts_arrived).
+void onTextsArrived(std::function<void(const std::string&)> arrived);
 
 }  // namespace engine::web

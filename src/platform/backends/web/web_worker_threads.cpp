@@ -16,4 +16,8 @@ void runWorkerShares(int shares, const std::function<void(int share, int shares)
     work(share, shares);
 }
 
+bool haveWorkerThreads() {
+  return false;
+}
+
 }  // namespace engine

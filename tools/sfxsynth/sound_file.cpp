@@ -1,4 +1,4 @@
-#include "wav_file.hpp"
+#include "sound_file.hpp"
 
 #include <sndfile.h>
 
@@ -35,17 +35,27 @@ std::vector<short> toPcm16(const std::vector<float>& samples, std::uint64_t seed
 
 }  // namespace
 
-void writeWav(const std::string& path, const Rendered& sound, bool floatSamples, std::uint64_t seed) {
+void writeSound(const std::string& path, const Rendered& sound, bool floatSamples, std::uint64_t seed) {
+  const std::string extension = std::filesystem::path(path).extension().string();
+  const bool vorbis = extension == ".ogg";
+  if (!vorbis && extension != ".wav")
+    throw std::runtime_error(path + ": unknown sound file type '" + extension + "' (use .ogg or .wav)");
   std::string partial = path + ".part";
   SF_INFO info{};
   info.samplerate = sound.sampleRate;
   info.channels = sound.channels;
-  info.format = SF_FORMAT_WAV | (floatSamples ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
+  info.format = vorbis ? (SF_FORMAT_OGG | SF_FORMAT_VORBIS)
+                       : (SF_FORMAT_WAV | (floatSamples ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16));
   {
     std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open(partial.c_str(), SFM_WRITE, &info));
     if (!file) throw std::runtime_error(path + ": cannot write (" + sf_strerror(nullptr) + ")");
+    if (vorbis) {
+      double compression = kVorbisCompression;
+      sf_command(file.get(), SFC_SET_COMPRESSION_LEVEL, &compression, sizeof compression);
+    }
     sf_count_t written = 0;
-    if (floatSamples) {
+    if (floatSamples || vorbis) {
+      // Vorbis codes the float samples themselves; dither would only add noise to code.
       written = sf_writef_float(file.get(), sound.samples.data(), sound.frames);
     } else {
       std::vector<short> pcm = toPcm16(sound.samples, seed);

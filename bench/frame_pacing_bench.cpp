@@ -1,0 +1,125 @@
+// How evenly the game's frames come: the scripted whole stage (content/demo/salon_stage.input, from the first
+// care step to the stage selection) on the real headless host drawing every frame, each frame timed on its
+// own. Per scene, and in the salon per state (PAINTING, BEADSING ...), it prints the frames, the median, the
+// 99th percentile and the longest frame, with the frame number of the longest; then the frame of the photo
+// (the camera's click: the capture) and the one after it (the panel's first), and the first frame of each
+// scene.
+//
+//   build/release/bench/frame_pacing_bench
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/game_registry.hpp"
+#include "game_anchor.hpp"
+#include "platform/host.hpp"
+#include "platform/log.hpp"
+#include "platform/runtime.hpp"
+#include "platform/script_input.hpp"
+
+namespace {
+
+struct Stretch {
+  std::vector<double> ms;  // frame times in order
+  std::int64_t longestFrame = -1;
+  double longest = 0;
+  void add(double t, std::int64_t frame) {
+    ms.push_back(t);
+    if (t > longest) longest = t, longestFrame = frame;
+  }
+};
+
+double quantile(std::vector<double> values, double q) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto at = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(at, values.size() - 1)];
+}
+
+void BM_FramePacing(benchmark::State& state) {
+  engine::Log::instance().setQuiet(true);
+  for (auto _ : state) {
+    engine::ScriptInput input = engine::ScriptInput::load(bench::kAssets + "/demo/salon_stage.input");
+    engine::HostDesc desc = bench::gameHostDesc();
+    desc.drawEveryFrame = true;
+    engine::Host host(nail::fullRegistry(), desc);
+    host.setInputSource(&input);
+    engine::Runtime& rt = host.runtime();
+    rt.trace().setKeepLines(true);
+    rt.loadSceneNow("MainGameScene");
+
+    std::map<std::string, Stretch> stretches;  // "scene" or "scene STATE"
+    std::vector<std::string> order;
+    std::string place = "MainGameScene";
+    std::string salonState;
+    std::vector<std::pair<std::string, double>> firstFrames;
+    bool firstOfScene = true;
+    std::int64_t photoFrame = -1;
+    double photoMs = 0, afterPhotoMs = 0;
+    std::size_t read = rt.trace().lines().size();
+    // The last scripted event, then long enough for the stage selection to come and settle.
+    const std::int64_t frames = input.lastFrame() + 300;
+    for (std::int64_t f = 0; f < frames; ++f) {
+      const auto start = std::chrono::steady_clock::now();
+      host.runFrames(1);
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      bool camera = false;
+      std::string nextScene;
+      const auto& lines = rt.trace().lines();
+      for (; read < lines.size(); ++read) {
+        const auto event = nlohmann::json::parse(lines[read]);
+        const std::string kind = event.at("event");
+        if (kind == "state") salonState = event.at("name");
+        if (kind == "scene") nextScene = event.at("name");
+        if (kind == "sound" && event.at("clip") == "camera") camera = true;
+      }
+      // The frame belongs where it began; a load at its end starts the next scene's first frame.
+      const std::string key =
+          place == "MainGameScene" && !salonState.empty() ? place + " " + salonState : place;
+      if (!stretches.count(key)) order.push_back(key);
+      stretches[key].add(ms, rt.frame());
+      if (firstOfScene) firstFrames.emplace_back(place, ms);
+      firstOfScene = false;
+      if (camera) photoFrame = rt.frame(), photoMs = ms;
+      if (photoFrame >= 0 && rt.frame() == photoFrame + 1) afterPhotoMs = ms;
+      if (!nextScene.empty()) {
+        place = nextScene;
+        firstOfScene = true;
+        if (place != "MainGameScene") salonState.clear();
+      }
+    }
+    std::printf("%-32s %7s %9s %9s %9s %8s\n", "scene / salon state", "frames", "median", "p99", "longest",
+                "at");
+    for (const std::string& key : order) {
+      const Stretch& s = stretches[key];
+      std::printf("%-32s %7zu %7.2fms %7.2fms %7.2fms %8lld\n", key.c_str(), s.ms.size(), quantile(s.ms, 0.5),
+                  quantile(s.ms, 0.99), s.longest, static_cast<long long>(s.longestFrame));
+    }
+    for (const auto& [scene, ms] : firstFrames)
+      std::printf("first frame of %-24s %7.2fms\n", scene.c_str(), ms);
+    std::printf("the photo's frame (%lld): %.2fms, the panel's first: %.2fms\n",
+                static_cast<long long>(photoFrame), photoMs, afterPhotoMs);
+    std::vector<double> all;
+    for (const auto& [key, s] : stretches)
+      all.insert(all.end(), s.ms.begin(), s.ms.end());
+    state.counters["median_ms"] = quantile(all, 0.5);
+    state.counters["p99_ms"] = quantile(all, 0.99);
+    state.counters["longest_ms"] = *std::max_element(all.begin(), all.end());
+    state.counters["photo_ms"] = photoMs;
+    state.counters["after_photo_ms"] = afterPhotoMs;
+  }
+  if (engine::Log::instance().count(engine::LogLevel::Error) > 0) state.SkipWithError("errors were logged");
+}
+BENCHMARK(BM_FramePacing)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
