@@ -3,6 +3,7 @@
 #include "platform/errors.hpp"
 #include "platform/registry.hpp"
 #include "salon/main_game_script.hpp"
+#include "salon/salon_exit.hpp"
 
 namespace nail {
 
@@ -10,7 +11,7 @@ void ExitPanelWords::onEnable() {
   MainGameScript* controller = game.get();
   if (!controller)
     throw engine::AccessError("ExitPanelWords on '" + object().name() + "': its game controller is gone");
-  const bool onward = controller->popupKind == kExitToGuest;
+  const bool onward = controller->exit().popupKind() == kExitToGuest;
   if (engine::LocalizedImage* text = title.get()) text->setText(onward ? onwardTitle : leaveTitle);
   if (engine::LocalizedImage* text = question.get()) text->setText(onward ? onwardQuestion : leaveQuestion);
 }

@@ -1,6 +1,7 @@
 // The salon's exit confirmation says what confirming will do: when the result's onward button opened it, the
 // panel asks whether to finish and show the guest; when back opened it, whether to leave the salon. It looks
-// at the controller's popupKind each time the panel is shown (the controller sets it before showing it).
+// at the way the controller opened it (popupKind) each time the panel is shown (the controller sets it before
+// showing it).
 //
 //   {"name": "PopupExit", "components": [..., {"type": "ExitPanelWords", "game": "MainGameManager",
 //     "title": "exit.title", "question": "exit.question",

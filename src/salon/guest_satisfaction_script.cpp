@@ -28,7 +28,7 @@ void GuestSatisfactionScript::onStart() {
   guest->setAnimation(0, "ending", true);
   if (engine::LocalizedImage* words = reaction.get()) words->setText(stage.reaction);
   // She cheers as she sees her nails, over the result's music that goes on playing.
-  if (!cheer.empty()) Singleton<SoundManager>::Instance(runtime()).Play(cheer, true, false, 0, nullptr, 1.0f);
+  if (!cheer.empty()) Singleton<SoundManager>::Instance(runtime()).playEffect(cheer);
   showFinishedHand();
 
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());

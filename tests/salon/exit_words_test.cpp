@@ -43,7 +43,9 @@ TEST(ExitWords, ThePanelSaysWhereConfirmingLeads) {
   };
   const Words leave{"popup.paused", "popup.leaveSalon"}, onward{"result.title", "popup.showGuest"};
 
-  game.setState(nail::GAME_STATE::RESULT);
+  game.setAniAction("result");
+  run.frames(300);  // the result is laid out and revealed
+  ASSERT_EQ(game.gameState(), nail::GAME_STATE::RESULT);
   game.btnResult(2);
   EXPECT_EQ(shown(), onward);
   game.cancleExitGame();
