@@ -1,0 +1,74 @@
+// The shipped salon as a player meets it: pointing fingers only where a touch is awaited and only on fingers
+// that can be chosen, and paint only on the open finger's nail.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/runtime.hpp"
+#include "salon/main_game_script.hpp"
+#include "salon/touch_effect.hpp"
+#include "support/shipped_salon.hpp"
+
+namespace {
+
+std::string demoInput(const std::string& name) {
+  std::ifstream in(testing_support::assetsDir() + "/demo/" + name);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The pointing fingers showing now.
+int fingersShowing(engine::Runtime& rt) {
+  int n = 0;
+  rt.forEachActiveObject([&n](engine::SceneObject& o) {
+    if (o.getComponent<nail::TouchEffect>()) ++n;
+    return true;
+  });
+  return n;
+}
+
+TEST(SalonPlay, NoPointingFingerAfterNextNorOnAnOpenFinger) {
+  // The demo stage: fingers 3 and 2 done, Next at 3590, then the dryer and the result.
+  testing_support::ShippedSalon salon(demoInput("salon_stage.input"));
+  int beforeNext = 0;
+  while (salon.runtime().frame() < 3590) {
+    salon.frames(1);
+    const int showing = fingersShowing(salon.runtime());
+    // Fingers show only while a guide waits for its touch (opening a finger takes them away).
+    if (showing > 0) {
+      EXPECT_EQ(salon.mg().gameState(), nail::GAME_STATE::STAY) << "frame " << salon.runtime().frame();
+      EXPECT_NE(salon.mg().guide().guideKind(), nail::kGuideNone) << "frame " << salon.runtime().frame();
+    }
+    // After finger 2 closes (its bead tray's finish at 3450).
+    if (salon.runtime().frame() > 3450) beforeNext = std::max(beforeNext, showing);
+  }
+  // The choice points at the three fingers not begun.
+  EXPECT_EQ(beforeNext, 3);
+  int afterNext = 0;
+  while (salon.runtime().frame() < 4150) {
+    salon.frames(1);
+    afterNext = std::max(afterNext, fingersShowing(salon.runtime()));
+  }
+  EXPECT_EQ(afterNext, 0);
+  EXPECT_EQ(salon.errors(), 0);
+}
+
+TEST(SalonPlay, AStrokeAcrossTheHandPaintsOnlyTheOpenNail) {
+  // Finger 3 open, the first polish chosen, then one stroke from one side of the screen to the other.
+  testing_support::ShippedSalon salon(
+      "30 tap-object BtnSkip\n150 tap-object BtnSkip\n270 tap-object BtnSkip\n390 tap-object BtnSkip\n"
+      "450 tap-object MPos_3\n560 tap-object MObject_1\n"
+      "600 down 200 525\n604 move 600 525\n608 move 1000 525\n612 move 1400 525\n616 move 1800 525\n"
+      "620 up 1800 525\n");
+  salon.runTo(640);
+  const testing_support::TraceQuery trace = salon.trace();
+  EXPECT_EQ(trace.count({{"event", "paint"}}), 1);
+  EXPECT_EQ(trace.count({{"event", "paint"}, {"object", "Nail3"}}), 1);
+  EXPECT_EQ(salon.errors(), 0);
+}
+
+}  // namespace
