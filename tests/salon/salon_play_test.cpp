@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/runtime.hpp"
+#include "platform/slider.hpp"
+#include "platform/ui.hpp"
 #include "salon/main_game_script.hpp"
 #include "salon/touch_effect.hpp"
 #include "support/shipped_salon.hpp"
@@ -68,6 +70,56 @@ TEST(SalonPlay, AStrokeAcrossTheHandPaintsOnlyTheOpenNail) {
   const testing_support::TraceQuery trace = salon.trace();
   EXPECT_EQ(trace.count({{"event", "paint"}}), 1);
   EXPECT_EQ(trace.count({{"event", "paint"}, {"object", "Nail3"}}), 1);
+  EXPECT_EQ(salon.errors(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+engine::SceneObject& canvasNode(testing_support::ShippedSalon& salon, const std::string& name) {
+  engine::SceneObject* o = salon.runtime().find("MainCanvas")->findInSubtree(name);
+  if (!o) throw std::runtime_error("no " + name + " under MainCanvas");
+  return *o;
+}
+
+bool inside(const engine::Rect& inner, const engine::Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+TEST(SalonPlay, LabelsShowWithTheirControlsAndTheEraserStaysInItsSlot) {
+  // Finger 3 open: its polish tray, a polish, the brush through its sizes, then the bead tray and a bead.
+  testing_support::ShippedSalon salon(
+      "30 tap-object BtnSkip\n150 tap-object BtnSkip\n270 tap-object BtnSkip\n390 tap-object BtnSkip\n"
+      "450 tap-object MPos_3\n560 tap-object MObject_1\n820 tap-object BtnBeads\n880 tap-object BeadShape1\n",
+      {.host = {.draw = true}});
+
+  auto shown = [&salon](const char* name) { return canvasNode(salon, name).activeInHierarchy(); };
+  salon.runTo(550);
+  EXPECT_FALSE(shown("BrushSizeLabel"));  // no polish chosen yet
+  EXPECT_TRUE(shown("EraserLabel"));
+  salon.runTo(600);
+  EXPECT_TRUE(shown("BrushSizeObject"));
+  EXPECT_TRUE(shown("BrushSizeLabel"));
+  engine::Slider& size = *salon.mg().BrushSizeSlider.get();
+  // The slider's ends and the buttons' (0.2 to 1.2).
+  for (float v : {size.minValue(), 0.2f, 0.7f, 1.2f, size.maxValue()}) {
+    size.setValue(v);
+    salon.frames(1);
+    engine::SceneObject& eraser = canvasNode(salon, "ImgEraser");
+    EXPECT_FLOAT_EQ(eraser.localScale().x, v * 1.5f);
+    const engine::Rect icon = eraser.requireComponent<engine::UIRect>().screenRect();
+    const engine::Rect slot = canvasNode(salon, "EraserSlot").requireComponent<engine::UIRect>().screenRect();
+    EXPECT_TRUE(inside(icon, slot)) << "brush size " << v << ": icon " << icon.w << " px in a slot of "
+                                    << slot.w;
+  }
+
+  salon.runTo(870);
+  EXPECT_FALSE(shown("DeleteLabel"));  // no bead selected: no bin, no label
+  salon.runTo(910);
+  EXPECT_TRUE(shown("Garbage"));
+  EXPECT_TRUE(shown("DeleteLabel"));
   EXPECT_EQ(salon.errors(), 0);
 }
 
