@@ -108,6 +108,7 @@ void MainGameScript::GameInit() {
 void MainGameScript::onUpdate() {
   putClosedTraysAway();
   guide_.hideEndedFingers();
+  beads_.stepFade();
   if (Singleton<TransitionScript>::Instance(runtime()).getTransition()) return;
   if (runtime().input().backWentDown()) {
     backButton();

@@ -124,3 +124,58 @@ TEST(SalonPlay, LabelsShowWithTheirControlsAndTheEraserStaysInItsSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Finger 3 open, its bead tray, a red bead on the nail's middle, then `then`.
+const std::string kABead =
+    "30 tap-object BtnSkip\n150 tap-object BtnSkip\n270 tap-object BtnSkip\n390 tap-object BtnSkip\n"
+    "450 tap-object MPos_3\n560 tap-object BtnBeads\n620 tap-object BeadShape1\n640 tap-object Color3\n";
+
+TEST(SalonPlay, ADraggedBeadDrawsAboveTheTraysAndFadesWhenItLeavesTheNail) {
+  struct Case {
+    const char* name;
+    const char* then;  // from frame 660
+    int leaves;        // the frame it leaves the nail, or -1
+    bool dragged;
+  } cases[] = {
+      {"dropped on the tray", "660 down 960 540\n668 move 600 580\n676 move 260 620\n680 up 260 620\n", 680,
+       true},
+      {"thrown in the bin", "660 tap-object Garbage\n", 661, false},
+      {"dropped on the nail", "660 down 960 540\n664 move 970 560\n668 up 970 560\n", -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::ShippedSalon salon(kABead + c.then, {.host = {.draw = true}});
+    salon.runTo(665);
+    nail::BeadTray& beads = salon.mg().beads();
+    engine::SceneObject* picture = beads.dragPicture();
+    ASSERT_NE(picture, nullptr);
+    // Its canvas draws after the trays'.
+    EXPECT_GT(picture->parent()->requireComponent<engine::Canvas>().sortingOrder,
+              salon.runtime().find("MainCanvas")->requireComponent<engine::Canvas>().sortingOrder);
+    if (c.dragged) EXPECT_TRUE(picture->activeInHierarchy()) << "while dragged";
+    salon.runTo(c.leaves < 0 ? 670 : c.leaves + 1);
+    const testing_support::TraceQuery trace = salon.trace();
+    if (c.leaves < 0) {
+      EXPECT_FALSE(picture->activeInHierarchy());
+      EXPECT_EQ(beads.openFinger().size(), 1u);
+      EXPECT_EQ(trace.count({{"event", "sound"}, {"clip", "trash"}}), 0);
+      continue;
+    }
+    // Gone from the nail at once, heard, and seen going.
+    EXPECT_EQ(beads.openFinger().size(), 0u);
+    EXPECT_EQ(trace.count({{"event", "sound"}, {"clip", "trash"}, {"frame", c.leaves}}), 1);
+    EXPECT_EQ(trace.count({{"event", "sound"}, {"clip", "button"}, {"frame", c.leaves}}), 0);
+    ASSERT_TRUE(picture->activeInHierarchy());
+    const float early = picture->requireComponent<engine::UIImage>().color.a;
+    salon.frames(6);
+    ASSERT_TRUE(picture->activeInHierarchy());
+    EXPECT_LT(picture->requireComponent<engine::UIImage>().color.a, early);
+    salon.frames(12);
+    EXPECT_FALSE(picture->activeInHierarchy());
+    EXPECT_EQ(salon.errors(), 0);
+  }
+}
+
+}  // namespace
