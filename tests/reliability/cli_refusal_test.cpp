@@ -13,10 +13,15 @@
 #include <zlib.h>
 
 #include "app/run_program.hpp"
+#include "support/content_copy.hpp"
 #include "support/headless.hpp"
 
+using testing_support::copyContent;
 using testing_support::ProgramResult;
+using testing_support::readFile;
+using testing_support::replaceIn;
 using testing_support::TempDir;
+using testing_support::unlinkFolder;
 
 namespace {
 
@@ -24,40 +29,6 @@ namespace fs = std::filesystem;
 
 ProgramResult nailsalon(const std::vector<std::string>& args, const TempDir& dir) {
   return testing_support::runProgram(NAILSALON_EXE, args, dir.path());
-}
-
-// A copy of the built content in `dir`/assets that a case may break: the data files copied, the art and
-// sound folders linked (a case that breaks one picture or sound copies that folder first).
-fs::path copyContent(const TempDir& dir) {
-  const fs::path from = testing_support::assetsDir(), to = dir.path() / "assets";
-  fs::create_directories(to);
-  for (const auto& entry : fs::directory_iterator(from)) {
-    const std::string name = entry.path().filename().string();
-    if (name == "art" || name == "sounds")
-      fs::create_directory_symlink(entry.path(), to / name);
-    else
-      fs::copy(entry.path(), to / name, fs::copy_options::recursive);
-  }
-  return to;
-}
-
-// Replaces a linked folder of the copy with a real copy, so files in it can be broken.
-void unlinkFolder(const fs::path& assets, const std::string& name) {
-  fs::remove(assets / name);
-  fs::copy(fs::path(testing_support::assetsDir()) / name, assets / name, fs::copy_options::recursive);
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void replaceIn(const fs::path& file, const std::string& from, const std::string& to) {
-  std::string text = readFile(file);
-  const std::size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << from << " not in " << file;
-  text.replace(at, from.size(), to);
-  std::ofstream(file, std::ios::binary) << text;
 }
 
 }  // namespace
@@ -143,8 +114,9 @@ TEST(CliRefusal, BrokenContentStopsTheRunAndTheCheckWithTheSameMessage) {
          unlinkFolder(a, "art");
          // A PNG signature and a whole IHDR of 5000 x 5000: refused on the header, before any pixel is
          // decoded.
-         unsigned char head[33] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0,    0, 13, 'I', 'H', 'D', 'R',
-                                   0,    0,   0x13, 0x88, 0, 0,    0x13, 0x88, 8, 6, 0, 0,  0};
+         unsigned char head[33] = {0x89, 'P', 'N',  'G',  '\r', '\n', 0x1a, '\n', 0,    0,
+                                   0,    13,  'I',  'H',  'D',  'R',  0,    0,    0x13, 0x88,
+                                   0,    0,   0x13, 0x88, 8,    6,    0,    0,    0};
          const auto crc = static_cast<std::uint32_t>(crc32(0, head + 12, 17));
          for (int i = 0; i < 4; ++i)
            head[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));

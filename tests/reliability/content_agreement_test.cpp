@@ -14,10 +14,15 @@
 #include <vector>
 
 #include "app/run_program.hpp"
+#include "support/content_copy.hpp"
 #include "support/headless.hpp"
 
+using testing_support::copyContent;
 using testing_support::ProgramResult;
+using testing_support::readFile;
+using testing_support::replaceIn;
 using testing_support::TempDir;
+using testing_support::unlinkFolder;
 
 namespace {
 
@@ -25,39 +30,6 @@ namespace fs = std::filesystem;
 
 ProgramResult nailsalon(const std::vector<std::string>& args, const TempDir& dir) {
   return testing_support::runProgram(NAILSALON_EXE, args, dir.path());
-}
-
-// A copy of the built content in `dir`/assets: the data files copied, the art and sound folders linked (a
-// case that breaks a picture or a sound copies that folder first, with unlinkFolder).
-fs::path copyContent(const TempDir& dir) {
-  const fs::path from = testing_support::assetsDir(), to = dir.path() / "assets";
-  fs::create_directories(to);
-  for (const auto& entry : fs::directory_iterator(from)) {
-    const std::string name = entry.path().filename().string();
-    if (name == "art" || name == "sounds")
-      fs::create_directory_symlink(entry.path(), to / name);
-    else
-      fs::copy(entry.path(), to / name, fs::copy_options::recursive);
-  }
-  return to;
-}
-
-void unlinkFolder(const fs::path& assets, const std::string& name) {
-  fs::remove(assets / name);
-  fs::copy(fs::path(testing_support::assetsDir()) / name, assets / name, fs::copy_options::recursive);
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void replaceIn(const fs::path& file, const std::string& from, const std::string& to) {
-  std::string text = readFile(file);
-  const std::size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << from << " not in " << file;
-  text.replace(at, from.size(), to);
-  std::ofstream(file, std::ios::binary) << text;
 }
 
 // Sets the IHDR bit depth and colour type of the PNG at `file` and mends the chunk's CRC, so only the
