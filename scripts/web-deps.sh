@@ -81,39 +81,6 @@ em_cmake() {
   cmake --install "$build"
 }
 
-source_versions() {
-  local listing
-  listing=$(apt-cache showsrc "$1" 2>/dev/null) || true
-  sed -n 's/^Version: //p' <<<"$listing" | sort -u
-}
-has_source_version() {
-  local versions
-  versions=$(source_versions "$1")
-  grep -qxF "$2" <<<"$versions"
-}
-
-fetch() {
-  local package=$1 version=$2 sha=$3 dest=$4
-  local upstream=${version#*:} # file names drop the epoch
-  local dsc=$deps/downloads/${package}_${upstream}.dsc
-  if [ ! -f "$dsc" ] || ! echo "$sha  $dsc" | sha256sum -c --quiet - 2>/dev/null; then
-    say "fetching the source of $package $version"
-    if ! has_source_version "$package" "$version" && [ $apt_updated = 0 ]; then
-      apt_update # the source index may be older than the pin
-    fi
-    has_source_version "$package" "$version" ||
-      die "the mirror has no $package $version (it has: $(source_versions "$package" | tr '\n' ' '));" \
-        "update the pin in scripts/web-deps.sh"
-    (cd "$deps/downloads" && apt-get source --download-only "$package=$version") ||
-      die "apt-get source $package=$version failed"
-  fi
-  echo "$sha  $dsc" | sha256sum -c --quiet - ||
-    die "$dsc does not match the pinned SHA-256 $sha"
-  rm -rf "$dest"
-  # dpkg-source checks every file the .dsc lists against its checksums, then applies Debian's patches.
-  dpkg-source --no-copy -x "$dsc" "$dest" >/dev/null || die "dpkg-source could not unpack $dsc"
-}
-
 build_zlib() {
   local src=$1 build=$2
   # zlib's own configure makes just the static library (its CMake file also makes a shared one).
