@@ -1,12 +1,12 @@
 #include "core/sound_container.hpp"
 
 #include <filesystem>
-#include <set>
 
 #include "platform/content_files.hpp"
 #include "platform/errors.hpp"
+#include "platform/json_fields.hpp"
+#include "platform/json_file.hpp"
 #include "platform/log.hpp"
-#include "platform/scene_file.hpp"
 
 namespace nail {
 
@@ -20,9 +20,6 @@ bool isContentPath(const std::string& path) {
     if (part == "..") return false;
   return true;
 }
-
-const std::set<std::string> kTableKeys = {"audios", "comment"};
-const std::set<std::string> kEntryKeys = {"name", "clip", "comment"};
 
 }  // namespace
 
@@ -106,8 +103,11 @@ void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
   } catch (const engine::ContentError& e) {
     ctx.fail(e.what());
   }
+  // Messages go on from where the table was named: "scenes/_services.json: objects[1]...soundContainer:
+  // sounds/clips.json: audios[0].clip: ...".
+  const std::string at = ctx.where() + ": " + path;
   auto fail = [&](const std::string& place, const std::string& what) {
-    ctx.fail(path + (place.empty() ? "" : ": " + place) + ": " + what);
+    engine::json_fields::fail(at + (place.empty() ? "" : ": " + place), what);
   };
   engine::Json doc;
   try {
@@ -116,28 +116,26 @@ void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
     // Its message gives the line and column; the context adds which scene and field named the table.
     ctx.fail(e.what());
   }
-  if (!doc.is_object()) fail("", "expected a JSON object at the top");
-  for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (!kTableKeys.count(it.key())) fail("", "unknown key '" + it.key() + "'");
-  if (!doc.contains("audios") || !doc["audios"].is_array())
-    fail("", "\"audios\" must be a list of name/clip pairs");
+  engine::json_fields::checkObject(doc, at, "a clip table", {"audios", "comment"});
+  const engine::Json* list = engine::json_fields::field(doc, "audios");
+  if (!list || !list->is_array()) fail("", "\"audios\" must be a list of name/clip pairs");
 
   // No sound file is opened here (a scene's build would pay for every clip's header before its first frame);
   // each is opened when it is first played, and the linter opens them all.
-  AudioClipSCDictionary table(ctx.where() + ": " + path);
-  const engine::Json& list = doc["audios"];
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  AudioClipSCDictionary table(at);
+  for (std::size_t i = 0; i < list->size(); ++i) {
     const std::string place = "audios[" + std::to_string(i) + "]";
-    const engine::Json& entry = list[i];
-    if (!entry.is_object()) fail(place, "expected {\"name\": ..., \"clip\": ...}");
-    for (auto it = entry.begin(); it != entry.end(); ++it)
-      if (!kEntryKeys.count(it.key())) fail(place, "unknown key '" + it.key() + "'");
-    if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
-      fail(place + ".name", "expected a clip name");
-    if (!entry.contains("clip") || !entry["clip"].is_string() || entry["clip"].get<std::string>().empty())
-      fail(place + ".clip", "expected a sound file path");
-    SoundEntry sound{
-        .name = entry["name"].get<std::string>(), .clip = entry["clip"].get<std::string>(), .index = i};
+    const engine::Json& entry = (*list)[i];
+    engine::json_fields::checkObject(entry, at + ": " + place, "a name/clip pair",
+                                     {"name", "clip", "comment"});
+    const auto text = [&](const char* key) {
+      const std::string where = at + ": " + place, what = std::string("'") + key + "'";
+      std::string value =
+          engine::json_fields::toString(engine::json_fields::required(entry, key, where), where, what);
+      if (value.empty()) engine::json_fields::fail(where, what + " is empty");
+      return value;
+    };
+    SoundEntry sound{.name = text("name"), .clip = text("clip"), .index = i};
     if (!isContentPath(sound.clip))
       fail(place + ".clip", "path '" + sound.clip + "' must stay inside the content folder");
     sound.file = root + "/" + sound.clip;

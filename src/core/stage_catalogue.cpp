@@ -5,6 +5,7 @@
 
 #include "platform/errors.hpp"
 #include "platform/json_fields.hpp"
+#include "platform/json_file.hpp"
 #include "platform/runtime.hpp"
 
 namespace nail {
@@ -70,7 +71,7 @@ StageCatalogue StageCatalogue::parse(const json& value, const std::string& where
 }
 
 StageCatalogue StageCatalogue::load(const std::string& path) {
-  return parse(readJsonFile(path, "stage catalogue"), path);
+  return parse(engine::readJsonFile(path), path);
 }
 
 const StageCatalogue& StageCatalogue::of(engine::Runtime& rt) {

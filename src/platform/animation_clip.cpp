@@ -7,10 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 #include "platform/json_fields.hpp"
-#include "platform/scene_file.hpp"
+#include "platform/json_file.hpp"
 
 namespace engine {
 
@@ -219,29 +218,6 @@ AnimationClip parseClipAt(const json& value, const std::string& where, const std
   return clip;
 }
 
-std::string readFile(const std::filesystem::path& path, std::string_view what) {
-  return readBoundedFile(path.string(), kMaxJsonFileBytes, what);
-}
-
-json parseJson(std::string_view text, std::string_view where) {
-  checkJsonNesting(text, std::string(where));
-  try {
-    return json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    // Drop the library's "[json.exception.parse_error.101] " tag; keep where and why.
-    std::string why = e.what();
-    if (std::size_t tag = why.find("] "); why.rfind("[json.", 0) == 0 && tag != std::string::npos)
-      why = why.substr(tag + 2);
-    throw ContentError(std::string(where) + ": not valid JSON: " + why);
-  } catch (const json::exception& e) {
-    // A number too large for a double ("4E451") is not a syntax error but is as bad.
-    std::string why = e.what();
-    if (std::size_t tag = why.find("] "); why.rfind("[json.", 0) == 0 && tag != std::string::npos)
-      why = why.substr(tag + 2);
-    throw ContentError(std::string(where) + ": not valid JSON: " + why);
-  }
-}
-
 // Collects the events of `clip` in (from, to], or [from, to] when `closed`.
 void collectEvents(const AnimationClip& clip, double from, double to, bool closed,
                    std::vector<std::size_t>& out) {
@@ -325,7 +301,8 @@ std::vector<AnimationClip> parseAnimationClips(const json& clips, std::string_vi
 }
 
 std::vector<AnimationClip> parseAnimationText(std::string_view text, std::string_view where) {
-  return parseAnimationClips(parseJson(text, where), where);
+  const std::string name(where);
+  return parseAnimationClips(parseJsonText(std::string(text), name), name);
 }
 
 const AnimatorStateData* AnimatorControllerData::findState(std::string_view name) const {
@@ -381,14 +358,14 @@ AnimatorControllerData parseAnimatorController(const json& value, std::string_vi
 
 AnimatorControllerData loadAnimatorControllerFile(const std::filesystem::path& path) {
   const std::string where = path.string();
-  return parseAnimatorController(parseJson(readFile(path, "animator controller file"), where), where);
+  return parseAnimatorController(readJsonFile(where), where);
 }
 
 namespace {
 
 // Reads and parses an animation file (content/animations/NAME.json). Throws ContentError.
 std::vector<AnimationClip> loadAnimationFile(const std::filesystem::path& path) {
-  return parseAnimationText(readFile(path, "animation file"), path.string());
+  return parseAnimationClips(readJsonFile(path.string()), path.string());
 }
 
 }  // namespace

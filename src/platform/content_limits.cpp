@@ -73,24 +73,30 @@ std::string lineAndColumn(std::string_view text, std::size_t offset) {
   return std::to_string(line) + ":" + std::to_string(column);
 }
 
-void checkJsonNesting(std::string_view text, const std::string& name, int limit) {
+void checkJsonNesting(std::string_view text, const std::string& name, int depthLimit) {
   int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* p = begin; p < end; ++p) {
+    const char c = *p;
     if (c == '"') {
-      inString = true;
+      // Straight to the closing quote, past escaped characters: most of a table of texts is in its strings,
+      // and memchr crosses them many bytes at a time.
+      for (++p;;) {
+        const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        if (!quote) return;  // a string without its end: the parser reports it
+        const auto* slash =
+            static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(quote - p)));
+        if (!slash) {
+          p = quote;
+          break;
+        }
+        p = slash + 2;  // past the escaped character, a quote or not
+      }
     } else if (c == '[' || c == '{') {
-      if (++depth > limit)
-        throw ContentError(name + ":" + lineAndColumn(text, i) + ": arrays and objects nest deeper than " +
-                           std::to_string(limit) + " levels");
+      if (++depth > depthLimit)
+        throw ContentError(name + ":" + lineAndColumn(text, static_cast<std::size_t>(p - begin)) + ": " +
+                           "arrays and objects nest deeper than " + std::to_string(depthLimit) + " levels");
     } else if (c == ']' || c == '}') {
       --depth;
     }

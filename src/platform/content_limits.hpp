@@ -1,10 +1,10 @@
 // The limits every file the game reads is held to, and the bounded reader that enforces the size ones.
 //
-//   std::string text = engine::readBoundedFile(path, engine::kMaxJsonFileBytes, "scene file");
-//   engine::checkJsonNesting(text, path);   // before parsing: refuses nesting deeper than kMaxJsonDepth
+//   std::string text = engine::readBoundedFile(path, engine::kMaxPngFileBytes, "PNG");
 //
 // A file over a limit is refused with a ContentError naming the file, the place and the limit, never read
-// without a bound and never recursed into without one. docs/architecture.md lists the limits.
+// without a bound and never recursed into without one (JSON content is read through json_file.hpp, which
+// holds it to the JSON limits here). docs/architecture.md lists the limits.
 #pragma once
 
 #include <cstddef>
@@ -50,9 +50,10 @@ inline constexpr std::size_t kMaxPreferenceFileBytes = 1u << 20;
 // device is read no further than the limit).
 std::string readBoundedFile(const std::string& path, std::size_t limit, std::string_view what);
 
-// Throws ContentError "NAME:LINE:COLUMN: nesting deeper than N levels" when arrays and objects in the JSON
-// `text` nest deeper than `limit`; strings are skipped, so brackets inside them do not count.
-void checkJsonNesting(std::string_view text, const std::string& name, int limit = kMaxJsonDepth);
+// Throws ContentError "NAME:LINE:COLUMN: arrays and objects nest deeper than N levels" when they do in the
+// JSON `text` (strings are skipped, so brackets inside them do not count). The JSON readers (json_file.hpp)
+// run it before they parse, so that no parser recurses without a bound.
+void checkJsonNesting(std::string_view text, const std::string& name, int depthLimit = kMaxJsonDepth);
 
 // "" when `value` is within `low` to `high`, else "expected LOW to HIGH, got VALUE" (numbers as %g writes
 // them); a value that is not a number is outside every range.

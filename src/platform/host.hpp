@@ -60,7 +60,7 @@ struct HostDesc {
   int frameHeight = 1080;
   // The window's class and app id, matching the desktop entry ("" SDL's default), and its icon: a PNG under
   // the content folder ("art/Icon/AppIcon.png"; "" none; one that cannot be read is logged and skipped).
-  std::string appId;
+  std::string appId{};
   std::string windowIcon;
   // Full screen from the start, whatever the preferences say (`--fullscreen`).
   bool fullscreen = false;

@@ -5,10 +5,11 @@
 #include <set>
 
 #include "platform/errors.hpp"
+#include "platform/json_fields.hpp"
+#include "platform/json_file.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
 #include "platform/runtime.hpp"
-#include "platform/scene_file.hpp"
 #include "platform/trace.hpp"
 
 namespace engine {
@@ -16,10 +17,11 @@ namespace engine {
 namespace {
 constexpr const char* kLocaleFile = "locale/locales.json";
 
-const std::string& stringField(const Json& object, const char* key, const std::string& where) {
-  if (!object.contains(key) || !object[key].is_string() || object[key].get_ref<const std::string&>().empty())
-    throw ContentError(where + ": \"" + key + "\" must be a non-empty string");
-  return object[key].get_ref<const std::string&>();
+std::string stringField(const Json& object, const char* key, const std::string& where) {
+  std::string text =
+      json_fields::toString(json_fields::required(object, key, where), where, std::string("'") + key + "'");
+  if (text.empty()) json_fields::fail(where, std::string("'") + key + "' is empty");
+  return text;
 }
 
 std::string languagePart(const std::string& code) {
@@ -127,13 +129,14 @@ Localization::Loaded Localization::read(const std::string& contentDir, const std
   Json doc = readJsonFile(contentDir + "/" + kLocaleFile);
   if (!doc.is_object() || !doc.contains("locales") || !doc["locales"].is_array() || doc["locales"].empty())
     throw ContentError(shown + ": expected an object with a non-empty \"locales\" list");
+  json_fields::checkObject(doc, shown, "a locale list", {"comment", "startLocale", "fallback", "locales"});
   std::vector<std::string> codes, names, pictures;
   std::set<std::string> seen;
   const Json& list = doc["locales"];
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string where = shown + ": locales[" + std::to_string(i) + "]";
-    if (!list[i].is_object()) throw ContentError(where + ": expected {\"code\": ..., \"name\": ...}");
-    const std::string& code = stringField(list[i], "code", where);
+    json_fields::checkObject(list[i], where, "a locale", {"code", "name", "picture"});
+    const std::string code = stringField(list[i], "code", where);
     if (!seen.insert(code).second) throw ContentError(where + ": duplicate code '" + code + "'");
     names.push_back(stringField(list[i], "name", where));
     std::string picture = list[i].contains("picture") ? stringField(list[i], "picture", where) : code;

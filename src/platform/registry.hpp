@@ -29,6 +29,7 @@
 
 #include "platform/content_check_context.hpp"
 #include "platform/errors.hpp"
+#include "platform/json_fields.hpp"
 #include "platform/op_arg.hpp"
 #include "platform/scene.hpp"
 
@@ -247,7 +248,7 @@ void FieldCodec<std::array<T, N>>::read(const Json& j, std::array<T, N>& out, Lo
   }
 }
 
-// Reads a plain struct written as a JSON object of its fields (every key optional, unknown keys an error),
+// Reads a plain struct written as a JSON object of its fields (every field optional, unknown ones refused),
 // and remaps the references among them when a template is cloned. A struct's codec names its fields once:
 //
 //   template <>
@@ -266,14 +267,14 @@ struct StructCodec {
 
   template <class Self = FieldCodec<S>>
   static void read(const Json& j, S& out, LoadContext& ctx) {
-    if (!j.is_object()) ctx.fail("expected an object with " + names<Self>() + ", got " + detail::jsonKind(j));
+    static const std::vector<std::string_view> allowed =
+        std::apply([](const auto&... f) { return std::vector<std::string_view>{f.name...}; }, Self::fields);
+    static const std::string what = "an entry of " + names<Self>();
+    if (std::string problem = json_fields::objectProblem(j, what, allowed); !problem.empty())
+      ctx.fail(problem);
     for (auto it = j.begin(); it != j.end(); ++it) {
       PlaceGuard place(ctx, it.key());
-      bool found = false;
-      std::apply(
-          [&](const auto&... f) { ((found = found || readIf(f, it.key(), it.value(), out, ctx)), ...); },
-          Self::fields);
-      if (!found) ctx.fail("unknown key '" + it.key() + "' (expected " + names<Self>() + ")");
+      std::apply([&](const auto&... f) { (readIf(f, it.key(), it.value(), out, ctx) || ...); }, Self::fields);
     }
   }
   template <class Self = FieldCodec<S>>
@@ -317,7 +318,7 @@ struct OpInfo {
   // The content check of an animation event's argument for this operation (an action message, a state
   // name), run on each event that calls it (TypeBuilder::eventCheck); empty when any argument will do.
   std::function<void(const Component&, const std::string&, const EventPlace&, ComponentCheckContext&)>
-      eventCheck;
+      eventCheck{};
 };
 
 // "" when ComponentRegistry::invoke would call `op` with `arg`, else what the operation takes ("an int", "a

@@ -12,54 +12,10 @@
 #include "platform/content_files.hpp"
 #include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
+#include "platform/json_fields.hpp"
+#include "platform/json_file.hpp"
 
 namespace engine {
-
-namespace {
-
-// The message of a JSON file that does not parse: where a syntax error is, or what else went wrong (a number
-// too large for a double, "4E451", is not a syntax error but is as bad).
-ContentError jsonFileError(const std::string& path, std::string_view text, bool syntax, std::size_t byte,
-                           std::string what) {
-  if (syntax) {
-    if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
-    // Turn the byte offset into a line and column a person can find.
-    return ContentError(path + ":" + lineAndColumn(text, byte == 0 ? 0 : byte - 1) + ": " + what);
-  }
-  if (auto tag = what.find("] "); tag != std::string::npos) what = what.substr(tag + 2);
-  return ContentError(path + ": " + what);
-}
-
-}  // namespace
-
-Json readJsonFile(const std::string& path) {
-  const std::string text = readBoundedFile(path, kMaxJsonFileBytes, "JSON file");
-  checkJsonNesting(text, path);
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw jsonFileError(path, text, true, e.byte, e.what());
-  } catch (const Json::exception& e) {
-    throw jsonFileError(path, text, false, 0, e.what());
-  }
-}
-
-bool JsonEvents::parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-  failed_ = true;
-  const auto* syntax = dynamic_cast<const Json::parse_error*>(&e);
-  syntax_ = syntax != nullptr;
-  byte_ = syntax ? syntax->byte : 0;
-  what_ = e.what();
-  return false;
-}
-
-void parseJsonFile(const std::string& path, JsonEvents& events) {
-  const std::string text = readBoundedFile(path, kMaxJsonFileBytes, "JSON file");
-  checkJsonNesting(text, path);
-  events.failed_ = false;
-  Json::sax_parse(text, &events);
-  if (events.failed_) throw jsonFileError(path, text, events.syntax_, events.byte_, events.what_);
-}
 
 namespace {
 
@@ -78,10 +34,10 @@ struct Scope {
   std::vector<PendingRef> pending;
 };
 
-const std::set<std::string> kFileKeys = {"include", "objects", "templates", "comment"};
-const std::set<std::string> kObjectKeys = {"name",    "id",         "active",   "tag",
-                                           "layer",   "position",   "rotation", "scale",
-                                           "comment", "components", "children"};
+constexpr std::string_view kFileFields[] = {"include", "objects", "templates", "comment"};
+constexpr std::string_view kObjectFields[] = {"name",    "id",         "active",   "tag",
+                                              "layer",   "position",   "rotation", "scale",
+                                              "comment", "components", "children"};
 
 }  // namespace
 
@@ -172,10 +128,11 @@ class SceneBuilder::Context : public LoadContext {
   }
 
   void buildObject(const Json& desc, SceneObject& o, const std::string& parentPath) {
-    if (!desc.is_object()) fail("expected an object description, got " + detail::jsonKind(desc));
-    for (auto it = desc.begin(); it != desc.end(); ++it)
-      if (!kObjectKeys.count(it.key())) fail("unknown key '" + it.key() + "' in an object");
-    if (!desc.contains("name")) fail("object without a \"name\"");
+    // The place is worked out only for a message: it is built from the path, and most objects have none.
+    if (std::string problem = json_fields::objectProblem(desc, "an object description", kObjectFields);
+        !problem.empty())
+      fail(problem);
+    if (!desc.contains("name")) fail(json_fields::missing("name"));
     if (++objects_ > kMaxSceneObjects)
       fail("more than " + std::to_string(kMaxSceneObjects) + " objects in one scene (the limit)");
     {
@@ -278,9 +235,12 @@ class SceneBuilder::Context : public LoadContext {
   }
 
   void buildComponent(const Json& desc, SceneObject& o) {
-    if (!desc.is_object()) fail("expected a component description, got " + detail::jsonKind(desc));
-    if (!desc.contains("type") || !desc["type"].is_string()) fail("component without a \"type\"");
-    const std::string typeName = desc["type"].get<std::string>();
+    if (!desc.is_object())
+      fail("a component description must be a JSON object, got " + json_fields::quote(desc));
+    if (!desc.contains("type")) fail(json_fields::missing("type"));
+    const Json& typeValue = desc["type"];
+    if (!typeValue.is_string()) fail("'type' must be a string, got " + json_fields::quote(typeValue));
+    const std::string typeName = typeValue.get<std::string>();
     const ComponentType* type = registry_.find(typeName);
     if (!type) fail("unknown component type '" + typeName + "'");
     PlaceGuard g(*this, "(" + typeName + ")");
@@ -289,13 +249,19 @@ class SceneBuilder::Context : public LoadContext {
     for (auto it = desc.begin(); it != desc.end(); ++it) {
       const std::string& key = it.key();
       if (key == "type" || key == "comment") continue;
+      const FieldInfo* field = key == "enabled" ? nullptr : type->findField(key);
+      if (!field && key != "enabled") {
+        // Named the way every object's unknown field is, with the fields the type has.
+        std::string names = "type, comment, enabled";
+        for (const FieldInfo& f : type->fields)
+          names += ", " + f.name;
+        fail(json_fields::unknownField(key, names));
+      }
       PlaceGuard gf(*this, key);
-      if (key == "enabled") {
+      if (!field) {
         FieldCodec<bool>::read(it.value(), c->enabled_, *this);
         continue;
       }
-      const FieldInfo* field = type->findField(key);
-      if (!field) fail(typeName + " has no field '" + key + "'");
       field->read(*c, it.value(), *this);
     }
     if (type->settingsRule) type->settingsRule(*c);
@@ -343,14 +309,13 @@ BuiltScene SceneBuilder::build(const std::string& name) {
                          ": invalid scene name '" + scene + "' (letters, digits, '_' and '-' only)");
     for (const auto& s : stack)
       if (s == scene) throw ContentError("scenes/" + scene + ".json: included by itself (include cycle)");
-    Json doc = readJsonFile(pathOf(scene));
+    const Json doc = readJsonFile(pathOf(scene));
     std::string savedFile = ctx.file;
     ctx.file = "scenes/" + scene + ".json";
     out.files.push_back(ctx.file);
     stack.push_back(scene);
-    if (!doc.is_object()) ctx.fail("expected a JSON object at the top");
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-      if (!kFileKeys.count(it.key())) ctx.fail("unknown top-level key '" + it.key() + "'");
+    if (std::string problem = json_fields::objectProblem(doc, "a scene file", kFileFields); !problem.empty())
+      ctx.fail(problem);
     if (doc.contains("include")) {
       const Json& inc = doc["include"];
       if (!inc.is_array()) ctx.fail("\"include\" must be a list of scene names");

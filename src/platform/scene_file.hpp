@@ -3,8 +3,8 @@
 // A file holds "objects" (the scene's top-level objects with their children and components), optional
 // "templates" (named object trees that are cloned, never run) and optional "include" (names of other scene
 // files whose objects and templates come first, e.g. the shared services). docs/architecture.md describes the
-// format. Every error names the file and the place in it
-// ("objects[2].children[0].components[1](Image).color").
+// format. The file is read with readJsonFile (json_file.hpp) and its objects checked with json_fields.hpp;
+// every error names the file and the place in it ("objects[2].children[0].components[1](Image).color").
 #pragma once
 
 #include <map>
@@ -45,28 +45,5 @@ class SceneBuilder {
   std::string contentDir_;
   Resources* resources_;
 };
-
-// Reads and parses a JSON content file; throws ContentError with the file, line and column of a syntax error.
-Json readJsonFile(const std::string& path);
-
-// A reader of a JSON file's events (nlohmann's SAX interface), for a large table read straight into its own
-// containers instead of through a document. A subclass handles the values; binary values never occur in JSON
-// text, and a syntax error is kept here for parseJsonFile to report.
-class JsonEvents : public nlohmann::json_sax<Json> {
- public:
-  bool binary(binary_t&) override { return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) final;
-
- private:
-  friend void parseJsonFile(const std::string& path, JsonEvents& events);
-  bool failed_ = false;
-  bool syntax_ = false;   // a parse_error (with a byte offset) rather than a number too large
-  std::size_t byte_ = 0;  // nlohmann's offset: one past the byte where the error was found
-  std::string what_;
-};
-
-// Reads the JSON file at `path` into `events`, with readJsonFile's limits and its messages for a file that
-// cannot be read, nests too deep or does not parse (file, line and column). Throws ContentError.
-void parseJsonFile(const std::string& path, JsonEvents& events);
 
 }  // namespace engine

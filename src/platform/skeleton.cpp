@@ -11,7 +11,6 @@
 #include "platform/errors.hpp"
 #include "platform/json_fields.hpp"
 #include "platform/resources.hpp"
-#include "platform/scene_file.hpp"
 
 namespace engine {
 
@@ -506,15 +505,8 @@ std::shared_ptr<const SkeletonData> SkeletonStore::skeleton(const std::string& n
   const std::string relative = "skeletons/" + name + ".json";
   const std::filesystem::path path = std::filesystem::path(contentDir_) / relative;
   if (!isContentFile(path.string())) throw ContentError(relative + ": no such skeleton file");
-  Json doc;
-  try {
-    doc = readJsonFile(path.string());
-  } catch (const ContentError& e) {
-    // Messages name the file under the content folder, as scene files do.
-    std::string what = e.what();
-    if (what.rfind(path.string(), 0) == 0) what = relative + what.substr(path.string().size());
-    throw ContentError(what);
-  }
+  // Messages name the file under the content folder, as scene files do.
+  const Json doc = readJsonFile(path.string(), relative);
   auto data = std::make_shared<const SkeletonData>(parseSkeleton(doc, relative, name));
   loaded_.emplace(name, data);
   return data;

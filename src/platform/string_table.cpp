@@ -5,7 +5,9 @@
 #include <set>
 
 #include "platform/errors.hpp"
-#include "platform/scene_file.hpp"
+#include "platform/json_fields.hpp"
+#include "platform/json_file.hpp"
+#include "platform/registry.hpp"
 
 namespace engine {
 
@@ -42,26 +44,25 @@ class StringTable::Reader final : public JsonEvents {
   bool end_object() override { return close(); }
   bool end_array() override { return close(); }
 
-  // The problem a reader of the document would report first, "" when there is none. Moves the texts
-  // into `texts`.
-  std::string finish(std::map<std::string, std::map<std::string, std::string>>& texts) {
+  // Throws ContentError naming the problem a reader of the document would report first; else moves the
+  // texts into `texts`.
+  void finish(std::map<std::string, std::map<std::string, std::string>>& texts) {
     const std::string shown = kFile;
     if (!topObject_ || !stringsObject_)
-      return shown + ": expected an object with an object \"strings\" (locale code to texts)";
+      throw ContentError(shown + ": expected an object with an object \"strings\" (locale code to texts)");
     if (!unknownKeys_.empty())
-      return shown + ": unknown key \"" + *unknownKeys_.begin() + "\" (expected \"strings\" and \"comment\")";
+      throw ContentError(shown + ": " + json_fields::unknownField(*unknownKeys_.begin(), "comment, strings"));
     for (const auto& [code, locale] : seen_) {
       const std::string where = shown + ": strings." + code;
       if (std::find(locales_.begin(), locales_.end(), code) == locales_.end())
-        return where + ": not a locale of locale/locales.json";
-      if (!locale.object) return where + ": expected an object of {\"id\": \"text\"}";
+        throw ContentError(where + ": not a locale of locale/locales.json");
+      if (!locale.object) throw ContentError(where + ": expected an object of {\"id\": \"text\"}");
       if (!locale.problems.empty()) {
         const auto& [id, kind] = *locale.problems.begin();
-        return where + "." + id + ": expected a string, got " + kind;
+        throw ContentError(where + "." + id + ": expected a string, got " + kind);
       }
     }
     texts = std::move(texts_);
-    return {};
   }
 
  private:
@@ -152,8 +153,8 @@ StringTable StringTable::load(const std::string& contentDir, const std::vector<s
   std::error_code ec;
   if (!std::filesystem::exists(path, ec) && !ec) return table;
   Reader reader(locales);
-  parseJsonFile(path, reader);
-  if (std::string problem = reader.finish(table.texts_); !problem.empty()) throw ContentError(problem);
+  readJsonFile(path, reader);
+  reader.finish(table.texts_);
   return table;
 }
 

@@ -9,7 +9,7 @@
 // game without texts yet); a malformed one, a code outside the list or a text that is not a string is a
 // ContentError naming the place. The file is read as a stream of values straight into the table (no document
 // in between); of several problems the one reported is the first of: a syntax error anywhere, the file's
-// shape, an unknown key, then the locales and their ids in sorted order.
+// shape, an unknown field, then the locales and their ids in sorted order.
 #pragma once
 
 #include <map>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/camera.hpp"
+#include "platform/json_fields.hpp"
 #include "platform/resources.hpp"
 #include "platform/runtime.hpp"
 
@@ -239,13 +240,12 @@ std::string describeArg(const OpArg& arg) {
 }  // namespace
 
 void FieldCodec<Button::Binding>::read(const Json& j, Button::Binding& out, LoadContext& ctx) {
-  if (!j.is_object())
-    ctx.fail("expected a binding {\"target\", \"component\", \"op\", \"arg\"}, got " + detail::jsonKind(j));
-  for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "target" && it.key() != "component" && it.key() != "op" && it.key() != "arg")
-      ctx.fail("unknown key '" + it.key() + "' in a binding (expected target, component, op, arg)");
-  if (!j.contains("target") || j["target"].is_null()) ctx.fail("binding without a \"target\"");
-  if (!j.contains("op")) ctx.fail("binding without an \"op\"");
+  static constexpr std::string_view kFields[] = {"target", "component", "op", "arg"};
+  if (std::string problem = json_fields::objectProblem(j, "a binding", kFields); !problem.empty())
+    ctx.fail(problem);
+  if (!j.contains("target")) ctx.fail(json_fields::missing("target"));
+  if (j["target"].is_null()) ctx.fail("'target' is null");
+  if (!j.contains("op")) ctx.fail(json_fields::missing("op"));
   std::string target;
   {
     PlaceGuard place(ctx, "target");

@@ -27,10 +27,10 @@ using testing_support::TempDir;
 struct SettingCase {
   const char* name;
   // prefs.json before the first run ("" for none).
-  std::string storedBefore;
+  std::string storedBefore{};
   // Input of the first run on the main menu, whose settings popup opens at frame 10. The effect track runs
   // from x 790 to 1250 at y 600, the music track at y 420.
-  std::string script;
+  std::string script{};
   // The language picked in the popup's list (-1: none).
   int pickLanguage = -1;
   // What the next run starts with.

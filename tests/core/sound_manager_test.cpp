@@ -339,10 +339,12 @@ TEST_F(SoundManagerTest, BadClipTablesNameTheFileAndEntry) {
        "bad.json: audios[0].clip: no sound file"},
       {R"({"audios": [{"name": "a", "clip": "../sounds/button.ogg"}]})",
        "must stay inside the content folder"},
-      {R"({"audios": [{"name": "a", "file": "sounds/button.ogg"}]})", "audios[0]: unknown key 'file'"},
-      {R"({"audio": []})", "unknown key 'audio'"},
-      {R"({"audios": [{"name": 3, "clip": "sounds/button.ogg"}]})", "audios[0].name: expected a clip name"},
-      {R"({"audios": [{"name": "a", "clip": ""}]})", "audios[0].clip: expected a sound file path"},
+      {R"({"audios": [{"name": "a", "file": "sounds/button.ogg"}]})",
+       "audios[0]: unknown field 'file' (expected: name, clip, comment)"},
+      {R"({"audio": []})", "bad.json: unknown field 'audio' (expected: audios, comment)"},
+      {R"({"audios": [{"name": 3, "clip": "sounds/button.ogg"}]})",
+       "audios[0]: 'name' must be a string, got 3"},
+      {R"({"audios": [{"name": "a", "clip": ""}]})", "audios[0]: 'clip' is empty"},
       {R"({"audios": [{"name": "a",)", "bad.json:1:"},
   };
   content.scene("T", R"({"objects": [{"name": "S", "components": [

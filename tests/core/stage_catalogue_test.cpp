@@ -59,7 +59,7 @@ TEST(StageCatalogue, ABrokenFileNamesItsPlace) {
     std::string text;
     std::string error;
   } cases[] = {
-      {"{", ": not valid JSON"},
+      {"{", ":1:2: syntax error while parsing object key"},
       {"[]", ": the stage catalogue must be a JSON object"},
       {R"({"stages": []})", ": 'stages' must be a non-empty list"},
       {R"({"stages": [)" + stage() + R"(], "extra": 1})", ": unknown field 'extra'"},
@@ -98,8 +98,7 @@ TEST(StageCatalogue, TheContentCheckAndARunRefuseABrokenOne) {
 
   fs::remove(content.dir.path() / "stages.json");
   EXPECT_EQ(content.check(), 1);
-  EXPECT_NE(content.output.find("stages.json: cannot open stage catalogue"), std::string::npos)
-      << content.output;
+  EXPECT_NE(content.output.find("stages.json: cannot open JSON file"), std::string::npos) << content.output;
 }
 
 }  // namespace

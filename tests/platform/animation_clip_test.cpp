@@ -105,7 +105,7 @@ TEST(AnimationClipParse, BadInputNamesFileClipTrackAndKey) {
       {R"([{"name":"a","length":1},{"name":"b","length":1},{"name":"a","length":3}])",
        "anim/test.json: clips[2]: clip name 'a' is used twice (also by clips[0])"},
       {R"({"name":"a","length":1})", "anim/test.json: an animation list must be a JSON array of clips"},
-      {R"([{"name":"a","length":1,)", "anim/test.json: not valid JSON: parse error at line 1"},
+      {R"([{"name":"a","length":1,)", "anim/test.json:1:25: syntax error while parsing object key"},
   };
   for (const BadCase& c : cases) {
     const std::string message = parseError(c.json);
@@ -158,7 +158,7 @@ TEST_F(AnimationFiles, LoadsAFileOfClips) {
     library.file("absent");
     FAIL() << "no error";
   } catch (const ContentError& e) {
-    EXPECT_NE(std::string(e.what()).find("absent.json: cannot open animation file"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("absent.json: cannot open JSON file"), std::string::npos)
         << e.what();
   }
 }

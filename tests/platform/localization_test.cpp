@@ -124,8 +124,8 @@ TEST(Localization, BadListsAreContentErrorsNamingTheFile) {
       {"{\"locales\": [", "locales.json:1:"},
       {"{\"locales\": []}", "non-empty \"locales\" list"},
       {"[]", "non-empty \"locales\" list"},
-      {"{\"locales\": [\"en\"]}", "locales[0]: expected"},
-      {"{\"locales\": [{\"code\": \"en\"}]}", "locales[0]: \"name\" must be"},
+      {"{\"locales\": [\"en\"]}", "locales[0]: a locale must be a JSON object"},
+      {"{\"locales\": [{\"code\": \"en\"}]}", "locales[0]: 'name' is missing"},
       {"{\"locales\": [{\"code\": \"en\", \"name\": \"E\"}, {\"code\": \"en\", \"name\": \"F\"}]}",
        "locales[1]: duplicate code 'en'"},
       {"{\"fallback\": \"xx\", \"locales\": [{\"code\": \"en\", \"name\": \"E\"}]}", "fallback 'xx'"},
@@ -216,7 +216,7 @@ const std::vector<std::pair<std::string, std::string>>& badTables() {
       {R"({"en": {"menu.start": "Start"}})", top},
       {R"({"strings": [{"en": {}}]})", top},
       {R"({"strings": {}, "extra": 1})",
-       "locale/strings.json: unknown key \"extra\" (expected \"strings\" and \"comment\")"},
+       "locale/strings.json: unknown field 'extra' (expected: comment, strings)"},
       {R"({"strings": {"xx": {}}})", "locale/strings.json: strings.xx: not a locale of locale/locales.json"},
       {R"({"strings": {"en": ["Start"]}})",
        "locale/strings.json: strings.en: expected an object of {\"id\": \"text\"}"},
@@ -234,7 +234,7 @@ const std::vector<std::pair<std::string, std::string>>& badTables() {
        "locale/strings.json: strings.en.a: expected a string, got a list"},
       // Several problems: sorted order, not the file's.
       {R"({"zz": 1, "strings": {"ko": {"b": 1}, "en": {"d": 2, "c": true}}, "extra": 1})",
-       "locale/strings.json: unknown key \"extra\" (expected \"strings\" and \"comment\")"},
+       "locale/strings.json: unknown field 'extra' (expected: comment, strings)"},
       {R"({"strings": {"xx": {}, "ko": {"b": 1}, "en": {"d": 2, "c": true}}})",
        "locale/strings.json: strings.en.c: expected a string, got a boolean"},
       {R"({"strings": {"ko": [], "en": {"a": 1}}})",
@@ -303,7 +303,7 @@ TEST(LocalizationStrings, ASyntaxErrorGivesTheFileLineAndColumnWhereverElseTheFi
     ADD_FAILURE() << "accepted";
   } catch (const engine::ContentError& e) {
     EXPECT_EQ(std::string(e.what()),
-              dir.path().string() + "/locale/strings.json: number overflow parsing '1E999'");
+              dir.path().string() + "/locale/strings.json:1:35: number overflow parsing '1E999'");
   }
 }
 

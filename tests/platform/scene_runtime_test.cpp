@@ -230,16 +230,19 @@ TEST_F(SceneFixture, BadSceneFilesNameFileAndPlace) {
       {R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})",
        "objects[0].components[0]: unknown component type 'Nope'"},
       {R"({"objects":[{"name":"A","components":[{"type":"Recorder","colour":1}]}]})",
-       "objects[0].components[0](Recorder).colour: Recorder has no field 'colour'"},
+       "objects[0].components[0](Recorder): unknown field 'colour' (expected: type, comment, enabled, label, "
+       "value, "
+       "other, links)"},
       {R"({"objects":[{"name":"A","components":[{"type":"Recorder","value":"x"}]}]})",
        "(Recorder).value: expected a number"},
       {R"({"objects":[{"name":"A","components":[{"type":"Recorder","other":"ghost"}]}]})",
        "dangling reference 'ghost'"},
-      {R"({"objects":[{"name":"A","wings":2}]})", "unknown key 'wings'"},
+      {R"({"objects":[{"name":"A","wings":2}]})",
+       "objects[0]: unknown field 'wings' (expected: name, id, active"},
       {R"({"objects":[{"name":"A","components":[{"type":"Recorder","links":[{"weight":1,"mass":2}]}]}]})",
-       "(Recorder).links[0].mass: unknown key 'mass' (expected target, weight)"},
+       "(Recorder).links[0]: unknown field 'mass' (expected: target, weight)"},
       {R"({"objects":[{"name":"A","components":[{"type":"Recorder","links":[3]}]}]})",
-       "(Recorder).links[0]: expected an object with target, weight"},
+       "(Recorder).links[0]: an entry of target, weight must be a JSON object, got 3"},
       {R"({"include":["Bad"]})", "include cycle"},
       {R"({"include":["../etc"]})", "invalid scene name"},
   };

@@ -201,10 +201,10 @@ TEST_F(ButtonTest, BadBindingsNameTheirPlace) {
     const char* bindings;
     const char* expected;
   } cases[] = {
-      {R"([{"target":"receiver"}])", R"((Button).onClick[0]: binding without an "op")"},
-      {R"([{"op":"ping"}])", R"((Button).onClick[0]: binding without a "target")"},
+      {R"([{"target":"receiver"}])", "(Button).onClick[0]: 'op' is missing"},
+      {R"([{"op":"ping"}])", "(Button).onClick[0]: 'target' is missing"},
       {R"([{"target":"receiver","op":"ping"},{"target":"receiver","op":"ping","args":1}])",
-       "(Button).onClick[1]: unknown key 'args'"},
+       "(Button).onClick[1]: unknown field 'args' (expected: target, component, op, arg)"},
       {R"([{"target":"nobody","op":"ping"}])", "dangling reference 'nobody'"},
       {R"([{"target":"receiver","op":"hit","arg":[1]}])",
        "(Button).onClick[0].arg: expected an int, a number"},

@@ -11,6 +11,7 @@
 #include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 #include "platform/image.hpp"
+#include "platform/json_file.hpp"
 #include "platform/scene_file.hpp"
 #include "support/headless.hpp"
 
@@ -94,7 +95,7 @@ TEST(ContentRefusal, NestingAndSizeLimitsAreRefusedWithThePlace) {
     ADD_FAILURE() << "huge number read";
   } catch (const engine::ContentError& e) {
     EXPECT_EQ(std::string(e.what()),
-              (dir.path() / "scenes/Huge.json").string() + ": number overflow parsing '4E451'");
+              (dir.path() / "scenes/Huge.json").string() + ":1:41: number overflow parsing '4E451'");
   }
   EXPECT_THROW(engine::parseAnimationText(R"({"clips": [{"name": "a", "length": 8886e69000000}]})", "a.json"),
                engine::ContentError);

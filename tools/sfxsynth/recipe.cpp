@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string_view>
+#include <vector>
+
+#include "platform/errors.hpp"
+#include "platform/json_fields.hpp"
+#include "platform/json_file.hpp"
 
 namespace sfxsynth {
 
@@ -39,13 +43,15 @@ class Field {
   }
 
   // Checks that this is an object holding only the listed keys ("about" is always allowed: a note for
-  // readers).
+  // readers), as the game's own content is checked.
   void expectObject(std::initializer_list<std::string_view> allowed) const {
-    if (!value_.is_object()) fail("expected an object, got " + shown());
-    for (const auto& entry : value_.items()) {
-      if (entry.key() == "about") continue;
-      if (std::find(allowed.begin(), allowed.end(), entry.key()) == allowed.end())
-        fail("unknown field '" + entry.key() + "'");
+    std::vector<std::string_view> fields(allowed);
+    fields.push_back("about");
+    try {
+      engine::json_fields::checkObject(value_, file_ + (place_.empty() ? "" : ": " + place_), "a recipe part",
+                                       fields);
+    } catch (const engine::ContentError& e) {
+      throw RecipeError(e.what());
     }
   }
   std::size_t arraySize() const {
@@ -97,10 +103,7 @@ class Field {
   }
 
  private:
-  std::string shown() const {
-    std::string text = value_.dump();
-    return text.size() > 40 ? text.substr(0, 37) + "..." : text;
-  }
+  std::string shown() const { return engine::json_fields::quote(value_); }
 
   const json& value_;
   std::string place_;
@@ -508,13 +511,11 @@ bool noteFrequency(const std::string& name, double& frequency) {
 Recipe loadRecipe(const std::string& path) {
   Recipe recipe;
   recipe.file = path;
-  std::ifstream in(path);
-  if (!in) throw RecipeError(path + ": cannot open the recipe");
   json root;
   try {
-    root = json::parse(in);
-  } catch (const json::parse_error& error) {
-    throw RecipeError(path + ": not valid JSON (" + error.what() + ")");
+    root = engine::readJsonFile(path);
+  } catch (const engine::ContentError& e) {
+    throw RecipeError(e.what());
   }
   RecipeReader(recipe).read(Field(root, "", recipe.file));
   return recipe;

@@ -38,7 +38,7 @@ struct WindowDesc {
   // What the desktop matches the window to its launcher by: the X11 window class and the Wayland app id (the
   // desktop entry's name without ".desktop"); "" leaves SDL's own (the executable's name). The environment's
   // SDL_VIDEO_X11_WMCLASS and SDL_VIDEO_WAYLAND_WMCLASS still win.
-  std::string appId;
+  std::string appId{};
   // The frame the game draws, in output pixels; {0, 0} is the window's drawable size.
   PixelSize logicalSize{1920, 1080};
 };
