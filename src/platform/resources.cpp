@@ -259,6 +259,18 @@ void Resources::stopNoting() {
   noted_.clear();
 }
 
+bool Resources::noteAhead(const std::string& path) {
+  if (!noting_ || broken_.count(path)) return false;
+  try {
+    return pictureOrError(path) != nullptr;  // noted there
+  } catch (const ContentError&) {
+    // Forgotten again, so the real ask finds it broken and logs it as it always has.
+    broken_.erase(path);
+    cache_.erase(path);
+    return false;
+  }
+}
+
 void Resources::decodeNoted() {
   noting_ = false;
   std::vector<PictureRef> todo;

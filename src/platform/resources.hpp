@@ -130,6 +130,10 @@ class Resources {
   void decodeNoted();
   // Ends noting without decoding (a load that failed half-way).
   void stopNoting();
+  // While noting: notes the picture at `path` as if asked for, for a picture the scene will ask for later (a
+  // hidden text's), and says whether it is there. A broken file is not reported here but when it is asked
+  // for.
+  bool noteAhead(const std::string& path);
   // How many pictures decoding ahead has decoded in this store, for tests and benchmarks.
   std::size_t decodedAhead() const { return decodedAhead_; }
 

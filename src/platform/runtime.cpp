@@ -6,6 +6,7 @@
 #include "platform/audio_source.hpp"
 #include "platform/errors.hpp"
 #include "platform/localization.hpp"
+#include "platform/localized_image.hpp"
 #include "platform/log.hpp"
 #include "platform/preferences.hpp"
 #include "platform/renderer.hpp"
@@ -525,7 +526,13 @@ void Runtime::performLoad(const std::string& name) {
   ++sceneLoads_;
   for (std::size_t i = first; i < roots_.size(); ++i)
     activateTree(*roots_[i]);
-  if (pictures) pictures->decodeNoted();
+  if (pictures) {
+    // Hidden texts choose their pictures when shown; the selected locale's are the likely ones.
+    if (services_.localization)
+      noteLocalizedPictures(built.roots, *pictures, services_.localization->selectedCode(),
+                            services_.localization->fallbackCode());
+    pictures->decodeNoted();
+  }
   trace_.scene(name);
 }
 
