@@ -19,7 +19,9 @@
 #include "platform/engine_types.hpp"
 #include "platform/registry.hpp"
 #include "salon/base_object_script.hpp"
+#include "salon/exit_panel_words.hpp"
 #include "salon/guest_satisfaction_script.hpp"
+#include "salon/hand_keepsake.hpp"
 #include "salon/main_game_script.hpp"
 #include "salon/object_shake_script.hpp"
 #include "salon/popup_message_script.hpp"
@@ -47,6 +49,8 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerMainGameScript(registry);
   registerBaseObjectScript(registry);
   registerPopupMessageScript(registry);
+  registerExitPanelWords(registry);
+  registerHandKeepsake(registry);
   registerGuestSatisfactionScript(registry);
   registerObjectShakeScript(registry);
   registerShakeObject(registry);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/singleton.hpp"
+#include "platform/resources.hpp"
 #include "platform/routine.hpp"
 
 namespace engine {
@@ -29,6 +30,8 @@ class GameManager : public Singleton<GameManager> {
   std::array<bool, 5> bBeads{};
   // Index of the chosen locale, -1 until one is chosen.
   int LanguageIdx = -1;
+  // The result's picture of the finished hand, kept for the guest's room; none before a result.
+  engine::PictureRef FinishedHand;
 
   // Clears every entry of bManicure and bBeads.
   void InitStage();

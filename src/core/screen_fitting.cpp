@@ -51,6 +51,10 @@ void Fixed::onStart() {
   SetResolution();
 }
 
+void Fixed::onScreenResized() {
+  SetResolution();
+}
+
 void Fixed::SetResolution() {
   const engine::Screen& screen = runtime().screen();
   const int height = fixedHeightFor(screen.width(), screen.height());
@@ -72,6 +76,16 @@ void Fixed::SetResolution() {
 // --- MainCameraSize
 
 void MainCameraSize::onStart() {
+  fit();
+}
+
+void MainCameraSize::onScreenResized() {
+  fit();
+}
+
+void MainCameraSize::fit() {
+  engine::Camera& camera = *mainCamera;
+  if (!authoredSize_) authoredSize_ = camera.orthographicSize;
   const ScreenSize s = screenOf(*this);
   float size;
   if (s.w < kReferenceWidth && s.h < kReferenceHeight) {
@@ -79,15 +93,19 @@ void MainCameraSize::onStart() {
   } else if (s.w > kReferenceWidth && s.h > kReferenceHeight) {
     size = std::max(kReferenceWidth / s.w, kReferenceHeight / s.h) + kBaseCameraSize + weight;
   } else {
-    return;  // the reference screen, and screens larger one way and smaller the other
+    size = *authoredSize_;  // the reference screen, and screens larger one way and smaller the other
   }
-  mainCamera->orthographicSize = size;
+  camera.orthographicSize = size;
 }
 
 // --- ScaleLimiter
 
 void ScaleLimiter::onCreate() {
   scaler = engine::handleOf(getComponent<engine::Canvas>());
+  SetMatchSize();
+}
+
+void ScaleLimiter::onScreenResized() {
   SetMatchSize();
 }
 
@@ -103,6 +121,10 @@ void ScaleLimiter::SetMatchSize() {
 // --- CameraSizeUpdater
 
 void CameraSizeUpdater::onCreate() {
+  UpdateOrthographicSize();
+}
+
+void CameraSizeUpdater::onScreenResized() {
   UpdateOrthographicSize();
 }
 

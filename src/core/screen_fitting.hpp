@@ -1,5 +1,6 @@
 // Screen fitting: components that adapt a scene authored for the 1920 x 1080 landscape screen to the
-// device's screen when the scene starts.
+// device's screen when the scene starts, and again whenever the screen's size changes (a phone turned, a
+// window resized), so that a turned screen shows what a scene started on it would.
 //
 //   {"type": "Fixed"}                                     on the main camera: 16:9 viewport with bars
 //   {"type": "MainCameraSize", "mainCamera": "Main Camera", "weight": 0}
@@ -9,6 +10,8 @@
 // All figures are single-precision floats, as the layouts were tuned with them; W and H are the screen's
 // width and height in pixels, read once at the start of each operation.
 #pragma once
+
+#include <optional>
 
 #include "platform/camera.hpp"
 #include "platform/handle.hpp"
@@ -40,6 +43,7 @@ class Fixed : public engine::Component {
 
  protected:
   void onStart() override;
+  void onScreenResized() override;
 };
 
 // Sets an orthographic camera's size from the screen size and the 1920 x 1080 reference: between 5 + weight
@@ -52,6 +56,13 @@ class MainCameraSize : public engine::Component {
 
  protected:
   void onStart() override;
+  void onScreenResized() override;
+
+ private:
+  // The camera's size as authored, which the reference screen and the mixed ones keep; read at the first fit.
+  std::optional<float> authoredSize_;
+
+  void fit();
 };
 
 // Makes its object's canvas scale by height on screens wider than its reference resolution and by width
@@ -66,6 +77,7 @@ class ScaleLimiter : public engine::Component {
 
  protected:
   void onCreate() override;
+  void onScreenResized() override;
 };
 
 // Keeps an orthographic camera's size such that a reference area, in pixels at `_pixelPerUnit` pixels per
@@ -93,6 +105,7 @@ class CameraSizeUpdater : public engine::Component {
  protected:
   void onCreate() override;
   void onUpdate() override;
+  void onScreenResized() override;
 };
 
 // Registers Fixed, MainCameraSize, ScaleLimiter and CameraSizeUpdater with their fields and operations.

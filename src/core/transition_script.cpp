@@ -6,6 +6,7 @@
 #include "core/game_manager.hpp"
 #include "core/utils_script.hpp"
 #include "core/wait_api.hpp"
+#include "platform/camera.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 #include "platform/registry.hpp"
@@ -76,7 +77,21 @@ void TransitionScript::createPos() {
   if (!rect || !tileObject->getComponent<engine::UIImage>())
     throw engine::AccessError(where + ": the tile template '" + tileObject->name() +
                               "' needs a UIRect and an Image");
-  createPos(overlay->size(), rect->size, overlay->scale());
+  // The tiles cover the game's view, not the bars beside or above it: a tall or wide screen takes as many
+  // tiles, and as long, as the 16:9 one.
+  const engine::Vec2 scale = overlay->scale();
+  engine::Vec2 size = overlay->size();
+  engine::Vec2 origin{0, 0};
+  if (const engine::Camera* camera = engine::Camera::main(runtime()); camera && scale.x > 0 && scale.y > 0) {
+    const engine::Rect view = camera->pixelRect();
+    if (view.w > 0 && view.h > 0) {
+      size = {view.w / scale.x, view.h / scale.y};
+      origin = {view.x, view.y};
+    }
+  }
+  createPos(size, rect->size, scale);
+  for (engine::Vec2& p : ImagePos)
+    p = {p.x + origin.x, p.y + origin.y};
 }
 
 void TransitionScript::createPos(engine::Vec2 size, engine::Vec2 tile, engine::Vec2 scale) {

@@ -89,9 +89,9 @@ class TransitionScript : public Singleton<TransitionScript> {
   // 1 while the screen is covered, else 0.
   int getTransitionMode() const { return TransitionMode; }
 
-  // Builds the grid for the overlay's size and scale and the template's size: ImagePos, listShuffle,
-  // maxCount. Throws AccessError naming the field (leaving an empty grid) without an overlay or a template
-  // with a UIRect and an Image.
+  // Builds the grid for the part of the overlay the main camera shows (all of it without a main camera),
+  // its scale and the template's size: ImagePos, listShuffle, maxCount. Throws AccessError naming the field
+  // (leaving an empty grid) without an overlay or a template with a UIRect and an Image.
   void createPos();
   // The same for an overlay of `size` units with `scale` (units to world) and tiles of `tile` units. Throws
   // AccessError (leaving an empty grid) for sizes that cannot be tiled: not finite, a tile of no size.

@@ -1,6 +1,9 @@
 #include "photo/screen_share.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -10,6 +13,7 @@
 #include "core/transition_script.hpp"
 #include "core/wait_api.hpp"
 #include "platform/app.hpp"
+#include "platform/camera.hpp"
 #include "platform/errors.hpp"
 #include "platform/gallery.hpp"
 #include "platform/image.hpp"
@@ -123,14 +127,46 @@ void ScreenShare::onAfterRender() {
   startRoutine("ScreenShare.KeepPhoto", KeepPhotoAfterFlash());
 }
 
+ScreenShare::ViewArea ScreenShare::viewArea(engine::PixelSize output) {
+  const engine::Camera* camera = engine::Camera::main(runtime());
+  const engine::PixelSize screen = runtime().screen().size();
+  if (!camera || screen.w <= 0 || screen.h <= 0) return {0, 0, output.w, output.h};
+  const engine::Rect r = camera->pixelRect();
+  const float kx = static_cast<float>(output.w) / static_cast<float>(screen.w);
+  const float ky = static_cast<float>(output.h) / static_cast<float>(screen.h);
+  // Image rows run from the top; the view's rectangle is from the bottom.
+  const int left = std::clamp(static_cast<int>(std::lround(r.x * kx)), 0, output.w);
+  const int right = std::clamp(static_cast<int>(std::lround((r.x + r.w) * kx)), left, output.w);
+  const int top = std::clamp(static_cast<int>(std::lround((static_cast<float>(screen.h) - (r.y + r.h)) * ky)),
+                             0, output.h);
+  const int bottom =
+      std::clamp(static_cast<int>(std::lround((static_cast<float>(screen.h) - r.y) * ky)), top, output.h);
+  if (right - left < 1 || bottom - top < 1) return {0, 0, output.w, output.h};
+  return {left, top, right - left, bottom - top};
+}
+
 void ScreenShare::CaptureScreen() {
   engine::Renderer* renderer = runtime().renderer();
   if (!renderer)
     throw engine::AccessError("ScreenShare: this run draws nothing, so there is no screen to read");
-  const engine::PixelSize screen = renderer->device().outputSize();
-  const int w = screen.w, h = screen.h;
-  engine::Image picture(w, h);
+  const engine::PixelSize output = renderer->device().outputSize();
+  engine::Image picture(output.w, output.h);
   renderer->capture(picture);
+  // The photo is the game's view, not the bars around it: the same picture whatever the screen's shape.
+  const ViewArea view = viewArea(output);
+  if (view.w != output.w || view.h != output.h) {
+    engine::Image cropped(view.w, view.h);
+    const auto rowBytes = static_cast<std::size_t>(view.w) * 4;
+    for (int y = 0; y < view.h; ++y)
+      std::memcpy(cropped.bytes().data() + static_cast<std::size_t>(y) * rowBytes,
+                  picture.bytes().data() +
+                      (static_cast<std::size_t>(view.y + y) * static_cast<std::size_t>(output.w) +
+                       static_cast<std::size_t>(view.x)) *
+                          4,
+                  rowBytes);
+    picture = std::move(cropped);
+  }
+  const int w = view.w, h = view.h;
   // An RGB picture: the frame's colours, opaque.
   for (std::size_t i = 3; i < picture.bytes().size(); i += 4)
     picture.bytes()[i] = 255;

@@ -84,6 +84,12 @@ class ScreenShare : public engine::Component {
   // The capture's PNG: being made, or made and kept for the saves.
   std::unique_ptr<engine::PngJob> photoPng_;
   bool photoKept_ = false;
+
+  // The main camera's view in the output's pixels, rows from the top (the whole output without a camera).
+  struct ViewArea {
+    int x, y, w, h;
+  };
+  ViewArea viewArea(engine::PixelSize output);
 };
 
 // Registers ScreenShare with its authored fields and CameraButton.

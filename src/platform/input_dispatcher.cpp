@@ -117,6 +117,10 @@ void InputDispatcher::hitTest(Vec2 screen) {
   worldHits_.clear();
   Camera* camera = Camera::main(runtime_);
   if (!camera) return;
+  // The bars beside or above the view show none of the world, so nothing of it is touched there either.
+  const Rect view = camera->pixelRect();
+  if (!(screen.x >= view.x && screen.y >= view.y && screen.x < view.x + view.w && screen.y < view.y + view.h))
+    return;
   const Vec3 world = camera->screenToWorldPoint({screen.x, screen.y, 0});
   Physics2D::overlapPoint(runtime_, world.xy(), worldHits_);
   // Topmost first; an insertion sort keeps equal orders as the collision world gave them and needs no

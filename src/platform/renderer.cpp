@@ -117,7 +117,8 @@ void Renderer::collect(SceneObject& o, Walk walk) {
         walk = canvas->enabled() ? Walk::Canvas : Walk::HiddenCanvas;
         if (walk == Walk::Canvas) {
           startedCanvas = canvases_.size();
-          canvases_.push_back({canvas->sortingOrder, seq_++, images_.size(), images_.size()});
+          canvases_.push_back(
+              {canvas->sortingOrder, seq_++, images_.size(), images_.size(), canvas->viewClip()});
         }
         break;
       }
@@ -186,26 +187,35 @@ void Renderer::draw() {
   for (std::size_t i = 0; i < cameras_.size(); ++i)
     drawCamera(*cameras_[i].camera, i == 0 && firstClears);
 
-  device_.setClip(std::nullopt);
-  for (const CanvasItem& canvas : canvases_)
+  for (const CanvasItem& canvas : canvases_) {
+    const std::optional<PixelRect> clip =
+        canvas.clip ? std::optional<PixelRect>(deviceArea(*canvas.clip)) : std::nullopt;
+    if (clip && (clip->w <= 0 || clip->h <= 0)) continue;  // a view of no size shows nothing of it
+    device_.setClip(clip);
     for (std::size_t i = canvas.firstImage; i < canvas.endImage; ++i) {
       if (images_[i].image)
         drawImage(*images_[i].image);
       else
         drawSkeleton(*images_[i].skeleton, images_[i].skeleton->skeletonToWorld(),
-                     {0, 0, output_.w, output_.h});
+                     clip ? *clip : PixelRect{0, 0, output_.w, output_.h});
     }
+  }
 }
 
-void Renderer::drawCamera(const Camera& camera, bool cleared) {
-  const Rect r = camera.pixelRect();
+PixelRect Renderer::deviceArea(const Rect& r) const {
   const auto screenH = static_cast<float>(runtime_.screen().height());
   const int left = static_cast<int>(std::lround(r.x * toDeviceX_));
   const int right = static_cast<int>(std::lround((r.x + r.w) * toDeviceX_));
   const int top = static_cast<int>(std::lround((screenH - (r.y + r.h)) * toDeviceY_));
   const int bottom = static_cast<int>(std::lround((screenH - r.y) * toDeviceY_));
   const int x0 = std::max(left, 0), y0 = std::max(top, 0);
-  const PixelRect area{x0, y0, std::min(right, output_.w) - x0, std::min(bottom, output_.h) - y0};
+  return {x0, y0, std::max(0, std::min(right, output_.w) - x0),
+          std::max(0, std::min(bottom, output_.h) - y0)};
+}
+
+void Renderer::drawCamera(const Camera& camera, bool cleared) {
+  const Rect r = camera.pixelRect();
+  const PixelRect area = deviceArea(r);
   if (area.w <= 0 || area.h <= 0) return;
   device_.setClip(area);
   if (!cleared && camera.backgroundColor.a > 0) {

@@ -101,6 +101,7 @@ class Renderer {
     int order;
     std::uint32_t seq;
     std::size_t firstImage, endImage;  // its range of images_
+    std::optional<Rect> clip;          // screen pixels; none: the whole screen
   };
   struct OwnedTexture {
     std::weak_ptr<const Picture> picture;
@@ -113,6 +114,8 @@ class Renderer {
   void placeCanvases(SceneObject& object);
   void collect(SceneObject& object, Walk walk);
   void drawCamera(const Camera& camera, bool cleared);
+  // A rectangle of screen pixels as device pixels, cut to the output.
+  PixelRect deviceArea(const Rect& r) const;
   void drawImage(const UIImage& image);
   // Draws the view's pictures through `toScreen` (skeleton units to screen pixels), within `area`.
   void drawSkeleton(SkeletonView& view, const Affine2& toScreen, const PixelRect& area);

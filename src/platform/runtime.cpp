@@ -85,6 +85,14 @@ void Runtime::step() {
     input_.apply(e);
   }
   if (input_.quitRequested() && !quitRequested_) requestQuit();
+  // Whatever fitted itself to the screen fits again before this frame's pointer is mapped or drawn.
+  if (screen_.resizes() != resizesSeen_) {
+    resizesSeen_ = screen_.resizes();
+    snapshotComponents();
+    for (Component* c : snapshot_)
+      if (c->started_ && c->isActiveAndEnabled())
+        callHook(*c, "onScreenResized", [c] { c->onScreenResized(); });
+  }
 
   // 2. Clock.
   float real = options_.frameTime;

@@ -353,6 +353,8 @@ class Runtime {
   bool quitRequested_ = false;
   std::chrono::steady_clock::time_point lastFrameStart_;
   bool haveLastFrame_ = false;
+  // The screen's resize count the started components last fitted themselves to.
+  std::uint64_t resizesSeen_ = 0;
   RuntimeServices services_;
 };
 

@@ -208,6 +208,9 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void onUpdate() {}
   virtual void onFixedUpdate() {}
   virtual void onAfterRender() {}
+  // The platform changed the screen's size (a phone turned, a window resized) since the last frame; runs at
+  // the start of the frame, on started components, before anything of the frame reads the screen.
+  virtual void onScreenResized() {}
   virtual void onDestroy() {}
 
  private:

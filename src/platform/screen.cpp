@@ -31,11 +31,17 @@ void Screen::applyPendingResolution() {
   if (!pending_) return;
   const PixelSize size = *pending_;
   pending_.reset();
-  setSize(size);
+  change(size);
 }
 
 void Screen::setSize(PixelSize size) {
   checkSize("screen size", size);
+  if (size == size_) return;
+  ++resizes_;
+  change(size);
+}
+
+void Screen::change(PixelSize size) {
   if (size == size_) return;
   size_ = size;
   if (trace_) trace_->screen(size.w, size.h);

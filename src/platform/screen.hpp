@@ -11,6 +11,7 @@
 // Cameras' viewports, canvases' scale and screen/world conversion all read this size.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/render_device.hpp"
@@ -45,11 +46,18 @@ class Screen {
   // The frame now has `size` pixels (the window was resized; the host's first size). Traced when it changes;
   // throws std::invalid_argument for a side outside 1 .. kMaxSide.
   void setSize(PixelSize size);
+  // How many times the platform changed the size (setSize); a requested resolution carried out does not
+  // count, so the runtime can tell a screen that turned or a window that was resized from the game's own
+  // request.
+  std::uint64_t resizes() const { return resizes_; }
 
  private:
   Trace* trace_;
   PixelSize size_;
   std::optional<PixelSize> pending_;
+  std::uint64_t resizes_ = 0;
+
+  void change(PixelSize size);
 };
 
 }  // namespace engine

@@ -42,7 +42,12 @@ struct Raycast {
   void world(SceneObject& o) {
     if (!o.activeSelf() || o.isDestroyed()) return;
     if (const Canvas* canvas = o.getComponent<Canvas>()) {
-      if (canvas->enabled()) inCanvas(o, canvas->sortingOrder);
+      if (!canvas->enabled()) return;
+      if (const std::optional<Rect> clip = canvas->viewClip();
+          clip &&
+          !(at.x >= clip->x && at.y >= clip->y && at.x < clip->x + clip->w && at.y < clip->y + clip->h))
+        return;
+      inCanvas(o, canvas->sortingOrder);
       return;
     }
     for (std::size_t i = 0; i < o.childCount(); ++i)
@@ -131,6 +136,13 @@ void Canvas::place() {
   o.setLocalScale(local);
   const Screen& screen = runtime().screen();
   o.setPosition({static_cast<float>(screen.width()) / 2, static_cast<float>(screen.height()) / 2, 0});
+}
+
+std::optional<Rect> Canvas::viewClip() const {
+  if (!clipToView) return std::nullopt;
+  const Camera* camera = Camera::main(runtime());
+  if (!camera) return std::nullopt;
+  return camera->pixelRect();
 }
 
 void Canvas::onCreate() {
@@ -301,7 +313,8 @@ void registerUITypes(ComponentRegistry& registry) {
   registry.define<Canvas>("Canvas")
       .field("referenceResolution", &Canvas::referenceResolution, fieldcheck::lengthSize)
       .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, fieldcheck::unit)
-      .field("sortingOrder", &Canvas::sortingOrder);
+      .field("sortingOrder", &Canvas::sortingOrder)
+      .field("clipToView", &Canvas::clipToView);
   registry.define<UIRect>("UIRect")
       .field("size", &UIRect::size, fieldcheck::extent)
       .field("pivot", &UIRect::pivot);

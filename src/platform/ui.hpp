@@ -22,6 +22,8 @@
 // listeners and the screen's still hear them (input_dispatcher.hpp).
 #pragma once
 
+#include <optional>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +45,9 @@ class Canvas : public Component {
   float matchWidthOrHeight = 0;
   // Canvases draw in ascending order (equal orders in scene order), all above the world.
   int sortingOrder = 0;
+  // Drawn and touched only inside the main camera's view: what the layout keeps beyond the view's edges (a
+  // folded panel, tiles past the edge) stays hidden and untouchable in the bars of a screen of another shape.
+  bool clipToView = false;
 
   // The visible canvas size in its own units: the screen size over the scale (the reference resolution on a
   // screen of its shape).
@@ -52,6 +57,9 @@ class Canvas : public Component {
   // Puts a top-level canvas's object at the screen centre with its scale, unrotated (nothing for a canvas
   // under another canvas). The renderer calls this every frame.
   void place();
+  // The screen area it may draw and be touched in: the main camera's view when it clips to it and there is
+  // one, else none (the whole screen).
+  std::optional<Rect> viewClip() const;
 
  protected:
   void onCreate() override;

@@ -2,6 +2,7 @@
 // one, and picking, dragging and dropping beads with the pointer.
 #include "salon/bead_tray.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "core/game_manager.hpp"
@@ -224,7 +225,19 @@ void BeadTray::resize(int direction) {
 void BeadTray::removeSelected() {
   const int k = indexOf(selected_.get());
   if (k < 0) return;
-  remove(static_cast<std::size_t>(k));
+  leave(static_cast<std::size_t>(k));
+}
+
+void BeadTray::leave(std::size_t k) {
+  if (engine::SceneObject* bead = openBeads()[k].node.get()) {
+    cover(*bead);
+    if (engine::SceneObject* picture = dragPicture()) {
+      fadeLeft_ = kLeavingFade;
+      fadeAlpha_ = picture->requireComponent<engine::UIImage>().color.a;
+    }
+  }
+  Singleton<SoundManager>::Instance(salon_.runtime()).playEffect("trash");
+  remove(k);
 }
 
 void BeadTray::remove(std::size_t k) {
@@ -241,6 +254,50 @@ void BeadTray::remove(std::size_t k) {
 
 // ---------------------------------------------------------------------------------------------------------------
 // The frame step while the bead tray is open.
+
+engine::SceneObject* BeadTray::dragPicture() const {
+  engine::SceneObject* canvas = salon_.runtime().find("DragCanvas");
+  return canvas ? canvas->findInSubtree("DraggedBead") : nullptr;
+}
+
+void BeadTray::cover(const engine::SceneObject& bead) {
+  engine::SceneObject* picture = dragPicture();
+  const auto* look = bead.getComponent<engine::SpriteRenderer>();
+  if (!picture || !look) return;
+  const engine::Canvas& canvas = picture->parent()->requireComponent<engine::Canvas>();
+  engine::Camera& camera = mainCamera(salon_.runtime());
+  // Screen pixels to canvas units about the canvas's centre, which sits at the screen's centre.
+  const engine::Vec2 scale = canvas.scale();
+  const engine::Vec2 half = {canvas.size().x / 2, canvas.size().y / 2};
+  const engine::Vec3 at = camera.worldToScreenPoint(bead.position());
+  const engine::Vec3 unit = camera.worldToScreenPoint(bead.position() + engine::Vec3{1, 0, 0});
+  const float pixelsPerUnit = std::abs(unit.x - at.x);
+  const engine::Vec2 drawn = look->worldSize();
+  picture->setLocalPosition({at.x / scale.x - half.x, at.y / scale.y - half.y, 0});
+  picture->setRotation(bead.rotation());
+  auto& rect = picture->requireComponent<engine::UIRect>();
+  rect.size = {drawn.x * pixelsPerUnit / scale.x, drawn.y * pixelsPerUnit / scale.y};
+  auto& image = picture->requireComponent<engine::UIImage>();
+  image.sprite = look->sprite;
+  image.color = look->color;
+  picture->setActive(true);
+}
+
+void BeadTray::stepFade() {
+  if (fadeLeft_ <= 0) return;
+  engine::SceneObject* picture = dragPicture();
+  fadeLeft_ -= salon_.runtime().clock().deltaTime();
+  if (!picture) {
+    fadeLeft_ = 0;
+    return;
+  }
+  if (fadeLeft_ <= 0) {
+    fadeLeft_ = 0;
+    picture->setActive(false);
+    return;
+  }
+  picture->requireComponent<engine::UIImage>().color.a = fadeAlpha_ * fadeLeft_ / kLeavingFade;
+}
 
 void BeadTray::step() {
   const bool chosen = static_cast<bool>(selected_);
@@ -259,6 +316,8 @@ void BeadTray::step() {
       const engine::Vec2 p = in.position;
       bead->setPosition(mainCamera(salon_.runtime()).screenToWorldPoint({p.x, p.y, screenPoint_.z}) +
                         offset_);
+      // Drawn again above the trays, so the player sees where it goes.
+      cover(*bead);
     }
   }
 }
@@ -287,6 +346,8 @@ void BeadTray::pick(engine::Vec2 screen, engine::SceneObject* bead) {
 
 void BeadTray::drop() {
   drag_ = false;
+  // Back on its nail, the bead itself shows again: the drag picture goes unless it is fading a leaving bead.
+  if (engine::SceneObject* picture = dragPicture(); picture && fadeLeft_ <= 0) picture->setActive(false);
   engine::SceneObject* bead = selected_.get();
   if (!bead) return;
   auto* collider = bead->getComponent<engine::Collider2D>();
@@ -297,7 +358,7 @@ void BeadTray::drop() {
     for (engine::Collider2D* hit : hits_)
       if (hit->object().name() == nail->name()) return;  // still on its nail: it stays where it was dropped
   const int k = indexOf(bead);
-  if (k >= 0) remove(static_cast<std::size_t>(k));
+  if (k >= 0) leave(static_cast<std::size_t>(k));
 }
 
 }  // namespace nail

@@ -40,6 +40,8 @@ class BeadTray {
   static constexpr float kSizeStep = 0.5f;
   static constexpr float kSizeTop = 1.5f;
   static constexpr float kSizeBottom = 0.5f;
+  // A bead leaving its nail fades out over this many seconds where it was last seen.
+  static constexpr float kLeavingFade = 0.25f;
 
   // The tray of `salon`, which owns it; five fingers without beads.
   explicit BeadTray(MainGameScript& salon);
@@ -66,6 +68,8 @@ class BeadTray {
   // The frame step while the tray is open: the panels follow the selection; a press picks a bead, a drag
   // moves it, a release drops it (off its nail it is thrown away).
   void step();
+  // Every frame, whatever the state: a leaving bead's fade goes on.
+  void stepFade();
 
   // The open finger's beads, in stacking order; AccessError when no finger is open.
   const std::vector<Bead>& openFinger() const;
@@ -73,6 +77,9 @@ class BeadTray {
   const std::vector<Bead>& finger(int finger) const;
   engine::SceneObject* selected() const { return selected_.get(); }
   bool dragging() const { return drag_; }
+  // The picture drawn above every tray for the dragged or leaving bead ("DraggedBead" under "DragCanvas"), or
+  // nullptr when the scene has none.
+  engine::SceneObject* dragPicture() const;
 
  private:
   std::vector<Bead>& openBeads();
@@ -85,6 +92,10 @@ class BeadTray {
   // A press at `screen` on `bead`, the topmost bead under it (none: the selection stays).
   void pick(engine::Vec2 screen, engine::SceneObject* bead);
   void drop();
+  // The drag picture over `bead`, looking as it does on screen now.
+  void cover(const engine::SceneObject& bead);
+  // Bead `k` leaves the nail (dropped off it, or thrown in the bin): heard, seen fading, then removed.
+  void leave(std::size_t k);
 
   MainGameScript& salon_;
   std::vector<std::vector<Bead>> fingers_;  // index = finger - 1
@@ -96,6 +107,9 @@ class BeadTray {
   engine::Vec3 offset_;
   // Scratch list for the collision queries, kept so that a frame allocates nothing.
   std::vector<engine::Collider2D*> hits_;
+  // Seconds left of a leaving bead's fade (0: none) and the picture's alpha at its start.
+  float fadeLeft_ = 0;
+  float fadeAlpha_ = 1;
 };
 
 }  // namespace nail

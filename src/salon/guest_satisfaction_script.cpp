@@ -1,5 +1,6 @@
 #include "salon/guest_satisfaction_script.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "core/game_manager.hpp"
@@ -26,12 +27,27 @@ void GuestSatisfactionScript::onStart() {
   guest->refresh();
   guest->setAnimation(0, "ending", true);
   if (engine::LocalizedImage* words = reaction.get()) words->setText(stage.reaction);
+  // She cheers as she sees her nails, over the result's music that goes on playing.
+  if (!cheer.empty()) Singleton<SoundManager>::Instance(runtime()).playEffect(cheer);
+  showFinishedHand();
 
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   transition.SetCallback(nullptr);
   transition.SetEndCallback(methodCallback(*this, &GuestSatisfactionScript::TransitionEndCallback));
   if (transition.getTransitionMode() == 1) transition.startTransition(TransitionKind::Reveal, "");
   startRoutine("delay", delay(kReactionSeconds));
+}
+
+void GuestSatisfactionScript::showFinishedHand() {
+  const engine::PictureRef& hand = Singleton<GameManager>::Instance(runtime()).FinishedHand;
+  engine::SceneObject* card = handCard.get();
+  engine::SpriteRenderer* look = handLook.get();
+  if (!hand || hand->width() == 0 || hand->height() == 0 || !card || !look) return;
+  look->sprite = hand;
+  const float fit = std::min(handSize.x / static_cast<float>(hand->width()),
+                             handSize.y / static_cast<float>(hand->height()));
+  look->object().setLocalScale({fit, fit, 1});
+  card->setActive(true);
 }
 
 void GuestSatisfactionScript::TransitionEndCallback() {
@@ -57,7 +73,11 @@ engine::TimedRoutine GuestSatisfactionScript::delay(float t) {
 void registerGuestSatisfactionScript(engine::ComponentRegistry& registry) {
   registry.define<GuestSatisfactionScript>("GuestSatisfactionScript")
       .field("guestChar", &GuestSatisfactionScript::guestChar)
-      .field("reaction", &GuestSatisfactionScript::reaction);
+      .field("reaction", &GuestSatisfactionScript::reaction)
+      .field("cheer", &GuestSatisfactionScript::cheer)
+      .field("handCard", &GuestSatisfactionScript::handCard)
+      .field("handLook", &GuestSatisfactionScript::handLook)
+      .field("handSize", &GuestSatisfactionScript::handSize);
 }
 
 }  // namespace nail

@@ -7,9 +7,11 @@
 //   {"name": "Reaction", "id": "guest.reaction", "components": [{"type": "SpriteRenderer"}, {"type":
 //   "LocalizedImage"}]},
 //   {"name": "GuestManager", "components": [{"type": "GuestSatisfactionScript", "guestChar": "guest",
-//                                            "reaction": "guest.reaction"}]}
+//                                            "reaction": "guest.reaction", "cheer": "cheer"}]}
 //
-// The guest's skin and her words are the stage catalogue's; a room without the words still works.
+// The guest's skin and her words are the stage catalogue's; she cheers once as the room opens, and shows her
+// finished hand (the result's picture of it) on a card. A room without the words, the cheer or the card
+// still works.
 //
 // The visit finishes once: entered while the screen is still covered, the reveal's end starts a second wait,
 // which then finds the visit finished and does nothing.
@@ -22,6 +24,7 @@
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
 #include "platform/skeleton_view.hpp"
+#include "platform/sprite.hpp"
 
 namespace engine {
 class ComponentRegistry;
@@ -38,6 +41,13 @@ class GuestSatisfactionScript : public engine::Component {
   engine::Handle<engine::SkeletonView> guestChar;
   // Her words: given the text of the stage's guest (optional).
   engine::Handle<engine::LocalizedImage> reaction;
+  // The sound she greets her nails with, played once as the room opens ("" for none).
+  std::string cheer;
+  // The card that shows her finished hand (shown when the salon kept a picture of it), the sprite on it that
+  // takes the picture, and the room the picture is fitted into, in scene units.
+  engine::ObjectHandle handCard;
+  engine::Handle<engine::SpriteRenderer> handLook;
+  engine::Vec2 handSize{400, 296};
 
   // The transition service's reveal-complete callback: starts the wait.
   void TransitionEndCallback();
@@ -50,6 +60,8 @@ class GuestSatisfactionScript : public engine::Component {
   void onStart() override;
 
  private:
+  void showFinishedHand();
+
   bool finished_ = false;
 };
 

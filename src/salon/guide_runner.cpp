@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/game_manager.hpp"
 #include "core/singleton.hpp"
@@ -26,6 +27,7 @@ BaseObjectScript* relayOf(engine::SceneObject* node) {
 GuideRunner::GuideRunner(MainGameScript& salon) : salon_(salon) {
   endedFingers_.reserve(kFingersKept);
   keptFingers_.reserve(kFingersKept);
+  shownFingers_.reserve(kFingersKept);
 }
 
 void GuideRunner::arm() {
@@ -108,7 +110,8 @@ void GuideRunner::step() {
       for (int i = 0; i < *count; ++i) {
         if (static_cast<std::size_t>(i) >= done.size())
           throw engine::ContentError(where() + ": finger count " + hint_ + " exceeds the five fingers");
-        if (done[static_cast<std::size_t>(i)]) continue;
+        // A finger already begun cannot be chosen again, and the bead fingers open nothing when touched.
+        if (done[static_cast<std::size_t>(i)] || target_ != "MPos") continue;
         const std::string name = target_ + "_" + std::to_string(i + 1);
         engine::SceneObject* anchor = salon_.findChildObject(salon_.tableObjectOr(step_, where), name);
         if (!anchor) throw engine::ContentError(where() + ": no finger anchor '" + name + "'");
@@ -133,13 +136,15 @@ void GuideRunner::showFinger(engine::SceneObject& anchor) {
     if (engine::SceneObject* finger = kept.get(); finger && !finger->isDestroyPending()) {
       finger->setPosition(anchor.position());
       finger->setActiveUntraced(true);
+      shownFingers_.push_back(kept);
       return;
     }
   }
-  salon_.runtime().instantiate(*templates[0], anchor.position());
+  shownFingers_.push_back(salon_.runtime().instantiate(*templates[0], anchor.position()).handle());
 }
 
 bool GuideRunner::keepFinger(engine::SceneObject& finger) {
+  std::erase(shownFingers_, finger.handle());
   if (endedFingers_.size() + keptFingers_.size() >= kFingersKept) return false;
   endedFingers_.push_back(finger.handle());
   return true;
@@ -181,6 +186,8 @@ void GuideRunner::touch(const std::string& hitName) {
 
 void GuideRunner::complete() {
   salon_.handle(SalonEvent::GuideCompleted);
+  // Done with: its pointing finger goes with the touch.
+  hideShownFingers();
   auto where = [this] { return "completed guide '" + nextAction_ + "'"; };
   if (BaseObjectScript* relay = relayOf(salon_.tableObjectOr(nextObject_, where)))
     relay->setPlayAni(nextAction_, effectSpeed());
@@ -201,6 +208,25 @@ void GuideRunner::skip(int how) {
     salon_.setAniAction("nextani/" + std::to_string(step_) + "//end");
     salon_.BtnSkipShow(false);
   }
+}
+
+void GuideRunner::stop() {
+  kind_ = kGuideNone;
+  hideShownFingers();
+}
+
+void GuideRunner::hideShownFingers() {
+  hintShowing_ = false;
+  idle_ = 0;
+  for (const engine::ObjectHandle& shown : shownFingers_)
+    if (engine::SceneObject* finger = shown.get(); finger && !finger->isDestroyPending()) {
+      finger->setActiveUntraced(false);
+      if (keptFingers_.size() < kFingersKept)
+        keptFingers_.push_back(shown);
+      else
+        salon_.runtime().destroy(*finger);
+    }
+  shownFingers_.clear();
 }
 
 void GuideRunner::hintEnded() {

@@ -20,6 +20,7 @@ class MainGameScript;
 inline constexpr int kGuideHintState = 0;       // the hint state plays on the step's object
 inline constexpr int kGuidePointAtChild = 1;    // a pointing finger at a child of the step's object
 inline constexpr int kGuidePointAtFingers = 2;  // pointing fingers on the fingers not done yet
+inline constexpr int kGuideNone = -1;           // no guide waits: no hint, no touch matched
 
 // Fast mode (valFastMode) and the speed completed guides and effects play at in it.
 inline constexpr int kFastModeOff = 0;
@@ -65,6 +66,9 @@ class GuideRunner {
   void skip(int how);
   // The running hint has ended: the next one falls due after the idle time.
   void hintEnded();
+  // Nothing waits for a touch any more (a finger opened, the finger work ended): the pointing fingers showing
+  // go at once and no hint falls due until the next guide is armed.
+  void stop();
   // A pointing finger whose hint has ended: hidden at the start of the next frame and shown again by a later
   // hint instead of a new copy of the template. False when no more are kept (the caller removes it).
   bool keepFinger(engine::SceneObject& finger);
@@ -89,6 +93,8 @@ class GuideRunner {
 
  private:
   void showFinger(engine::SceneObject& anchor);
+  // The fingers showing for the hint in force go at once (kept for the next hints); the hint counts as ended.
+  void hideShownFingers();
 
   MainGameScript& salon_;
   // 1..5 care steps, 6 polish finger choice, 7 bead finger choice; the index of the object showing the hints.
@@ -109,6 +115,7 @@ class GuideRunner {
   static constexpr std::size_t kFingersKept = 8;
   std::vector<engine::ObjectHandle> endedFingers_;  // hints ended this frame, hidden in the next
   std::vector<engine::ObjectHandle> keptFingers_;   // hidden, for the next hints
+  std::vector<engine::ObjectHandle> shownFingers_;  // showing for the hint in force
 };
 
 }  // namespace nail

@@ -108,6 +108,7 @@ void MainGameScript::GameInit() {
 void MainGameScript::onUpdate() {
   putClosedTraysAway();
   guide_.hideEndedFingers();
+  beads_.stepFade();
   if (Singleton<TransitionScript>::Instance(runtime()).getTransition()) return;
   if (runtime().input().backWentDown()) {
     backButton();
@@ -144,6 +145,7 @@ void MainGameScript::setGuideEnd() {
 }
 
 void MainGameScript::setManicure(int idx) {
+  guide_.stop();
   setVisible(BtnNext, false);
   curWork_ = kWorkPolish;
   polish_.newFinger();
@@ -154,6 +156,7 @@ void MainGameScript::setManicure(int idx) {
     throw engine::AccessError("setManicure: finger " + std::to_string(idx) + " is not 1 to 5");
   Singleton<GameManager>::Instance(runtime()).bManicure[static_cast<std::size_t>(idx - 1)] = true;
   currentFingeridx_ = idx;
+  polish_.paintOnlyNail(idx);
   // Its events open the polish tray ("func/PopupAni/open").
   relay->setPlayAni("finger" + std::to_string(idx) + "Open");
 }
@@ -185,6 +188,7 @@ void MainGameScript::btnNext(int) {
   Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   beads_.deselect();
   setVisible(BtnNext, false);
+  guide_.stop();
   // The state does not change here: object 6's "close" carries the messages that follow.
   setAniAction("nextani/6//close");
 }

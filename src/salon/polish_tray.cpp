@@ -103,6 +103,18 @@ void PolishTray::newFinger() {
   choice_ = kNoColor;
 }
 
+void PolishTray::paintOnlyNail(int finger) {
+  const std::vector<engine::ObjectHandle>& nails = salon_.ImageNails;
+  for (std::size_t i = 0; i < nails.size(); ++i) {
+    engine::SceneObject* nail = nails[i].get();
+    if (!nail) throw engine::AccessError("MainGameScript.ImageNails[" + std::to_string(i) + "] is not set");
+    // The bead holder sits on the nail picture, which carries the paint.
+    engine::PaintSurface* surface = nail->getComponent<engine::PaintSurface>();
+    if (!surface && nail->parent()) surface = nail->parent()->getComponent<engine::PaintSurface>();
+    if (surface) surface->setEnabled(static_cast<int>(i) + 1 == finger);
+  }
+}
+
 void PolishTray::opened() {
   const int choiceOnEntry = choice_;
   salon_.handle(SalonEvent::PaintStarted);

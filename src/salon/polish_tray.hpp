@@ -40,6 +40,9 @@ class PolishTray {
   void loadPolishes();
   // A finger has been opened: the next opening of the tray starts afresh.
   void newFinger();
+  // Only finger `finger`'s nail (1 to 5) takes paint: a stroke over the neighbouring nails leaves them as
+  // they are.
+  void paintOnlyNail(int finger);
   // The tray has opened: PAINTING, the painting input when a tool is chosen, and for a new finger the size,
   // the choice and the bottle start afresh.
   void opened();

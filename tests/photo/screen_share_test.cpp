@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "core/screen_fitting.hpp"
 #include "photo/screen_share.hpp"
+#include "platform/camera.hpp"
 #include "platform/host.hpp"
 #include "platform/image.hpp"
 #include "platform/log.hpp"
 #include "platform/runtime.hpp"
+#include "platform/screen.hpp"
 #include "platform/script_input.hpp"
 #include "platform/ui.hpp"
 #include "support/headless.hpp"
@@ -72,8 +75,10 @@ class PhotoRun {
   fs::path pictures() const { return dir_.path() / "pictures"; }
   fs::path album() const { return pictures() / "NailArtScreenshots"; }
 
-  engine::Host& start() {
+  engine::Host& start(engine::PixelSize screen = engine::Screen::kReference) {
     engine::HostDesc desc;
+    desc.frameWidth = screen.w;
+    desc.frameHeight = screen.h;
     desc.runtime.contentDir = content().string();
     desc.prefsDir = "-";
     desc.app.linkOpener.clear();
@@ -377,4 +382,34 @@ TEST(ScreenShare, AFullCacheFolderShowsNoPhotoAndLeavesNoPartialFile) {
   EXPECT_FALSE(run.share().texture2D);
   EXPECT_TRUE(run.object("ButtonCamera").activeSelf());
   EXPECT_TRUE(run.events("share").empty());
+}
+
+TEST(ScreenShare, ThePhotoIsTheViewWithoutTheBarsOnEveryShape) {
+  for (engine::PixelSize shape : {engine::PixelSize{2400, 1080}, engine::PixelSize{1170, 2532}}) {
+    const std::string where = std::to_string(shape.w) + "x" + std::to_string(shape.h);
+    PhotoRun run;
+    engine::Host& host = run.start(shape);
+    // Fitted as the salon is: a 16:9 view with bars.
+    run.object("Main Camera").addComponent<nail::Fixed>();
+    run.frames(3);
+    const std::int64_t captureFrame = run.runtime().frame() + 1;
+    host.screenshotAfterFrame(captureFrame, (run.cache() / "screenshot.png").string());
+    run.takePhoto();
+    const engine::Image photo = engine::loadPng(run.cache() / "NailTempImage.png");
+    const engine::Image frame = engine::loadPng(run.cache() / "screenshot.png");
+    const engine::Rect view = engine::Camera::main(run.runtime())->pixelRect();
+    // The view's edges fall on whole pixels as they are drawn.
+    ASSERT_NEAR(photo.width(), view.w, 1) << where;
+    ASSERT_NEAR(photo.height(), view.h, 1) << where;
+    EXPECT_NEAR(static_cast<float>(photo.width()) / static_cast<float>(photo.height()), 16.0f / 9, 0.01f)
+        << where;
+    // The view's pixels of the frame, exactly.
+    const int left = static_cast<int>(std::lround(view.x));
+    const int top = static_cast<int>(std::lround(static_cast<float>(frame.height()) - (view.y + view.h)));
+    int differ = 0;
+    for (int y = 0; y < photo.height(); y += 7)
+      for (int x = 0; x < photo.width(); x += 7)
+        if (!(photo.pixel(x, y) == frame.pixel(left + x, top + y))) ++differ;
+    EXPECT_EQ(differ, 0) << where;
+  }
 }

@@ -15,8 +15,10 @@
 #include "core/game_manager.hpp"
 #include "core/transition_script.hpp"
 #include "platform/animator.hpp"
+#include "platform/renderer.hpp"
 #include "platform/script_input.hpp"
 #include "platform/skeleton_view.hpp"
+#include "platform/sprite.hpp"
 #include "salon/guest_satisfaction_script.hpp"
 #include "salon/main_game_script.hpp"
 #include "support/headless.hpp"
@@ -252,9 +254,10 @@ TEST(LeavingTheSalon, TheOnwardButtonLeadsToTheGuestAndTheNextStage) {
     EXPECT_EQ(guest.currentSkin(), "guest" + std::to_string(c.stage + 1));
     EXPECT_EQ(guest.current().animation, "ending");
     EXPECT_EQ(guest.current().loop, true);
-    // The salon's music goes on: nothing stops or starts it here.
+    // The salon's music goes on: nothing stops or starts it here; the only sound is her cheer.
     EXPECT_EQ(g.trace().count({{"event", "sound-stop"}}), 0);
-    EXPECT_EQ(g.trace().count({{"event", "sound"}}), 0);
+    EXPECT_EQ(g.trace().count({{"event", "sound"}}), 1);
+    EXPECT_EQ(g.trace().count({{"event", "sound"}, {"clip", "cheer"}, {"kind", "effect"}}), 1);
 
     g.frames(178);  // 2.98 s of the visit
     EXPECT_EQ(g.gameManager().GameStage, c.stage);
@@ -285,6 +288,56 @@ TEST(LeavingTheSalon, AGuestVisitEnteredCoveredFinishesOnce) {
   EXPECT_EQ(g.trace().count({{"event", "stage"}}), 1);
   EXPECT_EQ(g.trace().count({{"event", "sound"}, {"clip", "shopbgm"}}), 1);
   EXPECT_EQ(g.runtime().sceneName(), "MainMenu2Scene");
+}
+
+}  // namespace
+
+namespace {
+
+// The result keeps what it drew of the finished hand, and the guest's room shows that picture on her card;
+// a run that draws nothing keeps nothing and the card stays hidden.
+TEST(LeavingTheSalon, TheGuestsRoomShowsTheResultsPictureOfTheHand) {
+  ShippedSalon g("", {.host = {.draw = true}});
+  reachResult(g);
+  const engine::PictureRef& hand = g.gameManager().FinishedHand;
+  ASSERT_TRUE(hand);
+  EXPECT_EQ(hand->width(), 1000);
+  EXPECT_EQ(hand->height(), 740);
+  // It was kept once the tiles had gone: its middle (the still palm; the window lies 20 + 30 px below the
+  // screen's) is what the result shows now, and the window is not one plain colour.
+  const engine::Image& pixels = hand->image();
+  const engine::Image now = g.runtime().renderer()->capture();
+  for (const auto& [x, y] : {std::pair{500, 370}, std::pair{450, 420}}) {
+    const engine::Rgba8 kept = pixels.pixel(x, y), shown = now.pixel(460 + x, 220 + y);
+    EXPECT_TRUE(kept.r == shown.r && kept.g == shown.g && kept.b == shown.b) << x << ", " << y;
+  }
+  const engine::Rgba8 corner = pixels.pixel(0, 0), middle = pixels.pixel(500, 370);
+  EXPECT_FALSE(corner.r == middle.r && corner.g == middle.g && corner.b == middle.b);
+
+  g.mg().btnResult(2);
+  g.mg().exitGame();
+  g.frames(3);
+  ASSERT_EQ(g.runtime().sceneName(), "GuestsatisfactionScene");
+  engine::SceneObject* card = g.runtime().find("HandCard");
+  ASSERT_TRUE(card);
+  auto& look = card->findPath("Hand")->requireComponent<engine::SpriteRenderer>();
+  EXPECT_EQ(look.sprite.get(), hand.get());
+  // Fitted into the card's window.
+  EXPECT_LE(hand->width() * look.object().localScale().x, 400.5f);
+  EXPECT_LE(hand->height() * look.object().localScale().y, 296.5f);
+  EXPECT_EQ(g.errors(), 0);
+}
+
+TEST(LeavingTheSalon, WithoutDrawingTheGuestsCardStaysHidden) {
+  ShippedSalon g;
+  reachResult(g);
+  EXPECT_FALSE(g.gameManager().FinishedHand);
+  g.mg().btnResult(2);
+  g.mg().exitGame();
+  g.frames(3);
+  ASSERT_EQ(g.runtime().sceneName(), "GuestsatisfactionScene");
+  EXPECT_EQ(g.runtime().find("HandCard"), nullptr);  // inactive
+  EXPECT_EQ(g.errors(), 0);
 }
 
 }  // namespace
