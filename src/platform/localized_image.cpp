@@ -98,6 +98,20 @@ void LocalizedImage::show(const std::string& locale) {
   }
 }
 
+void noteLocalizedPictures(const std::vector<std::shared_ptr<SceneObject>>& roots, Resources& store,
+                           const std::string& locale, const std::string& fallback) {
+  if (locale.empty()) return;
+  auto visit = [&](SceneObject& o) {
+    const LocalizedImage* text = o.getComponent<LocalizedImage>();
+    if (!text || text->textId.empty()) return;
+    if (!store.noteAhead(LocalizedImage::picturePath(locale, text->textId, text->number)) &&
+        !fallback.empty())
+      store.noteAhead(LocalizedImage::picturePath(fallback, text->textId, text->number));
+  };
+  for (const auto& root : roots)
+    root->walk(visit);
+}
+
 int checkLocalizedImages(const BuiltScene& scene, const std::string& sceneFile,
                          const std::vector<std::string>& locales, const Resources& pictures,
                          const std::function<void(const std::string&)>& report) {

@@ -66,6 +66,12 @@ class LocalizedImage : public Component {
   bool shownOnce_ = false;
 };
 
+// Notes for decoding ahead the picture each LocalizedImage of `roots` (hidden ones too) would show now: in
+// `locale`, else in `fallback`. A scene load calls it so a popup's texts decode with the rest of its
+// pictures.
+void noteLocalizedPictures(const std::vector<std::shared_ptr<SceneObject>>& roots, Resources& store,
+                           const std::string& locale, const std::string& fallback);
+
 // The content linter's check: every LocalizedImage of `scene` (its objects and templates) has its picture in
 // each of `locales` (codes). Calls `report` once per text missing somewhere, naming `sceneFile`, the object,
 // the text and the first locale without it; returns the number of findings.

@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_set>
 
+#include "platform/backends/worker_threads.hpp"
 #include "platform/content_limits.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
@@ -150,12 +153,7 @@ const Image& Picture::loadedImage() const {
     Image again = loadPng(file_);  // read fine before; a file changed since is a clear error here
     if (again.width() != width_ || again.height() != height_)
       throw ContentError("picture '" + path_ + "': " + file_ + " changed size while the game ran");
-    image_ = std::move(again);
-    released_ = false;
-    if (!opaqueKnown_) {
-      opaque_ = allOpaque(image_);
-      opaqueKnown_ = true;
-    }
+    takeDecoded(std::move(again));
   }
   return image_;
 }
@@ -169,6 +167,15 @@ void Picture::releasePixels() const {
   if (file_.empty() || wanted_ || released_ || changed_.w > 0) return;
   image_ = Image();
   released_ = true;
+}
+
+void Picture::takeDecoded(Image image) const {
+  image_ = std::move(image);
+  released_ = false;
+  if (!opaqueKnown_) {
+    opaque_ = allOpaque(image_);
+    opaqueKnown_ = true;
+  }
 }
 
 void Picture::markChanged(PixelRect area) {
@@ -242,6 +249,57 @@ std::vector<std::string> Resources::decodeNewPictures() {
   return problems;
 }
 
+void Resources::beginNoting() {
+  noted_.clear();
+  noting_ = true;
+}
+
+void Resources::stopNoting() {
+  noting_ = false;
+  noted_.clear();
+}
+
+bool Resources::noteAhead(const std::string& path) {
+  if (!noting_ || broken_.count(path)) return false;
+  try {
+    return pictureOrError(path) != nullptr;  // noted there
+  } catch (const ContentError&) {
+    // Forgotten again, so the real ask finds it broken and logs it as it always has.
+    broken_.erase(path);
+    cache_.erase(path);
+    return false;
+  }
+}
+
+void Resources::decodeNoted() {
+  noting_ = false;
+  std::vector<PictureRef> todo;
+  std::unordered_set<const Picture*> seen;
+  for (PictureRef& picture : noted_)
+    if (picture->awaitsDecode() && seen.insert(picture.get()).second) todo.push_back(std::move(picture));
+  noted_.clear();
+  if (todo.empty()) return;
+  // The workers only read files into their own slots; the pictures take their pixels on this thread.
+  std::vector<std::optional<Image>> images(todo.size());
+  const int shares = haveWorkerThreads() ? std::min(workerShareCount(0), static_cast<int>(todo.size())) : 1;
+  runWorkerShares(shares, [&](int share, int count) {
+    for (std::size_t i = static_cast<std::size_t>(share); i < todo.size();
+         i += static_cast<std::size_t>(count))
+      try {
+        Image image = loadPng(todo[i]->file_);
+        if (image.width() == todo[i]->width() && image.height() == todo[i]->height())
+          images[i] = std::move(image);
+      } catch (const std::exception&) {
+        // Left undecoded: its first draw decodes it again and reports the problem as it always has.
+      }
+  });
+  for (std::size_t i = 0; i < todo.size(); ++i)
+    if (images[i]) {
+      todo[i]->takeDecoded(std::move(*images[i]));
+      ++decodedAhead_;
+    }
+}
+
 PictureRef Resources::picture(const std::string& path) {
   if (broken_.count(path)) return nullptr;
   try {
@@ -261,7 +319,10 @@ void Resources::forgetMissing(const std::string& folder) {
 
 PictureRef Resources::pictureOrError(const std::string& path) {
   if (auto broken = broken_.find(path); broken != broken_.end()) throw ContentError(broken->second);
-  if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+  if (auto it = cache_.find(path); it != cache_.end()) {
+    if (noting_ && it->second) noted_.push_back(it->second);
+    return it->second;
+  }
   const std::string file = isValidPath(path) ? fileOf(path) : std::string();
   std::string problem;
   PngHeader header;
@@ -284,6 +345,7 @@ PictureRef Resources::pictureOrError(const std::string& path) {
   }
   auto picture = std::make_shared<const Picture>(path, file, header.width, header.height);
   cache_.emplace(path, picture);
+  if (noting_) noted_.push_back(picture);
   return picture;
 }
 

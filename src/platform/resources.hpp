@@ -10,8 +10,10 @@
 // that is missing is none, without an error (the game shows an empty image); a picture a scene file names in
 // a field must be there: a missing one fails the scene's load, and so the content check. A file that is there
 // but is not a PNG (its header says so) is bad content and throws ContentError naming it. Only the header is
-// read then: the pixels are decoded when the picture is first drawn or read, so a scene's pictures that never
-// show cost nothing (a file whose data is broken past its header is reported then).
+// read then. The pixels of the pictures a scene names are decoded right after it loads, side by side on
+// worker threads where the platform has them, so its first frame and its popups' first frames decode nothing;
+// a picture asked for later is decoded when first drawn or read. A file whose data is broken past its header
+// is left for its first draw, which reports it.
 #pragma once
 
 #include <memory>
@@ -66,6 +68,10 @@ class Picture {
   const Image& loadedImage() const;
   // Lets the pixels go when they can be read again from the picture's file and nobody asked for them.
   void releasePixels() const;
+  // Takes pixels decoded ahead from its file (they are not asked for: let go after upload as usual).
+  void takeDecoded(Image image) const;
+  // Whether decoding ahead has something to do: a file's pixels never decoded for a texture.
+  bool awaitsDecode() const { return released_ && !file_.empty() && texture_.isNone() && !textureFailed_; }
 
   std::string path_;
   std::string file_;  // the file the store read it from; "" for pictures made in code (never let go)
@@ -116,6 +122,21 @@ class Resources {
   std::vector<std::string> decodeNewPictures();
   const std::string& contentDir() const { return contentDir_; }
 
+  // Between these two calls every picture asked for is noted (the runtime brackets a scene's build and its
+  // objects waking, so inactive popups and trays count too); the end decodes the noted pictures whose pixels
+  // were never decoded, on worker threads where the platform has them, and returns when all are done. What is
+  // drawn does not depend on it: a file that does not decode is left for its first draw to report.
+  void beginNoting();
+  void decodeNoted();
+  // Ends noting without decoding (a load that failed half-way).
+  void stopNoting();
+  // While noting: notes the picture at `path` as if asked for, for a picture the scene will ask for later (a
+  // hidden text's), and says whether it is there. A broken file is not reported here but when it is asked
+  // for.
+  bool noteAhead(const std::string& path);
+  // How many pictures decoding ahead has decoded in this store, for tests and benchmarks.
+  std::size_t decodedAhead() const { return decodedAhead_; }
+
   // Whether `path` is a well-formed picture path: "/"-separated names, none of them empty, "." or "..".
   static bool isValidPath(const std::string& path);
 
@@ -129,6 +150,10 @@ class Resources {
   std::unordered_map<std::string, std::string> broken_;
   // What decodePicture found, by path ("" for a picture that decodes).
   std::unordered_map<std::string, std::string> decoded_;
+  // Pictures asked for since beginNoting (may hold one twice); noting_ while the bracket is open.
+  std::vector<PictureRef> noted_;
+  bool noting_ = false;
+  std::size_t decodedAhead_ = 0;
 };
 
 // Authored picture fields are written as the path string ("MainGame/BG"), or null (or "") for none. Without a

@@ -6,6 +6,7 @@
 #include "platform/audio_source.hpp"
 #include "platform/errors.hpp"
 #include "platform/localization.hpp"
+#include "platform/localized_image.hpp"
 #include "platform/log.hpp"
 #include "platform/preferences.hpp"
 #include "platform/renderer.hpp"
@@ -503,8 +504,18 @@ void Runtime::completeLoad() {
 }
 
 void Runtime::performLoad(const std::string& name) {
-  // Build first: a bad file leaves the current scene running.
-  SceneBuilder builder(registry_, options_.contentDir, services_.resources);
+  // Build first: a bad file leaves the current scene running. The pictures asked for from here until the new
+  // objects are awake (popups and trays included) are decoded before the first frame draws them.
+  Resources* pictures = services_.resources;
+  if (pictures) pictures->beginNoting();
+  // A load that throws stops noting, or the pictures game code asks for every frame would pile up.
+  struct StopNoting {
+    Resources* store;
+    ~StopNoting() {
+      if (store) store->stopNoting();
+    }
+  } stopNoting{pictures};
+  SceneBuilder builder(registry_, options_.contentDir, pictures);
   BuiltScene built = builder.build(name);
 
   std::vector<std::shared_ptr<SceneObject>> old;
@@ -523,6 +534,13 @@ void Runtime::performLoad(const std::string& name) {
   ++sceneLoads_;
   for (std::size_t i = first; i < roots_.size(); ++i)
     activateTree(*roots_[i]);
+  if (pictures) {
+    // Hidden texts choose their pictures when shown; the selected locale's are the likely ones.
+    if (services_.localization)
+      noteLocalizedPictures(built.roots, *pictures, services_.localization->selectedCode(),
+                            services_.localization->fallbackCode());
+    pictures->decodeNoted();
+  }
   trace_.scene(name);
 }
 

@@ -242,3 +242,26 @@ TEST(LocalizedImage, PicturesThatArriveAfterTheSelectionAreShownOnceAnnounced) {
   EXPECT_EQ(run.runtime.find("Label")->requireComponent<LocalizedImage>().shownLocale(), "ko");
   EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
 }
+
+// A hidden label (a popup's) shows its text only when opened, but its picture in the selected locale, else
+// the fallback's, is decoded with its scene, so the popup's first frame decodes nothing.
+TEST(LocalizedImage, AHiddenLabelsPictureIsDecodedWithItsScene) {
+  LocalizedContent content;
+  content.scene(R"({"name": "Popup", "active": false, "children": [)" + std::string(kStartLabel) + "]}");
+  Headless run(content.path());
+  run.runtime.localization().initializeNow();
+  run.runtime.loadSceneNow("S");
+  engine::Resources& store = run.runtime.resources();
+  EXPECT_EQ(store.decodedAhead(), 1u);
+  EXPECT_TRUE(store.picture("Text/ko/menu.start")->pixelsKept());
+  EXPECT_FALSE(store.picture("Text/en/menu.start")->pixelsKept());
+
+  run.runtime.localization().select(2);  // "xx" has no pictures: the fallback's is the one to show
+  run.runtime.loadSceneNow("S");
+  EXPECT_EQ(store.decodedAhead(), 2u);
+  EXPECT_TRUE(store.picture("Text/en/menu.start")->pixelsKept());
+  run.runtime.find("Canvas")->findInSubtree("Popup")->setActive(true);
+  run.frames(1);
+  EXPECT_EQ(shownPath(run.runtime, "Label"), "Text/en/menu.start");
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
+}

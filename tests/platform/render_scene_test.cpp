@@ -453,16 +453,17 @@ TEST_F(RenderScene, MainCameraPrefersTheTaggedOneThatDrawsFirst) {
   EXPECT_EQ(nameOfMain(), "none");
 }
 
-// A picture of the store reads its pixels when first drawn or read and lets them go once its texture holds
-// them; a reader gets them back from the file, and from then on they stay. A picture made in code keeps its
-// pixels.
+// A picture of the store reads its pixels when its scene loads or when first drawn or read, and lets them go
+// once its texture holds them; a reader gets them back from the file, and from then on they stay. A picture
+// made in code keeps its pixels.
 TEST_F(RenderScene, StorePicturesHoldTheirPixelsOnlyWhileSomethingNeedsThem) {
   r.scene("S", worldScene("", "", R"({"name":"S","components":[{"type":"SpriteRenderer","sprite":"Bar"}]})"));
   engine::Runtime& rt = r.start("S");
   const engine::PictureRef bar = rt.resources().picture("Bar");
   const engine::PictureRef red = rt.resources().picture("Red");  // in the store, never drawn
   ASSERT_TRUE(bar && red);
-  EXPECT_FALSE(bar->pixelsKept());  // only its header was read
+  EXPECT_TRUE(bar->pixelsKept());   // decoded with its scene
+  EXPECT_FALSE(red->pixelsKept());  // asked for after the load: only its header was read
   EXPECT_EQ(bar->width(), 40);
   EXPECT_EQ(bar->height(), 10);
   const engine::Image first = r.frame();
@@ -482,14 +483,41 @@ TEST_F(RenderScene, StorePicturesHoldTheirPixelsOnlyWhileSomethingNeedsThem) {
   EXPECT_TRUE(made->pixelsKept());
 }
 
+// Every picture a scene names, inactive objects' too (popups and trays wait hidden), is decoded when the
+// scene loads, before anything is drawn; a later load decodes only its own pictures not drawn yet, and what
+// is drawn is the same as without decoding ahead.
+TEST_F(RenderScene, AScenesPicturesAreDecodedWhenItLoads) {
+  r.scene("S", worldScene("", "", R"({"name":"Shown","components":[{"type":"SpriteRenderer","sprite":"Bar"}]},
+    {"name":"Popup","active":false,"children":[
+      {"name":"Tray","components":[{"type":"SpriteRenderer","sprite":"Green"}]}]})"));
+  r.scene("T", worldScene("", "", R"({"name":"Again","components":[{"type":"SpriteRenderer","sprite":"Bar"}]},
+    {"name":"New","position":[200,0],"components":[{"type":"SpriteRenderer","sprite":"Blue"}]})"));
+  engine::Runtime& rt = r.start("S");
+  engine::Resources& store = rt.resources();
+  EXPECT_EQ(store.decodedAhead(), 2u);
+  for (const char* path : {"Bar", "Green"})
+    EXPECT_TRUE(store.picture(path)->pixelsKept()) << path;
+  EXPECT_EQ(boxOf(r.frame(), kRed), (PixelBox{940, 535, 980, 545}));
+  EXPECT_FALSE(store.picture("Bar")->pixelsKept());   // its texture holds it now
+  EXPECT_TRUE(store.picture("Green")->pixelsKept());  // kept for the popup's first frame
+
+  rt.loadSceneNow("T");
+  EXPECT_EQ(store.decodedAhead(), 3u);  // Blue; Bar is on the device already
+  EXPECT_FALSE(store.picture("Bar")->pixelsKept());
+  EXPECT_TRUE(store.picture("Blue")->pixelsKept());
+  EXPECT_EQ(boxOf(r.frame(), kRed), (PixelBox{940, 535, 980, 545}));
+}
+
 // A file with a PNG header but broken data is found when the picture is first drawn: an error naming it, and
-// the picture is not drawn.
+// the picture is not drawn. Decoding it with its scene reports nothing: the first draw does, as before.
 TEST_F(RenderScene, APictureBrokenPastItsHeaderIsReportedWhenDrawn) {
   const std::vector<std::uint8_t> png = engine::encodePng(engine::Image(20, 20, kRed));
   r.dir.write("art/Cut.png",
               std::string(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)));
   r.scene("S", worldScene("", "", R"({"name":"S","components":[{"type":"SpriteRenderer","sprite":"Cut"}]})"));
-  r.start("S");
+  engine::Runtime& rt = r.start("S");
+  EXPECT_EQ(rt.resources().decodedAhead(), 0u);
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
   const engine::Image frame = r.frame();
   EXPECT_EQ(boxOf(frame, kRed), PixelBox{});
   const std::string cut = "picture 'Cut' cannot be drawn: PNG '" +
