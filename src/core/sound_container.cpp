@@ -98,11 +98,14 @@ std::string AudioClipSCDictionary::realPath(const SoundEntry& entry) const {
 void SoundContainer::load(const std::string& path, engine::LoadContext& ctx) {
   if (!isContentPath(path)) ctx.fail("clip table path '" + path + "' must stay inside the content folder");
   const std::string& root = ctx.contentDir();
+  // Looked at first and failed after, so the place is not added a second time by the handler.
+  bool present = false;
   try {
-    if (!engine::isContentFile(root + "/" + path)) ctx.fail("no clip table file '" + path + "'");
+    present = engine::isContentFile(root + "/" + path);
   } catch (const engine::ContentError& e) {
     ctx.fail(e.what());
   }
+  if (!present) ctx.fail("no clip table file '" + path + "'");
   // Messages go on from where the table was named: "scenes/_services.json: objects[1]...soundContainer:
   // sounds/clips.json: audios[0].clip: ...".
   const std::string at = ctx.where() + ": " + path;

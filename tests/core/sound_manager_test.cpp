@@ -365,6 +365,21 @@ TEST_F(SoundManagerTest, BadClipTablesNameTheFileAndEntry) {
   }
 }
 
+// A table that is not there is named once, with the scene field that names it.
+TEST_F(SoundManagerTest, AMissingClipTableIsNamedOnceWithItsPlace) {
+  content.scene("T", R"({"objects": [{"name": "S", "components": [
+      {"type": "SoundManager", "soundContainer": "missing.json"}]}]})");
+  ServiceRun run(content, registry());
+  try {
+    run.load("T");
+    ADD_FAILURE() << "no error for a missing clip table";
+  } catch (const engine::ContentError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "scenes/T.json: objects[0].components[0](SoundManager).soundContainer: no clip table file "
+              "'missing.json'");
+  }
+}
+
 // Clips are shared by the file's real path: through the content's linked sounds folder, through a link to
 // the file itself, and through a folder of its own; a link to nothing is no sound file.
 TEST_F(SoundManagerTest, EveryPathToOneFileSharesOneClipByItsRealPath) {
