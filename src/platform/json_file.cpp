@@ -50,23 +50,6 @@ ContentError parseFailure(const std::string& name, std::string_view text, std::s
   return textError(name, text, offset, printableText(what));
 }
 
-// Finds where a document parse failed with an error that does not carry its place (a number overflow): the
-// same text read again as events, which are told the place of every error.
-class ErrorPlace final : public JsonEvents {
- public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_object() override { return true; }
-  bool end_array() override { return true; }
-};
-
 }  // namespace
 
 bool JsonEvents::parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
@@ -84,7 +67,8 @@ Json parseJsonText(const std::string& text, const std::string& name) {
     throw parseFailure(name, text, e.byte, e.what());
   } catch (const Json::exception& e) {
     // The events meet the same error and report it with its place.
-    ErrorPlace place;
+    // The same text read again as events, which are told the place of every error.
+    IgnoredEvents place;
     parseJsonText(text, name, place);
     throw parseFailure(name, text, 0, e.what());
   }

@@ -46,6 +46,23 @@ class JsonEvents : public nlohmann::json_sax<Json> {
   std::string what_;
 };
 
+// Takes every value and keeps nothing: for a read that wants only the reader's own checks and the place of an
+// error.
+class IgnoredEvents final : public JsonEvents {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_object() override { return true; }
+  bool end_array() override { return true; }
+};
+
 // The JSON file at `path` as a document. Throws ContentError (see above).
 Json readJsonFile(const std::string& path);
 // The same, its messages naming the file `name` ("skeletons/Guest.json" for the file under the content

@@ -11,28 +11,15 @@
 
 #include "app/run_program.hpp"
 #include "platform/image.hpp"
+#include "support/content_copy.hpp"
 #include "support/headless.hpp"
 #include "support/trace_query.hpp"
 
 namespace fs = std::filesystem;
+using testing_support::photoContent;
 using testing_support::TempDir;
 
 namespace {
-
-// The build's art, sounds and locales, the services, the photo panel and the test scene.
-fs::path photoContent(const TempDir& dir) {
-  const fs::path assets = testing_support::assetsDir();
-  const fs::path content = dir.path() / "content";
-  fs::create_directories(content / "scenes");
-  for (const char* folder : {"sounds", "art", "locale", "animations"})
-    if (fs::exists(assets / folder)) fs::create_directory_symlink(assets / folder, content / folder);
-  for (const char* scene : {"_services.json", "_PhotoPanel.json"})
-    fs::copy_file(assets / "scenes" / scene, content / "scenes" / scene);
-  fs::copy_file(assets / "stages.json", content / "stages.json");
-  fs::copy_file(fs::path(NAILSALON_TEST_DATA) / "scenes" / "PhotoTestScene.json",
-                content / "scenes" / "PhotoTestScene.json");
-  return content;
-}
 
 std::vector<nlohmann::json> readTrace(const fs::path& path) {
   return testing_support::TraceQuery::file(path).events();

@@ -13,22 +13,6 @@
 namespace engine {
 namespace {
 
-// Takes every value and keeps nothing: the events reader's checks and messages alone.
-class Ignore final : public JsonEvents {
- public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_object() override { return true; }
-  bool end_array() override { return true; }
-};
-
 template <class Read>
 std::string errorOf(Read read) {
   try {
@@ -55,7 +39,7 @@ class JsonTextRefusal : public ::testing::TestWithParam<BadText> {};
 TEST_P(JsonTextRefusal, BothReadersGiveTheSameMessage) {
   const BadText& c = GetParam();
   EXPECT_EQ(errorOf([&] { parseJsonText(c.text, "t.json"); }), c.message);
-  Ignore events;
+  IgnoredEvents events;
   EXPECT_EQ(errorOf([&] { parseJsonText(c.text, "t.json", events); }), c.message);
 }
 

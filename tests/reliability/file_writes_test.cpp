@@ -25,20 +25,17 @@
 #include "platform/gallery.hpp"
 #include "platform/log.hpp"
 #include "platform/preferences.hpp"
+#include "support/content_copy.hpp"
 #include "support/headless.hpp"
 #include "support/trace_query.hpp"
 
 using engine::LogLevel;
+using testing_support::readFile;
 using testing_support::TempDir;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct stat statOf(const fs::path& path) {
   struct stat st {};

@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "app/run_program.hpp"
+#include "support/content_copy.hpp"
 #include "support/headless.hpp"
 #include "support/trace_query.hpp"
 
+using testing_support::photoContent;
 using testing_support::ProgramResult;
 using testing_support::TempDir;
 
@@ -56,21 +58,6 @@ bool makeTheirs(const fs::path& file) {
   std::ofstream(file) << "old";
   return ::geteuid() == 0 && ::chown(file.c_str(), kOtherUser, kOtherUser) == 0 &&
          ::chmod(file.c_str(), 0600) == 0;
-}
-
-// The build's art, sounds and locales, the services, the photo panel and the photo test scene.
-fs::path photoContent(const TempDir& dir) {
-  const fs::path assets = testing_support::assetsDir();
-  const fs::path content = dir.path() / "content";
-  fs::create_directories(content / "scenes");
-  for (const char* folder : {"sounds", "art", "locale", "animations"})
-    if (fs::exists(assets / folder)) fs::create_directory_symlink(assets / folder, content / folder);
-  for (const char* scene : {"_services.json", "_PhotoPanel.json"})
-    fs::copy_file(assets / "scenes" / scene, content / "scenes" / scene);
-  fs::copy_file(assets / "stages.json", content / "stages.json");
-  fs::copy_file(fs::path(NAILSALON_TEST_DATA) / "scenes" / "PhotoTestScene.json",
-                content / "scenes" / "PhotoTestScene.json");
-  return content;
 }
 
 // Sets an environment variable for as long as it lives.

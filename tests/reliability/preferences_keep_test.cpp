@@ -14,20 +14,17 @@
 #include "platform/atomic_file.hpp"
 #include "platform/log.hpp"
 #include "platform/preferences.hpp"
+#include "support/content_copy.hpp"
 #include "support/headless.hpp"
 
 using engine::LogLevel;
 using engine::Preferences;
+using testing_support::readFile;
 using testing_support::TempDir;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 }  // namespace
 

@@ -50,4 +50,21 @@ inline void replaceIn(const std::filesystem::path& file, const std::string& from
   std::ofstream(file, std::ios::binary) << text;
 }
 
+// The build's art, sounds and locales, the services, the photo panel and the photo test scene, in
+// `dir`/content; returns that folder.
+inline std::filesystem::path photoContent(const TempDir& dir) {
+  namespace fs = std::filesystem;
+  const fs::path assets = assetsDir();
+  const fs::path content = dir.path() / "content";
+  fs::create_directories(content / "scenes");
+  for (const char* folder : {"sounds", "art", "locale", "animations"})
+    if (fs::exists(assets / folder)) fs::create_directory_symlink(assets / folder, content / folder);
+  for (const char* scene : {"_services.json", "_PhotoPanel.json"})
+    fs::copy_file(assets / "scenes" / scene, content / "scenes" / scene);
+  fs::copy_file(assets / "stages.json", content / "stages.json");
+  fs::copy_file(fs::path(NAILSALON_TEST_DATA) / "scenes" / "PhotoTestScene.json",
+                content / "scenes" / "PhotoTestScene.json");
+  return content;
+}
+
 }  // namespace testing_support
