@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "platform/audio_source.hpp"
 #include "platform/backends/user_folders.hpp"
 #include "platform/backends/video.hpp"
+#include "platform/backends/worker_threads.hpp"
 #include "platform/errors.hpp"
 #include "platform/image.hpp"
 #include "platform/localization.hpp"
@@ -120,6 +122,20 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
   // Before the window, which opens as the player left it.
   p.preferences = std::make_unique<Preferences>(preferenceFolder(desc_.prefsDir), &p.runtime->trace());
   p.fullscreen = desc_.fullscreen || p.preferences->getInt(kFullscreenPreference, 0) == 1;
+  // A loopback device opens on a thread of its own while the frame's renderer opens here: neither waits for
+  // the other. Joined (and what it threw thrown here) before anything uses it. A real device opens after the
+  // window as before: while it is looked for, stderr is silenced, and a run without a window says only that.
+  std::unique_ptr<AudioSystem> openedAudio;
+  std::exception_ptr audioFailed;
+  WorkerGroup audioOpening;
+  if (!desc_.sharedAudio && audioFor(desc_).mode == AudioDesc::Mode::Loopback)
+    audioOpening = WorkerGroup(1, [&] {
+      try {
+        openedAudio = std::make_unique<AudioSystem>(audioFor(desc_));
+      } catch (...) {
+        audioFailed = std::current_exception();
+      }
+    });
   if (desc_.headless) {
     if (!desc_.noRenderer) p.device = createHeadlessRenderDevice(desc_.frameWidth, desc_.frameHeight);
   } else {
@@ -143,11 +159,13 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
       }
     }
   }
+  audioOpening = WorkerGroup();
+  if (audioFailed) std::rethrow_exception(audioFailed);
   if (desc_.sharedAudio) {
     p.audio = desc_.sharedAudio;
     p.audio->clearCapture();
   } else {
-    p.ownAudio = std::make_unique<AudioSystem>(audioFor(desc_));
+    p.ownAudio = openedAudio ? std::move(openedAudio) : std::make_unique<AudioSystem>(audioFor(desc_));
     p.audio = p.ownAudio.get();
   }
   p.app = std::make_unique<AppServices>(*p.runtime, desc_.app);
@@ -230,6 +248,8 @@ Host::Host(const ComponentRegistry& registry, HostDesc desc)
 
 Host::~Host() {
   Parts& p = *parts_;
+  // The run is over: pictures still being decoded for it are not wanted.
+  p.resources->stopDecodingAhead();
   p.runtime->setInputSource(nullptr);
   // A shared sound system outlives this host: it must not stay held.
   if (!p.focused) p.audio->setPaused(false);

@@ -49,6 +49,7 @@ struct PngReadState {
   std::size_t at = 0;
   Image* image = nullptr;
   const std::string* where = nullptr;
+  const std::atomic<bool>* stop = nullptr;  // set: give up between two rows
   char message[300] = {};
 };
 
@@ -124,8 +125,10 @@ int runPngReader(PngReadState& state) {
   std::uint8_t* pixels = state.image->bytes().data();
   const std::size_t pitch = static_cast<std::size_t>(width) * 4;
   for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y)
+    for (png_uint_32 y = 0; y < height; ++y) {
+      if (state.stop && state.stop->load(std::memory_order_relaxed)) png_error(png, "decoding was stopped");
       png_read_row(png, pixels + pitch * y, nullptr);
+    }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return 0;
@@ -217,6 +220,10 @@ void checkChunkLengths(std::span<const std::uint8_t> bytes, const std::string& w
 }  // namespace
 
 Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
+  return decodePng(bytes, name, nullptr);
+}
+
+Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name, const std::atomic<bool>* stop) {
   const std::string where = "PNG '" + std::string(name) + "'";
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
     throw std::runtime_error(where + " is not a PNG file (bad signature)");
@@ -228,6 +235,7 @@ Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
   state.size = bytes.size();
   state.image = &image;
   state.where = &where;
+  state.stop = stop;
   switch (runPngReader(state)) {
     case 0:
       return image;
@@ -241,13 +249,17 @@ Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
 }
 
 Image loadPng(const std::filesystem::path& path) {
+  return loadPng(path, nullptr);
+}
+
+Image loadPng(const std::filesystem::path& path, const std::atomic<bool>* stop) {
   std::string bytes;
   try {
     bytes = readBoundedFile(path.string(), kMaxPngFileBytes, "PNG");
   } catch (const ContentError& e) {
     throw std::runtime_error(e.what());
   }
-  return decodePng({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, path.string());
+  return decodePng({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, path.string(), stop);
 }
 
 void writePng(const Image& image, const std::filesystem::path& path, const PngOptions& options) {

@@ -13,6 +13,7 @@
 // count; a call returns once every worker has finished. Nothing here touches a display.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -94,6 +95,10 @@ inline constexpr PngOptions kFramePng{.color = PngColor::Rgb};
 Image loadPng(const std::filesystem::path& path);
 // Decodes PNG bytes; `name` says where they came from in error messages.
 Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name);
+// The same, giving up (std::runtime_error) between two rows once `stop` is set: work beside the frame that
+// is no longer wanted.
+Image loadPng(const std::filesystem::path& path, const std::atomic<bool>* stop);
+Image decodePng(std::span<const std::uint8_t> bytes, std::string_view name, const std::atomic<bool>* stop);
 
 // Throws std::runtime_error "<where> is W x H pixels, more than ..." for a picture above Image::kMaxSide on a
 // side or kMaxPicturePixels in all: both readers of a PNG's header refuse such a size before decoding.

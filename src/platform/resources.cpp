@@ -17,6 +17,7 @@
 
 #include "platform/backends/worker_threads.hpp"
 #include "platform/content_limits.hpp"
+#include "platform/decode_batch.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 
@@ -148,8 +149,26 @@ const Image& Picture::image() const {
   return loadedImage();
 }
 
+bool Picture::takePending() const {
+  if (!pending_) return false;
+  std::optional<Image> ahead = std::exchange(pending_, nullptr)->take(pendingSlot_);
+  if (!ahead) return false;
+  takeDecoded(std::move(*ahead));
+  return true;
+}
+
+bool Picture::pixelsKept() const {
+  if (!pending_) return !released_;
+  try {
+    loadedImage();
+  } catch (const std::exception&) {
+    // Not decoded: its first draw reports it.
+  }
+  return !released_;
+}
+
 const Image& Picture::loadedImage() const {
-  if (released_) {
+  if (released_ && !takePending()) {
     Image again = loadPng(file_);  // read fine before; a file changed since is a clear error here
     if (again.width() != width_ || again.height() != height_)
       throw ContentError("picture '" + path_ + "': " + file_ + " changed size while the game ran");
@@ -193,7 +212,19 @@ void Picture::markChanged(PixelRect area) {
 
 Resources::Resources(std::string contentDir) : contentDir_(std::move(contentDir)) {}
 
-Resources::~Resources() {}
+Resources::~Resources() {
+  stopDecodingAhead();
+}
+
+void Resources::stopDecodingAhead() {
+  for (Ahead& a : ahead_)
+    a.batch->stop();
+  for (Ahead& a : ahead_) {
+    a.workers = WorkerGroup();
+    decodedAhead_ += a.batch->decoded();
+  }
+  ahead_.clear();
+}
 
 bool Resources::isValidPath(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos)
@@ -279,25 +310,53 @@ void Resources::decodeNoted() {
     if (picture->awaitsDecode() && seen.insert(picture.get()).second) todo.push_back(std::move(picture));
   noted_.clear();
   if (todo.empty()) return;
-  // The workers only read files into their own slots; the pictures take their pixels on this thread.
-  std::vector<std::optional<Image>> images(todo.size());
-  const int shares = haveWorkerThreads() ? std::min(workerShareCount(0), static_cast<int>(todo.size())) : 1;
-  runWorkerShares(shares, [&](int share, int count) {
-    for (std::size_t i = static_cast<std::size_t>(share); i < todo.size();
-         i += static_cast<std::size_t>(count))
+  if (!haveWorkerThreads()) {
+    // In order, on this thread: the browser has none beside the frame.
+    for (const PictureRef& picture : todo)
       try {
-        Image image = loadPng(todo[i]->file_);
-        if (image.width() == todo[i]->width() && image.height() == todo[i]->height())
-          images[i] = std::move(image);
+        Image image = loadPng(picture->file_);
+        if (image.width() == picture->width() && image.height() == picture->height()) {
+          picture->takeDecoded(std::move(image));
+          ++decodedAhead_;
+        }
       } catch (const std::exception&) {
         // Left undecoded: its first draw decodes it again and reports the problem as it always has.
       }
+    return;
+  }
+  dropSettled();
+  std::vector<DecodeBatch::File> files;
+  files.reserve(todo.size());
+  for (const PictureRef& picture : todo)
+    files.push_back({picture->file_, picture->width(), picture->height()});
+  Ahead ahead{std::make_shared<DecodeBatch>(std::move(files)), {}, {}};
+  for (std::size_t i = 0; i < todo.size(); ++i) {
+    todo[i]->pending_ = ahead.batch;
+    todo[i]->pendingSlot_ = i;
+    ahead.pictures.push_back(todo[i]);
+  }
+  const int threads = std::min(workerShareCount(0), static_cast<int>(todo.size()));
+  ahead.workers = WorkerGroup(threads, [batch = ahead.batch.get()] { batch->work(); });
+  ahead_.push_back(std::move(ahead));
+}
+
+void Resources::dropSettled() {
+  std::erase_if(ahead_, [&](Ahead& a) {
+    if (!a.batch->settled()) return false;
+    a.workers = WorkerGroup();  // joined: a worker between two files may still pick one up
+    decodedAhead_ += a.batch->decoded();
+    return true;
   });
-  for (std::size_t i = 0; i < todo.size(); ++i)
-    if (images[i]) {
-      todo[i]->takeDecoded(std::move(*images[i]));
-      ++decodedAhead_;
-    }
+}
+
+std::size_t Resources::decodedAhead() {
+  for (Ahead& a : ahead_) {
+    a.workers = WorkerGroup();  // joined once they have decoded every file
+    for (const auto& weak : a.pictures)
+      if (PictureRef picture = weak.lock(); picture && picture->pending_ == a.batch) picture->takePending();
+  }
+  dropSettled();
+  return decodedAhead_;
 }
 
 PictureRef Resources::picture(const std::string& path) {

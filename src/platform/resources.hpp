@@ -10,9 +10,10 @@
 // that is missing is none, without an error (the game shows an empty image); a picture a scene file names in
 // a field must be there: a missing one fails the scene's load, and so the content check. A file that is there
 // but is not a PNG (its header says so) is bad content and throws ContentError naming it. Only the header is
-// read then. The pixels of the pictures a scene names are decoded right after it loads, side by side on
-// worker threads where the platform has them, so its first frame and its popups' first frames decode nothing;
-// a picture asked for later is decoded when first drawn or read. A file whose data is broken past its header
+// read then. The pixels of the pictures a scene names (and those its code asks for while its objects are
+// created) are decoded as it loads, beside the frame on worker threads where the platform has them, so its
+// first frame and its popups' first frames wait at most for a file still in a worker's hands; a picture
+// asked for later is decoded when first drawn or read. A file whose data is broken past its header
 // is left for its first draw, which reports it.
 #pragma once
 
@@ -21,11 +22,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/backends/worker_threads.hpp"
 #include "platform/image.hpp"
 #include "platform/registry.hpp"
 #include "platform/render_device.hpp"
 
 namespace engine {
+
+class DecodeBatch;
 
 // A loaded picture: its pixels and, once drawn, its texture on the render device that drew it.
 class Picture {
@@ -53,8 +57,8 @@ class Picture {
   // with markChanged.
   Image& pixels();
   // Whether the pixels are in memory now (false before they are first needed, and once let go after upload
-  // until asked for again).
-  bool pixelsKept() const { return !released_; }
+  // until asked for again). Decoding ahead that has not finished it yet is finished first.
+  bool pixelsKept() const;
   // The pixels of `area` (top-left origin) changed: the renderer uploads the smallest rectangle holding all
   // changed areas to the picture's texture once, before it next draws it. Clipped to the picture.
   void markChanged(PixelRect area);
@@ -71,7 +75,12 @@ class Picture {
   // Takes pixels decoded ahead from its file (they are not asked for: let go after upload as usual).
   void takeDecoded(Image image) const;
   // Whether decoding ahead has something to do: a file's pixels never decoded for a texture.
-  bool awaitsDecode() const { return released_ && !file_.empty() && texture_.isNone() && !textureFailed_; }
+  bool awaitsDecode() const {
+    return released_ && !file_.empty() && texture_.isNone() && !textureFailed_ && !pending_;
+  }
+  // Takes its pixels from the batch decoding them ahead, if it has them (waiting while a worker decodes
+  // them); true when it did.
+  bool takePending() const;
 
   std::string path_;
   std::string file_;  // the file the store read it from; "" for pictures made in code (never let go)
@@ -88,6 +97,9 @@ class Picture {
   mutable bool textureFailed_ = false;
   // Changed since the last upload (w or h 0: nothing).
   mutable PixelRect changed_;
+  // The batch decoding its pixels beside the frame, and its place there; none once taken.
+  mutable std::shared_ptr<DecodeBatch> pending_;
+  mutable std::size_t pendingSlot_ = 0;
 };
 
 using PictureRef = std::shared_ptr<const Picture>;
@@ -124,8 +136,10 @@ class Resources {
 
   // Between these two calls every picture asked for is noted (the runtime brackets a scene's build and its
   // objects waking, so inactive popups and trays count too); the end decodes the noted pictures whose pixels
-  // were never decoded, on worker threads where the platform has them, and returns when all are done. What is
-  // drawn does not depend on it: a file that does not decode is left for its first draw to report.
+  // were never decoded. Where the platform has worker threads they decode beside the frame and the end
+  // returns at once: a picture drawn (or read) before its turn waits for its own file only. Elsewhere they
+  // are decoded in order before it returns. What is drawn does not depend on it: a file that does not decode
+  // is left for its first draw to report.
   void beginNoting();
   void decodeNoted();
   // Ends noting without decoding (a load that failed half-way).
@@ -134,8 +148,12 @@ class Resources {
   // hidden text's), and says whether it is there. A broken file is not reported here but when it is asked
   // for.
   bool noteAhead(const std::string& path);
-  // How many pictures decoding ahead has decoded in this store, for tests and benchmarks.
-  std::size_t decodedAhead() const { return decodedAhead_; }
+  // Stops the decoding beside the frame after the row each worker is on (a run that ends); pictures not
+  // decoded yet are decoded when first drawn, as always.
+  void stopDecodingAhead();
+  // How many pictures decoding ahead has decoded in this store, for tests and benchmarks: waits for the
+  // decoding under way first, and the pictures take their pixels.
+  std::size_t decodedAhead();
 
   // Whether `path` is a well-formed picture path: "/"-separated names, none of them empty, "." or "..".
   static bool isValidPath(const std::string& path);
@@ -154,6 +172,15 @@ class Resources {
   std::vector<PictureRef> noted_;
   bool noting_ = false;
   std::size_t decodedAhead_ = 0;
+  // Batches decoding beside the frame, with their workers (joined first when one goes).
+  struct Ahead {
+    std::shared_ptr<DecodeBatch> batch;
+    std::vector<std::weak_ptr<const Picture>> pictures;
+    WorkerGroup workers;
+  };
+  std::vector<Ahead> ahead_;
+  // Joins the batches all of whose files are decoded or taken.
+  void dropSettled();
 };
 
 // Authored picture fields are written as the path string ("MainGame/BG"), or null (or "") for none. Without a

@@ -508,6 +508,19 @@ TEST_F(RenderScene, AScenesPicturesAreDecodedWhenItLoads) {
   EXPECT_EQ(boxOf(r.frame(), kRed), (PixelBox{940, 535, 980, 545}));
 }
 
+// Decoding ahead stopped part way (a run that ends) leaves nothing half done: every picture is still drawn,
+// decoded by its first draw where the workers had not finished it.
+TEST_F(RenderScene, PicturesDecodeAtTheirFirstDrawWhenDecodingAheadStops) {
+  r.scene("S", worldScene("", "", R"({"name":"Shown","components":[{"type":"SpriteRenderer","sprite":"Bar"}]},
+    {"name":"Also","position":[200,0],"components":[{"type":"SpriteRenderer","sprite":"Blue"}]})"));
+  engine::Runtime& rt = r.start("S");
+  rt.resources().stopDecodingAhead();
+  const engine::Image frame = r.frame();
+  EXPECT_EQ(boxOf(frame, kRed), (PixelBox{940, 535, 980, 545}));
+  EXPECT_NE(boxOf(frame, kBlue), PixelBox{});
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);
+}
+
 // A file with a PNG header but broken data is found when the picture is first drawn: an error naming it, and
 // the picture is not drawn. Decoding it with its scene reports nothing: the first draw does, as before.
 TEST_F(RenderScene, APictureBrokenPastItsHeaderIsReportedWhenDrawn) {

@@ -6,9 +6,14 @@
 //   });
 //
 // The work itself must not depend on how many threads ran it: the same shares run either way.
+//
+// Work that goes on beside the frame (decoding a scene's pictures while it plays) runs in a WorkerGroup:
+//
+//   engine::WorkerGroup group(4, [&] { /* take items until none are left */ });   // joined when it goes
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace engine {
 
@@ -24,5 +29,21 @@ void runWorkerShares(int shares, const std::function<void(int share, int shares)
 
 // Whether this platform can run work on a thread beside the frame (false in the browser).
 bool haveWorkerThreads();
+
+// `count` threads each running `work` beside the caller, joined when the group goes. Where there are no
+// worker threads, `work` runs once on the calling thread before the constructor returns. `work` must not
+// throw.
+class WorkerGroup {
+ public:
+  WorkerGroup();
+  WorkerGroup(int count, std::function<void()> work);
+  WorkerGroup(WorkerGroup&&) noexcept;
+  WorkerGroup& operator=(WorkerGroup&&) noexcept;
+  ~WorkerGroup();
+
+ private:
+  struct Threads;
+  std::unique_ptr<Threads> threads_;
+};
 
 }  // namespace engine

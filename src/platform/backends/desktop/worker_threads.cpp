@@ -24,4 +24,19 @@ bool haveWorkerThreads() {
   return true;
 }
 
+struct WorkerGroup::Threads {
+  std::vector<std::jthread> running;
+};
+
+WorkerGroup::WorkerGroup() = default;
+
+WorkerGroup::WorkerGroup(int count, std::function<void()> work) : threads_(std::make_unique<Threads>()) {
+  for (int i = 0; i < count; ++i)
+    threads_->running.emplace_back(work);
+}
+
+WorkerGroup::WorkerGroup(WorkerGroup&&) noexcept = default;
+WorkerGroup& WorkerGroup::operator=(WorkerGroup&&) noexcept = default;
+WorkerGroup::~WorkerGroup() = default;
+
 }  // namespace engine

@@ -20,4 +20,16 @@ bool haveWorkerThreads() {
   return false;
 }
 
+struct WorkerGroup::Threads {};
+
+WorkerGroup::WorkerGroup() = default;
+
+WorkerGroup::WorkerGroup(int, std::function<void()> work) {
+  work();
+}
+
+WorkerGroup::WorkerGroup(WorkerGroup&&) noexcept = default;
+WorkerGroup& WorkerGroup::operator=(WorkerGroup&&) noexcept = default;
+WorkerGroup::~WorkerGroup() = default;
+
 }  // namespace engine
