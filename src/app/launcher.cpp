@@ -150,13 +150,34 @@ std::string badResize(const engine::ScriptInput& script) {
   return "";
 }
 
-// Bad content refuses the run, with the findings --check would print; 0 when there are none.
-int refuseBrokenContent(const std::string& assets, const std::string& scene, std::ostream& err) {
-  std::ostringstream findings;
-  if (checkBeforeRun(fullRegistry(), assets, scene, findings) == 0) return 0;
-  err << findings.str() << "nailsalon: cannot start: the content above is broken (nailsalon --check lists "
+// The check a run makes before it starts: its status, and the findings --check would print.
+int checkContent(const std::string& assets, const std::string& scene, std::string& findings) {
+  std::ostringstream out;
+  const int status = checkBeforeRun(fullRegistry(), assets, scene, out);
+  findings = out.str();
+  return status;
+}
+
+// Bad content refuses the run, with its findings; 0 when there are none.
+int refuse(int checked, const std::string& findings, std::ostream& err) {
+  if (checked == 0) return 0;
+  err << findings << "nailsalon: cannot start: the content above is broken (nailsalon --check lists "
       << "every problem)\n";
   return kCannotRun;
+}
+
+int refuseBrokenContent(const std::string& assets, const std::string& scene, std::ostream& err) {
+  std::string findings;
+  const int checked = checkContent(assets, scene, findings);
+  return refuse(checked, findings, err);
+}
+
+// The held check's outcome: joined when it runs beside the start, else run now.
+int heldCheckOutcome(PreparedRun& run, const std::string& scene, std::ostream& err) {
+  if (!run.checkBeside) return refuseBrokenContent(run.assets, scene, err);
+  run.checking = engine::WorkerGroup();
+  run.checkBeside = false;
+  return refuse(run.heldStatus, run.heldFindings, err);
 }
 
 engine::HostDesc hostDesc(const Options& o, const std::string& assets, const PreparedRun& run) {
@@ -305,6 +326,14 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
   } else {
     run->assets = assets;
     run->heldCheck = scene;
+    // It reads only content files, so where a thread can take it, it runs while the host opens, the scene
+    // loads and the first frame draws: the second frame then waits for it no longer than it must.
+    if (engine::haveWorkerThreads()) {
+      PreparedRun& held = *run;
+      held.checkBeside = true;
+      held.checking = engine::WorkerGroup(
+          1, [&held, assets, scene] { held.heldStatus = checkContent(assets, scene, held.heldFindings); });
+    }
   }
   std::string error;
   if (!options.logFile.empty()) {
@@ -364,7 +393,7 @@ std::unique_ptr<PreparedRun> prepareRun(const Options& options, std::ostream& ou
     if (options.stage) Singleton<GameManager>::Instance(runtime).GameStage = *options.stage;
   } catch (const std::exception& e) {
     // The check's findings say more than the first of them the load met.
-    if (!run->heldCheck.empty() && (status = refuseBrokenContent(assets, scene, err)) != 0) return nullptr;
+    if (!run->heldCheck.empty() && (status = heldCheckOutcome(*run, scene, err)) != 0) return nullptr;
     err << "nailsalon: cannot load the first scene: " << e.what() << "\n";
     status = kCannotRun;
     return nullptr;
@@ -376,7 +405,7 @@ int checkHeldContent(PreparedRun& run, std::ostream& err) {
   if (run.heldCheck.empty()) return 0;
   const std::string scene = std::exchange(run.heldCheck, std::string());
   engine::Trace& trace = run.host->runtime().trace();
-  if (const int refused = refuseBrokenContent(run.assets, scene, err); refused != 0) {
+  if (const int refused = heldCheckOutcome(run, scene, err); refused != 0) {
     trace.dropHeld();
     return refused;
   }

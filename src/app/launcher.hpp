@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/options.hpp"
+#include "platform/backends/worker_threads.hpp"
 #include "platform/host.hpp"
 #include "platform/own_temp_folder.hpp"
 #include "platform/script_input.hpp"
@@ -54,6 +55,12 @@ struct PreparedRun {
   std::string heldCheck;
   std::string assets;
   std::string traceFile;
+  // Where there are worker threads the held check runs beside the start, from before the host opens: what
+  // it found and its status, read once `checking` is joined.
+  bool checkBeside = false;
+  std::string heldFindings;
+  int heldStatus = 0;
+  engine::WorkerGroup checking;
   // A headless run's own cache and pictures folders (unless --cache and --pictures name others), removed
   // when the run ends, after the host.
   std::unique_ptr<engine::OwnTempFolder> cacheFolder;

@@ -67,6 +67,14 @@ AudioClipSCDictionary::Clip AudioClipSCDictionary::open(const SoundEntry& entry,
   }
 }
 
+void AudioClipSCDictionary::openAll(engine::AudioSystem& audio) const {
+  std::vector<std::string> paths;
+  paths.reserve(slots_.size());
+  for (const Slot& slot : slots_)
+    paths.push_back(realPath(slot.entry));
+  audio.loadClips(paths);
+}
+
 std::vector<const SoundEntry*> AudioClipSCDictionary::entries() const {
   std::vector<const SoundEntry*> out;
   out.reserve(slots_.size());

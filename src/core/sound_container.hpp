@@ -68,6 +68,9 @@ class AudioClipSCDictionary {
   // Opens `entry`'s file through `audio` now (cached there by its real path). Throws ContentError
   // "ORIGIN: audios[N].clip: REASON" when it cannot be opened or its header is unfit.
   Clip open(const SoundEntry& entry, engine::AudioSystem& audio) const;
+  // Opens every entry's file through `audio` at once, side by side where the platform can (a file that
+  // cannot be opened is left for open() to report).
+  void openAll(engine::AudioSystem& audio) const;
 
   bool contains(const std::string& name) const { return byName_.count(name) != 0; }
   std::size_t size() const { return slots_.size(); }

@@ -156,6 +156,7 @@ namespace {
 void checkOpensSounds(const SoundManager& manager, engine::ComponentCheckContext& ctx) {
   if (!ctx.opensFiles()) return;
   const AudioClipSCDictionary& table = manager.soundContainer.audios;
+  table.openAll(ctx.audio());
   for (const SoundEntry* entry : table.entries()) {
     try {
       table.open(*entry, ctx.audio());

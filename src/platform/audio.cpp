@@ -6,12 +6,14 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
 #include "platform/backends/audio_backend.hpp"
 #include "platform/backends/openal_device.hpp"
+#include "platform/backends/worker_threads.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
 
@@ -363,6 +365,37 @@ std::shared_ptr<const AudioClip> AudioSystem::loadClip(const std::string& path) 
                                                 sound.sampleRate, backend_, buffer);
   clips_.emplace(std::move(key), clip);
   return clip;
+}
+
+void AudioSystem::loadClips(const std::vector<std::string>& paths) {
+  std::vector<std::string> keys, files;  // the cache's key and the path as given, as loadClip keeps them
+  for (const std::string& path : paths) {
+    std::string key =
+        isLexicallyNormal(path) ? path : std::filesystem::path(path).lexically_normal().string();
+    if (clips_.count(key) || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(std::move(key));
+    files.push_back(path);
+  }
+  if (keys.empty()) return;
+  // The workers only read headers into their own slots; the cache takes them on this thread.
+  std::vector<std::optional<SoundFileInfo>> headers(keys.size());
+  const int shares = haveWorkerThreads() ? std::min(workerShareCount(0), static_cast<int>(keys.size())) : 1;
+  runWorkerShares(shares, [&](int share, int count) {
+    for (std::size_t i = static_cast<std::size_t>(share); i < keys.size();
+         i += static_cast<std::size_t>(count))
+      try {
+        SoundFileInfo sound;
+        openSoundFile(files[i], sound);
+        headers[i] = sound;
+      } catch (const std::exception&) {
+        // Left out: loadClip opens it again and says why.
+      }
+  });
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (const std::optional<SoundFileInfo>& sound = headers[i])
+      clips_.emplace(keys[i], std::make_shared<const AudioClip>(AudioClip::Key{}, files[i], sound->frames,
+                                                                sound->channels, sound->sampleRate, backend_,
+                                                                AudioBufferId{0}));
 }
 
 AudioChannel AudioSystem::createChannel() {

@@ -188,6 +188,9 @@ class AudioSystem {
   // samples are decoded once, when it is first played. Throws ContentError (a std::runtime_error) naming the
   // path and the reason when the file cannot be opened or its header is unfit.
   std::shared_ptr<const AudioClip> loadClip(const std::string& path);
+  // Loads the clips of `paths` not in the cache yet, their headers read side by side on worker threads where
+  // the platform has them. One that cannot be opened is left out, so that its loadClip throws as always.
+  void loadClips(const std::vector<std::string>& paths);
   // Clips in the cache: the files loaded since the system was opened, each once.
   std::size_t clipCount() const { return clips_.size(); }
   // A channel with desc().voicesPerChannel voices; silent (but keeping its settings) without a device.

@@ -32,6 +32,7 @@ Log& Log::instance() {
 }
 
 bool Log::openFile(const std::string& path, std::string& error) {
+  std::lock_guard lock(mutex_);
   if (file_.is_open()) file_.close();
   file_.clear();
   file_.open(path, std::ios::app);
@@ -45,11 +46,13 @@ bool Log::openFile(const std::string& path, std::string& error) {
 }
 
 void Log::closeFile() {
+  std::lock_guard lock(mutex_);
   if (file_.is_open()) file_.close();
   file_.clear();
 }
 
 void Log::write(LogLevel level, std::string_view source, std::string_view message, std::int64_t frame) {
+  std::lock_guard lock(mutex_);
   if (lines_.size() >= kKeptLines) lines_.erase(lines_.begin(), lines_.begin() + kKeptLines / 2);
   lines_.push_back({frame, level, std::string(source), std::string(message)});
   // Whatever bytes a message quotes (a broken file's) are escaped: a log line is one line of UTF-8.

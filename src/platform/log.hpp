@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,8 @@ class Log {
   int count(LogLevel level, std::string_view source, std::string_view message) const;
 
  private:
+  // Writers hold it: the launcher's content check may write from beside the start.
+  std::mutex mutex_;
   std::vector<LogLine> lines_;
   std::ofstream file_;
   std::string path_;
