@@ -149,6 +149,14 @@ void TransitionScript::dropFill() {
   runtime().trace().event("transition", {{"phase", "dropped"}});
 }
 
+void TransitionScript::onCreate() {
+  Singleton<TransitionScript>::onCreate();
+  if (object().isDestroyed()) return;  // a later scene's copy
+  if (engine::Resources* store = runtime().services().resources)
+    for (int digit = 1; digit <= kTileDigits; ++digit)
+      store->noteAhead(tilePath(digit));
+}
+
 void TransitionScript::onUpdate() {
   if (!bTransition) return;
   // Its callback would now be the new scene's, laying out that scene's next screen (a salon's result over

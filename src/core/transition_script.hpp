@@ -98,6 +98,8 @@ class TransitionScript : public Singleton<TransitionScript> {
   void createPos(engine::Vec2 size, engine::Vec2 tile, engine::Vec2 scale);
 
  protected:
+  // Asks for every tile picture, so the load it is created in decodes them ahead of the first fill.
+  void onCreate() override;
   // One step of the running fill or reveal, when its time has come.
   void onUpdate() override;
 

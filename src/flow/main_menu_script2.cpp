@@ -47,6 +47,18 @@ void MainMenuScript2::onCreate() {
   transition.SetEndCallback(nullptr);
   if (transition.getTransitionMode() == 1) transition.startTransition(TransitionKind::Reveal, "");
   if (auto* animator = getComponent<engine::Animator>()) animator->play("script");
+  // A press shows any stage's theme and guest: their pictures are decoded with the scene.
+  // Only a hint: what is wrong with a stage is reported when it is selected, as always.
+  engine::SkeletonView* guest = guestChar.get();
+  engine::Resources* store = runtime().services().resources;
+  if (!store) return;
+  try {
+    for (const Stage& stage : StageCatalogue::of(runtime()).stages()) {
+      store->noteAhead(stage.theme);
+      if (guest) guest->notePictures(stage.guestSkin);
+    }
+  } catch (const std::exception&) {
+  }
 }
 
 void MainMenuScript2::onStart() {

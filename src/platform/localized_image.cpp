@@ -49,6 +49,16 @@ void LocalizedImage::onUpdate() {
     show(locales.selectedCode());
 }
 
+void LocalizedImage::notePicture(const std::string& id) const {
+  const RuntimeServices& services = runtime().services();
+  if (!services.localization || !services.resources || id.empty()) return;
+  const std::string locale = services.localization->selectedCode();
+  const std::string& fallback = services.localization->fallbackCode();
+  if (locale.empty()) return;
+  if (!services.resources->noteAhead(picturePath(locale, id, number)) && !fallback.empty())
+    services.resources->noteAhead(picturePath(fallback, id, number));
+}
+
 void LocalizedImage::show(const std::string& locale) {
   UIImage* image = getComponent<UIImage>();
   SpriteRenderer* sprite = image ? nullptr : getComponent<SpriteRenderer>();

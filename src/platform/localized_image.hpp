@@ -42,6 +42,10 @@ class LocalizedImage : public Component {
   void setText(std::string id, int number = kNoNumber);
   // Shows the current text again for the selected locale (also when it has not changed).
   void refresh();
+  // Notes the picture text `id` (with this image's number) would show in the selected locale, else the
+  // fallback, with the store: game code that sets it later (when a popup opens) asks at its scene's load, so
+  // the load decodes it ahead. Nothing outside a load or before the locale is known.
+  void notePicture(const std::string& id) const;
   // The locale whose picture is shown ("" when none is).
   const std::string& shownLocale() const { return shownLocale_; }
 

@@ -124,6 +124,28 @@ void SkeletonView::setSkin(const std::string& name) {
   traceState();
 }
 
+void SkeletonView::notePictures(const std::string& name) {
+  Resources* store = runtime().services().resources;
+  if (!store) return;
+  // Any component's creation may ask, this view's own included: the store loads a skeleton once.
+  std::shared_ptr<const SkeletonData> data = state_->data;
+  if (!data) {
+    try {
+      data = SkeletonSystem::of(runtime())->store.skeleton(skeleton);
+    } catch (const ContentError& e) {
+      throw ContentError(where() + ": skeleton \"" + skeleton + "\": " + e.what());
+    }
+  }
+  const SkinData* skin = data->findSkin(name);
+  if (!skin)
+    throw ContentError(where() + ": skeleton \"" + data->name + "\" has no skin '" + name +
+                       "' (it has: " + data->skinNames() + ")");
+  for (const SkinData* shown : {skin, &data->skins.front()})
+    for (const auto& slot : shown->slots)
+      for (const auto& [attachment, a] : slot)
+        if (!a.picture.empty()) store->noteAhead(a.picture);
+}
+
 void SkeletonView::setToSetupPose() {
   requireLoaded();
   state_->pose->setBonesToSetupPose();

@@ -75,6 +75,10 @@ class SkeletonView : public Component {
   // Shows the attachments of skin `name` from now on (slots it lacks fall back on "default"). Throws
   // ContentError for a skin the skeleton does not have.
   void setSkin(const std::string& name);
+  // Notes every picture skin `name` may show (its attachments and the default skin's it falls back on) with
+  // the store, so that a scene's load decodes them ahead when game code will set that skin later; nothing
+  // outside a load. Throws ContentError for a skin the skeleton does not have.
+  void notePictures(const std::string& name);
   // Bones and slots back to the set-up pose.
   void setToSetupPose();
   // Slot colours and attachments back to the set-up pose.

@@ -16,6 +16,17 @@ void ExitPanelWords::onEnable() {
   if (engine::LocalizedImage* text = question.get()) text->setText(onward ? onwardQuestion : leaveQuestion);
 }
 
+void ExitPanelWords::notePictures() const {
+  if (const engine::LocalizedImage* text = title.get()) {
+    text->notePicture(leaveTitle);
+    text->notePicture(onwardTitle);
+  }
+  if (const engine::LocalizedImage* text = question.get()) {
+    text->notePicture(leaveQuestion);
+    text->notePicture(onwardQuestion);
+  }
+}
+
 void registerExitPanelWords(engine::ComponentRegistry& registry) {
   registry.define<ExitPanelWords>("ExitPanelWords")
       .field("game", &ExitPanelWords::game)

@@ -36,6 +36,9 @@ class ExitPanelWords : public engine::Component {
   std::string onwardTitle = "result.title";
   std::string onwardQuestion = "popup.showGuest";
 
+  // Notes the pictures of all four texts, for its scene's load to decode (the panel waits hidden).
+  void notePictures() const;
+
  protected:
   void onEnable() override;
 };

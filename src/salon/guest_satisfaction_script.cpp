@@ -16,6 +16,17 @@
 
 namespace nail {
 
+void GuestSatisfactionScript::onCreate() {
+  // Only a hint: a stage or skin that is not there is reported by the first frame, as always.
+  try {
+    const Stage& stage =
+        StageCatalogue::of(runtime()).stage(Singleton<GameManager>::Instance(runtime()).GameStage);
+    if (const engine::LocalizedImage* words = reaction.get()) words->notePicture(stage.reaction);
+    if (engine::SkeletonView* guest = guestChar.get()) guest->notePictures(stage.guestSkin);
+  } catch (const std::exception&) {
+  }
+}
+
 void GuestSatisfactionScript::onStart() {
   engine::SkeletonView* guest = guestChar.get();
   if (!guest) throw engine::AccessError("GuestSatisfactionScript.guestChar is not set");

@@ -57,6 +57,8 @@ class GuestSatisfactionScript : public engine::Component {
   bool finished() const { return finished_; }
 
  protected:
+  // Notes the guest's skin and her words for the stage, which the first frame sets, for the load to decode.
+  void onCreate() override;
   void onStart() override;
 
  private:

@@ -7,12 +7,14 @@
 #include "core/method_callback.hpp"
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
+#include "core/stage_catalogue.hpp"
 #include "core/transition_script.hpp"
 #include "platform/errors.hpp"
 #include "platform/paint.hpp"
 #include "platform/runtime.hpp"
 #include "platform/sprite.hpp"
 #include "salon/base_object_script.hpp"
+#include "salon/exit_panel_words.hpp"
 #include "salon/main_game_script.hpp"
 
 namespace nail {
@@ -74,6 +76,7 @@ void MainGameScript::onCreate() {
   transition.SetEndCallback(nullptr);
   if (transition.getTransitionMode() == 1) transition.startTransition(TransitionKind::Reveal, "");
 
+  noteLaterPictures();
   polish_.setUp();
   // The sliders may outlive the controller while the scene is taken apart: the listeners hold a handle.
   const engine::Handle<MainGameScript> self = engine::handleOf(this);
@@ -86,6 +89,29 @@ void MainGameScript::onCreate() {
   requireSlider(BeadsSizeSlider, "BeadsSizeSlider").addListener([self](float v) {
     if (MainGameScript* mg = self.get()) mg->OnBeadsSizeSlider(v);
   });
+}
+
+void MainGameScript::noteLaterPictures() {
+  engine::Runtime& rt = runtime();
+  if (!rt.services().resources) return;
+  engine::Resources& store = rt.resources();
+  store.noteAhead(backgroundPath(1));
+  for (const auto& root : rt.roots())
+    if (root)
+      root->walk([](engine::SceneObject& o) {
+        if (const ExitPanelWords* words = o.getComponent<ExitPanelWords>()) words->notePictures();
+      });
+  // Only a hint: a stage or catalogue that is wrong is reported where the salon first reads it.
+  try {
+    const Stage& stage = StageCatalogue::of(rt).stage(Singleton<GameManager>::Instance(rt).GameStage);
+    for (const StagePolish& polish : stage.polishes) {
+      store.noteAhead(polish.bottle);
+      store.noteAhead(polish.brush);
+    }
+    for (const std::string& shape : stage.beads)
+      store.noteAhead(shape);
+  } catch (const std::exception&) {
+  }
 }
 
 void MainGameScript::onStart() {
