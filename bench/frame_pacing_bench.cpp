@@ -3,14 +3,19 @@
 // own. Per scene, and in the salon per state (PAINTING, BEADSING ...), it prints the frames, the median, the
 // 99th percentile and the longest frame, with the frame number of the longest; then the frame of the photo
 // (the camera's click: the capture) and the one after it (the panel's first), and the first frame of each
-// scene.
+// scene. The salon is entered as a run reaches it, with the player's language known, so its texts are
+// decoded with the scene. BM_WindowFramePacing plays the same in a 1920 x 1080 window (skipped without a
+// display); a window shows every frame. Both also count the frames longer than 16.7 ms after the first, the
+// most a 60 Hz screen can take without showing one frame twice.
 //
 //   build/release/bench/frame_pacing_bench
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/frame_pacing_bench --benchmark_filter=Window
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -20,6 +25,7 @@
 #include "app/game_registry.hpp"
 #include "game_anchor.hpp"
 #include "platform/host.hpp"
+#include "platform/localization.hpp"
 #include "platform/log.hpp"
 #include "platform/runtime.hpp"
 #include "platform/script_input.hpp"
@@ -43,16 +49,28 @@ double quantile(std::vector<double> values, double q) {
   return values[std::min(at, values.size() - 1)];
 }
 
-void BM_FramePacing(benchmark::State& state) {
+// A 60 Hz screen's frame.
+constexpr double kScreenFrameMs = 1000.0 / 60.0;
+
+void pacing(benchmark::State& state, bool window) {
   engine::Log::instance().setQuiet(true);
   for (auto _ : state) {
     engine::ScriptInput input = engine::ScriptInput::load(bench::kAssets + "/demo/salon_stage.input");
     engine::HostDesc desc = bench::gameHostDesc();
     desc.drawEveryFrame = true;
+    if (window) {
+      desc.headless = false;
+      desc.windowWidth = 1920;
+      desc.windowHeight = 1080;
+      desc.runtime.frameTime = 1.0f / 60.0f;  // the script's frames, as headless
+      desc.audio = engine::AudioDesc{.mode = engine::AudioDesc::Mode::Loopback};
+    }
     engine::Host host(nail::fullRegistry(), desc);
     host.setInputSource(&input);
     engine::Runtime& rt = host.runtime();
     rt.trace().setKeepLines(true);
+    // Known by the time a run reaches the salon (the splash's first frame reads the language list).
+    rt.localization().initializeNow();
     rt.loadSceneNow("MainGameScene");
 
     std::map<std::string, Stretch> stretches;  // "scene" or "scene STATE"
@@ -62,6 +80,8 @@ void BM_FramePacing(benchmark::State& state) {
     std::vector<std::pair<std::string, double>> firstFrames;
     bool firstOfScene = true;
     std::int64_t photoFrame = -1;
+    int overScreenFrame = 0;  // frames after the first longer than a 60 Hz screen's frame
+    double longestAfterFirst = 0;
     double photoMs = 0, afterPhotoMs = 0;
     std::size_t read = rt.trace().lines().size();
     // The last scripted event, then long enough for the stage selection to come and settle.
@@ -87,6 +107,10 @@ void BM_FramePacing(benchmark::State& state) {
       if (!stretches.count(key)) order.push_back(key);
       stretches[key].add(ms, rt.frame());
       if (firstOfScene) firstFrames.emplace_back(place, ms);
+      if (f > 0) {
+        if (ms > kScreenFrameMs) ++overScreenFrame;
+        longestAfterFirst = std::max(longestAfterFirst, ms);
+      }
       firstOfScene = false;
       if (camera) photoFrame = rt.frame(), photoMs = ms;
       if (photoFrame >= 0 && rt.frame() == photoFrame + 1) afterPhotoMs = ms;
@@ -107,6 +131,8 @@ void BM_FramePacing(benchmark::State& state) {
       std::printf("first frame of %-24s %7.2fms\n", scene.c_str(), ms);
     std::printf("the photo's frame (%lld): %.2fms, the panel's first: %.2fms\n",
                 static_cast<long long>(photoFrame), photoMs, afterPhotoMs);
+    std::printf("frames after the first over %.1fms: %d of %lld (the longest %.2fms)\n", kScreenFrameMs,
+                overScreenFrame, static_cast<long long>(frames - 1), longestAfterFirst);
     std::vector<double> all;
     for (const auto& [key, s] : stretches)
       all.insert(all.end(), s.ms.begin(), s.ms.end());
@@ -115,10 +141,25 @@ void BM_FramePacing(benchmark::State& state) {
     state.counters["longest_ms"] = *std::max_element(all.begin(), all.end());
     state.counters["photo_ms"] = photoMs;
     state.counters["after_photo_ms"] = afterPhotoMs;
+    state.counters["over_16_7ms"] = overScreenFrame;
   }
   if (engine::Log::instance().count(engine::LogLevel::Error) > 0) state.SkipWithError("errors were logged");
 }
+
+void BM_FramePacing(benchmark::State& state) {
+  pacing(state, false);
+}
+
+void BM_WindowFramePacing(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display: run under xvfb-run or on a desktop");
+    return;
+  }
+  pacing(state, true);
+}
+
 BENCHMARK(BM_FramePacing)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WindowFramePacing)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
