@@ -282,16 +282,23 @@ std::vector<std::string> Resources::decodeNewPictures() {
 
 void Resources::beginNoting() {
   noted_.clear();
+  notedLater_.clear();
   noting_ = true;
 }
 
 void Resources::stopNoting() {
   noting_ = false;
   noted_.clear();
+  notedLater_.clear();
 }
 
 bool Resources::noteAhead(const std::string& path) {
   if (!noting_ || broken_.count(path)) return false;
+  struct Later {
+    bool& flag;
+    explicit Later(bool& f) : flag(f) { flag = true; }
+    ~Later() { flag = false; }
+  } later{notingLater_};
   try {
     return pictureOrError(path) != nullptr;  // noted there
   } catch (const ContentError&) {
@@ -302,29 +309,53 @@ bool Resources::noteAhead(const std::string& path) {
   }
 }
 
-void Resources::decodeNoted() {
+void Resources::decodeNoted(bool join) {
   noting_ = false;
-  std::vector<PictureRef> todo;
+  std::vector<PictureRef> now, later;
   std::unordered_set<const Picture*> seen;
-  for (PictureRef& picture : noted_)
-    if (picture->awaitsDecode() && seen.insert(picture.get()).second) todo.push_back(std::move(picture));
+  for (auto [from, to] : {std::pair{&noted_, &now}, std::pair{&notedLater_, &later}})
+    for (PictureRef& picture : *from)
+      if (picture->awaitsDecode() && seen.insert(picture.get()).second) to->push_back(std::move(picture));
   noted_.clear();
-  if (todo.empty()) return;
+  notedLater_.clear();
   if (!haveWorkerThreads()) {
     // In order, on this thread: the browser has none beside the frame.
-    for (const PictureRef& picture : todo)
-      try {
-        Image image = loadPng(picture->file_);
-        if (image.width() == picture->width() && image.height() == picture->height()) {
-          picture->takeDecoded(std::move(image));
-          ++decodedAhead_;
-        }
-      } catch (const std::exception&) {
-        // Left undecoded: its first draw decodes it again and reports the problem as it always has.
-      }
+    now.insert(now.end(), later.begin(), later.end());
+    decodeNow(now, 1);
     return;
   }
   dropSettled();
+  if (join)
+    decodeNow(now, std::min(workerShareCount(0), static_cast<int>(now.size())));
+  else
+    decodeBeside(now);
+  decodeBeside(later);
+}
+
+void Resources::decodeNow(const std::vector<PictureRef>& todo, int shares) {
+  if (todo.empty()) return;
+  // The workers only read files into their own slots; the pictures take their pixels on this thread.
+  std::vector<std::optional<Image>> images(todo.size());
+  runWorkerShares(shares, [&](int share, int count) {
+    for (std::size_t i = static_cast<std::size_t>(share); i < todo.size();
+         i += static_cast<std::size_t>(count))
+      try {
+        Image image = loadPng(todo[i]->file_);
+        if (image.width() == todo[i]->width() && image.height() == todo[i]->height())
+          images[i] = std::move(image);
+      } catch (const std::exception&) {
+        // Left undecoded: its first draw decodes it again and reports the problem as it always has.
+      }
+  });
+  for (std::size_t i = 0; i < todo.size(); ++i)
+    if (images[i]) {
+      todo[i]->takeDecoded(std::move(*images[i]));
+      ++decodedAhead_;
+    }
+}
+
+void Resources::decodeBeside(const std::vector<PictureRef>& todo) {
+  if (todo.empty()) return;
   std::vector<DecodeBatch::File> files;
   files.reserve(todo.size());
   for (const PictureRef& picture : todo)
@@ -379,7 +410,7 @@ void Resources::forgetMissing(const std::string& folder) {
 PictureRef Resources::pictureOrError(const std::string& path) {
   if (auto broken = broken_.find(path); broken != broken_.end()) throw ContentError(broken->second);
   if (auto it = cache_.find(path); it != cache_.end()) {
-    if (noting_ && it->second) noted_.push_back(it->second);
+    if (noting_ && it->second) (notingLater_ ? notedLater_ : noted_).push_back(it->second);
     return it->second;
   }
   const std::string file = isValidPath(path) ? fileOf(path) : std::string();
@@ -404,7 +435,7 @@ PictureRef Resources::pictureOrError(const std::string& path) {
   }
   auto picture = std::make_shared<const Picture>(path, file, header.width, header.height);
   cache_.emplace(path, picture);
-  if (noting_) noted_.push_back(picture);
+  if (noting_) (notingLater_ ? notedLater_ : noted_).push_back(picture);
   return picture;
 }
 

@@ -136,17 +136,20 @@ class Resources {
 
   // Between these two calls every picture asked for is noted (the runtime brackets a scene's build and its
   // objects waking, so inactive popups and trays count too); the end decodes the noted pictures whose pixels
-  // were never decoded. Where the platform has worker threads they decode beside the frame and the end
-  // returns at once: a picture drawn (or read) before its turn waits for its own file only. Elsewhere they
-  // are decoded in order before it returns. What is drawn does not depend on it: a file that does not decode
-  // is left for its first draw to report.
+  // were never decoded. Where the platform has worker threads, the pictures asked for are decoded side by
+  // side before it returns when `join` is set (a scene loaded behind the transition's tiles), else beside the
+  // frame (the run's first scene, whose first frame should not wait for pictures it does not show yet); those
+  // noted with noteAhead, which code shows later, always beside the frame. A picture drawn (or read) before
+  // its turn waits for its own file only. Without worker threads every one is decoded in order before it
+  // returns. What is drawn does not depend on it: a file that does not decode is left for its first draw to
+  // report.
   void beginNoting();
-  void decodeNoted();
+  void decodeNoted(bool join = true);
   // Ends noting without decoding (a load that failed half-way).
   void stopNoting();
-  // While noting: notes the picture at `path` as if asked for, for a picture the scene will ask for later (a
-  // hidden text's), and says whether it is there. A broken file is not reported here but when it is asked
-  // for.
+  // While noting: notes the picture at `path` for a picture the scene will ask for later (a hidden text's,
+  // one game code picks when a popup opens), and says whether it is there. A broken file is not reported here
+  // but when it is asked for.
   bool noteAhead(const std::string& path);
   // Stops the decoding beside the frame after the row each worker is on (a run that ends); pictures not
   // decoded yet are decoded when first drawn, as always.
@@ -170,7 +173,9 @@ class Resources {
   std::unordered_map<std::string, std::string> decoded_;
   // Pictures asked for since beginNoting (may hold one twice); noting_ while the bracket is open.
   std::vector<PictureRef> noted_;
+  std::vector<PictureRef> notedLater_;  // through noteAhead
   bool noting_ = false;
+  bool notingLater_ = false;
   std::size_t decodedAhead_ = 0;
   // Batches decoding beside the frame, with their workers (joined first when one goes).
   struct Ahead {
@@ -181,6 +186,10 @@ class Resources {
   std::vector<Ahead> ahead_;
   // Joins the batches all of whose files are decoded or taken.
   void dropSettled();
+  // Decodes `todo` in `shares` shares side by side and returns when all are done.
+  void decodeNow(const std::vector<PictureRef>& todo, int shares);
+  // Starts decoding `todo` beside the frame.
+  void decodeBeside(const std::vector<PictureRef>& todo);
 };
 
 // Authored picture fields are written as the path string ("MainGame/BG"), or null (or "") for none. Without a

@@ -539,7 +539,8 @@ void Runtime::performLoad(const std::string& name) {
     if (services_.localization)
       noteLocalizedPictures(built.roots, *pictures, services_.localization->selectedCode(),
                             services_.localization->fallbackCode());
-    pictures->decodeNoted();
+    // The run's first scene starts drawing at once; a later one is loaded behind the transition's tiles.
+    pictures->decodeNoted(sceneLoads_ > 1);
   }
   trace_.scene(name);
 }
