@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <typeindex>
 #include <unordered_map>
 #include <variant>
@@ -18,6 +19,7 @@
 #include "flow/title_manager_script.hpp"
 #include "platform/animation_clip.hpp"
 #include "platform/audio.hpp"
+#include "platform/backends/worker_threads.hpp"
 #include "platform/content_files.hpp"
 #include "platform/errors.hpp"
 #include "platform/localization.hpp"
@@ -245,6 +247,9 @@ class Checker {
 
   int count() const { return static_cast<int>(seen_.size()); }
   void report(const std::string& line) { finding(line); }
+  // Whether a scene read so far was a salon (the trays' code pictures are checked only then).
+  bool sawSalon() const { return salonSeen_; }
+  void sawSalon(bool seen) { salonSeen_ = salonSeen_ || seen; }
   int messages() const { return messages_; }
 
  private:
@@ -450,22 +455,66 @@ std::vector<std::string> contentScenes(const std::string& folder) {
 
 int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string& assetsDir,
                    const std::string& scene, std::ostream& out) {
-  Checker checker(assetsDir, registry, out);
-  checker.skeletonFiles(false);
-  checker.localeFiles();
-  checker.stageCatalogue();
-  checker.scene(scene, Checker::Depth::AsBuilt);
   // Any scene may come next (the menus, the salon, the guest's room lead to one another): each is read
   // for its structure, so one that cannot load stops the game here and not half way through a stage.
+  std::vector<std::string> others;
+  std::string unlisted;  // why the scenes could not be listed
   try {
     for (const std::string& name : contentScenes(assetsDir + "/scenes"))
-      if (name != scene) checker.scene(name, Checker::Depth::Structure);
+      if (name != scene) others.push_back(name);
   } catch (const engine::ContentError& e) {
-    checker.report(e.what());
+    unlisted = e.what();
   }
+  // The skeleton files, the start scene as built and each other scene are read by checkers of their own,
+  // side by side where there are worker threads; their findings are then told in that order, each once, as
+  // one checker reading them one after the other tells them.
+  struct Part {
+    std::ostringstream said;
+    bool salon = false;
+  };
+  // Part 0: the skeleton files; 1: the start scene as built; then each other scene.
+  std::vector<Part> parts(2 + others.size());
+  engine::runWorkerShares(
+      engine::haveWorkerThreads() ? engine::workerShareCount(static_cast<int>(parts.size())) : 1,
+      [&](int share, int shares) {
+        for (std::size_t i = static_cast<std::size_t>(share); i < parts.size();
+             i += static_cast<std::size_t>(shares)) {
+          Checker checker(assetsDir, registry, parts[i].said);
+          if (i == 0) {
+            checker.skeletonFiles(false);
+          } else {
+            checker.localeFiles();
+            checker.stageCatalogue();
+            if (i == 1)
+              checker.scene(scene, Checker::Depth::AsBuilt);
+            else
+              checker.scene(others[i - 2], Checker::Depth::Structure);
+          }
+          parts[i].salon = checker.sawSalon();
+        }
+      });
+  std::set<std::string> told;
+  int findings = 0;
+  auto tell = [&](const std::string& said) {
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);)
+      if (told.insert(line).second) {
+        out << line << "\n";
+        ++findings;
+      }
+  };
+  for (const Part& part : parts)
+    tell(part.said.str());
   // The pictures the game's code names: a run would find a missing one only when it shows it.
+  std::ostringstream last;
+  Checker checker(assetsDir, registry, last);
+  if (!unlisted.empty()) checker.report(unlisted);
+  checker.localeFiles();
+  for (const Part& part : parts)
+    checker.sawSalon(part.salon);
   checker.codePictures(false);
-  return checker.count() == 0 ? 0 : 1;
+  tell(last.str());
+  return findings == 0 ? 0 : 1;
 }
 
 int runContentCheck(const engine::ComponentRegistry& registry, const std::string& assetsDir,
