@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -242,4 +243,26 @@ TEST(ContentCheck, TextsTheBrowserFetchesLaterAreLeftToTheBuild) {
         << c.what << out.str();
     EXPECT_NE(out.str().find(c.output), std::string::npos) << c.what << ": " << out.str();
   }
+}
+
+// A run's check reads the start scene and the other scenes side by side, and tells their findings as one
+// reading after the other would: the start scene's first, then the others in name order, a line said by
+// several scenes once (the exit panel is included by the stage selection and both menus).
+TEST(ContentCheck, ARunsCheckTellsTheStartSceneFirstThenTheOthersInOrderEachLineOnce) {
+  testing_support::TempDir dir;
+  const fs::path assets = dir.path() / "assets";
+  fs::copy(testing_support::assetsDir(), assets, fs::copy_options::recursive);
+  for (const char* picture : {"Guest/Room", "UI/IconLeave"})
+    fs::remove(assets / "art" / (std::string(picture) + ".png"));
+  std::ostringstream out;
+  EXPECT_EQ(nail::checkBeforeRun(testing_support::fullRegistry(), assets.string(), "MainMenu2Scene", out), 1);
+  std::vector<std::string> lines;
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  ASSERT_GE(lines.size(), 2u) << out.str();
+  EXPECT_EQ(lines[0].rfind("scenes/_exit_popup.json: ", 0), 0u) << out.str();
+  EXPECT_NE(lines[0].find("no picture 'UI/IconLeave'"), std::string::npos) << out.str();
+  EXPECT_EQ(lines[1].rfind("scenes/GuestsatisfactionScene.json: ", 0), 0u) << out.str();
+  EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << out.str();
 }
