@@ -6,7 +6,7 @@
 //   {"name": "TurnPhoneHint", "components": [
 //       {"type": "Canvas", "referenceResolution": [1920, 1080], "sortingOrder": 31000},
 //       {"type": "TurnPhoneHint", "plaque": "services.turnHint"}],
-//    "children": [{"name": "Plaque", "id": "services.turnHint", "active": false, ...}]}
+//    "children": [{"name": "HintPlaque", "id": "services.turnHint", "active": false, ...}]}
 //
 // One instance serves the whole run (a later scene's copy is discarded); its canvas scales by width, which is
 // what screen fitting picks on every screen it shows on.

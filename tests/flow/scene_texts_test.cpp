@@ -99,7 +99,7 @@ TEST_P(SceneTextsTest, EveryLabelShowsItsPictureAndFollowsTheLocale) {
 }
 
 // Every scene includes the services, whose turn hint has words of its own.
-const std::map<std::string, std::string> kServices = {{"TurnPhoneHint/Plaque/Text", "hint.turnPhone"}};
+const std::map<std::string, std::string> kServices = {{"TurnPhoneHint/HintPlaque/Text", "hint.turnPhone"}};
 
 std::map<std::string, std::string> with(std::map<std::string, std::string> texts,
                                         const std::map<std::string, std::string>& more) {

@@ -222,7 +222,7 @@ TEST_P(TextBoundsTest, EveryTextLiesInsideItsContainerInEveryLocale) {
 
 // Every scene includes the services: the turn hint's words lie on its plaque, clear of its icon.
 const std::map<std::string, Place> kServices = {
-    {"TurnPhoneHint/Plaque/Text", {"TurnPhoneHint/Plaque", {"TurnPhoneHint/Plaque/Icon"}}}};
+    {"TurnPhoneHint/HintPlaque/Text", {"TurnPhoneHint/HintPlaque", {"TurnPhoneHint/HintPlaque/Icon"}}}};
 
 std::map<std::string, Place> with(std::map<std::string, Place> places,
                                   const std::map<std::string, Place>& more) {

@@ -19,7 +19,7 @@ using Shown = std::vector<std::pair<std::int64_t, bool>>;
 Shown plaqueChanges(const menu_test::MenuRun& run) {
   Shown out;
   for (const auto& [frame, e] : run.named("active"))
-    if (e.what.rfind("Plaque=", 0) == 0) out.emplace_back(frame, e.what == "Plaque=true");
+    if (e.what.rfind("HintPlaque=", 0) == 0) out.emplace_back(frame, e.what == "HintPlaque=true");
   return out;
 }
 
