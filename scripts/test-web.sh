@@ -72,6 +72,7 @@ export NAILSALON_WEB_SHOT=$root/build/web-test/salon.png
 export NAILSALON_SERVER=$root/scripts/web_server.py
 export NAILSALON_CARE_INPUT=$root/content/demo/salon_care_steps.input
 export NAILSALON_SCENES=$root/content/scenes
+export NAILSALON_TEXTS=$root/build/web-assets/assets/art/Text
 cd tests/web
 node web_test.mjs
 if [ "${1:-}" = "--update-screenshot" ]; then

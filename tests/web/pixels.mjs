@@ -66,3 +66,31 @@ export function changes(browser, before, after, within, expected) {
     }
     return { count, inside, box };`, { within, expected });
 }
+
+// How closely the screenshot shows `picture` (a PNG with alpha) drawn into `rect`: the mean difference (of 255)
+// between the screenshot and the picture over the picture's opaque pixels. Small when the picture is there.
+export function pictureDifference(browser, shot, picture, rect) {
+  return inPage(browser, [shot, picture], `
+    const [s, p] = images;
+    const w = Math.round(arg.right - arg.left), h = Math.round(arg.bottom - arg.top);
+    const canvas = new OffscreenCanvas(w, h);
+    const g = canvas.getContext('2d');
+    const source = new OffscreenCanvas(p.width, p.height);
+    source.getContext('2d').putImageData(new ImageData(p.data, p.width, p.height), 0, 0);
+    g.imageSmoothingQuality = 'high';
+    g.drawImage(source, 0, 0, w, h);
+    const q = g.getImageData(0, 0, w, h).data;
+    let sum = 0, n = 0;
+    for (let y = 0; y < h; y++) {
+      for (let x = 0; x < w; x++) {
+        const i = (y * w + x) * 4;
+        if (q[i + 3] < 240) continue;
+        const sx = Math.round(arg.left) + x, sy = Math.round(arg.top) + y;
+        if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) continue;
+        const j = (sy * s.width + sx) * 4;
+        sum += (Math.abs(q[i] - s.data[j]) + Math.abs(q[i + 1] - s.data[j + 1]) + Math.abs(q[i + 2] - s.data[j + 2])) / 3;
+        n++;
+      }
+    }
+    return n ? sum / n : 255;`, rect);
+}

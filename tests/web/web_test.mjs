@@ -24,6 +24,7 @@
 //   NAILSALON_WEB_SHOT  the salon screenshot to write       NAILSALON_SERVER   scripts/web_server.py
 //   NAILSALON_CARE_INPUT the demo's input file              NAILSALON_WEB_SCALE device pixels per CSS pixel (3)
 //   NAILSALON_SCENES    the scene files (content/scenes)    NAILSALON_WEB_TESTS only these parts (comma-separated)
+//   NAILSALON_TEXTS     the built text pictures (build/web-assets/assets/art/Text)
 // Both builds run in English (the texts are pictures per language) with the default seed.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -31,8 +32,8 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { compareFrames, eventKey, firstDifference, framePasses, kTolerance } from './compare.mjs';
-import { canvas, design, SceneLayout, viewport } from './layout.mjs';
-import { blackShares, changes } from './pixels.mjs';
+import { canvas, canvasScale, design, SceneLayout, viewport } from './layout.mjs';
+import { blackShares, changes, pictureDifference } from './pixels.mjs';
 
 const env = (name) => {
   const value = process.env[name];
@@ -533,6 +534,8 @@ class PhoneGame {
 }
 
 const layout = new SceneLayout(process.env.NAILSALON_SCENES ?? '');
+// The text pictures the build drew (the desktop build's content; the page's are these, quantized).
+const textPictures = process.env.NAILSALON_TEXTS ?? '';
 
 // The bars outside the 16:9 view are black and the view is drawn, as layout.mjs says for this screen.
 async function checkFitted(browser, game, where) {
@@ -551,7 +554,11 @@ async function checkFitted(browser, game, where) {
   log(`phone: ${where}: ${screen.width} x ${screen.height} screen, view ${v.w.toFixed(0)} x ${v.h.toFixed(0)}: ` +
     `${(view * 100).toFixed(1)} % of the view black, bars ${barShares.map((s) => `${(s * 100).toFixed(1)} %`).join(', ')} black`);
   check(view < 0.2, `phone: ${where}: ${(view * 100).toFixed(1)} % of the 16:9 view is black: the layout did not refit`);
-  for (const s of barShares) check(s > 0.98, `phone: ${where}: a bar is only ${(s * 100).toFixed(1)} % black: something shows outside the view`);
+  // Upright, the game may say in a bar that the phone wants turning; nothing of the scene shows there.
+  const black = v.x > 1 ? 0.98 : 0.9;
+  for (const s of barShares) {
+    check(s > black, `phone: ${where}: a bar is only ${(s * 100).toFixed(1)} % black: something shows outside the view`);
+  }
   return png;
 }
 
@@ -592,6 +599,30 @@ async function checkPaint(browser, game, where) {
       `(${JSON.stringify(expected)}; the changes span ${JSON.stringify(c.box)})`);
   check(paintedHeight >= 0.6 * strokeHeight,
     `phone: painted ${where}: the paint spans ${paintedHeight} device pixels of a ${strokeHeight.toFixed(0)}-pixel stroke`);
+}
+
+// The notice after the save says the photo was downloaded, not that it is in the gallery: of the two texts'
+// pictures (Korean, chosen in the settings), the downloaded one is where the notice's label is.
+async function checkNotice(browser, game) {
+  const shot = await game.shot();
+  fs.writeFileSync(path.join(outDir, 'phone-notice.png'), shot);
+  const screen = game.screen();
+  const label = layout.local('MainGameScene', 'PhotoPanel/PopupGallery/Label');
+  const centre = canvas(screen, label.x, label.y);
+  const differences = {};
+  for (const id of ['photo.downloaded', 'photo.saved']) {
+    const picture = fs.readFileSync(path.join(textPictures, 'ko', `${id}.png`));
+    // The label takes its picture's size, scaled by its own 0.65 and the canvas's scale.
+    const size = { w: picture.readUInt32BE(16), h: picture.readUInt32BE(20) };
+    const k = 0.65 * canvasScale(screen);
+    const rect = await game.shotRect({ x: centre.x - (size.w * k) / 2, y: centre.y - (size.h * k) / 2, w: size.w * k, h: size.h * k });
+    differences[id] = await pictureDifference(browser, shot, picture, rect);
+  }
+  results.phone.notice = differences;
+  log(`phone: the notice against the texts' pictures: ${JSON.stringify(differences)}`);
+  check(differences['photo.downloaded'] < 45 && differences['photo.downloaded'] < differences['photo.saved'] / 2,
+    `phone: the notice after a save does not show the downloaded text (differences ${JSON.stringify(differences)}; ` +
+      'see phone-notice.png)');
 }
 
 async function checkPhoneGame(browser, baseUrl) {
@@ -731,6 +762,7 @@ async function checkPhoneGame(browser, baseUrl) {
     const saved = await game.event('the saved photo', (e) => e.event === 'file' && /NailArtScreenshots/.test(e.path));
     const savedName = saved.path.slice(saved.path.lastIndexOf('/') + 1);
     await game.frames(10);
+    await checkNotice(browser, game);
     await game.tapUi('MainGameScene', 'PhotoPanel/ButtonClose'); // the notice
     await page.waitForTimeout(300);
     await game.tapUi('MainGameScene', 'PhotoPanel/ButtonShare');
