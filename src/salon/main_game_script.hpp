@@ -40,6 +40,7 @@
 #include "salon/polish_tray.hpp"
 #include "salon/salon_exit.hpp"
 #include "salon/salon_state.hpp"
+#include "salon/step_caption.hpp"
 
 namespace engine {
 class ComponentRegistry;
@@ -137,6 +138,8 @@ class MainGameScript : public engine::Component, public ResultView, public engin
   engine::ObjectHandle PopupMessage;
   // The result's celebration effect.
   engine::ObjectHandle EffectObject;
+  // The caption saying what the waiting guide asks for; none shows no captions.
+  engine::Handle<StepCaption> Caption;
 
   // --- The parts and the run's state ---
   GuideRunner& guide() { return guide_; }
