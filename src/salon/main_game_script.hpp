@@ -326,7 +326,8 @@ class MainGameScript : public engine::Component, public ResultView, public engin
   // The one place the state changes: sets it and traces the change.
   void setState(GAME_STATE state);
   void setVisibleExcept(std::size_t skipped, bool visible);
-  // The tray under the main canvas, or nullptr.
+  // The tray's node name under the main canvas, and the node or nullptr.
+  static const char* trayName(WorkTray tray);
   engine::SceneObject* trayNode(WorkTray tray);
   // The tray of curWork, or none.
   std::optional<WorkTray> currentTray() const;

@@ -1,7 +1,8 @@
 // The one-line caption that tells the player what the salon waits for: while a guide waits for a touch it
-// shows the words authored for that guide's target ("FoamObject": "Pump the foam onto the hand"), and it goes
-// as soon as the guide is done or nothing waits any more. The guide runner drives it through the salon
-// controller; each change is traced as `caption`.
+// shows the words authored for that guide's target ("FoamObject": "Pump the foam onto the hand"), while a
+// work tray is open the words for the tray ("PopupManicure"), and it goes as soon as the guide is done or the
+// tray closes. The guide runner and the trays' opening and closing drive it; each change is traced as
+// `caption`.
 //
 //   {"name": "StepCaption", "active": false, "components": [{"type": "UIRect", "size": [1020, 120]},
 //     {"type": "Image", "sprite": "MainGame/UI/CaptionPlate", "raycastTarget": false},
@@ -21,7 +22,8 @@
 
 namespace nail {
 
-// The words for one guide target: a node name of the care steps, or the finger choice's prefix ("MPos").
+// The words for one target: a node name of the care steps, the finger choice's prefix ("MPos") or a work
+// tray's node ("PopupManicure", "PopupBeads").
 struct CaptionLine {
   std::string target;
   std::string text;  // a text id of strings.json

@@ -57,30 +57,51 @@ TEST(StepCaption, SaysWhatEachGuideOfTheCareStepsWaitsForWhileItWaits) {
   ShippedSalon salon(engine::ScriptInput::load(demoInput()));
   salon.runTo(salon.input().lastFrame() + 120);
 
-  // Each care step asks for its tool, then for the spot the tool works on; the finger choice comes last.
-  const std::vector<std::string> expected = {"care.foam",  "care.scrub",  "care.wipe",         "care.dry",
-                                             "care.file",  "care.smooth", "care.push",         "care.tidy",
-                                             "care.cream", "care.rub",    "salon.chooseFinger"};
+  // Each care step asks for its tool, then for the spot the tool works on; then the finger choice, and the
+  // polish tray of the finger the demo opens.
+  const std::vector<std::string> guides = {"care.foam",  "care.scrub",  "care.wipe",         "care.dry",
+                                           "care.file",  "care.smooth", "care.push",         "care.tidy",
+                                           "care.cream", "care.rub",    "salon.chooseFinger"};
   const std::vector<Shown> seen = captions(salon);
-  ASSERT_EQ(seen.size(), 2 * expected.size());
+  ASSERT_EQ(seen.size(), 2 * guides.size() + 1);
   std::map<std::int64_t, std::string> stateAt;
   for (const nlohmann::json& e : salon.trace().named("state"))
     stateAt[e.at("frame").get<std::int64_t>()] = e.at("name").get<std::string>();
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    const Shown& on = seen[2 * i];
-    const Shown& off = seen[2 * i + 1];
-    EXPECT_EQ(on.text, expected[i]);
-    EXPECT_EQ(off.text, "") << "after " << expected[i];
-    // Up from the frame the guide is armed, gone in the frame its touch plays the next animation.
-    EXPECT_EQ(stateAt[on.frame], "STAY") << expected[i] << " at frame " << on.frame;
-    EXPECT_EQ(stateAt[off.frame], "ANIMATIONING") << expected[i] << " gone at frame " << off.frame;
-  }
-  // Every touch of the demo ended a caption, in its own frame.
   std::vector<std::int64_t> touches;
   for (const engine::ScriptInput::Step& e : salon.input().steps())
     touches.push_back(e.frame);
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(seen[2 * i + 1].frame, touches[i]) << expected[i];
+  for (std::size_t i = 0; i < guides.size(); ++i) {
+    const Shown& on = seen[2 * i];
+    const Shown& off = seen[2 * i + 1];
+    EXPECT_EQ(on.text, guides[i]);
+    EXPECT_EQ(off.text, "") << "after " << guides[i];
+    // Up from the frame the guide is armed, gone in the frame its touch plays the next animation.
+    EXPECT_EQ(stateAt[on.frame], "STAY") << guides[i] << " at frame " << on.frame;
+    EXPECT_EQ(stateAt[off.frame], "ANIMATIONING") << guides[i] << " gone at frame " << off.frame;
+    EXPECT_EQ(off.frame, touches[i]) << guides[i];
+  }
+  EXPECT_EQ(seen.back().text, "paint.howTo");
+  EXPECT_EQ(stateAt[seen.back().frame], "PAINTING");
+  EXPECT_TRUE(captionOf(salon).object().activeSelf());
+  EXPECT_EQ(salon.errors(), 0);
+}
+
+TEST(StepCaption, SaysHowToUseEachWorkTrayWhileItIsOpen) {
+  ShippedSalon salon(engine::ScriptInput::load(NAILSALON_SOURCE_DIR "/docs/paint-session.txt"));
+  salon.runTo(1200);
+  std::vector<Shown> seen = captions(salon);
+  // From the polish tray's opening: the bead tray takes its place, the finger is finished (the finger choice
+  // again), and Next ends the finger work.
+  const auto from =
+      std::find_if(seen.begin(), seen.end(), [](const Shown& s) { return s.text == "paint.howTo"; });
+  ASSERT_NE(from, seen.end());
+  std::vector<std::string> texts;
+  for (auto it = from; it != seen.end(); ++it)
+    texts.push_back(it->text);
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"paint.howTo", "", "beads.howTo", "", "salon.chooseFinger", ""}));
+  // The bead tray's words come with the gem button (pressed at 800, released at 801).
+  EXPECT_EQ(from[2].frame, 801);
   EXPECT_FALSE(captionOf(salon).object().activeSelf());
   EXPECT_EQ(salon.errors(), 0);
 }
@@ -91,7 +112,8 @@ TEST(StepCaption, GoesWithTheSkipsAndShowsOnlyForGuidesThatWait) {
     std::vector<Shown> expected;
   };
   const std::vector<Case> cases = {
-      // Skip to the step's end: the foam's words go as the button is released, the towel's come with its first guide.
+      // Skip to the step's end: the foam's words go as the button is released, the towel's come with its
+      // first guide.
       {"60 tap-object BtnSkip\n", {{0, "care.foam"}, {61, ""}, {115, "care.wipe"}}},
       // Fast-forward: the foam's second guide completes by itself, so its words never show.
       {"60 tap-object BtnFastSkip\n", {{0, "care.foam"}, {61, ""}}},
@@ -190,37 +212,57 @@ std::vector<std::pair<std::string, engine::Rect>> drawnBesides(engine::Runtime& 
   return out;
 }
 
-class StepCaptionPlace : public testing::TestWithParam<ShapeCase> {};
+// The caption's plate lies inside the view and off everything else drawn now.
+void expectPlateHidesNothing(ShippedSalon& salon, const std::string& when) {
+  engine::SceneObject& caption = captionOf(salon).object();
+  ASSERT_TRUE(caption.activeInHierarchy()) << when;
+  for (const auto& root : salon.runtime().roots())
+    root->walk([](engine::SceneObject& o) {
+      if (auto* canvas = o.getComponent<engine::Canvas>()) canvas->place();
+    });
+  const engine::Rect plate = caption.requireComponent<engine::UIImage>().screenRect();
+  const engine::Rect view = engine::Camera::main(salon.runtime())->pixelRect();
+  const std::string where = captionOf(salon).shown() + " " + when;
+  EXPECT_TRUE(plate.x >= view.x && plate.y >= view.y && plate.x + plate.w <= view.x + view.w &&
+              plate.y + plate.h <= view.y + view.h)
+      << where << ": plate " << text(plate) << " outside the view " << text(view);
+  for (const auto& [name, rect] : drawnBesides(salon.runtime(), caption))
+    EXPECT_FALSE(overlap(plate, rect))
+        << where << ": plate " << text(plate) << " covers " << name << " " << text(rect);
+}
 
-TEST_P(StepCaptionPlace, LiesInTheViewAndHidesNothingWhileEachGuideWaits) {
-  const engine::PixelSize screen = GetParam().screen;
+testing_support::ShippedSalonOptions drawnOn(engine::PixelSize screen) {
   testing_support::ShippedSalonOptions options;
   options.host.draw = true;
   options.host.frameWidth = screen.w;
   options.host.frameHeight = screen.h;
-  ShippedSalon salon(engine::ScriptInput::load(demoInput()), options);
-  engine::SceneObject& caption = captionOf(salon).object();
+  return options;
+}
+
+class StepCaptionPlace : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(StepCaptionPlace, LiesInTheViewAndHidesNothingWhileEachGuideWaits) {
+  ShippedSalon salon(engine::ScriptInput::load(demoInput()), drawnOn(GetParam().screen));
   int looked = 0;
   for (const engine::ScriptInput::Step& touch : salon.input().steps()) {
     // Just before each touch: the guide has waited long enough for its hint (a finger, a shake) to show.
     salon.runTo(touch.frame - 1);
-    ASSERT_TRUE(caption.activeInHierarchy()) << "frame " << touch.frame - 1;
-    for (const auto& root : salon.runtime().roots())
-      root->walk([](engine::SceneObject& o) {
-        if (auto* canvas = o.getComponent<engine::Canvas>()) canvas->place();
-      });
-    const engine::Rect plate = caption.requireComponent<engine::UIImage>().screenRect();
-    const engine::Rect view = engine::Camera::main(salon.runtime())->pixelRect();
-    const std::string where = captionOf(salon).shown() + " at frame " + std::to_string(touch.frame - 1);
-    EXPECT_TRUE(plate.x >= view.x && plate.y >= view.y && plate.x + plate.w <= view.x + view.w &&
-                plate.y + plate.h <= view.y + view.h)
-        << where << ": plate " << text(plate) << " outside the view " << text(view);
-    for (const auto& [name, rect] : drawnBesides(salon.runtime(), caption))
-      EXPECT_FALSE(overlap(plate, rect))
-          << where << ": plate " << text(plate) << " covers " << name << " " << text(rect);
+    expectPlateHidesNothing(salon, "at frame " + std::to_string(touch.frame - 1));
     ++looked;
   }
   EXPECT_EQ(looked, 11);
+  EXPECT_EQ(salon.errors(), 0);
+}
+
+TEST_P(StepCaptionPlace, LiesInTheViewAndHidesNothingOfTheOpenTrays) {
+  ShippedSalon salon(engine::ScriptInput::load(NAILSALON_SOURCE_DIR "/docs/paint-session.txt"),
+                     drawnOn(GetParam().screen));
+  // The polish tray before and after a polish is chosen (its brush size shown), the bead tray before and
+  // after a bead is chosen (its palette, turn and size shown).
+  for (const std::int64_t frame : {555, 690, 845, 870}) {
+    salon.runTo(frame);
+    expectPlateHidesNothing(salon, "at frame " + std::to_string(frame));
+  }
   EXPECT_EQ(salon.errors(), 0);
 }
 

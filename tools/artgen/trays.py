@@ -207,15 +207,16 @@ def message_bubble(w):
 
 
 def caption_plate(w):
-    # The care steps' one-line caption sits on this pill at the top of the salon, over the shelf: a text of
-    # the "instruction" style (at most 900 px wide) fits inside with room to spare at the rounded ends.
+    # The salon's one-line caption sits on this pill at the top of the salon, over the shelf and between the
+    # trays' top controls: a text of the "instruction" style (at most 760 px wide) fits inside with room to
+    # spare at the rounded ends.
     defs = [lin("cp", [(0, WHITE), (1, CREAM)])]
-    d = rrect_d(10, 8, 1000, 96, 48)
+    d = rrect_d(10, 8, 880, 96, 48)
     body = [path(d, fill=PLUM_SOFT, opacity=0.25, transform="translate(0,6)"),
             path(d, fill="url(#cp)", stroke=PLUM, stroke_width=6, stroke_linejoin="round"),
             path(heart_d(44, 56, 12), fill=PINK_DEEP, stroke=PLUM, stroke_width=3),
-            path(heart_d(976, 56, 12), fill=PINK_DEEP, stroke=PLUM, stroke_width=3)]
-    w.write("MainGame/UI/CaptionPlate", 1020, 120, body, defs)
+            path(heart_d(856, 56, 12), fill=PINK_DEEP, stroke=PLUM, stroke_width=3)]
+    w.write("MainGame/UI/CaptionPlate", 900, 120, body, defs)
 
 
 def generate(w):
