@@ -150,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"MainCanvas/PopupBeads/PanelBeadTools/Rotation/Label", "beads.rotate"},
                   {"MainCanvas/PopupBeads/PanelBeadTools/Size/Label", "beads.size"},
                   {"MainCanvas/BtnNext/Label", "common.next"},
+                  // The caption opens on the first care step's words.
+                  {"MainCanvas/StepCaption/Text", "care.foam"},
                   {"MainCanvas/ButtonBack/Label", "common.back"},
                   {"PhotoPanel/Photo/Heading", "photo.photo"},
                   {"PhotoPanel/ButtonSave/Label", "photo.save"},
