@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "care.tidy", "care.cream", "care.rub", "salon.chooseFinger", "paint.howTo",
                      "beads.howTo"}}},
                   {"MainCanvas/ButtonBack/Label", {"", {}}},
-                  {"PhotoPanel/Photo/Heading", {"", {}}},
+                  {"PhotoPanel/Photo/Heading", {"PhotoPanel/Photo/HeadingPlate", {}}},
                   {"PhotoPanel/ButtonSave/Label", {"", {}}},
                   {"PhotoPanel/ButtonShare/Label", {"", {}}},
                   {"PhotoPanel/PopupGallery/Label", {"PhotoPanel/PopupGallery", {}, {"photo.downloaded"}}}})},
