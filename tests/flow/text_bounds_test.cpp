@@ -158,8 +158,8 @@ void expectClear(const Shape& what, const Shape& other, const std::string& where
 // other texts the game shows there (the exit panel's words for the way on from the result).
 struct Place {
   std::string container;
-  std::vector<std::string> clearOf;
-  std::vector<std::string> alsoShows;
+  std::vector<std::string> clearOf{};
+  std::vector<std::string> alsoShows{};
 };
 
 struct SceneCase {
