@@ -6,6 +6,7 @@
 #include "core/screen_fitting.hpp"
 #include "core/sound_manager.hpp"
 #include "core/transition_script.hpp"
+#include "core/turn_phone_hint.hpp"
 #include "core/utils_script.hpp"
 #include "flow/ani_script.hpp"
 #include "flow/image_bg_script.hpp"
@@ -26,6 +27,7 @@
 #include "salon/object_shake_script.hpp"
 #include "salon/popup_message_script.hpp"
 #include "salon/shake_object.hpp"
+#include "salon/step_caption.hpp"
 #include "salon/touch_effect.hpp"
 #include "salon/touch_manicure_script.hpp"
 
@@ -36,6 +38,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerSoundManager(registry);
   registerUtilsScript(registry);
   registerScreenFitting(registry);
+  registerTurnPhoneHint(registry);
   registerLocaleDropdown(registry);
   registerTransitionScript(registry);
   registerSplash(registry);
@@ -50,6 +53,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerBaseObjectScript(registry);
   registerPopupMessageScript(registry);
   registerExitPanelWords(registry);
+  registerStepCaption(registry);
   registerHandKeepsake(registry);
   registerGuestSatisfactionScript(registry);
   registerObjectShakeScript(registry);
