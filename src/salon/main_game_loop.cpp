@@ -16,6 +16,7 @@
 #include "salon/base_object_script.hpp"
 #include "salon/exit_panel_words.hpp"
 #include "salon/main_game_script.hpp"
+#include "salon/step_caption.hpp"
 
 namespace nail {
 
@@ -100,6 +101,7 @@ void MainGameScript::noteLaterPictures() {
     if (root)
       root->walk([](engine::SceneObject& o) {
         if (const ExitPanelWords* words = o.getComponent<ExitPanelWords>()) words->notePictures();
+        if (const StepCaption* caption = o.getComponent<StepCaption>()) caption->notePictures();
       });
   // Only a hint: a stage or catalogue that is wrong is reported where the salon first reads it.
   try {

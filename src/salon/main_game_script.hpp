@@ -282,7 +282,8 @@ class MainGameScript : public engine::Component, public ResultView, public engin
  protected:
   void onCreate() override;
   // Notes the pictures the salon's code picks after the load (the zoomed background, the stage's polish
-  // bottles and brushes and bead shapes, the exit panel's words), for the load to decode them ahead.
+  // bottles and brushes and bead shapes, the exit panel's words, the step captions), for the load to decode
+  // them ahead.
   void noteLaterPictures();
   void onStart() override;
   void onUpdate() override;

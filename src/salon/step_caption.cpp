@@ -46,6 +46,12 @@ void StepCaption::hide() {
   trace();
 }
 
+void StepCaption::notePictures() const {
+  if (const engine::LocalizedImage* words = text.get())
+    for (const CaptionLine& line : lines)
+      words->notePicture(line.text);
+}
+
 void StepCaption::trace() const {
   runtime().trace().event("caption", {{"object", object().name()}, {"text", shown_}});
 }

@@ -43,6 +43,8 @@ class StepCaption : public engine::Component {
   void hide();
   // The text id showing, "" while hidden.
   const std::string& shown() const { return shown_; }
+  // Notes every line's text picture, for the salon's load to decode (the caption waits hidden).
+  void notePictures() const;
 
  private:
   void checkLines();

@@ -1,7 +1,7 @@
 // Pictures the game's code picks by name after a scene has loaded (the guest's parts, the zoomed salon, the
 // stage's brushes, the transition's second tile, the themes of the stage selection, texts set when a popup
-// opens) are asked for while the scene's objects are created, so the load decodes them with the scene and no
-// first frame of a popup or a scene decodes a file.
+// opens or a care step begins) are asked for while the scene's objects are created, so the load decodes them
+// with the scene and no first frame of a popup or a scene decodes a file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +34,8 @@ const Case kCases[] = {
      [](const nail::StageCatalogue& stages, const std::string& locale) {
        std::vector<std::string> paths = {"MainGame/bg_zoom", "Transition2", text(locale, "popup.showGuest"),
                                          text(locale, "result.title")};
+       for (const char* caption : {"care.scrub", "care.dry"})
+         paths.push_back(text(locale, caption));
        for (const nail::StagePolish& polish : stages.stage(0).polishes)
          paths.push_back(polish.brush);
        return paths;
