@@ -247,6 +247,12 @@ class Checker {
 
   int count() const { return static_cast<int>(seen_.size()); }
   void report(const std::string& line) { finding(line); }
+  // The locale list as `other` read it (what it found is its own finding).
+  void takeLocales(const Checker& other) {
+    localesRead_ = true;
+    locales_ = other.locales_;
+    pictureCodes_ = other.pictureCodes_;
+  }
   // Whether a scene read so far was a salon (the trays' code pictures are checked only then).
   bool sawSalon() const { return salonSeen_; }
   void sawSalon(bool seen) { salonSeen_ = salonSeen_ || seen; }
@@ -472,6 +478,10 @@ int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string&
     std::ostringstream said;
     bool salon = false;
   };
+  // The locale list and texts first, once: every scene's texts are checked against them.
+  Part locales;
+  Checker localeChecker(assetsDir, registry, locales.said);
+  localeChecker.localeFiles();
   // Part 0: the skeleton files; 1: the start scene as built; then each other scene.
   std::vector<Part> parts(2 + others.size());
   engine::runWorkerShares(
@@ -483,7 +493,7 @@ int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string&
           if (i == 0) {
             checker.skeletonFiles(false);
           } else {
-            checker.localeFiles();
+            checker.takeLocales(localeChecker);
             checker.stageCatalogue();
             if (i == 1)
               checker.scene(scene, Checker::Depth::AsBuilt);
@@ -503,13 +513,16 @@ int checkBeforeRun(const engine::ComponentRegistry& registry, const std::string&
         ++findings;
       }
   };
-  for (const Part& part : parts)
-    tell(part.said.str());
+  // In the order one checker reads them: the skeleton files, the locale files, the scenes.
+  tell(parts[0].said.str());
+  tell(locales.said.str());
+  for (std::size_t i = 1; i < parts.size(); ++i)
+    tell(parts[i].said.str());
   // The pictures the game's code names: a run would find a missing one only when it shows it.
   std::ostringstream last;
   Checker checker(assetsDir, registry, last);
   if (!unlisted.empty()) checker.report(unlisted);
-  checker.localeFiles();
+  checker.takeLocales(localeChecker);
   for (const Part& part : parts)
     checker.sawSalon(part.salon);
   checker.codePictures(false);

@@ -25,6 +25,9 @@ namespace engine {
 
 namespace {
 
+// Workers decoding beside the frame.
+constexpr int kBesideFrameWorkers = 3;
+
 bool allOpaque(const Image& image) {
   const auto bytes = image.bytes();
   for (std::size_t i = 3; i < bytes.size(); i += 4)
@@ -366,7 +369,8 @@ void Resources::decodeBeside(const std::vector<PictureRef>& todo) {
     todo[i]->pendingSlot_ = i;
     ahead.pictures.push_back(todo[i]);
   }
-  const int threads = std::min(workerShareCount(0), static_cast<int>(todo.size()));
+  // A few: the frame, and whatever else the run does beside it, keep the other cores.
+  const int threads = std::min(workerShareCount(kBesideFrameWorkers), static_cast<int>(todo.size()));
   ahead.workers = WorkerGroup(threads, [batch = ahead.batch.get()] { batch->work(); });
   ahead_.push_back(std::move(ahead));
 }
