@@ -1,0 +1,215 @@
+#include "core/hand_history.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/paint.hpp"
+
+namespace nail {
+
+namespace {
+
+constexpr std::size_t kPictureTable = 16;
+
+int indexIn(std::vector<engine::PictureRef>& table, const engine::PictureRef& picture) {
+  if (!picture) return -1;
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (table[i].get() == picture.get()) return static_cast<int>(i);
+  if (table.size() >= kPictureTable) return -1;
+  table.push_back(picture);  // within the room reserved at construction
+  return static_cast<int>(table.size()) - 1;
+}
+
+std::shared_ptr<const engine::Image> imageOf(const engine::PictureRef& picture) {
+  if (!picture) return nullptr;
+  return std::shared_ptr<const engine::Image>(picture, &picture->image());
+}
+
+}  // namespace
+
+// --- Replay
+
+HandReplay::HandReplay(std::shared_ptr<const HandHistorySnapshot> history) : history_(std::move(history)) {
+  if (!history_) throw std::invalid_argument("a replay needs a history");
+  for (int i = 0; i < kHistoryNails; ++i) {
+    const auto n = static_cast<std::size_t>(i);
+    const engine::Image* bare = history_->nails[n].get();
+    if (!history_->startLayers[n].empty())
+      layers_[n] = history_->startLayers[n];
+    else if (bare)
+      layers_[n] = engine::Image(bare->width(), bare->height());
+  }
+  beads_ = history_->startBeads;
+  beadCounts_ = history_->startBeadCounts;
+  brush_ = history_->startBrush;
+}
+
+void HandReplay::advanceTo(std::size_t end) {
+  end = std::min(end, history_->events.size());
+  for (; next_ < end; ++next_)
+    apply(history_->events[next_], *history_, layers_, beads_, beadCounts_, brush_, mask_, maskWidth_,
+          maskBrush_);
+}
+
+void HandReplay::apply(const HandEvent& e, const HandHistorySnapshot& tables,
+                       std::array<engine::Image, kHistoryNails>& layers,
+                       std::array<std::array<BeadState, kHistoryBeads>, kHistoryNails>& beads,
+                       std::array<int, kHistoryNails>& beadCounts, BrushState& brush,
+                       std::vector<float>& mask, int& maskWidth, BrushState& maskBrush) {
+  if (e.nail >= kHistoryNails) return;
+  const auto n = static_cast<std::size_t>(e.nail);
+  switch (e.kind) {
+    case HandEvent::Kind::Brush:
+      brush = {
+          .colour = {e.v[0], e.v[1], e.v[2], e.v[3]}, .size = e.v[4], .erase = e.flag != 0, .tip = e.index};
+      break;
+    case HandEvent::Kind::Stamp: {
+      const engine::Image* bare = tables.nails[n].get();
+      if (!bare || layers[n].empty()) break;
+      if (maskBrush.size != brush.size || maskBrush.tip != brush.tip) {
+        const engine::Image* tip = brush.tip >= 0 && static_cast<std::size_t>(brush.tip) < tables.tips.size()
+                                       ? tables.tips[static_cast<std::size_t>(brush.tip)].get()
+                                       : nullptr;
+        engine::buildStampMask(tip, brush.size * engine::PaintBrush::kPixelsPerSize, mask, maskWidth);
+        maskBrush = brush;
+      }
+      engine::stampLayer(layers[n], *bare, mask, maskWidth, brush.colour, brush.erase, {e.v[0], e.v[1]},
+                         e.v[2]);
+      break;
+    }
+    case HandEvent::Kind::Bead:
+      if (e.slot < kHistoryBeads)
+        beads[n][e.slot] = {.x = e.v[0],
+                            .y = e.v[1],
+                            .degrees = e.v[2],
+                            .scaleX = e.v[3],
+                            .scaleY = e.v[4],
+                            .colour = {e.v[5], e.v[6], e.v[7], e.v[8]},
+                            .shape = e.index};
+      break;
+    case HandEvent::Kind::BeadCount:
+      beadCounts[n] = std::min<int>(e.slot, kHistoryBeads);
+      break;
+  }
+}
+
+// --- Recording
+
+HandHistory::HandHistory(std::array<std::shared_ptr<const engine::Image>, kHistoryNails> nails,
+                         std::size_t capacityBytes) {
+  tables_.nails = std::move(nails);
+  std::size_t layerBytes = 0;
+  for (const auto& nail : tables_.nails)
+    if (nail)
+      layerBytes += static_cast<std::size_t>(nail->width()) * static_cast<std::size_t>(nail->height()) * 4;
+  const std::size_t bound = std::min(capacityBytes, kMaxBytes);
+  if (bound <= layerBytes + 64 * sizeof(HandEvent))
+    throw std::invalid_argument("a hand history's bound leaves no room for its log");
+  capacity_ = (bound - layerBytes) / sizeof(HandEvent);
+  // Made once; its pages are touched only as the log fills.
+  log_ = std::make_unique_for_overwrite<HandEvent[]>(capacity_);
+  tips_.reserve(kPictureTable);
+  shapes_.reserve(kPictureTable);
+  mask_.reserve(64 * 64);
+}
+
+int HandHistory::tipIndex(const engine::PictureRef& tip) {
+  return indexIn(tips_, tip);
+}
+
+int HandHistory::shapeIndex(const engine::PictureRef& shape) {
+  return indexIn(shapes_, shape);
+}
+
+std::size_t HandHistory::bytes() const {
+  std::size_t total = capacity_ * sizeof(HandEvent);
+  for (const engine::Image& layer : tables_.startLayers)
+    total += layer.bytes().size();
+  return total;
+}
+
+void HandHistory::append(const HandEvent& event) {
+  if (size_ == capacity_) fold();
+  log_[size_++] = event;
+}
+
+void HandHistory::fold() {
+  // The older half is laid onto the starting layers, made now at the nails' size (within the bound).
+  const std::size_t half = size_ / 2;
+  for (int i = 0; i < kHistoryNails; ++i) {
+    const auto n = static_cast<std::size_t>(i);
+    if (tables_.startLayers[n].empty() && tables_.nails[n])
+      tables_.startLayers[n] = engine::Image(tables_.nails[n]->width(), tables_.nails[n]->height());
+  }
+  HandHistorySnapshot& t = tables_;
+  // Replay needs the tips as images; they are few and already read.
+  t.tips.clear();
+  for (const engine::PictureRef& tip : tips_)
+    t.tips.push_back(imageOf(tip));
+  for (std::size_t k = 0; k < half; ++k)
+    HandReplay::apply(log_[k], t, t.startLayers, t.startBeads, t.startBeadCounts, t.startBrush, mask_,
+                      maskWidth_, maskBrush_);
+  t.tips.clear();
+  std::copy(log_.get() + half, log_.get() + size_, log_.get());
+  size_ -= half;
+  folded_ += half;
+}
+
+void HandHistory::stamp(int nail, engine::Vec2 point, float pressure, const BrushState& brush) {
+  if (nail < 0 || nail >= kHistoryNails || !tables_.nails[static_cast<std::size_t>(nail)]) return;
+  if (!haveBrush_ || brush != lastBrush_) {
+    HandEvent e{.kind = HandEvent::Kind::Brush,
+                .nail = 0,
+                .flag = static_cast<std::uint8_t>(brush.erase ? 1 : 0),
+                .index = static_cast<std::int16_t>(brush.tip)};
+    e.v = {brush.colour.r, brush.colour.g, brush.colour.b, brush.colour.a, brush.size, 0, 0, 0, 0};
+    append(e);
+    lastBrush_ = brush;
+    haveBrush_ = true;
+  }
+  HandEvent e{.kind = HandEvent::Kind::Stamp, .nail = static_cast<std::uint8_t>(nail)};
+  e.v = {point.x, point.y, pressure, 0, 0, 0, 0, 0, 0};
+  append(e);
+}
+
+void HandHistory::bead(int nail, int slot, const BeadState& s) {
+  if (nail < 0 || nail >= kHistoryNails || slot < 0 || slot >= kHistoryBeads) return;
+  HandEvent e{.kind = HandEvent::Kind::Bead,
+              .nail = static_cast<std::uint8_t>(nail),
+              .slot = static_cast<std::uint8_t>(slot),
+              .index = static_cast<std::int16_t>(s.shape)};
+  e.v = {s.x, s.y, s.degrees, s.scaleX, s.scaleY, s.colour.r, s.colour.g, s.colour.b, s.colour.a};
+  append(e);
+  recordedBeads_[static_cast<std::size_t>(nail)][static_cast<std::size_t>(slot)] = s;
+}
+
+void HandHistory::beadCount(int nail, int count) {
+  if (nail < 0 || nail >= kHistoryNails) return;
+  count = std::clamp(count, 0, kHistoryBeads);
+  HandEvent e{.kind = HandEvent::Kind::BeadCount,
+              .nail = static_cast<std::uint8_t>(nail),
+              .slot = static_cast<std::uint8_t>(count)};
+  append(e);
+  recordedCounts_[static_cast<std::size_t>(nail)] = count;
+}
+
+const BeadState& HandHistory::recordedBead(int nail, int slot) const {
+  return recordedBeads_.at(static_cast<std::size_t>(nail)).at(static_cast<std::size_t>(slot));
+}
+
+int HandHistory::recordedBeadCount(int nail) const {
+  return recordedCounts_.at(static_cast<std::size_t>(nail));
+}
+
+std::shared_ptr<const HandHistorySnapshot> HandHistory::snapshot() const {
+  auto copy = std::make_shared<HandHistorySnapshot>(tables_);
+  for (const engine::PictureRef& tip : tips_)
+    copy->tips.push_back(imageOf(tip));
+  for (const engine::PictureRef& shape : shapes_)
+    copy->shapes.push_back(imageOf(shape));
+  copy->events.assign(log_.get(), log_.get() + size_);
+  return copy;
+}
+
+}  // namespace nail
