@@ -279,6 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"PhotoPanel/Photo/Heading", {"", {}}},
                    {"PhotoPanel/ButtonSave/Label", {"", {}}},
                    {"PhotoPanel/ButtonShare/Label", {"", {}}},
+                   {"PhotoPanel/ButtonTimelapse/Label", {"", {"PhotoPanel/ButtonShare/Label"}}},
                    {"PhotoPanel/PopupGallery/Label", {"PhotoPanel/PopupGallery", {}}}}},
         SceneCase{"GuestsatisfactionScene", "", 5, {{"Reaction", {"Bubble", {}}}}}),
     [](const testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.scene); });
