@@ -110,6 +110,7 @@ HandHistory::HandHistory(std::array<std::shared_ptr<const engine::Image>, kHisto
   // Made once; its pages are touched only as the log fills.
   log_ = std::make_unique_for_overwrite<HandEvent[]>(capacity_);
   tips_.reserve(kPictureTable);
+  tables_.tips.reserve(kPictureTable);  // the folds lay the log with these
   shapes_.reserve(kPictureTable);
   mask_.reserve(64 * 64);
 }
