@@ -108,7 +108,7 @@ HandHistory::HandHistory(std::array<std::shared_ptr<const engine::Image>, kHisto
     throw std::invalid_argument("a hand history's bound leaves no room for its log");
   capacity_ = (bound - layerBytes) / sizeof(HandEvent);
   // Made once; its pages are touched only as the log fills.
-  log_ = std::make_unique_for_overwrite<HandEvent[]>(capacity_);
+  log_.reserve(capacity_);
   tips_.reserve(kPictureTable);
   tables_.tips.reserve(kPictureTable);  // the folds lay the log with these
   shapes_.reserve(kPictureTable);
@@ -131,13 +131,13 @@ std::size_t HandHistory::bytes() const {
 }
 
 void HandHistory::append(const HandEvent& event) {
-  if (size_ == capacity_) fold();
-  log_[size_++] = event;
+  if (log_.size() == capacity_) fold();
+  log_.push_back(event);  // within the room made at construction
 }
 
 void HandHistory::fold() {
   // The older half is laid onto the starting layers, made now at the nails' size (within the bound).
-  const std::size_t half = size_ / 2;
+  const std::size_t half = log_.size() / 2;
   for (int i = 0; i < kHistoryNails; ++i) {
     const auto n = static_cast<std::size_t>(i);
     if (tables_.startLayers[n].empty() && tables_.nails[n])
@@ -152,8 +152,7 @@ void HandHistory::fold() {
     HandReplay::apply(log_[k], t, t.startLayers, t.startBeads, t.startBeadCounts, t.startBrush, mask_,
                       maskWidth_, maskBrush_);
   t.tips.clear();
-  std::copy(log_.get() + half, log_.get() + size_, log_.get());
-  size_ -= half;
+  log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(half));
   folded_ += half;
 }
 
@@ -209,7 +208,7 @@ std::shared_ptr<const HandHistorySnapshot> HandHistory::snapshot() const {
     copy->tips.push_back(imageOf(tip));
   for (const engine::PictureRef& shape : shapes_)
     copy->shapes.push_back(imageOf(shape));
-  copy->events.assign(log_.get(), log_.get() + size_);
+  copy->events = log_;
   return copy;
 }
 

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/image.hpp"
@@ -45,17 +46,19 @@ struct BeadState {
   friend bool operator==(const BeadState&, const BeadState&) = default;
 };
 
-// One entry of the log.
+// One entry of the log. Trivial, so that the log's block is not written until it fills (its pages cost
+// nothing before); make one with braces, which zero what is not named.
 struct HandEvent {
   enum class Kind : std::uint8_t { Brush, Stamp, Bead, BeadCount };
-  Kind kind = Kind::Stamp;
-  std::uint8_t nail = 0;
-  std::uint8_t slot = 0;    // Bead: the stacking index; BeadCount: the count
-  std::uint8_t flag = 0;    // Brush: erase
-  std::int16_t index = -1;  // Brush: tip; Bead: shape
+  Kind kind;
+  std::uint8_t nail;
+  std::uint8_t slot;   // Bead: the stacking index; BeadCount: the count
+  std::uint8_t flag;   // Brush: erase
+  std::int16_t index;  // Brush: tip (-1: round); Bead: shape (-1: none)
   // Brush: r, g, b, a, size; Stamp: x, y, pressure; Bead: x, y, degrees, scale x, scale y, r, g, b, a.
-  std::array<float, 9> v{};
+  std::array<float, 9> v;
 };
+static_assert(std::is_trivially_default_constructible_v<HandEvent>);
 
 // What the frames start from and the log after it: a copy the frame maker owns, away from the frame.
 struct HandHistorySnapshot {
@@ -127,13 +130,13 @@ class HandHistory {
   int recordedBeadCount(int nail) const;
 
   // Entries in the log now, entries the log holds at most, and how many were folded into the start.
-  std::size_t size() const { return size_; }
+  std::size_t size() const { return log_.size(); }
   std::size_t capacity() const { return capacity_; }
   std::size_t folded() const { return folded_; }
   // Bytes the history holds: the log's block and the starting layers made by folding.
   std::size_t bytes() const;
   // True when nothing was recorded.
-  bool empty() const { return size_ == 0 && folded_ == 0; }
+  bool empty() const { return log_.empty() && folded_ == 0; }
 
   // A copy of everything, for the frame maker (made when the time-lapse is asked for, not per frame).
   std::shared_ptr<const HandHistorySnapshot> snapshot() const;
@@ -144,9 +147,8 @@ class HandHistory {
 
   HandHistorySnapshot tables_;  // the bare nails and the start state; its `events` and tables stay empty
   std::vector<engine::PictureRef> tips_, shapes_;
-  std::unique_ptr<HandEvent[]> log_;
+  std::vector<HandEvent> log_;  // room for capacity_ entries made at once; never grows past it
   std::size_t capacity_ = 0;
-  std::size_t size_ = 0;
   std::size_t folded_ = 0;
   // The brush the log's last entry set, so a stamp records a brush entry only when it changed.
   BrushState lastBrush_;

@@ -145,15 +145,23 @@ std::optional<TimelapseScene> HandRecorder::takeScene(engine::Renderer& renderer
   scene.finished = crop(frame, area);
   // The nails and their beads out of the picture for one drawing, then back, and the frame drawn again as
   // it was, so what the player sees is the photo's frame.
-  std::array<engine::SpriteRenderer*, kHistoryNails*(kHistoryBeads + 1)> hidden{};
-  std::array<float, kHistoryNails*(kHistoryBeads + 1)> alphas{};
-  std::size_t count = 0;
-  auto hide = [&](engine::SpriteRenderer* sprite) {
-    if (!sprite || count == hidden.size()) return;
-    hidden[count] = sprite;
-    alphas[count++] = sprite->color.a;
-    sprite->color.a = 0;
-  };
+  // Their alphas come back however the drawing ends.
+  struct Hidden {
+    std::array<engine::SpriteRenderer*, kHistoryNails*(kHistoryBeads + 1)> sprites{};
+    std::array<float, kHistoryNails*(kHistoryBeads + 1)> alphas{};
+    std::size_t count = 0;
+    void hide(engine::SpriteRenderer* sprite) {
+      if (!sprite || count == sprites.size()) return;
+      sprites[count] = sprite;
+      alphas[count++] = sprite->color.a;
+      sprite->color.a = 0;
+    }
+    void restore() {
+      for (; count > 0; --count)
+        sprites[count - 1]->color.a = alphas[count - 1];
+    }
+    ~Hidden() { restore(); }
+  } hidden;
   for (int n = 0; n < kHistoryNails; ++n) {
     engine::SceneObject* object = nailObject(salon_, n);
     engine::SpriteRenderer* nail = object ? object->getComponent<engine::SpriteRenderer>() : nullptr;
@@ -164,14 +172,13 @@ std::optional<TimelapseScene> HandRecorder::takeScene(engine::Renderer& renderer
       scene.nails[static_cast<std::size_t>(n)].quad =
           nail->object().activeInHierarchy() ? quad : engine::QuadDraw{};
     }
-    hide(nail);
+    hidden.hide(nail);
     for (const Bead& bead : salon_.beads().finger(n + 1))
-      hide(spriteOf(bead.node));
+      hidden.hide(spriteOf(bead.node));
   }
   renderer.draw();
   const engine::Image bare = renderer.capture();
-  for (std::size_t i = 0; i < count; ++i)
-    hidden[i]->color.a = alphas[i];
+  hidden.restore();
   renderer.draw();
   scene.background = crop(bare, area);
   scene.history = history_.snapshot();
