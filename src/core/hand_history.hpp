@@ -3,10 +3,11 @@
 // changed (added, moved, recoloured, turned, resized, removed, restacked). The log lives in one block made
 // when the history is, so recording calls no heap; it holds at most kMaxBytes with the nails' starting
 // layers, however long the player works: when the block is full, its older half is laid onto those starting
-// layers and let go, so a very long session's time-lapse starts from an earlier state of its work rather than
+// layers and let go, so a very long session's time-lapse starts from a later state of its work rather than
 // from nothing (the first frame still shows the bare hand).
 //
-//   HandHistory history(nailPictures, tipPictures);      // the bare nails; the brush tips used
+//   HandHistory history(bareNails);                      // the five bare nail pictures
+//   brushState.tip = history.tipIndex(brush.tip());
 //   history.stamp(nail, {x, y}, pressure, brushState);   // as the paint lands
 //   history.bead(nail, slot, beadState); history.beadCount(nail, n);
 //   HandReplay replay(history.snapshot());  replay.advanceTo(k);  replay.layer(nail) ...
