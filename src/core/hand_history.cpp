@@ -110,7 +110,7 @@ HandHistory::HandHistory(std::array<std::shared_ptr<const engine::Image>, kHisto
   // Made once; its pages are touched only as the log fills.
   log_.reserve(capacity_);
   tips_.reserve(kPictureTable);
-  tables_.tips.reserve(kPictureTable);  // the folds lay the log with these
+  tables_.tips.reserve(kPictureTable);  // the fold lays the log with these
   shapes_.reserve(kPictureTable);
   mask_.reserve(64 * 64);
 }
@@ -131,29 +131,29 @@ std::size_t HandHistory::bytes() const {
 }
 
 void HandHistory::append(const HandEvent& event) {
-  if (log_.size() == capacity_) fold();
-  log_.push_back(event);  // within the room made at construction
+  if (log_.size() < capacity_) {
+    log_.push_back(event);  // within the room made at construction
+    return;
+  }
+  foldOldest();
+  log_[head_] = event;
+  head_ = (head_ + 1) % capacity_;
 }
 
-void HandHistory::fold() {
-  // The older half is laid onto the starting layers, made now at the nails' size (within the bound).
-  const std::size_t half = log_.size() / 2;
-  for (int i = 0; i < kHistoryNails; ++i) {
-    const auto n = static_cast<std::size_t>(i);
-    if (tables_.startLayers[n].empty() && tables_.nails[n])
-      tables_.startLayers[n] = engine::Image(tables_.nails[n]->width(), tables_.nails[n]->height());
-  }
+void HandHistory::foldOldest() {
   HandHistorySnapshot& t = tables_;
-  // Replay needs the tips as images; they are few and already read.
-  t.tips.clear();
-  for (const engine::PictureRef& tip : tips_)
-    t.tips.push_back(imageOf(tip));
-  for (std::size_t k = 0; k < half; ++k)
-    HandReplay::apply(log_[k], t, t.startLayers, t.startBeads, t.startBeadCounts, t.startBrush, mask_,
-                      maskWidth_, maskBrush_);
-  t.tips.clear();
-  log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(half));
-  folded_ += half;
+  if (folded_ == 0)
+    for (int i = 0; i < kHistoryNails; ++i) {
+      const auto n = static_cast<std::size_t>(i);
+      // Made once, at the nails' size, within the bound.
+      if (t.nails[n]) t.startLayers[n] = engine::Image(t.nails[n]->width(), t.nails[n]->height());
+    }
+  // The replay reads the tips as images; the table follows the tips seen so far (its room is made).
+  while (t.tips.size() < tips_.size())
+    t.tips.push_back(imageOf(tips_[t.tips.size()]));
+  HandReplay::apply(log_[head_], t, t.startLayers, t.startBeads, t.startBeadCounts, t.startBrush, mask_,
+                    maskWidth_, maskBrush_);
+  ++folded_;
 }
 
 void HandHistory::stamp(int nail, engine::Vec2 point, float pressure, const BrushState& brush) {
@@ -204,11 +204,15 @@ int HandHistory::recordedBeadCount(int nail) const {
 
 std::shared_ptr<const HandHistorySnapshot> HandHistory::snapshot() const {
   auto copy = std::make_shared<HandHistorySnapshot>(tables_);
+  copy->tips.clear();
   for (const engine::PictureRef& tip : tips_)
     copy->tips.push_back(imageOf(tip));
   for (const engine::PictureRef& shape : shapes_)
     copy->shapes.push_back(imageOf(shape));
-  copy->events = log_;
+  // Oldest first: from the ring's head once it has come round.
+  copy->events.reserve(log_.size());
+  copy->events.insert(copy->events.end(), log_.begin() + static_cast<std::ptrdiff_t>(head_), log_.end());
+  copy->events.insert(copy->events.end(), log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(head_));
   return copy;
 }
 

@@ -2,9 +2,10 @@
 // stroke with the brush they were laid with (tip, colour, size, tool), and each bead's state whenever it
 // changed (added, moved, recoloured, turned, resized, removed, restacked). The log lives in one block made
 // when the history is, so recording calls no heap; it holds at most kMaxBytes with the nails' starting
-// layers, however long the player works: when the block is full, its older half is laid onto those starting
-// layers and let go, so a very long session's time-lapse starts from a later state of its work rather than
-// from nothing (the first frame still shows the bare hand).
+// layers, however long the player works: once the block is full it runs as a ring, each new entry laying the
+// oldest onto those starting layers (made at the first) in its place, so recording costs the same every
+// frame, and a very long session's time-lapse starts from a later state of its work rather than from nothing
+// (its first frame still shows the bare hand).
 //
 //   HandHistory history(bareNails);                      // the five bare nail pictures
 //   brushState.tip = history.tipIndex(brush.tip());
@@ -144,13 +145,15 @@ class HandHistory {
 
  private:
   void append(const HandEvent& event);
-  void fold();
+  // Lays the oldest entry onto the starting layers; the next entry takes its place.
+  void foldOldest();
 
   HandHistorySnapshot tables_;  // the bare nails and the start state; its `events` and tables stay empty
   std::vector<engine::PictureRef> tips_, shapes_;
   std::vector<HandEvent> log_;  // room for capacity_ entries made at once; never grows past it
   std::size_t capacity_ = 0;
   std::size_t folded_ = 0;
+  std::size_t head_ = 0;  // the oldest entry once the log is full
   // The brush the log's last entry set, so a stamp records a brush entry only when it changed.
   BrushState lastBrush_;
   bool haveBrush_ = false;
