@@ -57,6 +57,8 @@ void ScreenShare::onStart() {
   photoObject = handleOf(directChild(panel, "Photo"));
   photoImageObject = handleOf(directChild(photoObject.get(), "Image"));
   popupGalleryObject = handleOf(directChild(panel, "PopupGallery"));
+  engine::SceneObject* label = directChild(popupGalleryObject.get(), "Label");
+  noticeLabel = engine::handleOf(label ? label->getComponent<engine::LocalizedImage>() : nullptr);
   flashObject = handleOf(directChild(panel, "Flash"));
   flashImage = engine::handleOf(flashObject ? flashObject->getComponent<engine::UIImage>() : nullptr);
 }
@@ -194,6 +196,7 @@ void ScreenShare::CaptureScreen() {
   // Encoded beside the frames that follow; the job shares the picture, which nothing changes.
   filePath.clear();
   photoKept_ = false;
+  savedName_.clear();
   // Two threads leave the frame its cores and still finish within the flash; the bytes are the same.
   engine::PngOptions options = engine::kFramePng;
   options.threads = 2;
@@ -260,6 +263,9 @@ engine::TimedRoutine ScreenShare::TakeScreenShot() {
       gallery.savePng(photoPng_->bytes(), kAlbum,
                       galleryFileName(now.year, now.month, now.day, now.hour, now.minute, now.second));
   if (outcome == engine::GalleryPermission::Granted) {
+    savedName_ = gallery.lastSavedName();
+    // Set before the notice shows, so that its first frame has the right words.
+    if (noticeLabel) noticeLabel->setText(gallery.savesAsDownloads() ? downloadedText : savedText);
     require(popupGalleryObject, "popupGalleryObject").setActive(true);
   } else if (gallery.canOpenSettings()) {
     gallery.openSettings();
@@ -269,8 +275,17 @@ engine::TimedRoutine ScreenShare::TakeScreenShot() {
 engine::TimedRoutine ScreenShare::TakeScreenShare() {
   co_await WaitAPI::WaitForEndOfFrame;
   if (!keepPhoto()) co_return;
-  engine::ShareRequest request{.files = {filePath}, .subject = "", .text = ""};
-  if (!timelapsePath_.empty()) request.files.push_back(timelapsePath_);
+  // The receiver sees the album's names, not the cache's.
+  std::string name = savedName_;
+  if (name.empty()) {
+    const engine::LocalTime now = runtime().app().localTime();
+    name = galleryFileName(now.year, now.month, now.day, now.hour, now.minute, now.second);
+  }
+  engine::ShareRequest request{.files = {filePath}, .names = {name}, .subject = "", .text = ""};
+  if (!timelapsePath_.empty()) {
+    request.files.push_back(timelapsePath_);
+    request.names.push_back(timelapseName_);
+  }
   engine::ShareSheet::of(runtime()).share(request);
 }
 
@@ -286,6 +301,7 @@ void ScreenShare::dropTimelapse() {
   timelapseJob_.reset();  // waits for work still running
   timelapseScene_.reset();
   timelapsePath_.clear();
+  timelapseName_.clear();
 }
 
 engine::TimedRoutine ScreenShare::TakeTimelapse() {
@@ -340,9 +356,15 @@ engine::TimedRoutine ScreenShare::TakeTimelapse() {
   }
   const engine::LocalTime now = app.localTime();
   engine::Gallery& gallery = engine::Gallery::of(runtime());
-  const engine::GalleryPermission outcome = gallery.savePng(
-      *bytes, kAlbum, timelapseFileName(now.year, now.month, now.day, now.hour, now.minute, now.second));
+  const std::string fileName =
+      timelapseFileName(now.year, now.month, now.day, now.hour, now.minute, now.second);
+  // Shared under the album's name even when the save does not go through.
+  if (timelapseName_.empty()) timelapseName_ = fileName;
+  const engine::GalleryPermission outcome = gallery.savePng(*bytes, kAlbum, fileName);
   if (outcome == engine::GalleryPermission::Granted) {
+    timelapseName_ = gallery.lastSavedName();
+    // Set before the notice shows, so that its first frame has the right words.
+    if (noticeLabel) noticeLabel->setText(gallery.savesAsDownloads() ? downloadedText : savedText);
     require(popupGalleryObject, "popupGalleryObject").setActive(true);
   } else if (gallery.canOpenSettings()) {
     gallery.openSettings();
@@ -353,6 +375,8 @@ void registerScreenShare(engine::ComponentRegistry& registry) {
   registry.define<ScreenShare>("ScreenShare")
       .field("cameraObject", &ScreenShare::cameraObject)
       .field("MainGameManager", &ScreenShare::MainGameManager)
+      .field("savedText", &ScreenShare::savedText)
+      .field("downloadedText", &ScreenShare::downloadedText)
       .op("CameraButton", &ScreenShare::CameraButton);
 }
 

@@ -5,7 +5,9 @@
 // saves, shares or closes before); a save writes those same bytes to the gallery album. From the panel the
 // player saves the photo, shares it, or closes the panel (the first close hides a shown gallery notice, the
 // next the panel). A photo that cannot be kept in the cache closes the panel again, and the result comes
-// back.
+// back. The notice says where the photo went: the gallery (savedText), or a download where the gallery's
+// saves are downloads (downloadedText, the browser). A share hands the photo over under its album name: the
+// name its save got, else the one a save now would give.
 //
 // The time-lapse button makes the manicure's time-lapse (core/timelapse.hpp) from what the capture took of
 // the salon (a TimelapseSource beside the ResultView), away from the frame, keeps it in the cache as
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "core/timelapse.hpp"
+#include "platform/localized_image.hpp"
 #include "platform/off_frame_job.hpp"
 #include "platform/png_job.hpp"
 #include "platform/resources.hpp"
@@ -64,8 +67,12 @@ class ScreenShare : public engine::Component {
   engine::ObjectHandle photoImageObject;
   // "Flash", the flash overlay; its image's colour is the flash colour.
   engine::ObjectHandle flashObject;
-  // "PopupGallery", the notice shown after a save.
+  // "PopupGallery", the notice shown after a save, and its "Label" (a LocalizedImage) when it has one.
   engine::ObjectHandle popupGalleryObject;
+  engine::Handle<engine::LocalizedImage> noticeLabel;
+  // The notice's words after a save into the gallery, and after one that went to the player as a download.
+  std::string savedText = "photo.saved";
+  std::string downloadedText = "photo.downloaded";
   engine::Handle<engine::UIImage> flashImage;
   // The captured picture, held until the panel closes.
   engine::PictureRef texture2D;
@@ -103,6 +110,8 @@ class ScreenShare : public engine::Component {
   // The capture's PNG: being made, or made and kept for the saves.
   std::unique_ptr<engine::PngJob> photoPng_;
   bool photoKept_ = false;
+  // The file name this photo's save got in the album; "" until it is saved.
+  std::string savedName_;
 
   // What the capture took for the time-lapse (none: no salon to make one of), its work once asked for, its
   // bytes once made, the cache's copy, and whether its routine runs.
@@ -110,6 +119,7 @@ class ScreenShare : public engine::Component {
   std::unique_ptr<engine::OffFrameJob<std::vector<std::uint8_t>>> timelapseJob_;
   const std::vector<std::uint8_t>* timelapseBytes_ = nullptr;
   std::string timelapsePath_;
+  std::string timelapseName_;  // the album's name for it, once saved (or tried)
   bool timelapseRunning_ = false;
   void dropTimelapse();
 
