@@ -10,8 +10,9 @@
 //
 // Off screen, turned and mirrored quads of smooth textures are drawn by our own rasterizer straight into the
 // frame (quad_raster.hpp), at a few times the upright cost instead of SDL's resampled copy per draw; a
-// window's renderer turns them itself. The frame's clear is held back until the first draw, and dropped when
-// that draw is an opaque quad over the whole frame.
+// window's renderer turns them itself. A still scaled opaque quad (a photo shown smaller) is copied from the
+// pixels SDL's stretch gave it the first time, kept. The frame's clear is held back until the first draw, and
+// dropped when that draw is an opaque quad over the whole frame.
 #pragma once
 
 #include <cstdint>
@@ -65,8 +66,6 @@ class SdlRenderDevice final : public RenderDevice {
   struct SdlTexture {
     TexturePtr sdl;
     TextureFilter filter = TextureFilter::Linear;
-    // The frame of the last updateTexture (0: never): a picture that changes keeps no turned samples.
-    std::uint64_t changedIn = 0;
   };
   using Slot = TextureSlots<SdlTexture>::Slot;
 
@@ -83,7 +82,14 @@ class SdlRenderDevice final : public RenderDevice {
   bool rasterizes(const Slot& slot) const;
   void rasterTurned(const Slot& slot, TextureHandle handle, const SDL_Rect& source, const QuadDraw& quad,
                     float angle);
+  // Copies the scaled opaque quad `source` -> `dest` from pixels SDL stretched for it before, keeping them
+  // from its second sighting on; false when it is not kept (SDL draws it then).
+  bool copyStretched(const Slot& slot, TextureHandle handle, const SDL_Rect& source, const SDL_Rect& dest);
+  // The drawn part of a texture's pixels, locked for reading; the caller unlocks it.
+  RasterSource lockSource(const Slot& slot, const SDL_Rect& source);
   void forgetTurned(std::uint32_t textureIndex);
+  void forgetStretched(std::uint32_t textureIndex);
+  void dropStretched(std::size_t index);
   // Drops turned_[index] (its place taken by the last), keeping its buffers in spare_.
   void retireTurned(std::size_t index);
   void dropSpare(std::size_t index);
@@ -104,10 +110,23 @@ class SdlRenderDevice final : public RenderDevice {
     TurnedKey key;
     QuadSamples samples;
     std::uint64_t lastDrawn = 0;
+    PixelRect changed{};  // texels of the texture updated since the samples were made (w 0: none)
   };
   struct TurnedSighting {
     TurnedKey key;
     std::uint64_t frame = 0;
+  };
+  // A scaled opaque copy as SDL stretches it: its pixels depend on the picture and the two sizes alone.
+  struct StretchedKey {
+    TextureHandle texture;
+    PixelRect source;
+    int w = 0, h = 0;
+    friend bool operator==(const StretchedKey&, const StretchedKey&) = default;
+  };
+  struct Stretched {
+    StretchedKey key;
+    SurfacePtr pixels;
+    std::uint64_t lastDrawn = 0;
   };
 
   // Declaration order is destruction order reversed: textures, then the renderer, then what it draws into.
@@ -131,6 +150,10 @@ class SdlRenderDevice final : public RenderDevice {
   std::size_t sparePixels_ = 0;
   std::vector<TurnedSighting> sightings_;  // turned draws of recent frames, not kept (yet)
   std::size_t nextSighting_ = 0;
+  std::vector<Stretched> stretched_;  // stretched copies of still scaled opaque quads
+  std::size_t stretchedPixels_ = 0;
+  std::vector<StretchedKey> stretchedSightings_;  // scaled opaque draws of recent frames, not kept (yet)
+  std::size_t nextStretchedSighting_ = 0;
 };
 
 }  // namespace engine
