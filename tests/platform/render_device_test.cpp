@@ -602,6 +602,39 @@ TEST_F(DummyVideo, WindowDrawsTheLogicalFrameWhateverItsSize) {
   video.device->present();
 }
 
+// Off screen a blended fill is our own; it must give exactly the pixels SDL's fill gives in a window, over
+// every value of every channel, for fills clear, faint, half, strong and whole, clipped and not.
+TEST_F(DummyVideo, ABlendedFillOffScreenGivesThePixelsOfSdlsOwnFill) {
+  WindowedVideo video = createWindowedVideo({.width = 256, .height = 256, .vsync = false});
+  video.device->resizeOutput({256, 256});
+  auto offscreen = createHeadlessRenderDevice(256, 256);
+  const Image every = makeImage(256, 256, [](int x, int y) {
+    return Rgba8{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y),
+                 static_cast<std::uint8_t>((x + 3 * y) & 0xff)};
+  });
+  auto drawn = [&every](RenderDevice& d, const FillDraw& fill, std::optional<PixelRect> clip) {
+    const TextureHandle texture = d.createTexture(every);
+    d.beginFrame(kGreyClear);
+    d.drawQuad({.texture = texture, .centre = {128, 128}, .size = {256, 256}, .blend = Blend::Opaque});
+    d.setClip(clip);
+    d.fillRect(fill);
+    d.fillRect(fill);  // over the first: other values again
+    Image frame = d.readPixels();
+    d.destroyTexture(texture);
+    return frame;
+  };
+  for (const Color colour :
+       {Color{0.1f, 0.2f, 0.3f, 0}, Color{1, 0.5f, 0, 0.02f}, Color{0.2f, 0.4f, 0.6f, 0.5f},
+        Color{0, 0, 0, 0.6f}, Color{0.9f, 1, 0.3f, 0.97f}, Color{1, 1, 1, 1}})
+    for (const std::optional<PixelRect> clip :
+         {std::optional<PixelRect>{}, std::optional<PixelRect>{{30, 40, 100, 90}}}) {
+      const FillDraw fill{.centre = {120, 140}, .size = {300, 210}, .color = colour, .blend = Blend::Alpha};
+      EXPECT_EQ(drawn(*offscreen, fill, clip), drawn(*video.device, fill, clip))
+          << "colour " << colour.r << ", " << colour.g << ", " << colour.b << ", " << colour.a
+          << (clip ? " clipped" : "");
+    }
+}
+
 TEST_F(DummyVideo, BadWindowSettingsNameTheField) {
   const std::vector<std::pair<WindowDesc, std::string>> cases = {
       {{.width = 0}, "width"},

@@ -378,6 +378,14 @@ void SdlRenderDevice::fillRect(const FillDraw& fill) {
   const SDL_FRect rect = snappedRect(fill.centre, fill.size);
   if (rect.w <= 0 || rect.h <= 0) return;
   clearUnlessCovered(rect, fill.blend);
+  if (fill.blend == Blend::Alpha && surface_ && !window_) {
+    // Whole pixels, as SDL takes the rectangle.
+    blendFill({static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w),
+               static_cast<int>(rect.h)},
+              {colourChannel(fill.color.r), colourChannel(fill.color.g), colourChannel(fill.color.b),
+               colourChannel(fill.color.a)});
+    return;
+  }
   SDL_SetRenderDrawBlendMode(renderer_.get(), sdlBlend(fill.blend));
   SDL_SetRenderDrawColor(renderer_.get(), colourChannel(fill.color.r), colourChannel(fill.color.g),
                          colourChannel(fill.color.b), colourChannel(fill.color.a));
@@ -517,6 +525,49 @@ void SdlRenderDevice::rasterTurned(const Slot& slot, TextureHandle handle, const
   blendQuadSamples(target, clip, kept.samples, quad.centre, r, g, b, a);
   turnedPixels_ += kept.samples.pixels.capacity();
   turned_.push_back(std::move(kept));
+}
+
+void SdlRenderDevice::blendFill(const SDL_Rect& fill, std::array<Uint8, 4> colour) {
+  if (fillTableColour_ != colour) {
+    // SDL blends each channel on its own, so a row holding every value once shows what it makes of each.
+    if (!fillProbe_) {
+      fillProbe_.reset(SDL_CreateRGBSurfaceWithFormat(0, 256, 1, 32, kDeviceFormat));
+      if (!fillProbe_) throw std::runtime_error(sdlError("fillRect: cannot make the blend table's surface"));
+      fillProbeRenderer_.reset(SDL_CreateSoftwareRenderer(fillProbe_.get()));
+      if (!fillProbeRenderer_)
+        throw std::runtime_error(sdlError("fillRect: cannot make the blend table's renderer"));
+    }
+    auto* probe = static_cast<std::uint32_t*>(fillProbe_->pixels);
+    for (std::uint32_t v = 0; v < 256; ++v)
+      probe[v] = v * 0x01010101u;
+    SDL_Renderer* renderer = fillProbeRenderer_.get();
+    check(SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND), "fillRect");
+    check(SDL_SetRenderDrawColor(renderer, colour[0], colour[1], colour[2], colour[3]), "fillRect");
+    check(SDL_RenderFillRect(renderer, nullptr), "fillRect");
+    check(SDL_RenderFlush(renderer), "fillRect");
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      fillTable_[0][v] = probe[v] & 0xff000000u;
+      fillTable_[1][v] = probe[v] & 0x00ff0000u;
+      fillTable_[2][v] = probe[v] & 0x0000ff00u;
+      fillTable_[3][v] = probe[v] & 0x000000ffu;
+    }
+    fillTableColour_ = colour;
+  }
+  SDL_Rect area{};
+  const SDL_Rect clip{clip_.x, clip_.y, clip_.w, clip_.h};
+  if (!SDL_IntersectRect(&fill, &clip, &area)) return;
+  // SDL may still hold draws it has not carried out; they go first.
+  check(SDL_RenderFlush(renderer_.get()), "fillRect");
+  SDL_Surface& frame = *surface_;
+  const auto& [ta, tr, tg, tb] = fillTable_;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(frame.pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * frame.pitch);
+    for (int x = area.x; x < area.x + area.w; ++x) {
+      const std::uint32_t p = row[x];
+      row[x] = ta[p >> 24] | tr[p >> 16 & 0xff] | tg[p >> 8 & 0xff] | tb[p & 0xff];
+    }
+  }
 }
 
 bool SdlRenderDevice::copyStretched(const Slot& slot, TextureHandle handle, const SDL_Rect& source,

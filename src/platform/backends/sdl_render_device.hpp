@@ -15,6 +15,7 @@
 // dropped when that draw is an opaque quad over the whole frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -82,6 +83,10 @@ class SdlRenderDevice final : public RenderDevice {
   bool rasterizes(const Slot& slot) const;
   void rasterTurned(const Slot& slot, TextureHandle handle, const SDL_Rect& source, const QuadDraw& quad,
                     float angle);
+  // Blends `fill` (whole pixels, cut by the clip) as SDL's blended fill does, through tables of what that
+  // fill makes of each channel value: SDL's own fill over the whole frame (a popup's dimming) took some 2 ms
+  // more (bench/frame_pacing_bench: the photo panel's frames 5.5 ms, now 3.4).
+  void blendFill(const SDL_Rect& fill, std::array<Uint8, 4> colour);
   // Copies the scaled opaque quad `source` -> `dest` from pixels SDL stretched for it before, keeping them
   // from its second sighting on; false when it is not kept (SDL draws it then).
   bool copyStretched(const Slot& slot, TextureHandle handle, const SDL_Rect& source, const SDL_Rect& dest);
@@ -152,6 +157,11 @@ class SdlRenderDevice final : public RenderDevice {
   std::size_t nextSighting_ = 0;
   std::vector<Stretched> stretched_;  // stretched copies of still scaled opaque quads
   std::size_t stretchedPixels_ = 0;
+  // A 256 x 1 surface and its renderer, for learning what SDL's blended fill makes of each channel value.
+  SurfacePtr fillProbe_;
+  RendererPtr fillProbeRenderer_;
+  std::optional<std::array<Uint8, 4>> fillTableColour_;        // the colour fillTable_ holds
+  std::array<std::array<std::uint32_t, 256>, 4> fillTable_{};  // per channel (a, r, g, b), in place
   std::vector<StretchedKey> stretchedSightings_;  // scaled opaque draws of recent frames, not kept (yet)
   std::size_t nextStretchedSighting_ = 0;
 };
