@@ -3,7 +3,9 @@
 # touch, and checks it against the desktop build running headless on the same content (tests/web/web_test.mjs):
 # the first frames of two scenes, the trace of the salon's first care step tapped on the touch screen, and the
 # figures (download size, time to the first frame, work per frame in the salon, a phone's first visit and revisit
-# over a 20 Mbit/s, 40 ms link). Before that, every picture of the browser's smaller art is checked against its
+# over a 20 Mbit/s, 40 ms link), and a phone player's game by taps (the menus, painting upright and sideways, the
+# phone turned in the salon and the result, the photo's downloads, a reload that keeps the settings), each tap
+# where the scene files put the control. Before that, every picture of the browser's smaller art is checked against its
 # source (scripts/web_package.py --check), and the WebGL device check (tests/web/device/) runs its known draws in
 # the same browser.
 #
@@ -14,6 +16,7 @@
 # Usage: scripts/build-web.sh && scripts/test-web.sh
 #        NAILSALON_WEB_SCALE=1 scripts/test-web.sh   # 1 device pixel per CSS pixel instead of a phone's 3
 #        scripts/test-web.sh --update-screenshot     # refresh docs/browser.md's picture of the salon
+#        NAILSALON_WEB_TESTS="a phone player's game" scripts/test-web.sh   # only the named parts
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -68,6 +71,8 @@ export NAILSALON_WEB_OUT=$root/build/web-test
 export NAILSALON_WEB_SHOT=$root/build/web-test/salon.png
 export NAILSALON_SERVER=$root/scripts/web_server.py
 export NAILSALON_CARE_INPUT=$root/content/demo/salon_care_steps.input
+export NAILSALON_SCENES=$root/content/scenes
+export NAILSALON_TEXTS=$root/build/web-assets/assets/art/Text
 cd tests/web
 node web_test.mjs
 if [ "${1:-}" = "--update-screenshot" ]; then

@@ -5,7 +5,9 @@
 //   index.html?scene=Salon&lang=ko&seed=7&stage=2&test=1
 //
 // scene, lang, seed and stage become the game's --scene, --lang, --seed and --stage options (each value a
-// separate argument); test=1 turns on the test mode (the trace on the console). Other parameters are ignored.
+// separate argument); test=1 turns on the test mode (the trace on the console), whose preferences last for the
+// visit only unless keep=1 keeps them in the browser's storage as a player's are (a test of what a reload
+// keeps). Other parameters are ignored.
 //
 // window.nailsalonStatus tells a test or a curious player how it goes:
 //   {state: 'loading' | 'ready' | 'running' | 'ended' | 'error', loadedBytes, totalBytes, framesDrawn,
@@ -99,6 +101,52 @@
     });
   }
 
+  // A phone in full screen asks for landscape, which the game is laid out for. Browsers grant the lock only in
+  // full screen (after the player's gesture that asked for it), and many refuse it anyway: a refusal changes
+  // nothing, so it is not reported.
+  function isPhone() {
+    return Boolean(window.matchMedia && window.matchMedia('(hover: none) and (pointer: coarse)').matches);
+  }
+
+  function lockLandscape() {
+    var orientation = window.screen && window.screen.orientation;
+    if (!orientation || typeof orientation.lock !== 'function' || !isPhone()) return;
+    try {
+      Promise.resolve(orientation.lock('landscape')).catch(function () {});
+    } catch (e) {
+      // Thrown rather than rejected by older browsers: the same refusal.
+    }
+  }
+
+  function unlockOrientation() {
+    var orientation = window.screen && window.screen.orientation;
+    if (!orientation || typeof orientation.unlock !== 'function') return;
+    try {
+      orientation.unlock();
+    } catch (e) {
+      // Nothing was locked.
+    }
+  }
+
+  function followFullscreen() {
+    var changed = function () {
+      if (document.fullscreenElement || document.webkitFullscreenElement) lockLandscape();
+      else unlockOrientation();
+    };
+    document.addEventListener('fullscreenchange', changed);
+    document.addEventListener('webkitfullscreenchange', changed);
+  }
+
+  // The game's stderr is its log: "[frame N] info|warning|error SOURCE: MESSAGE". Each line goes to the
+  // console at its own level; anything else there (the runtime's own complaints) is a warning.
+  var kLogLine = /^(?:\[frame \d+\] )?(info|warning|error) /;
+  function printError(text) {
+    var level = kLogLine.exec(text);
+    if (level && level[1] === 'info') console.log(text);
+    else if (level && level[1] === 'error') console.error(text);
+    else console.warn(text);
+  }
+
   // The drawing buffer is the canvas's CSS size in device pixels; the game sees a change of it as a resize.
   function fitCanvas() {
     var rect = canvas.getBoundingClientRect();
@@ -136,6 +184,7 @@
       if (query.has(name)) args.push('--' + name, query.get(name));
     });
     if (query.get('test') === '1') args.push('--test');
+    if (query.get('keep') === '1') args.push('--keep-prefs');
     return args;
   }
 
@@ -313,6 +362,7 @@
     pauseAudioWhileHidden();
     fitCanvas();
     followViewport();
+    followFullscreen();
     canvas.addEventListener('contextmenu', function (e) {
       e.preventDefault();
     });
@@ -335,9 +385,7 @@
         print: function (text) {
           console.log(text);
         },
-        printErr: function (text) {
-          console.warn(text);
-        },
+        printErr: printError,
         setStatus: loaderStatus,
         onAbort: function (what) {
           fail('the game stopped: ' + what);

@@ -26,6 +26,7 @@
 #include "salon/object_shake_script.hpp"
 #include "salon/popup_message_script.hpp"
 #include "salon/shake_object.hpp"
+#include "salon/step_caption.hpp"
 #include "salon/touch_effect.hpp"
 #include "salon/touch_manicure_script.hpp"
 
@@ -50,6 +51,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerBaseObjectScript(registry);
   registerPopupMessageScript(registry);
   registerExitPanelWords(registry);
+  registerStepCaption(registry);
   registerHandKeepsake(registry);
   registerGuestSatisfactionScript(registry);
   registerObjectShakeScript(registry);

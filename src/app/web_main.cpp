@@ -10,7 +10,8 @@
 // The page learns how the run goes from window.nailsalonStatus (framesDrawn, firstFrameMs, workMsAvg,
 // state) and from the Module callbacks nailsalonError(message) and nailsalonEnded(). In the test mode every
 // trace line goes to the console as "nailsalon-trace <json>", the local clock is the headless runs' one and
-// preferences stay in memory, so the trace reads as the desktop's does for the same input.
+// preferences stay in memory, so the trace reads as the desktop's does for the same input; "--keep-prefs"
+// (the page's keep=1) keeps them in the browser's storage instead, for a test of what a reload keeps.
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -120,10 +121,15 @@ bool frame() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   auto web = std::make_unique<WebRun>();
-  // "--test" belongs to the page, not to the game's options.
-  const auto test = std::remove(args.begin(), args.end(), std::string("--test"));
-  web->test = test != args.end();
-  args.erase(test, args.end());
+  // "--test" and "--keep-prefs" belong to the page, not to the game's options.
+  const auto pageOption = [&args](const char* name) {
+    const auto at = std::remove(args.begin(), args.end(), std::string(name));
+    const bool given = at != args.end();
+    args.erase(at, args.end());
+    return given;
+  };
+  web->test = pageOption("--test");
+  const bool keepPrefs = pageOption("--keep-prefs");
 
   const nail::ParsedOptions parsed = nail::parseOptions(args);
   if (!parsed.error.empty()) {
@@ -141,9 +147,9 @@ int main(int argc, char** argv) {
   if (testMode) {
     // As a headless desktop run: the clock that repeats, and preferences in memory, so what an earlier visit
     // saved in this browser does not change the trace.
-    hooks.adjust = [](engine::HostDesc& desc) {
+    hooks.adjust = [keepPrefs](engine::HostDesc& desc) {
       desc.app.fixedClock = nail::kHeadlessClock;
-      desc.prefsDir = "-";
+      if (!keepPrefs) desc.prefsDir = "-";
     };
     // From the first scene's loading on, every line is kept for the console.
     hooks.opened = [](engine::Host& host) { host.runtime().trace().setKeepLines(true); };

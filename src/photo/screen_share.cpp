@@ -56,6 +56,8 @@ void ScreenShare::onStart() {
   photoObject = handleOf(directChild(panel, "Photo"));
   photoImageObject = handleOf(directChild(photoObject.get(), "Image"));
   popupGalleryObject = handleOf(directChild(panel, "PopupGallery"));
+  engine::SceneObject* label = directChild(popupGalleryObject.get(), "Label");
+  noticeLabel = engine::handleOf(label ? label->getComponent<engine::LocalizedImage>() : nullptr);
   flashObject = handleOf(directChild(panel, "Flash"));
   flashImage = engine::handleOf(flashObject ? flashObject->getComponent<engine::UIImage>() : nullptr);
 }
@@ -175,6 +177,7 @@ void ScreenShare::CaptureScreen() {
   // Encoded beside the frames that follow; the job shares the picture, which nothing changes.
   filePath.clear();
   photoKept_ = false;
+  savedName_.clear();
   // Two threads leave the frame its cores and still finish within the flash; the bytes are the same.
   engine::PngOptions options = engine::kFramePng;
   options.threads = 2;
@@ -240,6 +243,9 @@ engine::TimedRoutine ScreenShare::TakeScreenShot() {
       gallery.savePng(photoPng_->bytes(), kAlbum,
                       galleryFileName(now.year, now.month, now.day, now.hour, now.minute, now.second));
   if (outcome == engine::GalleryPermission::Granted) {
+    savedName_ = gallery.lastSavedName();
+    // Set before the notice shows, so that its first frame has the right words.
+    if (noticeLabel) noticeLabel->setText(gallery.savesAsDownloads() ? downloadedText : savedText);
     require(popupGalleryObject, "popupGalleryObject").setActive(true);
   } else if (gallery.canOpenSettings()) {
     gallery.openSettings();
@@ -249,13 +255,21 @@ engine::TimedRoutine ScreenShare::TakeScreenShot() {
 engine::TimedRoutine ScreenShare::TakeScreenShare() {
   co_await WaitAPI::WaitForEndOfFrame;
   if (!keepPhoto()) co_return;
-  engine::ShareSheet::of(runtime()).share({.files = {filePath}, .subject = "", .text = ""});
+  // The receiver sees the album's name for the photo, not the cache's.
+  std::string name = savedName_;
+  if (name.empty()) {
+    const engine::LocalTime now = runtime().app().localTime();
+    name = galleryFileName(now.year, now.month, now.day, now.hour, now.minute, now.second);
+  }
+  engine::ShareSheet::of(runtime()).share({.files = {filePath}, .names = {name}, .subject = "", .text = ""});
 }
 
 void registerScreenShare(engine::ComponentRegistry& registry) {
   registry.define<ScreenShare>("ScreenShare")
       .field("cameraObject", &ScreenShare::cameraObject)
       .field("MainGameManager", &ScreenShare::MainGameManager)
+      .field("savedText", &ScreenShare::savedText)
+      .field("downloadedText", &ScreenShare::downloadedText)
       .op("CameraButton", &ScreenShare::CameraButton);
 }
 

@@ -5,7 +5,9 @@
 // saves, shares or closes before); a save writes those same bytes to the gallery album. From the panel the
 // player saves the photo, shares it, or closes the panel (the first close hides a shown gallery notice, the
 // next the panel). A photo that cannot be kept in the cache closes the panel again, and the result comes
-// back.
+// back. The notice says where the photo went: the gallery (savedText), or a download where the gallery's
+// saves are downloads (downloadedText, the browser). A share hands the photo over under its album name: the
+// name its save got, else the one a save now would give.
 //
 //   camera object: Camera, ScreenShare {"cameraObject": "PhotoPanel", "MainGameManager": "MainGameManager"}
 //   "PhotoPanel" (hidden): "Photo" (UIRect) > "Image" (UIImage); "PopupGallery"; "Flash" (UIImage)
@@ -15,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/localized_image.hpp"
 #include "platform/png_job.hpp"
 #include "platform/resources.hpp"
 #include "platform/routine.hpp"
@@ -51,8 +54,12 @@ class ScreenShare : public engine::Component {
   engine::ObjectHandle photoImageObject;
   // "Flash", the flash overlay; its image's colour is the flash colour.
   engine::ObjectHandle flashObject;
-  // "PopupGallery", the notice shown after a save.
+  // "PopupGallery", the notice shown after a save, and its "Label" (a LocalizedImage) when it has one.
   engine::ObjectHandle popupGalleryObject;
+  engine::Handle<engine::LocalizedImage> noticeLabel;
+  // The notice's words after a save into the gallery, and after one that went to the player as a download.
+  std::string savedText = "photo.saved";
+  std::string downloadedText = "photo.downloaded";
   engine::Handle<engine::UIImage> flashImage;
   // The captured picture, held until the panel closes.
   engine::PictureRef texture2D;
@@ -84,6 +91,8 @@ class ScreenShare : public engine::Component {
   // The capture's PNG: being made, or made and kept for the saves.
   std::unique_ptr<engine::PngJob> photoPng_;
   bool photoKept_ = false;
+  // The file name this photo's save got in the album; "" until it is saved.
+  std::string savedName_;
 
   // The main camera's view in the output's pixels, rows from the top (the whole output without a camera).
   struct ViewArea {

@@ -149,6 +149,7 @@ GalleryPermission Gallery::savePng(std::span<const std::uint8_t> bytes, const st
     return GalleryPermission::Denied;
   }
   runtime_.log().info("gallery", "photo saved to " + result.path.string());
+  lastSavedName_ = result.path.filename().string();
   runtime_.trace().file(result.path.string(), bytes.size());
   // The browser's folders are the page's own: there the photo also goes to the player as a download.
   if (std::string error; !opener_.deliver(result.path.string(), error))
@@ -195,8 +196,9 @@ ShareSheet& ShareSheet::of(Runtime& runtime) {
 
 void ShareSheet::share(const ShareRequest& request) {
   // What is handed over is what is traced: the files that are there, each given to the opener absolute.
-  std::vector<std::string> shared, files;
-  for (const std::string& file : request.files) {
+  std::vector<std::string> shared, files, names;
+  for (std::size_t i = 0; i < request.files.size(); ++i) {
+    const std::string& file = request.files[i];
     std::error_code ec;
     const fs::path absolute = fs::absolute(file, ec);
     if (ec || !fs::is_regular_file(absolute, ec)) {
@@ -205,11 +207,12 @@ void ShareSheet::share(const ShareRequest& request) {
     }
     shared.push_back(file);
     files.push_back(absolute.string());
+    names.push_back(i < request.names.size() ? request.names[i] : "");
   }
   if (files.empty()) return;
   runtime_.trace().share(shared, request.subject, request.text);
   std::vector<std::string> errors;
-  opener_.share(files, request.subject, request.text, errors);
+  opener_.share(files, names, request.subject, request.text, errors);
   for (const std::string& error : errors)
     runtime_.log().error("share", error);
 }

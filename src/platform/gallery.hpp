@@ -21,8 +21,9 @@
 //
 // In the browser (see opener.hpp) the pictures folder is the page's own: a saved photo is offered to the
 // player as a download named as above (and the page's copy emptied, its name kept), there is no folder to
-// show (canOpenSettings is false), and sharing goes through the Web Share API with the file where the browser
-// can share files, else the file is downloaded and that is logged. The trace is the same as on the desktop.
+// show (canOpenSettings is false; savesAsDownloads is true, so the game says the photo was downloaded), and
+// sharing goes through the Web Share API with the file where the browser can share files, else the file is
+// downloaded and that is logged, both under the request's names. The trace is the same as on the desktop.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +85,11 @@ class Gallery {
   bool openSettings();
   // The pictures folder saves go to; "" when there is none.
   const std::string& picturesFolder() const { return pictures_; }
+  // Whether a saved photo reaches the player as a download (the browser) rather than in their pictures
+  // folder.
+  bool savesAsDownloads() const { return opener_.deliversDownloads(); }
+  // The file name the last granted save got ("Screenshot_..._Nail-2.png" when the name was taken); "" before.
+  const std::string& lastSavedName() const { return lastSavedName_; }
 
  private:
   Runtime& runtime_;
@@ -91,11 +97,14 @@ class Gallery {
   Opener opener_;
   // The albums whose stale temporaries have been looked for this run.
   std::set<std::string> cleanedAlbums_;
+  std::string lastSavedName_;
 };
 
 // One request to the share sheet.
 struct ShareRequest {
   std::vector<std::string> files;  // paths
+  // The names the receiver sees, one per file ("" or none: the file's own); not traced.
+  std::vector<std::string> names;
   std::string subject;
   std::string text;
 };

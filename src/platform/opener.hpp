@@ -40,11 +40,16 @@ class Opener {
   // stays taken). False with
   // `error` set when it cannot (nothing for "").
   bool deliver(const std::string& file, std::string& error);
+  // Whether deliver hands a file over as a download (the browser) rather than leaving it in a folder the user
+  // can open (the desktop): the game then says the photo was downloaded, not that it is in the gallery.
+  bool deliversDownloads() const;
   // Hands `files` (existing paths) to the share sheet, with a subject and a text where the sheet takes them:
-  // the desktop opens each file with the program. Appends one message to `errors` for each failure; failures
-  // the browser finds later are logged as "share" when they happen.
-  void share(const std::vector<std::string>& files, const std::string& subject, const std::string& text,
-             std::vector<std::string>& errors);
+  // the desktop opens each file with the program. `names` are the names the receiver sees, one per file (""
+  // or none: the file's own); the browser's share sheet and its downloads take them, the desktop opens the
+  // file itself. Appends one message to `errors` for each failure; failures the browser finds later are
+  // logged as "share" when they happen.
+  void share(const std::vector<std::string>& files, const std::vector<std::string>& names,
+             const std::string& subject, const std::string& text, std::vector<std::string>& errors);
   bool recordsOnly() const { return program_.empty(); }
 
  private:

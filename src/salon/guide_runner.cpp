@@ -50,11 +50,13 @@ void GuideRunner::run(const GuideRecord& r) {
   if (!r.step) return;
 
   const bool careStep = nextObject_ >= kFirstCareStep && nextObject_ <= kLastCareStep;
+  bool waits = true;
   if (fastMode_ != kFastModeOff) {
     // In fast mode the step's own remaining guides complete at once; the first guide of another object ends
     // it.
     if (step_ == nextObject_) {
       complete();
+      waits = false;
     } else {
       fastMode_ = kFastModeOff;
       if (careStep) salon_.BtnSkipShow(true);
@@ -62,6 +64,7 @@ void GuideRunner::run(const GuideRecord& r) {
   } else if (careStep) {
     salon_.BtnSkipShow(true);
   }
+  if (waits) showCaption();
 
   step_ = *r.step;
 }
@@ -79,6 +82,7 @@ void GuideRunner::fingerChoice(int work) {
     target_ = "BPos";
     hint_ = "5";
   }
+  showCaption();
 }
 
 void GuideRunner::step() {
@@ -186,6 +190,7 @@ void GuideRunner::touch(const std::string& hitName) {
 
 void GuideRunner::complete() {
   salon_.handle(SalonEvent::GuideCompleted);
+  hideCaption();
   // Done with: its pointing finger goes with the touch.
   hideShownFingers();
   auto where = [this] { return "completed guide '" + nextAction_ + "'"; };
@@ -204,6 +209,7 @@ void GuideRunner::skip(int how) {
     // falling due in this frame (the first hint, when the screen has just uncovered) would play over the
     // step's end and hold the step for good.
     hintShowing_ = true;
+    hideCaption();
     step_ = skipTarget(step_);
     salon_.setAniAction("nextani/" + std::to_string(step_) + "//end");
     salon_.BtnSkipShow(false);
@@ -213,6 +219,15 @@ void GuideRunner::skip(int how) {
 void GuideRunner::stop() {
   kind_ = kGuideNone;
   hideShownFingers();
+  hideCaption();
+}
+
+void GuideRunner::showCaption() {
+  if (StepCaption* caption = salon_.Caption.get()) caption->showFor(target_);
+}
+
+void GuideRunner::hideCaption() {
+  if (StepCaption* caption = salon_.Caption.get()) caption->hide();
 }
 
 void GuideRunner::hideShownFingers() {

@@ -93,6 +93,9 @@ class GuideRunner {
 
  private:
   void showFinger(engine::SceneObject& anchor);
+  // The caption says what the guide in force waits for, or goes when nothing waits.
+  void showCaption();
+  void hideCaption();
   // The fingers showing for the hint in force go at once (kept for the next hints); the hint counts as ended.
   void hideShownFingers();
 

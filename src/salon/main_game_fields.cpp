@@ -104,6 +104,7 @@ void registerMainGameScript(engine::ComponentRegistry& registry) {
       .field("PopupColor", &M::PopupColor)
       .field("PopupMessage", &M::PopupMessage)
       .field("EffectObject", &M::EffectObject)
+      .field("Caption", &M::Caption)
       // Content: messages, end notices, the guide and the visibility operations.
       .op("setAniAction", &M::setAniAction)
       .op("setAniEnd", &M::setAniEnd)

@@ -28,8 +28,12 @@ void playOn(engine::SceneObject& node, const std::string& state) {
 // ---------------------------------------------------------------------------------------------------------------
 // The work trays.
 
+const char* MainGameScript::trayName(WorkTray tray) {
+  return tray == WorkTray::Beads ? "PopupBeads" : "PopupManicure";
+}
+
 engine::SceneObject* MainGameScript::trayNode(WorkTray tray) {
-  return getObject(kCanvasIndex, tray == WorkTray::Beads ? "PopupBeads" : "PopupManicure");
+  return getObject(kCanvasIndex, trayName(tray));
 }
 
 std::optional<WorkTray> MainGameScript::currentTray() const {
@@ -57,6 +61,7 @@ void MainGameScript::exePopup(const std::string& ani) {
 
 void MainGameScript::openWorkTray(WorkTray tray) {
   playTray(tray, "open");
+  if (StepCaption* caption = Caption.get()) caption->showFor(trayName(tray));
   // The tray's state follows its opening even when the scene has no tray to show.
   if (tray == WorkTray::Polish)
     polish_.opened();
@@ -66,6 +71,7 @@ void MainGameScript::openWorkTray(WorkTray tray) {
 
 void MainGameScript::closeWorkTray(WorkTray tray) {
   playTray(tray, "close");
+  if (StepCaption* caption = Caption.get()) caption->hide();
 }
 
 void MainGameScript::playTray(WorkTray tray, const std::string& ani) {

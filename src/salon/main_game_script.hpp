@@ -40,6 +40,7 @@
 #include "salon/polish_tray.hpp"
 #include "salon/salon_exit.hpp"
 #include "salon/salon_state.hpp"
+#include "salon/step_caption.hpp"
 
 namespace engine {
 class ComponentRegistry;
@@ -137,6 +138,8 @@ class MainGameScript : public engine::Component, public ResultView, public engin
   engine::ObjectHandle PopupMessage;
   // The result's celebration effect.
   engine::ObjectHandle EffectObject;
+  // The caption saying what the waiting guide asks for; none shows no captions.
+  engine::Handle<StepCaption> Caption;
 
   // --- The parts and the run's state ---
   GuideRunner& guide() { return guide_; }
@@ -323,7 +326,8 @@ class MainGameScript : public engine::Component, public ResultView, public engin
   // The one place the state changes: sets it and traces the change.
   void setState(GAME_STATE state);
   void setVisibleExcept(std::size_t skipped, bool visible);
-  // The tray under the main canvas, or nullptr.
+  // The tray's node name under the main canvas, and the node or nullptr.
+  static const char* trayName(WorkTray tray);
   engine::SceneObject* trayNode(WorkTray tray);
   // The tray of curWork, or none.
   std::optional<WorkTray> currentTray() const;

@@ -33,7 +33,6 @@ void PrintTo(const SceneTexts& c, std::ostream* out) {
   *out << c.scene << " at stage " << c.stage << " in " << c.first << " then " << c.second;
 }
 
-
 std::string pathOf(engine::SceneObject& o) {
   std::string path = o.name();
   for (engine::SceneObject* p = o.parent(); p; p = p->parent())
@@ -148,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"MainCanvas/PopupBeads/PanelBeadTools/Rotation/Label", "beads.rotate"},
              {"MainCanvas/PopupBeads/PanelBeadTools/Size/Label", "beads.size"},
              {"MainCanvas/BtnNext/Label", "common.next"},
+             // The caption opens on the first care step's words.
+             {"MainCanvas/StepCaption/Text", "care.foam"},
              {"MainCanvas/ButtonBack/Label", "common.back"},
              {"PhotoPanel/Photo/Heading", "photo.photo"},
              {"PhotoPanel/ButtonSave/Label", "photo.save"},

@@ -15,8 +15,10 @@
 #include "core/screen_fitting.hpp"
 #include "photo/screen_share.hpp"
 #include "platform/camera.hpp"
+#include "platform/gallery.hpp"
 #include "platform/host.hpp"
 #include "platform/image.hpp"
+#include "platform/localized_image.hpp"
 #include "platform/log.hpp"
 #include "platform/runtime.hpp"
 #include "platform/screen.hpp"
@@ -236,6 +238,12 @@ TEST(ScreenShare, TwoSavesInOneSecondKeepBothAndTheCloseTakesTwoSteps) {
   ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(files[1]["path"], (run.album() / "Screenshot_20240101-120000_Nail.png").string());
   EXPECT_EQ(files[2]["path"], (run.album() / "Screenshot_20240101-120000_Nail-2.png").string());
+  EXPECT_EQ(engine::Gallery::of(run.runtime()).lastSavedName(), "Screenshot_20240101-120000_Nail-2.png");
+  // The saves went into the pictures folder: the notice says the gallery (a download says so in the browser).
+  EXPECT_FALSE(engine::Gallery::of(run.runtime()).savesAsDownloads());
+  EXPECT_EQ(
+      run.object("PopupGallery").findInSubtree("Label")->requireComponent<engine::LocalizedImage>().textId,
+      "photo.saved");
 
   // The first close hides the notice only; the second the panel, and the result buttons come back.
   run.press("ButtonClose");

@@ -252,7 +252,9 @@ TEST_F(PaintingTest, AStrokeLaysThePolishOnNail3AwayFromTheFingerAndTheEraserBri
   int painted = 0;
   for (int y = 0; y < layer.height(); ++y)
     for (int x = 0; x < layer.width(); ++x) {
-      if (bare.pixel(x, y).a == 0) EXPECT_EQ(layer.pixel(x, y).a, 0) << x << "," << y;
+      if (bare.pixel(x, y).a == 0) {
+        EXPECT_EQ(layer.pixel(x, y).a, 0) << x << "," << y;
+      }
       painted += layer.pixel(x, y).a > 0;
     }
   EXPECT_GT(painted, 100);

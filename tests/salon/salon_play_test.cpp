@@ -154,7 +154,9 @@ TEST(SalonPlay, ADraggedBeadDrawsAboveTheTraysAndFadesWhenItLeavesTheNail) {
     // Its canvas draws after the trays'.
     EXPECT_GT(picture->parent()->requireComponent<engine::Canvas>().sortingOrder,
               salon.runtime().find("MainCanvas")->requireComponent<engine::Canvas>().sortingOrder);
-    if (c.dragged) EXPECT_TRUE(picture->activeInHierarchy()) << "while dragged";
+    if (c.dragged) {
+      EXPECT_TRUE(picture->activeInHierarchy()) << "while dragged";
+    }
     salon.runTo(c.leaves < 0 ? 670 : c.leaves + 1);
     const testing_support::TraceQuery trace = salon.trace();
     if (c.leaves < 0) {

@@ -12,13 +12,19 @@
 //      work per frame in the salon, written to build/web-test/results.json; a screenshot of the salon goes to
 //      docs/screenshot-web-salon.png;
 //   4. a phone's visits over a slow link (kLink, set through the DevTools protocol): the bytes of a first visit
-//      and of a revisit in a fresh tab, and the time from navigation to the start panel of each.
+//      and of a revisit in a fresh tab, and the time from navigation to the start panel of each;
+//   5. a phone player's game by taps from the page's start (checkPhoneGame): the menus, the settings, the
+//      salon painted upright and sideways, the phone turned in the salon and in the result, the photo's
+//      downloads, full screen's landscape request and a reload that keeps the settings; every tap goes where
+//      the scene files put the control (layout.mjs), not where the desktop build says it is.
 //
 // Run it with scripts/test-web.sh, which builds what it needs and sets these variables:
 //   NAILSALON_WEB_DIR   the built page (build/web)         NAILSALON_DESKTOP  the desktop executable
 //   NAILSALON_CHROMIUM  the browser executable              NAILSALON_WEB_OUT  where results and frames go
 //   NAILSALON_WEB_SHOT  the salon screenshot to write       NAILSALON_SERVER   scripts/web_server.py
 //   NAILSALON_CARE_INPUT the demo's input file              NAILSALON_WEB_SCALE device pixels per CSS pixel (3)
+//   NAILSALON_SCENES    the scene files (content/scenes)    NAILSALON_WEB_TESTS only these parts (comma-separated)
+//   NAILSALON_TEXTS     the built text pictures (build/web-assets/assets/art/Text)
 // Both builds run in English (the texts are pictures per language) with the default seed.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -26,6 +32,8 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { compareFrames, eventKey, firstDifference, framePasses, kTolerance } from './compare.mjs';
+import { canvas, canvasScale, design, SceneLayout, viewport } from './layout.mjs';
+import { blackShares, changes, pictureDifference } from './pixels.mjs';
 
 const env = (name) => {
   const value = process.env[name];
@@ -412,6 +420,396 @@ async function checkSalon(browser, baseUrl) {
   }
 }
 
+// --- A phone player's game ----------------------------------------------------------------------------------
+// From the page's start, by taps only: the title, the settings (the language switched to Korean), the stage
+// selection, the salon's care steps skipped, a finger painted by a touch drag upright and again sideways, the
+// phone turned in the salon and in the result, the photo saved and shared (both downloads here: the page
+// hides the Web Share API), then a reload that must come back in Korean, and full screen asking for landscape.
+// Every tap goes where the scene files put the control (layout.mjs), and what it did is read from the trace.
+const kTurned = { width: kPhone.height, height: kPhone.width };
+// The stroke over the third nail, in the design frame's pixels, and where the paint lands: 60 to the left of
+// and 55 above the finger, as far as the nail reaches.
+const kStroke = [[965, 445], [965, 525], [965, 605], [1005, 605], [1005, 525], [1005, 445], [1045, 445],
+  [1045, 525], [1045, 605], [1080, 605], [1080, 525], [1080, 445]];
+const kPaintOffset = { x: -60, y: 55 };
+
+class PhoneGame {
+  constructor(page, cdp, consoleLines, problems) {
+    Object.assign(this, { page, cdp, consoleLines, problems, seen: 0 });
+  }
+
+  trace() {
+    return traceOf(this.consoleLines);
+  }
+
+  // The game's screen now: the last screen event.
+  screen() {
+    const screens = this.trace().filter((e) => e.event === 'screen');
+    if (!screens.length) throw new Error('no screen event in the trace yet');
+    return screens[screens.length - 1];
+  }
+
+  // Waits for an event after the last one waited for (or after `from`) that `matches`; returns it.
+  async event(what, matches, { from = this.seen, timeoutMs = kEventTimeoutMs } = {}) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      const trace = this.trace();
+      for (let i = from; i < trace.length; i++) {
+        if (matches(trace[i])) {
+          this.seen = i + 1;
+          return trace[i];
+        }
+      }
+      if (Date.now() > deadline) {
+        throw new Error(`phone: no ${what} in the trace after ${timeoutMs} ms (events from ${from}: ` +
+          `${JSON.stringify(trace.slice(from).slice(-12))})` + (this.problems.length ? `; ${this.problems.join('; ')}` : ''));
+      }
+      await this.page.waitForTimeout(30);
+    }
+  }
+
+  scene(name) {
+    return this.event(`scene ${name}`, (e) => e.event === 'scene' && e.name === name);
+  }
+
+  active(object, value = true, from = this.seen) {
+    return this.event(`${object} ${value ? 'shown' : 'hidden'}`,
+      (e) => e.event === 'active' && e.object === object && e.value === value, { from });
+  }
+
+  async frames(n) {
+    const from = (await status(this.page)).framesDrawn;
+    await waitFor(this.page, `${n} more frames`, (s) => s?.framesDrawn >= from + n, 20_000, this.problems);
+  }
+
+  // A point of the game's screen on the page, in CSS pixels.
+  async onPage(at) {
+    return pagePoint(this.page, this.screen(), at.x, at.y);
+  }
+
+  async tap(at, what) {
+    const p = await this.onPage(at);
+    await touch(this.cdp, 'touchStart', p.x, p.y);
+    await this.frames(2);
+    await touch(this.cdp, 'touchEnd', p.x, p.y);
+    log(`phone: tapped ${what} at screen ${at.x.toFixed(1)} ${at.y.toFixed(1)} = page ${p.x.toFixed(1)} ${p.y.toFixed(1)}`);
+  }
+
+  tapUi(scene, objectPath) {
+    return this.tap(layout.ui(this.screen(), scene, objectPath), objectPath);
+  }
+
+  tapWorld(scene, objectPath) {
+    return this.tap(layout.world(this.screen(), scene, objectPath), objectPath);
+  }
+
+  // A finger drawn through `points` (design frame pixels), three frames a point, as the demo's strokes go.
+  async drag(points) {
+    const screen = this.screen();
+    const onPage = [];
+    for (const [x, y] of points) {
+      const at = design(screen, x, y);
+      onPage.push(await pagePoint(this.page, screen, at.x, at.y));
+    }
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...onPage[0], id: 1 }] });
+    for (const p of onPage.slice(1)) {
+      await this.frames(3);
+      await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ ...p, id: 1 }] });
+    }
+    await this.frames(3);
+    await touch(this.cdp, 'touchEnd', onPage.at(-1).x, onPage.at(-1).y);
+  }
+
+  shot() {
+    return this.page.screenshot({ scale: 'device' });
+  }
+
+  // A rectangle of the game's screen (from the bottom-left) in the screenshot's device pixels.
+  async shotRect(r) {
+    const a = await this.onPage({ x: r.x, y: r.y + r.h });
+    const b = await this.onPage({ x: r.x + r.w, y: r.y });
+    const k = kPhone.scale;
+    return { left: a.x * k, top: a.y * k, right: b.x * k, bottom: b.y * k };
+  }
+}
+
+const layout = new SceneLayout(process.env.NAILSALON_SCENES ?? '');
+// The text pictures the build drew (the desktop build's content; the page's are these, quantized).
+const textPictures = process.env.NAILSALON_TEXTS ?? '';
+
+// The bars outside the 16:9 view are black and the view is drawn, as layout.mjs says for this screen.
+async function checkFitted(browser, game, where) {
+  const screen = game.screen();
+  const v = viewport(screen);
+  const png = await game.shot();
+  fs.writeFileSync(path.join(outDir, `phone-${where.replace(/\W+/g, '-')}.png`), png);
+  const bars = v.x > 1
+    ? [{ x: 0, y: 0, w: v.x, h: screen.height }, { x: v.x + v.w, y: 0, w: v.x, h: screen.height }]
+    : [{ x: 0, y: 0, w: screen.width, h: v.y }, { x: 0, y: v.y + v.h, w: screen.width, h: v.y }];
+  // A few pixels in from each edge: the bars' edges are filtered.
+  const inset = (r, d) => ({ left: r.left + d, top: r.top + d, right: r.right - d, bottom: r.bottom - d });
+  const rects = [];
+  for (const r of [v, ...bars]) rects.push(inset(await game.shotRect(r), 4));
+  const [view, ...barShares] = await blackShares(browser, png, rects);
+  log(`phone: ${where}: ${screen.width} x ${screen.height} screen, view ${v.w.toFixed(0)} x ${v.h.toFixed(0)}: ` +
+    `${(view * 100).toFixed(1)} % of the view black, bars ${barShares.map((s) => `${(s * 100).toFixed(1)} %`).join(', ')} black`);
+  check(view < 0.2, `phone: ${where}: ${(view * 100).toFixed(1)} % of the 16:9 view is black: the layout did not refit`);
+  // Upright, the game may say in a bar that the phone wants turning; nothing of the scene shows there.
+  const black = v.x > 1 ? 0.98 : 0.9;
+  for (const s of barShares) {
+    check(s > black, `phone: ${where}: a bar is only ${(s * 100).toFixed(1)} % black: something shows outside the view`);
+  }
+  return png;
+}
+
+// Paints kStroke and checks the paint landed where the offset puts it, inside the viewport's mapping.
+async function checkPaint(browser, game, where) {
+  const screen = game.screen();
+  const before = await game.shot();
+  const events = game.trace().length;
+  await game.drag(kStroke);
+  const painted = await game.event('paint on Nail3', (e) => e.event === 'paint' && e.object === 'Nail3', { from: events });
+  await game.frames(20); // the brush cursor gone
+  const after = await game.shot();
+  // The stroke's extent moved by the offset, and the band the paint may reach: that widened by a brush.
+  const xs = kStroke.map((p) => p[0] + kPaintOffset.x);
+  const ys = kStroke.map((p) => p[1] + kPaintOffset.y);
+  const band = (reach) => {
+    const lo = design(screen, Math.min(...xs) - reach, Math.min(...ys) - reach);
+    const hi = design(screen, Math.max(...xs) + reach, Math.max(...ys) + reach);
+    return game.shotRect({ x: lo.x, y: lo.y, w: hi.x - lo.x, h: hi.y - lo.y });
+  };
+  const expected = await band(45);
+  const stroke = await band(0);
+  // Looked for around the hand, where a misplaced stroke would land too.
+  const nearLo = design(screen, 960 - 400, 540 - 450);
+  const nearHi = design(screen, 960 + 400, 1080);
+  const within = await game.shotRect({ x: nearLo.x, y: nearLo.y, w: nearHi.x - nearLo.x, h: nearHi.y - nearLo.y });
+  const c = await changes(browser, before, after, within, expected);
+  fs.writeFileSync(path.join(outDir, `phone-paint-${where}-before.png`), before);
+  fs.writeFileSync(path.join(outDir, `phone-paint-${where}-after.png`), after);
+  const strokeHeight = stroke.bottom - stroke.top;
+  const paintedHeight = c.box ? c.box.bottom - c.box.top : 0;
+  results.phone[`paint ${where}`] = { stamps: painted.stamps, changed: c.count, inside: c.inside, box: c.box, expected };
+  log(`phone: painted ${where}: ${painted.stamps} stamps, ${c.count} pixels changed, ` +
+    `${c.count ? ((c.inside / c.count) * 100).toFixed(1) : 0} % inside the expected band; painted height ` +
+    `${paintedHeight} of the stroke's ${strokeHeight.toFixed(0)} device pixels`);
+  check(c.count > 0 && c.inside / c.count > 0.9,
+    `phone: painted ${where}: ${c.count} pixels changed, only ${c.inside} inside the band the offset puts the paint in ` +
+      `(${JSON.stringify(expected)}; the changes span ${JSON.stringify(c.box)})`);
+  check(paintedHeight >= 0.6 * strokeHeight,
+    `phone: painted ${where}: the paint spans ${paintedHeight} device pixels of a ${strokeHeight.toFixed(0)}-pixel stroke`);
+}
+
+// The notice after the save says the photo was downloaded, not that it is in the gallery: of the two texts'
+// pictures (Korean, chosen in the settings), the downloaded one is where the notice's label is.
+async function checkNotice(browser, game) {
+  const shot = await game.shot();
+  fs.writeFileSync(path.join(outDir, 'phone-notice.png'), shot);
+  const screen = game.screen();
+  const label = layout.local('MainGameScene', 'PhotoPanel/PopupGallery/Label');
+  const centre = canvas(screen, label.x, label.y);
+  const differences = {};
+  for (const id of ['photo.downloaded', 'photo.saved']) {
+    const picture = fs.readFileSync(path.join(textPictures, 'ko', `${id}.png`));
+    // The label takes its picture's size, scaled by its own 0.65 and the canvas's scale.
+    const size = { w: picture.readUInt32BE(16), h: picture.readUInt32BE(20) };
+    const k = 0.65 * canvasScale(screen);
+    const rect = await game.shotRect({ x: centre.x - (size.w * k) / 2, y: centre.y - (size.h * k) / 2, w: size.w * k, h: size.h * k });
+    differences[id] = await pictureDifference(browser, shot, picture, rect);
+  }
+  results.phone.notice = differences;
+  log(`phone: the notice against the texts' pictures: ${JSON.stringify(differences)}`);
+  check(differences['photo.downloaded'] < 45 && differences['photo.downloaded'] < differences['photo.saved'] / 2,
+    `phone: the notice after a save does not show the downloaded text (differences ${JSON.stringify(differences)}; ` +
+      'see phone-notice.png)');
+}
+
+async function checkPhoneGame(browser, baseUrl) {
+  results.phone = {};
+  const consoleLines = [];
+  const consoleTypes = [];
+  const context = await browser.newContext({
+    viewport: { width: kPhone.width, height: kPhone.height },
+    deviceScaleFactor: kPhone.scale,
+    hasTouch: true,
+    isMobile: true,
+    acceptDownloads: true,
+  });
+  // No Web Share here (the share falls back to a download), and a landscape lock the browser refuses, as many
+  // do: the page must take the refusal quietly.
+  await context.addInitScript(() => {
+    delete Navigator.prototype.share;
+    delete Navigator.prototype.canShare;
+    window.nailsalonLocks = [];
+    if (screen.orientation) {
+      screen.orientation.lock = (o) => {
+        window.nailsalonLocks.push(o);
+        return Promise.reject(new DOMException('refused by the test', 'NotSupportedError'));
+      };
+    }
+  });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (msg) => {
+    consoleLines.push(msg.text());
+    consoleTypes.push(msg.type());
+    if (msg.type() === 'error') problems.push(`console error: ${msg.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  const downloads = [];
+  page.on('download', (d) => downloads.push(d.suggestedFilename()));
+  const cdp = await context.newCDPSession(page);
+  const game = new PhoneGame(page, cdp, consoleLines, problems);
+  const url = `${baseUrl}index.html?test=1&keep=1&lang=en`;
+  try {
+    await page.goto(url);
+    await waitFor(page, 'the content to load (state ready)', (s) => s?.state === 'ready', kLoadTimeoutMs, problems);
+    const start = await page.waitForSelector('#start', { state: 'visible', timeout: 10_000 });
+    const ring = await page.evaluate(() => {
+      const s = document.getElementById('start');
+      const style = getComputedStyle(s);
+      return { focused: document.activeElement === s, outline: style.outlineStyle, width: style.outlineWidth };
+    });
+    check(ring.focused && (ring.outline === 'none' || ring.width === '0px'),
+      `phone: the focused start panel shows a focus ring (${JSON.stringify(ring)})`);
+    const box = await start.boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+
+    // The title, then the menu: by taps where the scene files put the buttons.
+    await game.scene('TitleScene');
+    await page.waitForTimeout(1500);
+    await game.tapUi('TitleScene', 'TitleCanvas/BtnStart');
+    await game.scene('MainMenuScene');
+    await game.event('the menu uncovered', (e) => e.event === 'transition' && e.phase === 'clear', { timeoutMs: 10_000 }).catch(() => {});
+    await page.waitForTimeout(800);
+    await game.tapUi('MainMenuScene', 'MenuCanvas/BtnSettings');
+    await game.active('PopupSet');
+    await page.waitForTimeout(400);
+    // The language box, then its first row (Korean), right below it.
+    const list = layout.local('MainMenuScene', 'PopupSet/Panel/LanguageList');
+    await game.tap(canvas(game.screen(), list.x, list.y), 'the language box');
+    await page.waitForTimeout(300);
+    await game.tap(canvas(game.screen(), list.x, list.y - (56 / 2 + 72 / 2)), 'the first language');
+    await game.event('locale ko', (e) => e.event === 'locale' && e.code === 'ko');
+    await game.tapUi('MainMenuScene', 'PopupSet/Panel/BtnClose');
+    await game.active('PopupSet', false);
+    await page.waitForTimeout(300);
+    await game.tapUi('MainMenuScene', 'MenuCanvas/BtnStart');
+    await game.scene('MainMenu2Scene');
+    await game.event('the start button in', (e) => e.event === 'anim' && e.object === 'StartSlot' && e.state === 'pop');
+    await page.waitForTimeout(1200);
+    await game.tapUi('MainMenu2Scene', 'StageCanvas/Slot1/Btn1');
+    await page.waitForTimeout(300);
+    await game.tapUi('MainMenu2Scene', 'StageCanvas/StartSlot/BtnStart');
+    await game.scene('MainGameScene');
+    const salonStart = game.seen;
+    await game.event('the salon uncovered', (e) => e.event === 'transition' && e.phase === 'clear');
+
+    // The care steps, each skipped as soon as its skip button shows (the first's shows with the scene); then
+    // the third finger and a polish.
+    for (let step = 0; step < 4; step++) {
+      if (step === 0) {
+        const uncovered = game.seen;
+        await game.active('BtnSkip', true, salonStart);
+        game.seen = Math.max(game.seen, uncovered);
+      } else {
+        await game.active('BtnSkip');
+      }
+      await page.waitForTimeout(250);
+      await game.tapUi('MainGameScene', 'MainCanvas/BtnSkip');
+      await game.active('BtnSkip', false);
+    }
+    await game.event('the finger choice', (e) => e.event === 'anim' && e.object === 'FingerChoice' && e.state === 'idle');
+    await game.tapWorld('MainGameScene', 'FingerChoice/MPos_3');
+    await game.event('the polish tray', (e) => e.event === 'anim' && e.object === 'PopupManicure' && e.state === 'open');
+    await page.waitForTimeout(1000);
+    await game.tapUi('MainGameScene', 'MainCanvas/PopupManicure/PanelPolish/MObject_6');
+    await game.event('the polish picked', (e) => e.event === 'anim' && e.object === 'MObject_6');
+    await page.waitForTimeout(500);
+    await checkPaint(browser, game, 'upright');
+
+    // Turned sideways in the salon: refitted, the tray's controls where the layout puts them, paint too.
+    await page.setViewportSize(kTurned);
+    await game.event('the sideways screen', (e) => e.event === 'screen' && e.width === 1920 && e.height < e.width);
+    await game.frames(30);
+    await checkFitted(browser, game, 'salon sideways');
+    await game.tapUi('MainGameScene', 'MainCanvas/PopupManicure/PanelPolish/MObject_1');
+    await game.event('another polish picked', (e) => e.event === 'anim' && e.object === 'MObject_1');
+    await page.waitForTimeout(500);
+    await checkPaint(browser, game, 'sideways');
+
+    // Done with the finger, on to the result.
+    await game.tapUi('MainGameScene', 'MainCanvas/ButtonBack');
+    await game.active('BtnNext');
+    await page.waitForTimeout(300);
+    await game.tapUi('MainGameScene', 'MainCanvas/BtnNext');
+    await game.active('PopupResult');
+    await game.event('the result uncovered', (e) => e.event === 'transition' && e.phase === 'clear');
+    await game.frames(30);
+    await checkFitted(browser, game, 'result sideways');
+    await page.setViewportSize({ width: kPhone.width, height: kPhone.height });
+    await game.event('the upright screen', (e) => e.event === 'screen' && e.width === 1920 && e.height > e.width);
+    await game.frames(30);
+    await checkFitted(browser, game, 'result upright');
+
+    // The photo: saved (a download, with the album's name), shared without Web Share (a download of the
+    // same name, not the cache's).
+    await page.waitForTimeout(1500); // the result's reveal
+    await game.tapUi('MainGameScene', 'MainCanvas/PopupResult/ButtonCamera');
+    await game.event('the kept photo', (e) => e.event === 'file' && /NailTempImage\.png$/.test(e.path));
+    await game.tapUi('MainGameScene', 'PhotoPanel/ButtonSave');
+    const saved = await game.event('the saved photo', (e) => e.event === 'file' && /NailArtScreenshots/.test(e.path));
+    const savedName = saved.path.slice(saved.path.lastIndexOf('/') + 1);
+    await game.frames(10);
+    await checkNotice(browser, game);
+    await game.tapUi('MainGameScene', 'PhotoPanel/ButtonClose'); // the notice
+    await page.waitForTimeout(300);
+    await game.tapUi('MainGameScene', 'PhotoPanel/ButtonShare');
+    await game.event('the share', (e) => e.event === 'share');
+    const deadline = Date.now() + 10_000;
+    while (downloads.length < 2 && Date.now() < deadline) await page.waitForTimeout(50);
+    results.phone.downloads = downloads;
+    log(`phone: downloads ${JSON.stringify(downloads)}`);
+    check(downloads.length === 2 && downloads.every((d) => d === savedName) && /^Screenshot_\d{8}-\d{6}_Nail\.png$/.test(savedName),
+      `phone: the save and the share downloaded ${JSON.stringify(downloads)}, not the saved photo's name ${savedName} twice`);
+    check(consoleLines.some((l) => /info gallery: photo saved to/.test(l)),
+      'phone: no "photo saved" line on the console after the save');
+
+    // The engine's information lines are the console's log, not its warnings.
+    const infoTypes = new Set(consoleLines.map((l, i) => (/^(\[frame \d+\] )?info /.test(l) ? consoleTypes[i] : null)).filter(Boolean));
+    check(infoTypes.size === 1 && infoTypes.has('log'),
+      `phone: the engine's information lines reached the console as ${JSON.stringify([...infoTypes])}, not as log`);
+
+    // Full screen (F11, a gesture of the player's) asks for landscape; the refusal is taken quietly.
+    await page.keyboard.press('F11');
+    await game.event('full screen', (e) => e.event === 'fullscreen' && e.on === true, { timeoutMs: 5_000 });
+    await page.waitForTimeout(300);
+    const locks = await page.evaluate(() => ({ locks: window.nailsalonLocks, full: Boolean(document.fullscreenElement) }));
+    results.phone.fullscreen = locks;
+    check(locks.full && locks.locks.length >= 1 && locks.locks.every((o) => o === 'landscape'),
+      `phone: in full screen the page asked for ${JSON.stringify(locks)} rather than landscape`);
+    await page.keyboard.press('F11');
+    await page.waitForTimeout(300);
+
+    // A reload keeps the settings: the game comes back in Korean (the page still says the device is English).
+    game.seen = game.trace().length;
+    await page.waitForTimeout(500); // the storage's last write
+    await page.reload();
+    await waitFor(page, 'the content to load again', (s) => s?.state === 'ready', kLoadTimeoutMs, problems);
+    const again = await page.waitForSelector('#start', { state: 'visible', timeout: 10_000 });
+    const box2 = await again.boundingBox();
+    await page.touchscreen.tap(box2.x + box2.width / 2, box2.y + box2.height / 2);
+    await game.scene('SplashScene');
+    const kept = await game.event('the saved language', (e) => e.event === 'locale', { timeoutMs: 10_000 });
+    check(kept.code === 'ko', `phone: after a reload the game shows ${kept.code}, not the Korean chosen before it`);
+    check(problems.length === 0, `phone: ${problems.join('; ')}`);
+  } finally {
+    saveConsole('phone', consoleLines);
+    await context.close();
+  }
+}
+
 // --- The figures --------------------------------------------------------------------------------------------
 function downloadSizes() {
   const sizes = {};
@@ -566,8 +964,11 @@ function writeFigures() {
 
 // --- Main ---------------------------------------------------------------------------------------------------
 const tests = ['download size', 'visits over a phone link', ...kSceneChecks.map((s) => `${s} draws`),
-  'salon care step'];
+  'salon care step', 'a phone player\'s game'];
+// NAILSALON_WEB_TESTS picks some of them by name (a comma-separated list), for working on one.
+const picked = process.env.NAILSALON_WEB_TESTS ? process.env.NAILSALON_WEB_TESTS.split(',') : null;
 async function run(name, body) {
+  if (picked && !picked.includes(name)) return;
   currentTest = name;
   try {
     await body();
@@ -586,6 +987,7 @@ try {
   await run('visits over a phone link', () => checkVisits(browser, server.url));
   for (const scene of kSceneChecks) await run(`${scene} draws`, () => checkScene(browser, server.url, scene));
   await run('salon care step', () => checkSalon(browser, server.url));
+  await run('a phone player\'s game', () => checkPhoneGame(browser, server.url));
 } finally {
   if (browser) await browser.close();
   server.child.stdin.end();
@@ -602,7 +1004,8 @@ if (results.salon.framesPerSecond != null) {
 writeFigures();
 results.failures = failures;
 fs.writeFileSync(path.join(outDir, 'results.json'), JSON.stringify(results, null, 2) + '\n');
-const failed = tests.filter((t) => failures.some((f) => f.test === t)).length;
+const ran = tests.filter((t) => !picked || picked.includes(t));
+const failed = ran.filter((t) => failures.some((f) => f.test === t)).length;
 for (const f of failures) console.log(`web-test: failure in ${f.test}: ${f.message}`);
-console.log(`${tests.length - failed} passed, ${failed} failed`);
+console.log(`${ran.length - failed} passed, ${failed} failed`);
 process.exit(failures.length ? 1 : 0);

@@ -206,6 +206,19 @@ def message_bubble(w):
     w.write("MainGame/UI/MessageBubble", 560, 220, body, defs)
 
 
+def caption_plate(w):
+    # The salon's one-line caption sits on this pill at the top of the salon, over the shelf and between the
+    # trays' top controls: a text of the "instruction" style (at most 760 px wide) fits inside with room to
+    # spare at the rounded ends.
+    defs = [lin("cp", [(0, WHITE), (1, CREAM)])]
+    d = rrect_d(10, 8, 880, 96, 48)
+    body = [path(d, fill=PLUM_SOFT, opacity=0.25, transform="translate(0,6)"),
+            path(d, fill="url(#cp)", stroke=PLUM, stroke_width=6, stroke_linejoin="round"),
+            path(heart_d(44, 56, 12), fill=PINK_DEEP, stroke=PLUM, stroke_width=3),
+            path(heart_d(856, 56, 12), fill=PINK_DEEP, stroke=PLUM, stroke_width=3)]
+    w.write("MainGame/UI/CaptionPlate", 900, 120, body, defs)
+
+
 def generate(w):
     tray_panels(w)
     slider(w)
@@ -213,3 +226,4 @@ def generate(w):
     tool_icons(w)
     big_buttons(w)
     message_bubble(w)
+    caption_plate(w)

@@ -73,8 +73,12 @@ bool Opener::deliver(const std::string&, std::string&) {
   return true;
 }
 
-void Opener::share(const std::vector<std::string>& files, const std::string&, const std::string&,
-                   std::vector<std::string>& errors) {
+bool Opener::deliversDownloads() const {
+  return false;
+}
+
+void Opener::share(const std::vector<std::string>& files, const std::vector<std::string>&, const std::string&,
+                   const std::string&, std::vector<std::string>& errors) {
   // A desktop has no share sheet: the nearest thing is opening each file with its handler.
   for (const std::string& file : files) {
     std::string error;

@@ -45,18 +45,35 @@ bool Opener::deliver(const std::string& file, std::string& error) {
   return true;
 }
 
-void Opener::share(const std::vector<std::string>& files, const std::string& subject, const std::string& text,
-                   std::vector<std::string>& errors) {
+bool Opener::deliversDownloads() const {
+  // A saved file reaches the player as a download; with no program (a recording run) nothing is offered.
+  return !program_.empty();
+}
+
+void Opener::share(const std::vector<std::string>& files, const std::vector<std::string>& names,
+                   const std::string& subject, const std::string& text, std::vector<std::string>& errors) {
   if (program_.empty()) return;
-  std::string paths;
-  for (const std::string& file : files) {
-    if (file.find('\n') != std::string::npos) {
-      errors.push_back("cannot share '" + file + "': the name holds a line break");
+  // One file a line: its path, then a tab and the name the receiver sees when it has one.
+  const auto plain = [](const std::string& s) { return s.find_first_of("\t\n") == std::string::npos; };
+  std::string lines;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = files[i];
+    if (!plain(file)) {
+      errors.push_back("cannot share '" + file + "': the name holds a tab or a line break");
       continue;
     }
-    paths += file + "\n";
+    lines += file;
+    if (i < names.size() && !names[i].empty()) {
+      if (plain(names[i]) && names[i].find('/') == std::string::npos) {
+        lines += "\t" + names[i];
+      } else {
+        errors.push_back("cannot give '" + file + "' the name '" + names[i] +
+                         "' (not a plain file name): it is shared under its own");
+      }
+    }
+    lines += "\n";
   }
-  if (!paths.empty()) nailsalon_web_share(paths.c_str(), subject.c_str(), text.c_str());
+  if (!lines.empty()) nailsalon_web_share(lines.c_str(), subject.c_str(), text.c_str());
 }
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 //   write; writes that land while a sync runs are written by one more sync after it.
 // - Links open in a new tab with noopener; a file is offered as a download (a Blob and a link with
 //   `download`); sharing goes through navigator.share with the files when navigator.canShare accepts them,
-//   else the files are downloaded.
+//   else the files are downloaded, each under the name the game gave it (the photo's album name).
 // - Module.nailsalonResumeAudio(): resumes the Web Audio context of the game's sound device; the page calls it
 //   from its start gesture (browsers start the context suspended). Returns a promise.
 //
@@ -147,14 +147,15 @@ var LibraryNailsalonServices = {
       if (lower.endsWith('.json')) return 'application/json';
       return 'application/octet-stream';
     },
-    // A download of the file's bytes as they are now; throws when the file cannot be read.
-    download: function(path) {
+    // A download of the file's bytes as they are now, named `name` (else after the file); throws when the file
+    // cannot be read.
+    download: function(path, name) {
       var bytes = FS.readFile(path);
       var blob = new Blob([bytes], {type: NailsalonFiles.type(path)});
       var url = URL.createObjectURL(blob);
       var link = document.createElement('a');
       link.href = url;
-      link.download = NailsalonFiles.baseName(path);
+      link.download = name || NailsalonFiles.baseName(path);
       link.rel = 'noopener';
       link.style.display = 'none';
       document.body.appendChild(link);
@@ -205,26 +206,32 @@ var LibraryNailsalonServices = {
     return 1;
   },
 
-  // `paths`: the files, one a line. The outcome comes later, through the log.
+  // `lines`: the files, one a line: the path, then a tab and the name the receiver sees when it has one. The
+  // outcome comes later, through the log.
   nailsalon_web_share__deps: ['$NailsalonFiles', '$NailsalonReport'],
-  nailsalon_web_share: function(paths, subject, text) {
-    var list = UTF8ToString(paths).split('\n').filter(function(p) { return p.length > 0; });
+  nailsalon_web_share: function(lines, subject, text) {
+    var list = UTF8ToString(lines).split('\n').filter(function(l) { return l.length > 0; }).map(function(l) {
+      var tab = l.indexOf('\t');
+      var path = tab < 0 ? l : l.substring(0, tab);
+      return {path: path, name: tab < 0 ? NailsalonFiles.baseName(path) : l.substring(tab + 1)};
+    });
+    var names = list.map(function(f) { return f.name; }).join(', ');
     var title = UTF8ToString(subject);
     var body = UTF8ToString(text);
     var downloadAll = function(why) {
-      NailsalonReport.report(1, 'share', why + '; downloading ' + list.join(', ') + ' instead');
-      list.forEach(function(path) {
+      NailsalonReport.report(1, 'share', why + '; downloading ' + names + ' instead');
+      list.forEach(function(f) {
         try {
-          NailsalonFiles.download(path);
+          NailsalonFiles.download(f.path, f.name);
         } catch (e) {
-          NailsalonReport.report(2, 'share', 'cannot download \'' + path + '\': ' + e);
+          NailsalonReport.report(2, 'share', 'cannot download \'' + f.path + '\': ' + e);
         }
       });
     };
     var files;
     try {
-      files = list.map(function(path) {
-        return new File([FS.readFile(path)], NailsalonFiles.baseName(path), {type: NailsalonFiles.type(path)});
+      files = list.map(function(f) {
+        return new File([FS.readFile(f.path)], f.name, {type: NailsalonFiles.type(f.path)});
       });
     } catch (e) {
       NailsalonReport.report(2, 'share', 'cannot read the files to share: ' + e);
@@ -239,7 +246,7 @@ var LibraryNailsalonServices = {
     if (title) data.title = title;
     if (body) data.text = body;
     navigator.share(data).then(function() {
-      NailsalonReport.report(0, 'share', 'shared ' + list.join(', '));
+      NailsalonReport.report(0, 'share', 'shared ' + names);
     }, function(error) {
       if (error && error.name === 'AbortError') {
         NailsalonReport.report(0, 'share', 'the share sheet was closed without sharing');
