@@ -6,6 +6,7 @@
 #include "core/screen_fitting.hpp"
 #include "core/sound_manager.hpp"
 #include "core/transition_script.hpp"
+#include "core/turn_phone_hint.hpp"
 #include "core/utils_script.hpp"
 #include "flow/ani_script.hpp"
 #include "flow/image_bg_script.hpp"
@@ -37,6 +38,7 @@ void registerGameTypes(engine::ComponentRegistry& registry) {
   registerSoundManager(registry);
   registerUtilsScript(registry);
   registerScreenFitting(registry);
+  registerTurnPhoneHint(registry);
   registerLocaleDropdown(registry);
   registerTransitionScript(registry);
   registerSplash(registry);

@@ -133,7 +133,10 @@ void Renderer::collect(SceneObject& o, Walk walk) {
       if (walk == Walk::World) sprites_.push_back({skeleton->sortingOrder, seq_++, nullptr, skeleton});
       if (walk == Walk::Canvas) images_.push_back({nullptr, skeleton});
     } else if (walk == Walk::Canvas) {
-      if (auto* image = dynamic_cast<UIImage*>(p)) images_.push_back({image, nullptr});
+      if (auto* image = dynamic_cast<UIImage*>(p)) {
+        const UIRect* rect = o.getComponent<UIRect>();
+        images_.push_back({image, nullptr, rect && rect->fillScreen});
+      }
     }
   }
   for (std::size_t i = 0; i < o.childCount(); ++i)
@@ -193,7 +196,11 @@ void Renderer::draw() {
     if (clip && (clip->w <= 0 || clip->h <= 0)) continue;  // a view of no size shows nothing of it
     device_.setClip(clip);
     for (std::size_t i = canvas.firstImage; i < canvas.endImage; ++i) {
-      if (images_[i].image)
+      if (images_[i].image && images_[i].fillsScreen && clip) {
+        device_.setClip(std::nullopt);
+        drawImage(*images_[i].image);
+        device_.setClip(clip);
+      } else if (images_[i].image)
         drawImage(*images_[i].image);
       else
         drawSkeleton(*images_[i].skeleton, images_[i].skeleton->skeletonToWorld(),

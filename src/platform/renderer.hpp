@@ -91,6 +91,7 @@ class Renderer {
   struct UIItem {
     UIImage* image;
     SkeletonView* skeleton;
+    bool fillsScreen = false;  // drawn over the whole screen, past its canvas's view clip
   };
   struct CameraItem {
     int depth;

@@ -43,24 +43,28 @@ struct Raycast {
     if (!o.activeSelf() || o.isDestroyed()) return;
     if (const Canvas* canvas = o.getComponent<Canvas>()) {
       if (!canvas->enabled()) return;
-      if (const std::optional<Rect> clip = canvas->viewClip();
-          clip &&
-          !(at.x >= clip->x && at.y >= clip->y && at.x < clip->x + clip->w && at.y < clip->y + clip->h))
-        return;
-      inCanvas(o, canvas->sortingOrder);
+      const std::optional<Rect> clip = canvas->viewClip();
+      // Outside its view a clipped canvas is touched only where it fills the screen (a popup's dimming).
+      const bool inClip = !clip || (at.x >= clip->x && at.y >= clip->y && at.x < clip->x + clip->w &&
+                                    at.y < clip->y + clip->h);
+      inCanvas(o, canvas->sortingOrder, inClip);
       return;
     }
     for (std::size_t i = 0; i < o.childCount(); ++i)
       world(o.child(i));
   }
-  void inCanvas(SceneObject& o, int order) {
+  void inCanvas(SceneObject& o, int order, bool inClip) {
     if (!o.activeSelf() || o.isDestroyed()) return;
-    if ((!best || order >= bestOrder) && hits(o)) {
+    if ((!best || order >= bestOrder) && (inClip || fillsScreen(o)) && hits(o)) {
       best = &o;
       bestOrder = order;
     }
     for (std::size_t i = 0; i < o.childCount(); ++i)
-      inCanvas(o.child(i), order);
+      inCanvas(o.child(i), order, inClip);
+  }
+  static bool fillsScreen(const SceneObject& o) {
+    const UIRect* rect = o.getComponent<UIRect>();
+    return rect && rect->fillScreen;
   }
   bool hits(const SceneObject& o) const {
     if (const UIImage* image = o.getComponent<UIImage>()) {
@@ -152,6 +156,10 @@ void Canvas::onCreate() {
 // --- UIRect
 
 Rect UIRect::screenRect() const {
+  if (fillScreen) {
+    const Screen& screen = runtime().screen();
+    return {0, 0, static_cast<float>(screen.width()), static_cast<float>(screen.height())};
+  }
   const SceneObject& o = object();
   const Vec3 s = o.lossyScale();
   return pivotedRect(o.position(), {size.x * s.x, size.y * s.y}, pivot);
@@ -317,7 +325,8 @@ void registerUITypes(ComponentRegistry& registry) {
       .field("clipToView", &Canvas::clipToView);
   registry.define<UIRect>("UIRect")
       .field("size", &UIRect::size, fieldcheck::extent)
-      .field("pivot", &UIRect::pivot);
+      .field("pivot", &UIRect::pivot)
+      .field("fillScreen", &UIRect::fillScreen);
   registry.define<UIImage>("Image")
       .field("sprite", &UIImage::sprite)
       .field("color", &UIImage::color)

@@ -71,9 +71,14 @@ class UIRect : public Component {
   Vec2 size{100, 100};
   // (0, 0) bottom-left .. (1, 1) top-right; the object's position is this point of the rectangle.
   Vec2 pivot{0.5f, 0.5f};
+  // Covers the whole screen whatever its shape (a popup's dimming): the rectangle is the screen's, whatever
+  // the size, position and pivot, and it is drawn and touched in the bars too, on a canvas that clips to the
+  // view as on any other.
+  bool fillScreen = false;
 
   // The rectangle on the screen before the object's rotation, in pixels (bottom-left origin, positive size):
-  // size times the object's world scale, placed so that the pivot lies at the object's world position.
+  // size times the object's world scale, placed so that the pivot lies at the object's world position; the
+  // whole screen for `fillScreen`.
   Rect screenRect() const;
   // Whether `screen` (pixels) lies in the rectangle turned with the object's rotation about its pivot.
   bool containsScreenPoint(Vec2 screen) const;

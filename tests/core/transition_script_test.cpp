@@ -413,8 +413,13 @@ TEST_F(TransitionTest, AnUnreadableTilePictureIsReportedOnceAndItsTilesAreStillL
   const fs::path art = fs::path(content.path()) / "art";
   fs::remove(art);  // the link to the build's pictures
   fs::create_directory(art);
-  fs::copy_file(fs::path(testing_support::assetsDir()) / "art" / "Transition1.png", art / "Transition1.png");
+  const fs::path built = fs::path(testing_support::assetsDir()) / "art";
+  fs::copy_file(built / "Transition1.png", art / "Transition1.png");
   content.write("art/Transition2.png", "not a picture");
+  // The turn hint's pictures are authored on the services too.
+  fs::create_directory(art / "UI");
+  for (const char* picture : {"UI/HintPlaque.png", "UI/IconTurnPhone.png"})
+    fs::copy_file(built / picture, art / picture);
   content.serviceScene("A2", R"({"name": "RoomA"})");
   ServiceRun run(content, registry());
   run.load("A2");

@@ -98,13 +98,17 @@ TEST_P(SceneTextsTest, EveryLabelShowsItsPictureAndFollowsTheLocale) {
   EXPECT_EQ(run.errors(), 0);
 }
 
-const std::map<std::string, std::string> kExitPopup = {{"PopupExit/Panel/QuestionText", "popup.quitGame"}};
+// Every scene includes the services, whose turn hint has words of its own.
+const std::map<std::string, std::string> kServices = {{"TurnPhoneHint/HintPlaque/Text", "hint.turnPhone"}};
 
 std::map<std::string, std::string> with(std::map<std::string, std::string> texts,
                                         const std::map<std::string, std::string>& more) {
   texts.insert(more.begin(), more.end());
   return texts;
 }
+
+const std::map<std::string, std::string> kExitPopup =
+    with(kServices, {{"PopupExit/Panel/QuestionText", "popup.quitGame"}});
 
 INSTANTIATE_TEST_SUITE_P(
     ShippedScenes, SceneTextsTest,
@@ -127,36 +131,35 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"StageCanvas/StartSlot/BtnStart/Label", "menu.start"},
                                      {"StageCanvas/BtnBack/Label", "common.back"}})},
         SceneTexts{
-            "MainGameScene",
-            0,
-            "fr",
-            "zh-hant",
-            {{"MainCanvas/PopupExit/PanelExit/Title", "popup.paused"},
-             {"MainCanvas/PopupExit/PanelExit/Question", "popup.leaveSalon"},
-             {"MainCanvas/PopupExit/PanelExit/YesLabel", "common.yes"},
-             {"MainCanvas/PopupExit/PanelExit/NoLabel", "common.no"},
-             // The bead limit's message is authored with the number; it must be the salon's own limit.
-             {"MainCanvas/PopupMessage/Text", "beads.limit#" + std::to_string(nail::BeadTray::kMaxPerFinger)},
-             {"MainCanvas/PopupResult/Title", "result.title"},
-             {"MainCanvas/PopupResult/ButtonCamera/Label", "photo.photo"},
-             {"MainCanvas/PopupResult/ButtonMenu/Label", "common.next"},
-             {"MainCanvas/PopupManicure/PanelTools/EraserLabel", "paint.eraser"},
-             {"MainCanvas/PopupManicure/PanelTools/BrushSizeObject/BrushSizeLabel", "paint.brushSize"},
-             {"MainCanvas/PopupBeads/PanelBeads/Garbage/DeleteLabel", "beads.delete"},
-             {"MainCanvas/PopupBeads/PanelBeads/FinishLabel", "salon.finishFinger"},
-             {"MainCanvas/PopupBeads/PanelBeadTools/Rotation/Label", "beads.rotate"},
-             {"MainCanvas/PopupBeads/PanelBeadTools/Size/Label", "beads.size"},
-             {"MainCanvas/BtnNext/Label", "common.next"},
-             // The caption opens on the first care step's words.
-             {"MainCanvas/StepCaption/Text", "care.foam"},
-             {"MainCanvas/ButtonBack/Label", "common.back"},
-             {"PhotoPanel/Photo/Heading", "photo.photo"},
-             {"PhotoPanel/ButtonSave/Label", "photo.save"},
-             {"PhotoPanel/ButtonShare/Label", "photo.share"},
-             {"PhotoPanel/PopupGallery/Label", "photo.saved"}}},
+            "MainGameScene", 0, "fr", "zh-hant",
+            with(kServices,
+                 {{"MainCanvas/PopupExit/PanelExit/Title", "popup.paused"},
+                  {"MainCanvas/PopupExit/PanelExit/Question", "popup.leaveSalon"},
+                  {"MainCanvas/PopupExit/PanelExit/YesLabel", "common.yes"},
+                  {"MainCanvas/PopupExit/PanelExit/NoLabel", "common.no"},
+                  // The bead limit's message is authored with the number; it must be the salon's own limit.
+                  {"MainCanvas/PopupMessage/Text",
+                   "beads.limit#" + std::to_string(nail::BeadTray::kMaxPerFinger)},
+                  {"MainCanvas/PopupResult/Title", "result.title"},
+                  {"MainCanvas/PopupResult/ButtonCamera/Label", "photo.photo"},
+                  {"MainCanvas/PopupResult/ButtonMenu/Label", "common.next"},
+                  {"MainCanvas/PopupManicure/PanelTools/EraserLabel", "paint.eraser"},
+                  {"MainCanvas/PopupManicure/PanelTools/BrushSizeObject/BrushSizeLabel", "paint.brushSize"},
+                  {"MainCanvas/PopupBeads/PanelBeads/Garbage/DeleteLabel", "beads.delete"},
+                  {"MainCanvas/PopupBeads/PanelBeads/FinishLabel", "salon.finishFinger"},
+                  {"MainCanvas/PopupBeads/PanelBeadTools/Rotation/Label", "beads.rotate"},
+                  {"MainCanvas/PopupBeads/PanelBeadTools/Size/Label", "beads.size"},
+                  {"MainCanvas/BtnNext/Label", "common.next"},
+                  // The caption opens on the first care step's words.
+                  {"MainCanvas/StepCaption/Text", "care.foam"},
+                  {"MainCanvas/ButtonBack/Label", "common.back"},
+                  {"PhotoPanel/Photo/Heading", "photo.photo"},
+                  {"PhotoPanel/ButtonSave/Label", "photo.save"},
+                  {"PhotoPanel/ButtonShare/Label", "photo.share"},
+                  {"PhotoPanel/PopupGallery/Label", "photo.saved"}})},
         // The guest's line is the stage's: stage 2 (counted from 0) is the third guest.
-        SceneTexts{"GuestsatisfactionScene", 2, "en", "vi", {{"Reaction", "guest.3"}}},
-        SceneTexts{"GuestsatisfactionScene", 4, "de", "zh-hans", {{"Reaction", "guest.5"}}}),
+        SceneTexts{"GuestsatisfactionScene", 2, "en", "vi", with(kServices, {{"Reaction", "guest.3"}})},
+        SceneTexts{"GuestsatisfactionScene", 4, "de", "zh-hans", with(kServices, {{"Reaction", "guest.5"}})}),
     [](const testing::TestParamInfo<SceneTexts>& info) {
       return std::string(info.param.scene) + "_stage" + std::to_string(info.param.stage);
     });

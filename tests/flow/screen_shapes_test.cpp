@@ -8,6 +8,7 @@
 
 #include "core/singleton.hpp"
 #include "core/transition_script.hpp"
+#include "core/turn_phone_hint.hpp"
 #include "platform/camera.hpp"
 #include "platform/control.hpp"
 #include "platform/image.hpp"
@@ -110,15 +111,34 @@ TEST_P(ScreenShapes, EveryControlTheDesignShowsLiesOnTheScreen) {
   }
   if (std::string(c.scene) != "GuestsatisfactionScene") EXPECT_GT(shown, 0);
 
-  // The bars stay black: nothing the design keeps beyond the view's edges is drawn there.
-  const engine::Image shot = shaped.h.host->renderer().capture();
+  // Upright, the hint to turn the phone lies in the bar, wholly on the screen and off the view, where no
+  // control is; sideways there is none.
   const engine::Rect view = engine::Camera::main(shaped.h.runtime)->pixelRect();
+  const engine::SceneObject& plaque =
+      *nail::Singleton<nail::TurnPhoneHint>::Instance(shaped.h.runtime).plaque;
+  const bool upright = c.screen.h > c.screen.w;
+  ASSERT_EQ(plaque.activeInHierarchy(), upright);
+  const engine::Rect hint = upright ? plaque.getComponent<engine::UIRect>()->screenRect() : engine::Rect{};
+  if (upright) {
+    EXPECT_TRUE(shaped.onScreen({hint.x, hint.y}, margin) &&
+                shaped.onScreen({hint.x + hint.w, hint.y + hint.h}, margin))
+        << "hint " << hint.x << ", " << hint.y << " " << hint.w << " x " << hint.h;
+    EXPECT_LT(hint.y + hint.h, view.y) << "the hint reaches into the view";
+    for (const Placed& p : shaped.controls)
+      EXPECT_FALSE(hint.contains(p.centre)) << "the hint covers " << p.name;
+  }
+
+  // The bars stay black (but for the hint): nothing the design keeps beyond the view's edges is drawn there.
+  const engine::Image shot = shaped.h.host->renderer().capture();
   const engine::Rgba8 black{0, 0, 0, 255};
   int barPixels = 0, lit = 0;
   for (int y = 0; y < shot.height(); y += 8)
     for (int x = 0; x < shot.width(); x += 8) {
       const float sx = static_cast<float>(x) + 0.5f, sy = static_cast<float>(shot.height() - 1 - y) + 0.5f;
       if (sx >= view.x - 1 && sx <= view.x + view.w + 1 && sy >= view.y - 1 && sy <= view.y + view.h + 1)
+        continue;
+      if (upright && sx >= hint.x - 1 && sx <= hint.x + hint.w + 1 && sy >= hint.y - 1 &&
+          sy <= hint.y + hint.h + 1)
         continue;
       ++barPixels;
       if (!(shot.pixel(x, y) == black)) ++lit;

@@ -187,9 +187,11 @@ TEST(Splash, MissingFramesShowAsEmptyFramesAndKeepTheirTime) {
   for (const char* scene : {"_services.json", "SplashScene.json"})
     fs::copy_file(assets / "scenes" / scene, dir.path() / "scenes" / scene);
   fs::create_directories(dir.path() / "art" / "Sprites" / "Splash");
-  // The services' transition tiles are authored pictures: they must be there.
-  for (const char* tile : {"Transition1.png", "Transition2.png"})
-    fs::create_symlink(assets / "art" / tile, dir.path() / "art" / tile);
+  // The services' transition tiles and turn hint are authored pictures: they must be there.
+  fs::create_directories(dir.path() / "art" / "UI");
+  for (const char* picture :
+       {"Transition1.png", "Transition2.png", "UI/HintPlaque.png", "UI/IconTurnPhone.png"})
+    fs::create_symlink(assets / "art" / picture, dir.path() / "art" / picture);
   for (int i = 0; i < Splash::kFrameCount; ++i) {
     if (i == 3 || i == 20) continue;
     const std::string file = Splash::framePath(i) + ".png";

@@ -220,13 +220,18 @@ TEST_P(TextBoundsTest, EveryTextLiesInsideItsContainerInEveryLocale) {
   EXPECT_EQ(run.errors(), 0);
 }
 
-const std::map<std::string, Place> kMenuExit = {{"PopupExit/Panel/QuestionText", {"PopupExit/Panel", {}}}};
+// Every scene includes the services: the turn hint's words lie on its plaque, clear of its icon.
+const std::map<std::string, Place> kServices = {
+    {"TurnPhoneHint/HintPlaque/Text", {"TurnPhoneHint/HintPlaque", {"TurnPhoneHint/HintPlaque/Icon"}}}};
 
 std::map<std::string, Place> with(std::map<std::string, Place> places,
                                   const std::map<std::string, Place>& more) {
   places.insert(more.begin(), more.end());
   return places;
 }
+
+const std::map<std::string, Place> kMenuExit =
+    with(kServices, {{"PopupExit/Panel/QuestionText", {"PopupExit/Panel", {}}}});
 
 INSTANTIATE_TEST_SUITE_P(
     ShippedScenes, TextBoundsTest,
@@ -255,38 +260,38 @@ INSTANTIATE_TEST_SUITE_P(
                               {"StageCanvas/StartSlot/BtnStart", {"StageCanvas/StartSlot/BtnStart/Icon"}}},
                              {"StageCanvas/BtnBack/Label", {"", {}}}})},
         SceneCase{
-            "MainGameScene",
-            "",
-            5,
-            {{"MainCanvas/PopupExit/PanelExit/Title",
-              {"MainCanvas/PopupExit/PanelExit", {}, {"result.title"}}},
-             {"MainCanvas/PopupExit/PanelExit/Question",
-              {"MainCanvas/PopupExit/PanelExit", {}, {"popup.showGuest"}}},
-             {"MainCanvas/PopupExit/PanelExit/YesLabel", {"MainCanvas/PopupExit/PanelExit", {}}},
-             {"MainCanvas/PopupExit/PanelExit/NoLabel", {"MainCanvas/PopupExit/PanelExit", {}}},
-             {"MainCanvas/PopupMessage/Text", {"MainCanvas/PopupMessage", {}}},
-             {"MainCanvas/PopupResult/Title", {"MainCanvas/PopupResult", {}}},
-             {"MainCanvas/PopupResult/ButtonCamera/Label", {"", {}}},
-             {"MainCanvas/PopupResult/ButtonMenu/Label", {"", {}}},
-             {"MainCanvas/PopupManicure/PanelTools/EraserLabel", {"", {}}},
-             {"MainCanvas/PopupManicure/PanelTools/BrushSizeObject/BrushSizeLabel", {"", {}}},
-             {"MainCanvas/PopupBeads/PanelBeads/Garbage/DeleteLabel",
-              {"MainCanvas/PopupBeads/PanelBeads", {}}},
-             {"MainCanvas/PopupBeads/PanelBeads/FinishLabel", {"MainCanvas/PopupBeads/PanelBeads", {}}},
-             {"MainCanvas/PopupBeads/PanelBeadTools/Rotation/Label", {"", {}}},
-             {"MainCanvas/PopupBeads/PanelBeadTools/Size/Label", {"", {}}},
-             {"MainCanvas/BtnNext/Label", {"MainCanvas/BtnNext", {}}},
-             {"MainCanvas/StepCaption/Text",
-              {"MainCanvas/StepCaption",
-               {},
-               {"care.scrub", "care.wipe", "care.dry", "care.file", "care.smooth", "care.push", "care.tidy",
-                "care.cream", "care.rub", "salon.chooseFinger", "paint.howTo", "beads.howTo"}}},
-             {"MainCanvas/ButtonBack/Label", {"", {}}},
-             {"PhotoPanel/Photo/Heading", {"", {}}},
-             {"PhotoPanel/ButtonSave/Label", {"", {}}},
-             {"PhotoPanel/ButtonShare/Label", {"", {}}},
-             {"PhotoPanel/PopupGallery/Label", {"PhotoPanel/PopupGallery", {}, {"photo.downloaded"}}}}},
-        SceneCase{"GuestsatisfactionScene", "", 5, {{"Reaction", {"Bubble", {}}}}}),
+            "MainGameScene", "", 5,
+            with(kServices,
+                 {{"MainCanvas/PopupExit/PanelExit/Title",
+                   {"MainCanvas/PopupExit/PanelExit", {}, {"result.title"}}},
+                  {"MainCanvas/PopupExit/PanelExit/Question",
+                   {"MainCanvas/PopupExit/PanelExit", {}, {"popup.showGuest"}}},
+                  {"MainCanvas/PopupExit/PanelExit/YesLabel", {"MainCanvas/PopupExit/PanelExit", {}}},
+                  {"MainCanvas/PopupExit/PanelExit/NoLabel", {"MainCanvas/PopupExit/PanelExit", {}}},
+                  {"MainCanvas/PopupMessage/Text", {"MainCanvas/PopupMessage", {}}},
+                  {"MainCanvas/PopupResult/Title", {"MainCanvas/PopupResult", {}}},
+                  {"MainCanvas/PopupResult/ButtonCamera/Label", {"", {}}},
+                  {"MainCanvas/PopupResult/ButtonMenu/Label", {"", {}}},
+                  {"MainCanvas/PopupManicure/PanelTools/EraserLabel", {"", {}}},
+                  {"MainCanvas/PopupManicure/PanelTools/BrushSizeObject/BrushSizeLabel", {"", {}}},
+                  {"MainCanvas/PopupBeads/PanelBeads/Garbage/DeleteLabel",
+                   {"MainCanvas/PopupBeads/PanelBeads", {}}},
+                  {"MainCanvas/PopupBeads/PanelBeads/FinishLabel", {"MainCanvas/PopupBeads/PanelBeads", {}}},
+                  {"MainCanvas/PopupBeads/PanelBeadTools/Rotation/Label", {"", {}}},
+                  {"MainCanvas/PopupBeads/PanelBeadTools/Size/Label", {"", {}}},
+                  {"MainCanvas/BtnNext/Label", {"MainCanvas/BtnNext", {}}},
+                  {"MainCanvas/StepCaption/Text",
+                   {"MainCanvas/StepCaption",
+                    {},
+                    {"care.scrub", "care.wipe", "care.dry", "care.file", "care.smooth", "care.push",
+                     "care.tidy", "care.cream", "care.rub", "salon.chooseFinger", "paint.howTo",
+                     "beads.howTo"}}},
+                  {"MainCanvas/ButtonBack/Label", {"", {}}},
+                  {"PhotoPanel/Photo/Heading", {"", {}}},
+                  {"PhotoPanel/ButtonSave/Label", {"", {}}},
+                  {"PhotoPanel/ButtonShare/Label", {"", {}}},
+                  {"PhotoPanel/PopupGallery/Label", {"PhotoPanel/PopupGallery", {}, {"photo.downloaded"}}}})},
+        SceneCase{"GuestsatisfactionScene", "", 5, with(kServices, {{"Reaction", {"Bubble", {}}}})}),
     [](const testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.scene); });
 
 // The open language list stays inside the settings panel: every row, in every position of the selection.

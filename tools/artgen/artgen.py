@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the generated pictures under content/art (polishes, beads, trays, result, photo, menus, guest room).
+"""Writes the generated pictures under content/art (polishes, beads, trays, result, photo, menus, guest room, hints).
 
 Usage, from the repository root:  python3 tools/artgen/artgen.py [GROUP...]
-Groups: polish beads trays result menus room (default: all). Prints the names and sizes it wrote.
+Groups: polish beads trays result menus room hints (default: all). Prints the names and sizes it wrote.
 """
 
 import os
@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import svgkit  # noqa: E402
 
-GROUPS = ["polish", "beads", "trays", "result", "menus", "room"]
+GROUPS = ["polish", "beads", "trays", "result", "menus", "room", "hints"]
 
 
 def main(argv):
