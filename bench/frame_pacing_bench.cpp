@@ -3,7 +3,7 @@
 // own. Per scene, and in the salon per state (PAINTING, BEADSING ...), it prints the frames, the median, the
 // 99th percentile and the longest frame, with the frame number of the longest; then the frame of the photo
 // (the camera's click: the capture) and the one after it (the panel's first), and the first frame of each
-// scene.
+// scene; the frames while the result's photo panel shows (after the capture) are counted apart.
 //
 //   build/release/bench/frame_pacing_bench
 #include <benchmark/benchmark.h>
@@ -59,6 +59,7 @@ void BM_FramePacing(benchmark::State& state) {
     std::vector<std::string> order;
     std::string place = "MainGameScene";
     std::string salonState;
+    bool photoPanel = false;  // the result's photo panel shows (its frames are counted apart)
     std::vector<std::pair<std::string, double>> firstFrames;
     bool firstOfScene = true;
     std::int64_t photoFrame = -1;
@@ -80,10 +81,11 @@ void BM_FramePacing(benchmark::State& state) {
         if (kind == "state") salonState = event.at("name");
         if (kind == "scene") nextScene = event.at("name");
         if (kind == "sound" && event.at("clip") == "camera") camera = true;
+        if (kind == "active" && event.at("object") == "PhotoPanel") photoPanel = event.at("value");
       }
       // The frame belongs where it began; a load at its end starts the next scene's first frame.
-      const std::string key =
-          place == "MainGameScene" && !salonState.empty() ? place + " " + salonState : place;
+      std::string key = place == "MainGameScene" && !salonState.empty() ? place + " " + salonState : place;
+      if (photoPanel && !camera) key += ", photo panel";
       if (!stretches.count(key)) order.push_back(key);
       stretches[key].add(ms, rt.frame());
       if (firstOfScene) firstFrames.emplace_back(place, ms);
@@ -96,15 +98,15 @@ void BM_FramePacing(benchmark::State& state) {
         if (place != "MainGameScene") salonState.clear();
       }
     }
-    std::printf("%-32s %7s %9s %9s %9s %8s\n", "scene / salon state", "frames", "median", "p99", "longest",
+    std::printf("%-36s %7s %9s %9s %9s %8s\n", "scene / salon state", "frames", "median", "p99", "longest",
                 "at");
     for (const std::string& key : order) {
       const Stretch& s = stretches[key];
-      std::printf("%-32s %7zu %7.2fms %7.2fms %7.2fms %8lld\n", key.c_str(), s.ms.size(), quantile(s.ms, 0.5),
+      std::printf("%-36s %7zu %7.2fms %7.2fms %7.2fms %8lld\n", key.c_str(), s.ms.size(), quantile(s.ms, 0.5),
                   quantile(s.ms, 0.99), s.longest, static_cast<long long>(s.longestFrame));
     }
     for (const auto& [scene, ms] : firstFrames)
-      std::printf("first frame of %-24s %7.2fms\n", scene.c_str(), ms);
+      std::printf("first frame of %-28s %7.2fms\n", scene.c_str(), ms);
     std::printf("the photo's frame (%lld): %.2fms, the panel's first: %.2fms\n",
                 static_cast<long long>(photoFrame), photoMs, afterPhotoMs);
     std::vector<double> all;

@@ -80,7 +80,7 @@ TEST_F(InstallTest, TheExecutableIsStrippedAndNamesNoBuildFolder) {
   ASSERT_GT(bytes.size(), 0u);
 #ifndef __SANITIZE_ADDRESS__
   // A sanitized build keeps the checks' source locations as the compiler saw them; no one installs one.
-  for (const std::string folder : {std::string(NAILSALON_BUILD_DIR), std::string(NAILSALON_SOURCE_DIR)})
+  for (const std::string& folder : {std::string(NAILSALON_BUILD_DIR), std::string(NAILSALON_SOURCE_DIR)})
     EXPECT_EQ(bytes.find(folder), std::string::npos)
         << folder << " is compiled into the installed executable";
 #endif

@@ -109,7 +109,9 @@ TEST_P(ScreenShapes, EveryControlTheDesignShowsLiesOnTheScreen) {
     EXPECT_TRUE(shaped.onScreen(p.centre, margin))
         << p.name << " at " << p.centre.x << ", " << p.centre.y << " on " << frame.w << "x" << frame.h;
   }
-  if (std::string(c.scene) != "GuestsatisfactionScene") EXPECT_GT(shown, 0);
+  if (std::string(c.scene) != "GuestsatisfactionScene") {
+    EXPECT_GT(shown, 0);
+  }
 
   // Upright, the hint to turn the phone lies in the bar, wholly on the screen and off the view, where no
   // control is; sideways there is none.

@@ -158,8 +158,8 @@ void expectClear(const Shape& what, const Shape& other, const std::string& where
 // other texts the game shows there (the exit panel's words for the way on from the result).
 struct Place {
   std::string container;
-  std::vector<std::string> clearOf;
-  std::vector<std::string> alsoShows;
+  std::vector<std::string> clearOf{};
+  std::vector<std::string> alsoShows{};
 };
 
 struct SceneCase {
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "care.tidy", "care.cream", "care.rub", "salon.chooseFinger", "paint.howTo",
                      "beads.howTo"}}},
                   {"MainCanvas/ButtonBack/Label", {"", {}}},
-                  {"PhotoPanel/Photo/Heading", {"", {}}},
+                  {"PhotoPanel/Photo/Heading", {"PhotoPanel/Photo/HeadingPlate", {}}},
                   {"PhotoPanel/ButtonSave/Label", {"", {}}},
                   {"PhotoPanel/ButtonShare/Label", {"", {}}},
                   {"PhotoPanel/ButtonTimelapse/Label", {"", {"PhotoPanel/ButtonShare/Label"}}},

@@ -261,15 +261,12 @@ def stage_buttons(w):
 
 
 def menu_buttons(w):
-    def play(cy):
-        d = "M180,%s L246,%s L180,%s Z" % (fmt(cy - 34), fmt(cy), fmt(cy + 34))
-        return (icon(d, width=14) +
-                path(sparkle_d(300, cy - 22, 16), fill=WHITE, stroke=PLUM, stroke_width=3) +
-                path(heart_d(110, cy + 6, 16), fill=WHITE, stroke=PLUM, stroke_width=4))
-
+    # The play sign is a picture of its own, so the label can sit beside it in every language.
     defs, body, cy = pill_button(420, 170, PINK_SET, "", gid="g")
-    body[-1] = play(cy)
-    w.write("Menu/BtnStart", 420, 170, body, defs)
+    w.write("Menu/BtnStart", 420, 170, body[:-1], defs)
+    sign = "M44,26 L110,60 L44,94 Z"
+    w.write("Menu/BtnStartIcon", 120, 120,
+            icon(sign, width=14) + path(sparkle_d(20, 18, 12), fill=WHITE, stroke=PLUM, stroke_width=3))
 
     def gear(cy):
         outer = star_d(75, cy, 44, 32, n=8, rot=-90, rounded=0.25)
@@ -279,10 +276,11 @@ def menu_buttons(w):
     body[-1] = gear(cy)
     w.write("Menu/BtnSettings", 150, 150, body, defs)
 
-    defs, body = panel(900, 640, WHITE, LAV_LIGHT, border=LAV, gid="pg", radius=60)
+    # Tall enough for the whole language list when it opens.
+    defs, body = panel(900, 1000, WHITE, LAV_LIGHT, border=LAV, gid="pg", radius=60)
     body.append(path(rrect_d(250, 6, 400, 92, 18), fill=PINK, stroke=PLUM, stroke_width=6))
     body.append(path("M280,24 H420", stroke=WHITE, stroke_width=7, stroke_linecap="round", opacity=0.85))
-    w.write("Menu/PanelSettings", 900, 640, body, defs)
+    w.write("Menu/PanelSettings", 900, 1000, body, defs)
 
     # Volume slider pieces, larger than the salon's brush slider.
     body = [path(rrect_d(4, 10, 452, 30, 15), fill=PLUM_SOFT, opacity=0.25),
