@@ -159,38 +159,43 @@ void HandHistory::foldOldest() {
 void HandHistory::stamp(int nail, engine::Vec2 point, float pressure, const BrushState& brush) {
   if (nail < 0 || nail >= kHistoryNails || !tables_.nails[static_cast<std::size_t>(nail)]) return;
   if (!haveBrush_ || brush != lastBrush_) {
-    HandEvent e{.kind = HandEvent::Kind::Brush,
-                .nail = 0,
-                .flag = static_cast<std::uint8_t>(brush.erase ? 1 : 0),
-                .index = static_cast<std::int16_t>(brush.tip)};
-    e.v = {brush.colour.r, brush.colour.g, brush.colour.b, brush.colour.a, brush.size, 0, 0, 0, 0};
-    append(e);
+    append({.kind = HandEvent::Kind::Brush,
+            .nail = 0,
+            .slot = 0,
+            .flag = static_cast<std::uint8_t>(brush.erase ? 1 : 0),
+            .index = static_cast<std::int16_t>(brush.tip),
+            .v = {brush.colour.r, brush.colour.g, brush.colour.b, brush.colour.a, brush.size, 0, 0, 0, 0}});
     lastBrush_ = brush;
     haveBrush_ = true;
   }
-  HandEvent e{.kind = HandEvent::Kind::Stamp, .nail = static_cast<std::uint8_t>(nail)};
-  e.v = {point.x, point.y, pressure, 0, 0, 0, 0, 0, 0};
-  append(e);
+  append({.kind = HandEvent::Kind::Stamp,
+          .nail = static_cast<std::uint8_t>(nail),
+          .slot = 0,
+          .flag = 0,
+          .index = 0,
+          .v = {point.x, point.y, pressure, 0, 0, 0, 0, 0, 0}});
 }
 
 void HandHistory::bead(int nail, int slot, const BeadState& s) {
   if (nail < 0 || nail >= kHistoryNails || slot < 0 || slot >= kHistoryBeads) return;
-  HandEvent e{.kind = HandEvent::Kind::Bead,
-              .nail = static_cast<std::uint8_t>(nail),
-              .slot = static_cast<std::uint8_t>(slot),
-              .index = static_cast<std::int16_t>(s.shape)};
-  e.v = {s.x, s.y, s.degrees, s.scaleX, s.scaleY, s.colour.r, s.colour.g, s.colour.b, s.colour.a};
-  append(e);
+  append({.kind = HandEvent::Kind::Bead,
+          .nail = static_cast<std::uint8_t>(nail),
+          .slot = static_cast<std::uint8_t>(slot),
+          .flag = 0,
+          .index = static_cast<std::int16_t>(s.shape),
+          .v = {s.x, s.y, s.degrees, s.scaleX, s.scaleY, s.colour.r, s.colour.g, s.colour.b, s.colour.a}});
   recordedBeads_[static_cast<std::size_t>(nail)][static_cast<std::size_t>(slot)] = s;
 }
 
 void HandHistory::beadCount(int nail, int count) {
   if (nail < 0 || nail >= kHistoryNails) return;
   count = std::clamp(count, 0, kHistoryBeads);
-  HandEvent e{.kind = HandEvent::Kind::BeadCount,
-              .nail = static_cast<std::uint8_t>(nail),
-              .slot = static_cast<std::uint8_t>(count)};
-  append(e);
+  append({.kind = HandEvent::Kind::BeadCount,
+          .nail = static_cast<std::uint8_t>(nail),
+          .slot = static_cast<std::uint8_t>(count),
+          .flag = 0,
+          .index = 0,
+          .v = {}});
   recordedCounts_[static_cast<std::size_t>(nail)] = count;
 }
 
