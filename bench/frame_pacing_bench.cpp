@@ -3,10 +3,11 @@
 // own. Per scene, and in the salon per state (PAINTING, BEADSING ...), it prints the frames, the median, the
 // 99th percentile and the longest frame, with the frame number of the longest; then the frame of the photo
 // (the camera's click: the capture) and the one after it (the panel's first), and the first frame of each
-// scene. The salon is entered as a run reaches it, with the player's language known, so its texts are
-// decoded with the scene. BM_WindowFramePacing plays the same in a 1920 x 1080 window (skipped without a
-// display); a window shows every frame. Both also count the frames longer than 16.7 ms after the first, the
-// most a 60 Hz screen can take without showing one frame twice.
+// scene; the frames while the result's photo panel shows (after the capture) are counted apart. The salon
+// is entered as a run reaches it, with the player's language known, so its texts are decoded with the
+// scene. BM_WindowFramePacing plays the same in a 1920 x 1080 window (skipped without a display); a window
+// shows every frame. Both also count the frames longer than 16.7 ms after the first, the most a 60 Hz
+// screen can take without showing one frame twice.
 //
 //   build/release/bench/frame_pacing_bench
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/frame_pacing_bench --benchmark_filter=Window
@@ -77,6 +78,7 @@ void pacing(benchmark::State& state, bool window) {
     std::vector<std::string> order;
     std::string place = "MainGameScene";
     std::string salonState;
+    bool photoPanel = false;  // the result's photo panel shows (its frames are counted apart)
     std::vector<std::pair<std::string, double>> firstFrames;
     bool firstOfScene = true;
     std::int64_t photoFrame = -1;
@@ -100,10 +102,11 @@ void pacing(benchmark::State& state, bool window) {
         if (kind == "state") salonState = event.at("name");
         if (kind == "scene") nextScene = event.at("name");
         if (kind == "sound" && event.at("clip") == "camera") camera = true;
+        if (kind == "active" && event.at("object") == "PhotoPanel") photoPanel = event.at("value");
       }
       // The frame belongs where it began; a load at its end starts the next scene's first frame.
-      const std::string key =
-          place == "MainGameScene" && !salonState.empty() ? place + " " + salonState : place;
+      std::string key = place == "MainGameScene" && !salonState.empty() ? place + " " + salonState : place;
+      if (photoPanel && !camera) key += ", photo panel";
       if (!stretches.count(key)) order.push_back(key);
       stretches[key].add(ms, rt.frame());
       if (firstOfScene) firstFrames.emplace_back(place, ms);
@@ -120,15 +123,15 @@ void pacing(benchmark::State& state, bool window) {
         if (place != "MainGameScene") salonState.clear();
       }
     }
-    std::printf("%-32s %7s %9s %9s %9s %8s\n", "scene / salon state", "frames", "median", "p99", "longest",
+    std::printf("%-36s %7s %9s %9s %9s %8s\n", "scene / salon state", "frames", "median", "p99", "longest",
                 "at");
     for (const std::string& key : order) {
       const Stretch& s = stretches[key];
-      std::printf("%-32s %7zu %7.2fms %7.2fms %7.2fms %8lld\n", key.c_str(), s.ms.size(), quantile(s.ms, 0.5),
+      std::printf("%-36s %7zu %7.2fms %7.2fms %7.2fms %8lld\n", key.c_str(), s.ms.size(), quantile(s.ms, 0.5),
                   quantile(s.ms, 0.99), s.longest, static_cast<long long>(s.longestFrame));
     }
     for (const auto& [scene, ms] : firstFrames)
-      std::printf("first frame of %-24s %7.2fms\n", scene.c_str(), ms);
+      std::printf("first frame of %-28s %7.2fms\n", scene.c_str(), ms);
     std::printf("the photo's frame (%lld): %.2fms, the panel's first: %.2fms\n",
                 static_cast<long long>(photoFrame), photoMs, afterPhotoMs);
     std::printf("frames after the first over %.1fms: %d of %lld (the longest %.2fms)\n", kScreenFrameMs,

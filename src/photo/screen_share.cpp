@@ -10,6 +10,7 @@
 #include "core/result_view.hpp"
 #include "core/singleton.hpp"
 #include "core/sound_manager.hpp"
+#include "core/timelapse.hpp"
 #include "core/transition_script.hpp"
 #include "core/wait_api.hpp"
 #include "platform/app.hpp"
@@ -79,6 +80,11 @@ void ScreenShare::CameraButton(int param) {
     case kShare:
       startRoutine("ScreenShare.TakeScreenShare", TakeScreenShare());
       break;
+    case kTimelapse:
+      // One at a time: a second tap while it is made changes nothing.
+      if (timelapseRunning_) break;
+      startRoutine("ScreenShare.TakeTimelapse", TakeTimelapse());
+      break;
     case kClose: {
       engine::SceneObject* notice = popupGalleryObject.get();
       if (notice && notice->activeSelf()) {
@@ -91,6 +97,7 @@ void ScreenShare::CameraButton(int param) {
       texture2D.reset();
       photoPng_.reset();
       photoKept_ = false;
+      dropTimelapse();
       if (engine::SceneObject* image = photoImageObject.get())
         if (auto* ui = image->getComponent<engine::UIImage>()) ui->sprite.reset();
       require(cameraObject, "cameraObject").setActive(false);
@@ -154,6 +161,18 @@ void ScreenShare::CaptureScreen() {
   const engine::PixelSize output = renderer->device().outputSize();
   engine::Image picture(output.w, output.h);
   renderer->capture(picture);
+  // What the time-lapse is made of, taken from this frame while the salon stands as photographed.
+  dropTimelapse();
+  if (engine::SceneObject* manager = MainGameManager.get())
+    if (auto* source = manager->getComponent<TimelapseSource>()) {
+      try {
+        if (std::optional<TimelapseScene> scene = source->takeTimelapseScene(*renderer, picture))
+          timelapseScene_ = std::make_shared<const TimelapseScene>(std::move(*scene));
+      } catch (const std::exception& e) {
+        // The photo goes on without a time-lapse.
+        runtime().log().error("timelapse", e.what());
+      }
+    }
   // The photo is the game's view, not the bars around it: the same picture whatever the screen's shape.
   const ViewArea view = viewArea(output);
   if (view.w != output.w || view.h != output.h) {
@@ -213,6 +232,7 @@ bool ScreenShare::keepPhoto() {
     runtime().log().error("photo", "the photo could not be kept in the cache, so it is not shown");
     // A photo that was not kept is not shown as if it were: the result comes back as it was.
     photoPng_.reset();
+    dropTimelapse();
     texture2D.reset();
     if (engine::SceneObject* image = photoImageObject.get())
       if (auto* ui = image->getComponent<engine::UIImage>()) ui->sprite.reset();
@@ -255,13 +275,100 @@ engine::TimedRoutine ScreenShare::TakeScreenShot() {
 engine::TimedRoutine ScreenShare::TakeScreenShare() {
   co_await WaitAPI::WaitForEndOfFrame;
   if (!keepPhoto()) co_return;
-  // The receiver sees the album's name for the photo, not the cache's.
+  // The receiver sees the album's names, not the cache's.
   std::string name = savedName_;
   if (name.empty()) {
     const engine::LocalTime now = runtime().app().localTime();
     name = galleryFileName(now.year, now.month, now.day, now.hour, now.minute, now.second);
   }
-  engine::ShareSheet::of(runtime()).share({.files = {filePath}, .names = {name}, .subject = "", .text = ""});
+  engine::ShareRequest request{.files = {filePath}, .names = {name}, .subject = "", .text = ""};
+  if (!timelapsePath_.empty()) {
+    request.files.push_back(timelapsePath_);
+    request.names.push_back(timelapseName_);
+  }
+  engine::ShareSheet::of(runtime()).share(request);
+}
+
+std::string ScreenShare::timelapseFileName(int year, int month, int day, int hour, int minute, int second) {
+  char name[64];
+  std::snprintf(name, sizeof name, "Timelapse_%04d%02d%02d-%02d%02d%02d_Nail.png", year, month, day, hour,
+                minute, second);
+  return name;
+}
+
+void ScreenShare::dropTimelapse() {
+  timelapseBytes_ = nullptr;
+  timelapseJob_.reset();  // waits for work still running
+  timelapseScene_.reset();
+  timelapsePath_.clear();
+  timelapseName_.clear();
+}
+
+engine::TimedRoutine ScreenShare::TakeTimelapse() {
+  if (!timelapseScene_) throw engine::AccessError("ScreenShare: this photo has no time-lapse to make");
+  timelapseRunning_ = true;
+  struct Running {
+    bool& flag;
+    ~Running() { flag = false; }
+  } running{timelapseRunning_};
+  if (!timelapseJob_) {
+    std::shared_ptr<const TimelapseScene> scene = timelapseScene_;
+    timelapseJob_ = std::make_unique<engine::OffFrameJob<std::vector<std::uint8_t>>>(
+        [scene] { return makeTimelapse(*scene); });
+  }
+  co_await WaitAPI::WaitForEndOfFrame;
+  if (runtime().options().frameTime > 0) {
+    for (int i = 0; i < kTimelapseWaitFrames; ++i)
+      co_await WaitAPI::WaitForEndOfFrame;
+  } else {
+    while (timelapseJob_ && !timelapseJob_->ready())
+      co_await WaitAPI::WaitForEndOfFrame;
+  }
+  // The panel closed meanwhile (or a new photo was taken): nothing to save.
+  if (!timelapseJob_) co_return;
+  std::vector<std::uint8_t>* bytes = nullptr;
+  try {
+    bytes = &timelapseJob_->result();
+  } catch (const std::exception& e) {
+    runtime().log().error("timelapse", std::string("the time-lapse could not be made: ") + e.what());
+    co_return;
+  }
+  if (bytes->size() > kTimelapseMaxBytes) {
+    runtime().log().error("timelapse", "the time-lapse came out at " + std::to_string(bytes->size()) +
+                                           " bytes, more than its bound of " +
+                                           std::to_string(kTimelapseMaxBytes) + ", so it is not saved");
+    co_return;
+  }
+  timelapseBytes_ = bytes;
+  engine::AppServices& app = runtime().app();
+  if (timelapsePath_.empty()) {
+    // Kept in the cache for Share; a cache that cannot take it only leaves Share without it.
+    const std::string path = (std::filesystem::path(app.cacheDir()) / kTimelapseFileName).string();
+    try {
+      if (app.writeFileAtomic(path, *bytes))
+        timelapsePath_ = path;
+      else
+        runtime().log().error("timelapse",
+                              "the time-lapse could not be kept in the cache, so Share leaves it out");
+    } catch (const std::exception& e) {
+      runtime().log().error("timelapse", e.what());
+    }
+  }
+  const engine::LocalTime now = app.localTime();
+  engine::Gallery& gallery = engine::Gallery::of(runtime());
+  const std::string fileName =
+      timelapseFileName(now.year, now.month, now.day, now.hour, now.minute, now.second);
+  // Shared under the album's name even when the save does not go through.
+  if (timelapseName_.empty()) timelapseName_ = fileName;
+  const engine::GalleryPermission outcome = gallery.savePng(*bytes, kAlbum, fileName);
+  if (outcome == engine::GalleryPermission::Granted) {
+    timelapseName_ = gallery.lastSavedName();
+    // Set before the notice shows, so that its first frame has the right words.
+    if (noticeLabel) noticeLabel->setText(gallery.savesAsDownloads() ? downloadedText : savedText);
+    require(popupGalleryObject, "popupGalleryObject").setActive(true);
+  } else if (gallery.canOpenSettings()) {
+    gallery.openSettings();
+  }
 }
 
 void registerScreenShare(engine::ComponentRegistry& registry) {

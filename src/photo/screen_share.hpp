@@ -9,15 +9,24 @@
 // saves are downloads (downloadedText, the browser). A share hands the photo over under its album name: the
 // name its save got, else the one a save now would give.
 //
+// The time-lapse button makes the manicure's time-lapse (core/timelapse.hpp) from what the capture took of
+// the salon (a TimelapseSource beside the ResultView), away from the frame, keeps it in the cache as
+// "NailTimelapse.png" and saves it to the album as "Timelapse_yyyyMMdd-HHmmss_Nail.png", with the same
+// notice and the same way to the settings as a photo's save; from then on Share hands both files. A run
+// with a fixed frame time (headless) waits a fixed count of frames for it, then for the work, so that its
+// trace does not depend on the machine; a measured one waits until the work is done.
+//
 //   camera object: Camera, ScreenShare {"cameraObject": "PhotoPanel", "MainGameManager": "MainGameManager"}
 //   "PhotoPanel" (hidden): "Photo" (UIRect) > "Image" (UIImage); "PopupGallery"; "Flash" (UIImage)
-//   buttons: {"target": <camera>, "component": "ScreenShare", "op": "CameraButton", "arg": 0 .. 3}
+//   buttons: {"target": <camera>, "component": "ScreenShare", "op": "CameraButton", "arg": 0 .. 4}
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "core/timelapse.hpp"
 #include "platform/localized_image.hpp"
+#include "platform/off_frame_job.hpp"
 #include "platform/png_job.hpp"
 #include "platform/resources.hpp"
 #include "platform/routine.hpp"
@@ -37,9 +46,13 @@ class ScreenShare : public engine::Component {
   static constexpr int kSave = 1;
   static constexpr int kShare = 2;
   static constexpr int kClose = 3;
+  static constexpr int kTimelapse = 4;
   // The temporary photo's file name in the cache folder, and the gallery album.
   static constexpr const char* kTempFileName = "NailTempImage.png";
   static constexpr const char* kAlbum = "NailArtScreenshots";
+  static constexpr const char* kTimelapseFileName = "NailTimelapse.png";
+  // Frames a run with a fixed frame time waits before it waits for the time-lapse's work.
+  static constexpr int kTimelapseWaitFrames = 30;
 
   // A capture is due at the end of the camera's next drawing.
   bool _willTakeScreenShot = false;
@@ -66,14 +79,20 @@ class ScreenShare : public engine::Component {
   // Frames after the capture at which the photo is kept in the cache at the latest: the flash's.
   static constexpr int kKeepAfterFrames = 4;
 
-  // 0 take a photo, 1 save it to the gallery, 2 share it, 3 close; other values do nothing.
+  // 0 take a photo, 1 save it to the gallery, 2 share it, 3 close, 4 make and save the time-lapse; other
+  // values do nothing.
   void CameraButton(int param);
   engine::TimedRoutine Flash();
   engine::TimedRoutine TakeScreenShot();
   engine::TimedRoutine TakeScreenShare();
+  engine::TimedRoutine TakeTimelapse();
 
   // "Screenshot_yyyyMMdd-HHmmss_Nail.png" for a local date and time.
   static std::string galleryFileName(int year, int month, int day, int hour, int minute, int second);
+  // "Timelapse_yyyyMMdd-HHmmss_Nail.png" for a local date and time.
+  static std::string timelapseFileName(int year, int month, int day, int hour, int minute, int second);
+  // The time-lapse's bytes once made this panel (nullptr before).
+  const std::vector<std::uint8_t>* timelapse() const { return timelapseBytes_; }
 
  protected:
   void onStart() override;
@@ -93,6 +112,16 @@ class ScreenShare : public engine::Component {
   bool photoKept_ = false;
   // The file name this photo's save got in the album; "" until it is saved.
   std::string savedName_;
+
+  // What the capture took for the time-lapse (none: no salon to make one of), its work once asked for, its
+  // bytes once made, the cache's copy, and whether its routine runs.
+  std::shared_ptr<const TimelapseScene> timelapseScene_;
+  std::unique_ptr<engine::OffFrameJob<std::vector<std::uint8_t>>> timelapseJob_;
+  const std::vector<std::uint8_t>* timelapseBytes_ = nullptr;
+  std::string timelapsePath_;
+  std::string timelapseName_;  // the album's name for it, once saved (or tried)
+  bool timelapseRunning_ = false;
+  void dropTimelapse();
 
   // The main camera's view in the output's pixels, rows from the top (the whole output without a camera).
   struct ViewArea {

@@ -51,6 +51,10 @@
 //
 // Painting and dragging allocate nothing per frame once a surface and the tip's stamp size exist (the trace
 // line of a stroke's end aside).
+//
+// Replaying. A StampListener set on the coordinator hears every stamp that landed, with the brush and tool
+// it was laid with; stampLayer lays the same stamp on a paint layer of one's own (a time-lapse replaying a
+// nail's history), with the same pixels as the surface's, and needs no runtime, so it may run on a worker.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +96,18 @@ struct PaintInputEvent {
   float pressure = 0;
   friend bool operator==(const PaintInputEvent&, const PaintInputEvent&) = default;
 };
+
+// A stamp's coverage mask: width x width values 0..1, the tip picture's alpha stretched over the square
+// (none: a round tip with a soft rim); `out` keeps its storage across calls.
+void buildStampMask(const Image* tip, float stampWidth, std::vector<float>& out, int& width);
+
+// Lays one stamp of `mask` (width x width) centred on `point` (layer pixels) on the paint layer `paint`,
+// whose bare picture is `bare` (the same size): the brush colour `colour` over the paint by the mask times
+// the pressure times the colour's alpha, or paint taken away by the mask times the pressure (erase). Paint
+// stays off the bare picture's transparent pixels. Returns the layer pixels it may have changed (empty when
+// it missed the layer).
+PixelRect stampLayer(Image& paint, const Image& bare, const std::vector<float>& mask, int width, Color colour,
+                     bool erase, Vec2 point, float pressure);
 
 // The shared brush.
 class PaintBrush {
@@ -179,6 +195,17 @@ class PaintSurface : public Component {
   int strokeStamps_ = 0;  // stamps of the stroke in progress that landed on the picture
 };
 
+// Hears every stamp a surface laid that touched its picture (a history recorder); called on the main
+// thread, inside the stroke, so it must not paint.
+class StampListener {
+ public:
+  virtual void onStamp(const PaintSurface& surface, Vec2 point, float pressure, const PaintBrush& brush,
+                       PaintTool tool) = 0;
+
+ protected:
+  ~StampListener() = default;
+};
+
 // The painting package of one runtime: the shared brush, the shared tool and the registered surfaces.
 class PaintCoordinator {
  public:
@@ -212,6 +239,9 @@ class PaintCoordinator {
   void handle(const PaintInputEvent& event);
   // The last hover position reported.
   Vec2 hoverPosition() const { return hover_; }
+  // The one listener told of every stamp (nullptr: none); its owner clears it before it goes.
+  void setStampListener(StampListener* listener) { stampListener_ = listener; }
+  StampListener* stampListener() const { return stampListener_; }
 
  private:
   friend class PaintSurface;
@@ -224,6 +254,7 @@ class PaintCoordinator {
   PaintTool tool_ = PaintTool::Brush;
   std::vector<Handle<PaintSurface>> surfaces_;
   Vec2 hover_;
+  StampListener* stampListener_ = nullptr;
 };
 
 // Turns the primary pointer into paint reports (see the usage block). Authored field: "strokeOffset".

@@ -51,37 +51,84 @@ void PaintBrush::setSize(float size) {
   size_ = std::max(size, minSize_);
 }
 
+void buildStampMask(const Image* tip, float stampWidth, std::vector<float>& out, int& width) {
+  const int n = std::max(1, static_cast<int>(std::lround(stampWidth)));
+  // Resizing keeps the storage of a larger stamp, so going back and forth between sizes allocates once.
+  out.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+  const float half = static_cast<float>(n) / 2;
+  const float rim = std::max(0.75f, 0.2f * half);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      float coverage;
+      if (tip && !tip->empty()) {
+        // The tip stretched over the stamp, sampled at the pixel's centre.
+        const Image& t = *tip;
+        const int tx = std::min(t.width() - 1, (2 * i + 1) * t.width() / (2 * n));
+        const int ty = std::min(t.height() - 1, (2 * j + 1) * t.height() / (2 * n));
+        coverage =
+            static_cast<float>(
+                t.bytes()[static_cast<std::size_t>(ty) * t.pitch() + static_cast<std::size_t>(tx) * 4 + 3]) /
+            255.0f;
+      } else {
+        const float dx = static_cast<float>(i) + 0.5f - half, dy = static_cast<float>(j) + 0.5f - half;
+        coverage = std::clamp((half - std::sqrt(dx * dx + dy * dy)) / rim, 0.0f, 1.0f);
+      }
+      out[static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)] = coverage;
+    }
+  width = n;
+}
+
 const std::vector<float>& PaintBrush::mask(int& width) const {
   const int n = std::max(1, static_cast<int>(std::lround(stampWidth())));
   if (!maskValid_ || n != maskWidth_ || maskTip_ != tip_.get()) {
-    // Resizing keeps the storage of a larger stamp, so going back and forth between sizes allocates once.
-    mask_.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-    const float half = static_cast<float>(n) / 2;
-    const float rim = std::max(0.75f, 0.2f * half);
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i) {
-        float coverage;
-        if (tip_ && !tip_->image().empty()) {
-          // The tip stretched over the stamp, sampled at the pixel's centre.
-          const Image& t = tip_->image();
-          const int tx = std::min(t.width() - 1, (2 * i + 1) * t.width() / (2 * n));
-          const int ty = std::min(t.height() - 1, (2 * j + 1) * t.height() / (2 * n));
-          coverage = static_cast<float>(t.bytes()[static_cast<std::size_t>(ty) * t.pitch() +
-                                                  static_cast<std::size_t>(tx) * 4 + 3]) /
-                     255.0f;
-        } else {
-          const float dx = static_cast<float>(i) + 0.5f - half, dy = static_cast<float>(j) + 0.5f - half;
-          coverage = std::clamp((half - std::sqrt(dx * dx + dy * dy)) / rim, 0.0f, 1.0f);
-        }
-        mask_[static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)] =
-            coverage;
-      }
-    maskWidth_ = n;
+    buildStampMask(tip_ ? &tip_->image() : nullptr, stampWidth(), mask_, maskWidth_);
     maskTip_ = tip_.get();
     maskValid_ = true;
   }
   width = maskWidth_;
   return mask_;
+}
+
+PixelRect stampLayer(Image& paintLayer, const Image& bareImage, const std::vector<float>& mask, int n,
+                     Color colour, bool erase, Vec2 point, float pressure) {
+  const int left = static_cast<int>(std::lround(point.x - static_cast<float>(n) / 2));
+  const int top = static_cast<int>(std::lround(point.y - static_cast<float>(n) / 2));
+  const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+  const int x1 = std::min(left + n, paintLayer.width()), y1 = std::min(top + n, paintLayer.height());
+  if (x1 <= x0 || y1 <= y0) return {};
+  const float strength = std::clamp(pressure, 0.0f, 1.0f) * (erase ? 1.0f : std::clamp(colour.a, 0.0f, 1.0f));
+  const auto bare = bareImage.bytes();
+  const auto paint = paintLayer.bytes();
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(paintLayer.width()) +
+                              static_cast<std::size_t>(x)) *
+                             4;
+      // Paint stays off the picture's transparent pixels, so it can never show outside it.
+      if (bare[at + 3] == 0) continue;
+      const float cover = mask[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(n) +
+                               static_cast<std::size_t>(x - left)] *
+                          strength;
+      if (!(cover > 0)) continue;
+      std::uint8_t* p = paint.data() + at;
+      const float a = static_cast<float>(p[3]) / 255.0f;
+      if (erase) {
+        const float remaining = a * (1 - cover);
+        if (remaining * 255.0f < 0.5f) {
+          p[0] = p[1] = p[2] = p[3] = 0;
+        } else {
+          p[3] = toByte(remaining);
+        }
+        continue;
+      }
+      const float out = cover + a * (1 - cover);
+      const float keep = a * (1 - cover);
+      p[0] = toByte((colour.r * cover + static_cast<float>(p[0]) / 255.0f * keep) / out);
+      p[1] = toByte((colour.g * cover + static_cast<float>(p[1]) / 255.0f * keep) / out);
+      p[2] = toByte((colour.b * cover + static_cast<float>(p[2]) / 255.0f * keep) / out);
+      p[3] = toByte(out);
+    }
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 // --- Surfaces
@@ -184,49 +231,15 @@ void PaintSurface::strokeTo(Vec2 point, float pressure) {
 
 bool PaintSurface::stamp(Vec2 point, float pressure) {
   if (!setUp() || !std::isfinite(point.x) || !std::isfinite(point.y)) return false;
-  const PaintBrush& brush = coordinator().brush();
+  PaintCoordinator& c = coordinator();
+  const PaintBrush& brush = c.brush();
   int n = 0;
   const std::vector<float>& mask = brush.mask(n);
-  const int left = static_cast<int>(std::lround(point.x - static_cast<float>(n) / 2));
-  const int top = static_cast<int>(std::lround(point.y - static_cast<float>(n) / 2));
-  const int x0 = std::max(left, 0), y0 = std::max(top, 0);
-  const int x1 = std::min(left + n, paint_.width()), y1 = std::min(top + n, paint_.height());
-  if (x1 <= x0 || y1 <= y0) return false;
-  const bool erase = tool == PaintTool::Erase;
-  const Color colour = brush.color();
-  const float strength = std::clamp(pressure, 0.0f, 1.0f) * (erase ? 1.0f : std::clamp(colour.a, 0.0f, 1.0f));
-  const auto bare = bare_->image().bytes();
-  const auto paint = paint_.bytes();
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(paint_.width()) +
-                              static_cast<std::size_t>(x)) *
-                             4;
-      // Paint stays off the picture's transparent pixels, so it can never show outside it.
-      if (bare[at + 3] == 0) continue;
-      const float cover = mask[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(n) +
-                               static_cast<std::size_t>(x - left)] *
-                          strength;
-      if (!(cover > 0)) continue;
-      std::uint8_t* p = paint.data() + at;
-      const float a = static_cast<float>(p[3]) / 255.0f;
-      if (erase) {
-        const float remaining = a * (1 - cover);
-        if (remaining * 255.0f < 0.5f) {
-          p[0] = p[1] = p[2] = p[3] = 0;
-        } else {
-          p[3] = toByte(remaining);
-        }
-        continue;
-      }
-      const float out = cover + a * (1 - cover);
-      const float keep = a * (1 - cover);
-      p[0] = toByte((colour.r * cover + static_cast<float>(p[0]) / 255.0f * keep) / out);
-      p[1] = toByte((colour.g * cover + static_cast<float>(p[1]) / 255.0f * keep) / out);
-      p[2] = toByte((colour.b * cover + static_cast<float>(p[2]) / 255.0f * keep) / out);
-      p[3] = toByte(out);
-    }
-  composeArea(x0, y0, x1, y1);
+  const PixelRect area =
+      stampLayer(paint_, bare_->image(), mask, n, brush.color(), tool == PaintTool::Erase, point, pressure);
+  if (area.w <= 0 || area.h <= 0) return false;
+  composeArea(area.x, area.y, area.x + area.w, area.y + area.h);
+  if (StampListener* listener = c.stampListener()) listener->onStamp(*this, point, pressure, brush, tool);
   return true;
 }
 

@@ -8,13 +8,11 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "platform/image.hpp"
+#include "platform/off_frame_job.hpp"
 
 namespace engine {
 
@@ -22,7 +20,7 @@ class PngJob {
  public:
   // Encodes `image` (kept alive and unchanged by the job) with `options`.
   PngJob(std::shared_ptr<const Image> image, PngOptions options);
-  // Waits for an encoding still running (the future does); one never asked for in the browser is not made.
+  // Waits for an encoding still running; one never asked for in the browser is not made.
   ~PngJob() = default;
   PngJob(const PngJob&) = delete;
   PngJob& operator=(const PngJob&) = delete;
@@ -33,9 +31,7 @@ class PngJob {
  private:
   // Declared before the encoding, so that it outlives the thread reading it.
   std::shared_ptr<const Image> image_;
-  std::future<std::vector<std::uint8_t>> encoding_;
-  std::optional<std::vector<std::uint8_t>> bytes_;
-  std::string error_;
+  OffFrameJob<std::vector<std::uint8_t>> encoding_;
 };
 
 }  // namespace engine

@@ -276,6 +276,30 @@ void Renderer::drawCamera(const Camera& camera, bool cleared) {
   }
 }
 
+QuadDraw Renderer::spriteQuad(const Camera& camera, const SpriteRenderer& sr) const {
+  const PixelSize output = device_.outputSize();
+  const Screen& screen = runtime_.screen();
+  const float k = camera.pixelsPerUnit();
+  if (!sr.sprite || k <= 0 || screen.width() <= 0 || screen.height() <= 0) return {};
+  const float toX = static_cast<float>(output.w) / static_cast<float>(screen.width());
+  const float toY = static_cast<float>(output.h) / static_cast<float>(screen.height());
+  const Rect r = camera.pixelRect();
+  const SceneObject& eye = camera.object();
+  const Quat eyeRotation = eye.rotation();
+  const float eyeDegrees = eyeRotation.eulerZ();
+  const SceneObject& o = sr.object();
+  const Vec3 scale = o.lossyScale();
+  const Vec3 view = eyeRotation.inverse().rotate(o.position() - eye.position());
+  const Vec2 at{r.x + r.w / 2 + view.x * k, r.y + r.h / 2 + view.y * k};
+  const Picture& picture = *sr.sprite;
+  return {.centre = {at.x * toX, (static_cast<float>(screen.height()) - at.y) * toY},
+          .size = {std::abs(static_cast<float>(picture.width()) * scale.x) * k * toX,
+                   std::abs(static_cast<float>(picture.height()) * scale.y) * k * toY},
+          .rotationDegrees = -normalizedDegrees(o.rotation().eulerZ() - eyeDegrees),
+          .flipX = sr.flipX != (scale.x < 0),
+          .flipY = sr.flipY != (scale.y < 0)};
+}
+
 void Renderer::drawImage(const UIImage& image) {
   const Color tint = image.color;
   if (!(tint.a > 0)) return;

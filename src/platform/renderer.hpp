@@ -78,6 +78,10 @@ class Renderer {
   // Texture pixels sent for changed pictures (paint) in the last frame.
   long long lastUploadedPixels() const { return uploadedPixels_; }
   RenderDevice& device() { return device_; }
+  // Where `sprite` lands when `camera` draws it now, in the device's output pixels, as drawing would place
+  // it (texture, tint and blend left out); a sprite without a picture or a camera that shows nothing gives a
+  // quad of no size.
+  QuadDraw spriteQuad(const Camera& camera, const SpriteRenderer& sprite) const;
 
  private:
   // A sprite or a skeleton view of the world (exactly one of the two is set).

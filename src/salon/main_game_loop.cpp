@@ -120,6 +120,12 @@ void MainGameScript::onStart() {
   readSceneMessages();
   Singleton<SoundManager>::Instance(runtime()).playMusic("playbgm");
   GameInit();
+  // The nails are set up by now (their surfaces are enabled with the scene): their history starts bare.
+  recorder_ = std::make_unique<HandRecorder>(*this);
+}
+
+void MainGameScript::onDestroy() {
+  recorder_.reset();
 }
 
 void MainGameScript::GameInit() {
@@ -134,6 +140,8 @@ void MainGameScript::GameInit() {
 // The frame step.
 
 void MainGameScript::onUpdate() {
+  // Last frame's bead changes, and this frame's from the controls, before the frame step makes more.
+  if (recorder_) recorder_->noteBeads();
   putClosedTraysAway();
   guide_.hideEndedFingers();
   beads_.stepFade();

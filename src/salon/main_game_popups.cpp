@@ -238,6 +238,12 @@ void MainGameScript::hideResult() {
   exit_.showResultButtons(false);
 }
 
+std::optional<TimelapseScene> MainGameScript::takeTimelapseScene(engine::Renderer& renderer,
+                                                                 const engine::Image& frame) {
+  if (!recorder_) return std::nullopt;
+  return recorder_->takeScene(renderer, frame);
+}
+
 void MainGameScript::showResult() {
   exit_.showResultButtons(true);
 }

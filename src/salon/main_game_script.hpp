@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@
 
 #include "core/action_message.hpp"
 #include "core/result_view.hpp"
+#include "core/timelapse.hpp"
 #include "platform/input_dispatcher.hpp"
 #include "platform/math.hpp"
 #include "platform/resources.hpp"
@@ -37,6 +39,7 @@
 #include "platform/ui.hpp"
 #include "salon/bead_tray.hpp"
 #include "salon/guide_runner.hpp"
+#include "salon/hand_recorder.hpp"
 #include "salon/polish_tray.hpp"
 #include "salon/salon_exit.hpp"
 #include "salon/salon_state.hpp"
@@ -63,7 +66,10 @@ enum class WorkTray {
   Beads,   // "PopupBeads"
 };
 
-class MainGameScript : public engine::Component, public ResultView, public engine::PointerListener {
+class MainGameScript : public engine::Component,
+                       public ResultView,
+                       public TimelapseSource,
+                       public engine::PointerListener {
  public:
   // A polish colour table per stage (Colors) or a brush tip picture (Brushes).
   struct PaintItem {
@@ -251,6 +257,11 @@ class MainGameScript : public engine::Component, public ResultView, public engin
   void showResult() override;
   // Hides the same three (a photo is about to be taken).
   void hideResult() override;
+  // The time-lapse's scene, from the hand's history (HandRecorder).
+  std::optional<TimelapseScene> takeTimelapseScene(engine::Renderer& renderer,
+                                                   const engine::Image& frame) override;
+  // What the hand's history holds (none before the salon's start).
+  const HandRecorder* recorder() const { return recorder_.get(); }
   // The result panel's controls: 2 opens the exit confirmation that leads to the guest; others only click.
   void btnResult(int Val);
   // The exit confirmation's cancel: back to the state it was opened in, game time running again.
@@ -287,6 +298,7 @@ class MainGameScript : public engine::Component, public ResultView, public engin
   void noteLaterPictures();
   void onStart() override;
   void onUpdate() override;
+  void onDestroy() override;
 
  private:
   // An action message split and parsed once: the animations send the same few messages again and again, so
@@ -368,6 +380,7 @@ class MainGameScript : public engine::Component, public ResultView, public engin
   int currentFingeridx_ = 0;
   int curWork_ = kWorkNone;
   std::vector<std::string> listDelay_;
+  std::unique_ptr<HandRecorder> recorder_;
 };
 
 // Registers MainGameScript with its authored fields and the operations controls and content may call.

@@ -156,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"PhotoPanel/Photo/Heading", "photo.photo"},
                   {"PhotoPanel/ButtonSave/Label", "photo.save"},
                   {"PhotoPanel/ButtonShare/Label", "photo.share"},
+                  {"PhotoPanel/ButtonTimelapse/Label", "photo.timelapse"},
                   {"PhotoPanel/PopupGallery/Label", "photo.saved"}})},
         // The guest's line is the stage's: stage 2 (counted from 0) is the third guest.
         SceneTexts{"GuestsatisfactionScene", 2, "en", "vi", with(kServices, {{"Reaction", "guest.3"}})},

@@ -288,8 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "beads.howTo"}}},
                   {"MainCanvas/ButtonBack/Label", {"", {}}},
                   {"PhotoPanel/Photo/Heading", {"PhotoPanel/Photo/HeadingPlate", {}}},
-                  {"PhotoPanel/ButtonSave/Label", {"", {}}},
-                  {"PhotoPanel/ButtonShare/Label", {"", {}}},
+                  {"PhotoPanel/ButtonSave/Label", {"", {"PhotoPanel/ButtonSave"}}},
+                  {"PhotoPanel/ButtonShare/Label", {"", {"PhotoPanel/ButtonShare", "PhotoPanel/ButtonTimelapse"}}},
+                  {"PhotoPanel/ButtonTimelapse/Label", {"", {"PhotoPanel/ButtonTimelapse", "PhotoPanel/ButtonShare/Label"}}},
                   {"PhotoPanel/PopupGallery/Label", {"PhotoPanel/PopupGallery", {}, {"photo.downloaded"}}}})},
         SceneCase{"GuestsatisfactionScene", "", 5, with(kServices, {{"Reaction", {"Bubble", {}}}})}),
     [](const testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.scene); });

@@ -344,7 +344,7 @@ TEST(ScreenShare, FindsThePanelsPartsWhileItIsHiddenAndIgnoresOtherButtons) {
 
   const std::size_t lines = run.runtime().trace().lines().size();
   const std::size_t routines = run.runtime().routineCount();
-  for (int param : {-1, 4, 100})
+  for (int param : {-1, 5, 100})
     share.CameraButton(param);
   run.frames(2);
   EXPECT_EQ(run.runtime().trace().lines().size(), lines);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -371,6 +373,126 @@ TEST_F(HeadlessDevice, ATurnedQuadDrawnAgainGivesTheSamePixelsAsDrawnAfresh) {
   EXPECT_NE(frameOf(*device, kept, scene), first);
 }
 
+// Draws `quads` of texture `t` in a frame of its own and reads the frame back.
+Image frameOf(RenderDevice& d, TextureHandle t, std::vector<QuadDraw> quads) {
+  d.beginFrame(kGreyClear);
+  for (QuadDraw& q : quads) {
+    q.texture = t;
+    d.drawQuad(q);
+  }
+  return d.readPixels();
+}
+
+// What a device that never saw the picture draws for `quads`.
+Image drawnAfresh(const Image& picture, const std::vector<QuadDraw>& quads) {
+  auto fresh = createHeadlessRenderDevice(400, 300);
+  return frameOf(*fresh, fresh->createTexture(picture), quads);
+}
+
+Image gradient(int width, int height) {
+  return makeImage(width, height, [](int x, int y) {
+    return Rgba8{static_cast<std::uint8_t>(x * 5), static_cast<std::uint8_t>(y * 7), 180,
+                 static_cast<std::uint8_t>(x < 4 ? 100 : 255)};
+  });
+}
+
+// A quad hanging off the frame keeps only the samples that show; moved by whole pixels to show more of it,
+// it is drawn as a device that never saw it draws it, and so is it back where it was.
+TEST_F(HeadlessDevice, AQuadPartlyOffTheFrameDrawsTheSameWhereverItMoves) {
+  const Image picture = gradient(50, 40);
+  const QuadDraw low{.centre = {200.25f, 290.5f}, .size = {330, 260}, .rotationDegrees = 7};
+  QuadDraw up = low;
+  up.centre.y -= 130;
+  const TextureHandle kept = device->createTexture(picture);
+  const Image first = frameOf(*device, kept, {low});
+  EXPECT_EQ(frameOf(*device, kept, {low}), first);  // from its samples
+  EXPECT_EQ(frameOf(*device, kept, {low}), first);
+  EXPECT_EQ(frameOf(*device, kept, {up}), drawnAfresh(picture, {up}));
+  EXPECT_EQ(frameOf(*device, kept, {up}), drawnAfresh(picture, {up}));
+  EXPECT_EQ(frameOf(*device, kept, {low}), first);
+}
+
+struct PaintedCase {
+  const char* name;
+  QuadDraw quad;
+  PixelRect changed;  // texels painted each frame, moved along by one texel a frame
+};
+
+void PrintTo(const PaintedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PaintedQuad : public ::testing::TestWithParam<PaintedCase> {};
+
+// A kept quad whose picture is painted a few texels at a time (a nail in the salon) makes only those samples
+// again: every frame equals what a device drawing the changed picture afresh gives, at the picture's edges
+// too.
+TEST_P(PaintedQuad, DrawsAsTheChangedPictureDrawnAfresh) {
+  auto device = createHeadlessRenderDevice(400, 300);
+  Image picture = gradient(48, 36);
+  const TextureHandle texture = device->createTexture(picture);
+  const PaintedCase& c = GetParam();
+  frameOf(*device, texture, {c.quad});
+  frameOf(*device, texture, {c.quad});  // kept from here on
+  for (int step = 0; step < 3; ++step) {
+    PixelRect area = c.changed;
+    area.x = std::min(area.x + step, picture.width() - area.w);
+    for (int y = area.y; y < area.y + area.h; ++y)
+      for (int x = area.x; x < area.x + area.w; ++x)
+        picture.setPixel(
+            x, y, step == 1 ? Rgba8{0, 0, 0, 0} : Rgba8{250, static_cast<std::uint8_t>(40 * step), 10, 255});
+    device->updateTexture(texture, picture, area);
+    EXPECT_EQ(frameOf(*device, texture, {c.quad}), drawnAfresh(picture, {c.quad})) << "after step " << step;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeadlessDevice, PaintedQuad,
+    ::testing::Values(
+        PaintedCase{"inside_turned",
+                    {.centre = {200.5f, 150.25f}, .size = {110, 80}, .rotationDegrees = 33},
+                    {20, 15, 3, 2}},
+        PaintedCase{"corner_scaled_up", {.centre = {180.0f, 140.0f}, .size = {106, 79}}, {0, 0, 2, 2}},
+        PaintedCase{"right_edge_flipped",
+                    {.centre = {220.75f, 160.5f}, .size = {60, 45}, .rotationDegrees = -11, .flipX = true},
+                    {45, 10, 3, 26}},
+        PaintedCase{"bottom_edge_shrunk", {.centre = {100.5f, 90.5f}, .size = {30, 22}}, {5, 33, 20, 3}},
+        PaintedCase{"off_the_frame",
+                    {.centre = {395.5f, 10.5f}, .size = {120, 90}, .rotationDegrees = 90},
+                    {10, 0, 30, 36}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A scaled opaque picture that stays still is copied from the pixels SDL stretched for it: the same frames as
+// drawn afresh, also after its picture changed, and when a clip cuts it (which SDL stretches otherwise).
+TEST_F(HeadlessDevice, AStillScaledOpaquePictureGivesTheSamePixelsAsStretchedAfresh) {
+  Image picture = makeImage(64, 48, [](int x, int y) {
+    return Rgba8{static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 5),
+                 static_cast<std::uint8_t>(x ^ y), 255};
+  });
+  const QuadDraw photo{
+      .centre = {150, 120}, .size = {157, 93}, .source = PixelRect{3, 2, 58, 44}, .blend = Blend::Opaque};
+  QuadDraw moved = photo;
+  moved.centre = {251, 180};
+  const TextureHandle kept = device->createTexture(picture);
+  const Image afresh = drawnAfresh(picture, {photo, moved});
+  for (int frame = 0; frame < 4; ++frame)
+    EXPECT_EQ(frameOf(*device, kept, {photo, moved}), afresh) << "frame " << frame;
+  picture.setPixel(30, 20, kGreen);
+  device->updateTexture(kept, picture, {30, 20, 1, 1});
+  EXPECT_EQ(frameOf(*device, kept, {photo}), drawnAfresh(picture, {photo}));
+  EXPECT_EQ(frameOf(*device, kept, {photo}), drawnAfresh(picture, {photo}));
+  auto clipped = [&](RenderDevice& d, TextureHandle t) {
+    d.beginFrame(kGreyClear);
+    d.setClip(PixelRect{100, 100, 90, 60});
+    QuadDraw q = photo;
+    q.texture = t;
+    d.drawQuad(q);
+    return d.readPixels();
+  };
+  auto fresh = createHeadlessRenderDevice(400, 300);
+  EXPECT_EQ(clipped(*device, kept), clipped(*fresh, fresh->createTexture(picture)));
+}
+
 TEST_F(HeadlessDevice, StaleHandlesReadInvalidAndDrawingWithThemIsAClearError) {
   const TextureHandle first = device->createTexture(Image(8, 4, kRed));
   EXPECT_TRUE(device->isValid(first));
@@ -478,6 +600,39 @@ TEST_F(DummyVideo, WindowDrawsTheLogicalFrameWhateverItsSize) {
   video.window.reset();
   video.device->beginFrame({0, 0, 0, 1});
   video.device->present();
+}
+
+// Off screen a blended fill is our own; it must give exactly the pixels SDL's fill gives in a window, over
+// every value of every channel, for fills clear, faint, half, strong and whole, clipped and not.
+TEST_F(DummyVideo, ABlendedFillOffScreenGivesThePixelsOfSdlsOwnFill) {
+  WindowedVideo video = createWindowedVideo({.width = 256, .height = 256, .vsync = false});
+  video.device->resizeOutput({256, 256});
+  auto offscreen = createHeadlessRenderDevice(256, 256);
+  const Image every = makeImage(256, 256, [](int x, int y) {
+    return Rgba8{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y),
+                 static_cast<std::uint8_t>((x + 3 * y) & 0xff)};
+  });
+  auto drawn = [&every](RenderDevice& d, const FillDraw& fill, std::optional<PixelRect> clip) {
+    const TextureHandle texture = d.createTexture(every);
+    d.beginFrame(kGreyClear);
+    d.drawQuad({.texture = texture, .centre = {128, 128}, .size = {256, 256}, .blend = Blend::Opaque});
+    d.setClip(clip);
+    d.fillRect(fill);
+    d.fillRect(fill);  // over the first: other values again
+    Image frame = d.readPixels();
+    d.destroyTexture(texture);
+    return frame;
+  };
+  for (const Color colour :
+       {Color{0.1f, 0.2f, 0.3f, 0}, Color{1, 0.5f, 0, 0.02f}, Color{0.2f, 0.4f, 0.6f, 0.5f},
+        Color{0, 0, 0, 0.6f}, Color{0.9f, 1, 0.3f, 0.97f}, Color{1, 1, 1, 1}})
+    for (const std::optional<PixelRect> clip :
+         {std::optional<PixelRect>{}, std::optional<PixelRect>{{30, 40, 100, 90}}}) {
+      const FillDraw fill{.centre = {120, 140}, .size = {300, 210}, .color = colour, .blend = Blend::Alpha};
+      EXPECT_EQ(drawn(*offscreen, fill, clip), drawn(*video.device, fill, clip))
+          << "colour " << colour.r << ", " << colour.g << ", " << colour.b << ", " << colour.a
+          << (clip ? " clipped" : "");
+    }
 }
 
 TEST_F(DummyVideo, BadWindowSettingsNameTheField) {

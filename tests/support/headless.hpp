@@ -71,6 +71,8 @@ struct HeadlessOptions {
   int frameWidth = 1920;
   int frameHeight = 1080;
   std::string prefsDir = "-";  // in memory
+  std::string cacheDir;        // "" : a temporary folder of the host's
+  std::string picturesDir;     // "" : a temporary folder of the host's; set: saves and shares only trace
 };
 
 // The host desc of a test run: headless, quiet about links, English, the shared loopback device.
@@ -84,6 +86,11 @@ inline engine::HostDesc testHostDesc(std::string contentDir, std::uint64_t seed,
   desc.frameHeight = o.frameHeight;
   desc.sharedAudio = &sharedLoopback();
   desc.prefsDir = o.prefsDir;
+  if (!o.cacheDir.empty()) desc.app.cacheDir = o.cacheDir;
+  if (!o.picturesDir.empty()) {
+    desc.gallery.picturesDir = o.picturesDir;
+    desc.gallery.opener.clear();
+  }
   desc.app.linkOpener = "";
   desc.app.language = "en";
   return desc;

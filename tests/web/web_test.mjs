@@ -543,21 +543,32 @@ async function checkFitted(browser, game, where) {
   const v = viewport(screen);
   const png = await game.shot();
   fs.writeFileSync(path.join(outDir, `phone-${where.replace(/\W+/g, '-')}.png`), png);
+  // Upright, the game asks for the phone to be turned from a plaque centred in the bar under the view
+  // (1400 x 240 units of a canvas scaled by width): the bars are checked around it, and it must show.
+  const s = screen.width / 1920;
+  const hint = { w: 1400 * s, h: 240 * s, x: (screen.width - 1400 * s) / 2, y: (v.y - 240 * s) / 2 };
   const bars = v.x > 1
     ? [{ x: 0, y: 0, w: v.x, h: screen.height }, { x: v.x + v.w, y: 0, w: v.x, h: screen.height }]
-    : [{ x: 0, y: 0, w: screen.width, h: v.y }, { x: 0, y: v.y + v.h, w: screen.width, h: v.y }];
+    : [{ x: 0, y: v.y + v.h, w: screen.width, h: v.y },
+       { x: 0, y: 0, w: screen.width, h: hint.y },
+       { x: 0, y: hint.y + hint.h, w: screen.width, h: v.y - hint.y - hint.h },
+       { x: 0, y: hint.y, w: hint.x, h: hint.h },
+       { x: hint.x + hint.w, y: hint.y, w: hint.x, h: hint.h }];
   // A few pixels in from each edge: the bars' edges are filtered.
   const inset = (r, d) => ({ left: r.left + d, top: r.top + d, right: r.right - d, bottom: r.bottom - d });
   const rects = [];
-  for (const r of [v, ...bars]) rects.push(inset(await game.shotRect(r), 4));
-  const [view, ...barShares] = await blackShares(browser, png, rects);
+  const upright = v.x <= 1;
+  for (const r of [v, ...(upright ? [hint] : []), ...bars]) rects.push(inset(await game.shotRect(r), 4));
+  const shares = await blackShares(browser, png, rects);
+  const view = shares.shift();
+  const hintShare = upright ? shares.shift() : 0;
+  const barShares = shares;
   log(`phone: ${where}: ${screen.width} x ${screen.height} screen, view ${v.w.toFixed(0)} x ${v.h.toFixed(0)}: ` +
     `${(view * 100).toFixed(1)} % of the view black, bars ${barShares.map((s) => `${(s * 100).toFixed(1)} %`).join(', ')} black`);
   check(view < 0.2, `phone: ${where}: ${(view * 100).toFixed(1)} % of the 16:9 view is black: the layout did not refit`);
-  // Upright, the game may say in a bar that the phone wants turning; nothing of the scene shows there.
-  const black = v.x > 1 ? 0.98 : 0.9;
-  for (const s of barShares) {
-    check(s > black, `phone: ${where}: a bar is only ${(s * 100).toFixed(1)} % black: something shows outside the view`);
+  if (upright) check(hintShare < 0.5, `phone: ${where}: the turn-the-phone plaque does not show in the bar under the view`);
+  for (const share of barShares) {
+    check(share > 0.98, `phone: ${where}: a bar is only ${(share * 100).toFixed(1)} % black: something shows outside the view`);
   }
   return png;
 }

@@ -1,5 +1,5 @@
 """The result: its frame, the camera and next buttons, confetti and sparkles; the exit confirmation and its buttons;
-the photo panel with save, share and close, and the camera flash."""
+the photo panel with save, share, time-lapse and close, and the camera flash."""
 
 from svgkit import (CORAL_SET, CREAM, CREAM_DEEP, GOLD, GOLD_DEEP, GOLD_SET, LAV, LAV_DEEP, LAV_LIGHT, MINT,
                     MINT_DEEP, MINT_SET, PINK, PINK_DEEP, PINK_LIGHT, PINK_SET, PLUM, PLUM_SOFT, SKY_SET, WHITE,
@@ -104,6 +104,14 @@ def buttons(w):
                         for x, y in (a, b, c)))
 
     btn("Photo/BtnShare", 150, (LAV_LIGHT, LAV, LAV_DEEP), share)
+
+    def timelapse(cy):
+        # A strip of film with a play mark: the manicure played back.
+        holes = "".join(circle(x, y, 3.5, fill=PLUM) for x in (52, 67, 82, 97) for y in (cy - 24, cy + 24))
+        return (icon(rrect_d(40, cy - 34, 70, 68, 10), width=7, fill=WHITE) + holes +
+                icon("M64,%s L92,%s L64,%s Z" % (fmt(cy - 13), fmt(cy), fmt(cy + 13)), width=5, fill=PINK_DEEP))
+
+    btn("Photo/BtnTimelapse", 150, SKY_SET, timelapse)
 
 
 def confetti(w):

@@ -236,28 +236,46 @@ std::pair<int, int> samplesReach(const RasterQuad& quad) {
   return {static_cast<int>(std::ceil(c * hw + s * hh)) + 2, static_cast<int>(std::ceil(s * hw + c * hh)) + 2};
 }
 
-}  // namespace
-
-std::size_t quadSamplesSize(const RasterQuad& quad) {
-  const auto [ex, ey] = samplesReach(quad);
-  return static_cast<std::size_t>(2 * ex + 1) * static_cast<std::size_t>(2 * ey + 1);
+RasterClip intersect(const RasterClip& a, const RasterClip& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
-std::size_t quadSamplesRows(const RasterQuad& quad) {
-  return static_cast<std::size_t>(2 * samplesReach(quad).second + 1);
+RasterClip moved(const RasterClip& r, int dx, int dy) {
+  return {r.x + dx, r.y + dy, r.w, r.h};
 }
 
-void renderQuadSamples(const RasterSource& source, const RasterQuad& quad, QuadSamples& out) {
+RasterClip reachOf(const RasterQuad& quad) {
   // Plain names rather than a structured binding: the browser build's compiler cannot capture those.
   const std::pair<int, int> reach = samplesReach(quad);
-  const int ex = reach.first, ey = reach.second;
+  return {-reach.first, -reach.second, 2 * reach.first + 1, 2 * reach.second + 1};
+}
+
+// Writes the samples of `quad` within `region` (counted from the origin, inside `out.area`) into `out`.
+void walkInto(const RasterSource& source, const RasterQuad& quad, const RasterClip& region,
+              QuadSamples& out) {
   const int ox = quadOrigin(quad.centre.x), oy = quadOrigin(quad.centre.y);
-  out.area = {-ex, -ey, 2 * ex + 1, 2 * ey + 1};
-  out.pixels.assign(static_cast<std::size_t>(out.area.w) * static_cast<std::size_t>(out.area.h), 0);
-  walkQuad({ox - ex, oy - ey, out.area.w, out.area.h}, source, quad, [&](int x, int y, std::uint64_t mix) {
-    out.pixels[static_cast<std::size_t>(y - oy + ey) * static_cast<std::size_t>(out.area.w) +
-               static_cast<std::size_t>(x - ox + ex)] = pack(mix);
+  const RasterClip area = out.area;
+  walkQuad(moved(region, ox, oy), source, quad, [&](int x, int y, std::uint64_t mix) {
+    out.pixels[static_cast<std::size_t>(y - oy - area.y) * static_cast<std::size_t>(area.w) +
+               static_cast<std::size_t>(x - ox - area.x)] = pack(mix);
   });
+}
+
+}  // namespace
+
+RasterClip quadSamplesArea(const RasterQuad& quad, const RasterClip& window) {
+  return intersect(reachOf(quad), moved(window, -quadOrigin(quad.centre.x), -quadOrigin(quad.centre.y)));
+}
+
+void renderQuadSamples(const RasterSource& source, const RasterQuad& quad, const RasterClip& window,
+                       QuadSamples& out) {
+  out.reach = reachOf(quad);
+  out.area = quadSamplesArea(quad, window);
+  out.pixels.assign(static_cast<std::size_t>(out.area.w) * static_cast<std::size_t>(out.area.h), 0);
+  walkInto(source, quad, out.area, out);
   // Each row's stretch of samples, so that blending skips the empty corners of the turned quad's box.
   out.rows.assign(static_cast<std::size_t>(out.area.h), {0, 0});
   for (int row = 0; row < out.area.h; ++row) {
@@ -269,6 +287,66 @@ void renderQuadSamples(const RasterSource& source, const RasterQuad& quad, QuadS
       --end;
     out.rows[static_cast<std::size_t>(row)] = {first, end};
   }
+}
+
+void refreshQuadSamples(const RasterSource& source, const RasterQuad& quad, const RasterClip& changed,
+                        QuadSamples& out) {
+  const RasterClip texels = intersect(changed, {0, 0, source.w, source.h});
+  if (texels.w == 0 || texels.h == 0) return;
+  // A sample reads the texels within one of it (bilinear), and the edge texels reach out over the soft
+  // edge: the changed texels widened by that, in picture coordinates (texel edges, 0 .. w).
+  const double sw = source.w, sh = source.h, w = quad.size.x, h = quad.size.y;
+  const double softU = 0.5 * sw / w + 2, softV = 0.5 * sh / h + 2;
+  const double u0 = texels.x == 0 ? -softU : texels.x - 1.5,
+               u1 = texels.x + texels.w == source.w ? sw + softU : texels.x + texels.w + 1.5;
+  const double v0 = texels.y == 0 ? -softV : texels.y - 1.5,
+               v1 = texels.y + texels.h == source.h ? sh + softV : texels.y + texels.h + 1.5;
+  // Those corners turned into output pixels (the walk's mapping run backwards), and the box around them.
+  const double radians = static_cast<double>(quad.rotationDegrees) * 3.14159265358979323846 / 180.0;
+  const double c = std::cos(radians), s = std::sin(radians);
+  const double fx = quad.flipX ? -1 : 1, fy = quad.flipY ? -1 : 1;
+  double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+  for (const double u : {u0, u1})
+    for (const double v : {v0, v1}) {
+      const double pu = (u - sw / 2) * w / sw * fx, pv = (v - sh / 2) * h / sh * fy;
+      const double x = quad.centre.x + pu * c - pv * s - 0.5, y = quad.centre.y + pu * s + pv * c - 0.5;
+      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+  const int ox = quadOrigin(quad.centre.x), oy = quadOrigin(quad.centre.y);
+  // Clamped to the samples first: far outside them the doubles would not fit an int.
+  const double ax = out.area.x + ox, ay = out.area.y + oy;
+  const auto x0 = static_cast<int>(std::floor(std::clamp(minX, ax, ax + out.area.w))) - 1,
+             x1 = static_cast<int>(std::ceil(std::clamp(maxX, ax, ax + out.area.w))) + 2,
+             y0 = static_cast<int>(std::floor(std::clamp(minY, ay, ay + out.area.h))) - 1,
+             y1 = static_cast<int>(std::ceil(std::clamp(maxY, ay, ay + out.area.h))) + 2;
+  const RasterClip part = intersect({x0 - ox, y0 - oy, x1 - x0, y1 - y0}, out.area);
+  if (part.w == 0 || part.h == 0) return;
+  const int left = part.x - out.area.x, top = part.y - out.area.y;
+  for (int row = top; row < top + part.h; ++row)
+    std::fill_n(out.pixels.begin() + static_cast<std::ptrdiff_t>(row) * out.area.w + left, part.w, 0u);
+  walkInto(source, quad, part, out);
+  // A row's stretch grows to take in new samples; one left wider than its samples blends the same.
+  for (int row = top; row < top + part.h; ++row) {
+    const std::uint32_t* from = out.pixels.data() + static_cast<std::size_t>(row) * out.area.w;
+    int first = left, end = left + part.w;
+    while (first < end && from[first] == 0)
+      ++first;
+    while (end > first && from[end - 1] == 0)
+      --end;
+    if (first == end) continue;
+    auto& span = out.rows[static_cast<std::size_t>(row)];
+    span = span.first < span.second ? std::pair{std::min(span.first, first), std::max(span.second, end)}
+                                    : std::pair{first, end};
+  }
+}
+
+bool quadSamplesCover(const QuadSamples& samples, Vec2 centre, const RasterClip& clip) {
+  const RasterClip needed =
+      intersect(samples.reach, moved(clip, -quadOrigin(centre.x), -quadOrigin(centre.y)));
+  if (needed.w == 0 || needed.h == 0) return true;
+  const RasterClip& have = samples.area;
+  return needed.x >= have.x && needed.y >= have.y && needed.x + needed.w <= have.x + have.w &&
+         needed.y + needed.h <= have.y + have.h;
 }
 
 void blendQuadSamples(const RasterTarget& target, const RasterClip& clip, const QuadSamples& samples,

@@ -55,8 +55,11 @@ void rasterQuad(const RasterTarget& target, const RasterClip& clip, const Raster
                 const RasterQuad& quad);
 
 // A quad's samples kept for drawing it again: premultiplied ARGB words, untinted, over `area` counted from
-// the pixel its centre lies in (0 where the quad leaves the pixel alone).
+// the pixel its centre lies in (0 where the quad leaves the pixel alone). `area` is the part of `reach` (all
+// the quad can touch, with its soft edge) that lay inside the frame when the samples were made: a quad
+// hanging far off the frame (the salon's zoomed hand) keeps only what shows.
 struct QuadSamples {
+  RasterClip reach;
   RasterClip area;
   std::vector<std::uint32_t> pixels;
   std::vector<std::pair<int, int>> rows;  // per row of `area`: the columns [first, end) holding samples
@@ -64,13 +67,24 @@ struct QuadSamples {
 
 // The whole pixel a quad's centre lies in, along one axis; a quad moved by whole pixels has the same samples.
 int quadOrigin(float centre);
-// How many samples renderQuadSamples makes for `quad`, and in how many rows.
-std::size_t quadSamplesSize(const RasterQuad& quad);
-std::size_t quadSamplesRows(const RasterQuad& quad);
-// The samples rasterQuad would blend for `quad` (its tint left out), all of them; `out`'s buffers are reused.
-void renderQuadSamples(const RasterSource& source, const RasterQuad& quad, QuadSamples& out);
+// The samples renderQuadSamples makes for `quad` within `window` (output pixels, the frame), counted from the
+// quad's origin as QuadSamples::area is; empty (w or h 0) when the quad misses the window.
+RasterClip quadSamplesArea(const RasterQuad& quad, const RasterClip& window);
+// The samples rasterQuad would blend for `quad` (its tint left out), all of those within `window`; `out`'s
+// buffers are reused.
+void renderQuadSamples(const RasterSource& source, const RasterQuad& quad, const RasterClip& window,
+                       QuadSamples& out);
+// Makes again the samples that read `changed` (texels of `source`, the picture as it is now), after those
+// texels changed (a stroke painted on a nail); the rest are kept. `quad` is the one the samples were made
+// for, or one moved from it by whole pixels.
+void refreshQuadSamples(const RasterSource& source, const RasterQuad& quad, const RasterClip& changed,
+                        QuadSamples& out);
+// Whether `samples` hold every sample a quad at `centre` (the one they were made for, or one moved from it by
+// whole pixels) blends within `clip`.
+bool quadSamplesCover(const QuadSamples& samples, Vec2 centre, const RasterClip& clip);
 // Blends kept samples over `target` within `clip` for a quad at `centre` (the one they were made for, or one
-// moved from it by whole pixels), with a tint: exactly the pixels rasterQuad would have drawn.
+// moved from it by whole pixels), with a tint: exactly the pixels rasterQuad would have drawn, where the
+// samples cover them (quadSamplesCover).
 void blendQuadSamples(const RasterTarget& target, const RasterClip& clip, const QuadSamples& samples,
                       Vec2 centre, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
 

@@ -19,13 +19,19 @@ namespace {
 // (tinted sprites blend about twice as fast as from RGBA byte order), and every SDL renderer accepts it.
 constexpr Uint32 kDeviceFormat = SDL_PIXELFORMAT_ARGB8888;
 
-// Turned quads whose samples are kept, and their pixels all together (8 MB); recent turned draws remembered.
+// Turned quads whose samples are kept; recent turned draws remembered.
 constexpr std::size_t kMaxTurned = 64;
 // Samples kept, and buffers for them, in pixels (4 bytes each) all together: 16 MB. The salon's zoomed hand
-// alone is 1408 x 1672 samples; below this bound it was drawn afresh every frame while painting and decorating,
-// and pushed the tray icons out (bench/frame_pacing_bench: 9.7 and 8.9 ms a frame at 3 MB, 4.9 and 3.6 here).
+// is 1408 x 1672 pixels, of which the 1415 x 843 samples within the frame are kept; with the tray, its 30
+// icons and the nails being painted it all fits (bench/frame_pacing_bench, PAINTING and BEADSING: 9.7 and
+// 8.9 ms a frame at 3 MB with the whole hand, 4.9 and 3.6 at 16 MB, 1.6 and 1.6 keeping what shows).
 constexpr std::size_t kMaxTurnedPixels = 4 * 1024 * 1024;
 constexpr std::size_t kSightings = 64;
+// Stretched copies of scaled opaque quads kept (the photo panel's photo: 1228 x 702), and their pixels all
+// together (8 MB: a full frame's fits).
+constexpr std::size_t kMaxStretched = 4;
+constexpr std::size_t kMaxStretchedPixels = 2 * 1024 * 1024;
+constexpr std::size_t kStretchedSightings = 8;
 // Kept samples not drawn for this many frames are let go.
 constexpr std::uint64_t kTurnedFrames = 120;
 
@@ -156,6 +162,8 @@ SdlRenderDevice::SdlRenderDevice(Uint32 subsystems, SurfacePtr surface, SharedWi
   turned_.reserve(kMaxTurned);
   spare_.reserve(kMaxTurned);
   sightings_.reserve(kSightings);
+  stretched_.reserve(kMaxStretched);
+  stretchedSightings_.reserve(kStretchedSightings);
   if (window_) {
     frame_.reset(
         SDL_CreateTexture(renderer_.get(), kDeviceFormat, SDL_TEXTUREACCESS_TARGET, output.w, output.h));
@@ -189,9 +197,17 @@ TextureHandle SdlRenderDevice::createTexture(const Image& image, TextureFilter f
 void SdlRenderDevice::updateTexture(TextureHandle texture, const Image& image, PixelRect area) {
   Slot& slot = textures_.requireUpdate(texture, image, area);
   if (area.w == 0 || area.h == 0) return;
-  forgetTurned(texture.index);  // its kept turned samples show the old pixels
-  slot.texture.changedIn = frameCount_ + 1;
   upload(slot.texture.sdl.get(), image, area, "updateTexture");
+  forgetStretched(texture.index);
+  // Its kept samples show the old pixels there: those few are made again when next drawn.
+  for (TurnedSamples& kept : turned_) {
+    if (kept.key.texture.index != texture.index) continue;
+    const PixelRect& was = kept.changed;
+    kept.changed = was.w == 0 ? area
+                              : PixelRect{std::min(was.x, area.x), std::min(was.y, area.y),
+                                          std::max(was.x + was.w, area.x + area.w) - std::min(was.x, area.x),
+                                          std::max(was.y + was.h, area.y + area.h) - std::min(was.y, area.y)};
+  }
 }
 
 void SdlRenderDevice::upload(SDL_Texture* texture, const Image& image, PixelRect area,
@@ -218,6 +234,7 @@ void SdlRenderDevice::upload(SDL_Texture* texture, const Image& image, PixelRect
 void SdlRenderDevice::destroyTexture(TextureHandle texture) {
   if (!textures_.isValid(texture)) return;
   forgetTurned(texture.index);
+  forgetStretched(texture.index);
   textures_.remove(texture);
 }
 
@@ -248,6 +265,8 @@ void SdlRenderDevice::beginFrame(Color clear) {
   ++frameCount_;
   for (std::size_t i = turned_.size(); i-- > 0;)
     if (frameCount_ - turned_[i].lastDrawn > kTurnedFrames) retireTurned(i);
+  for (std::size_t i = stretched_.size(); i-- > 0;)
+    if (frameCount_ - stretched_[i].lastDrawn > kTurnedFrames) dropStretched(i);
 }
 
 void SdlRenderDevice::flushClear() {
@@ -329,6 +348,13 @@ void SdlRenderDevice::drawQuad(const QuadDraw& quad) {
       rasterTurned(slot, quad.texture, source, quad, 0);
       return;
     }
+    // SDL stretches a scaled opaque quad straight into the frame, at the cost of a bilinear resample each
+    // time (the photo panel's photo: 5 ms a frame); a still one is copied from the pixels it gave.
+    if (scaled && !tinted && rasterizes(slot) &&
+        copyStretched(slot, quad.texture, source,
+                      {static_cast<int>(dest.x), static_cast<int>(dest.y), static_cast<int>(dest.w),
+                       static_cast<int>(dest.h)}))
+      return;
     check(SDL_RenderCopyF(renderer_.get(), texture, &source, &dest), "drawQuad");
     return;
   }
@@ -352,6 +378,14 @@ void SdlRenderDevice::fillRect(const FillDraw& fill) {
   const SDL_FRect rect = snappedRect(fill.centre, fill.size);
   if (rect.w <= 0 || rect.h <= 0) return;
   clearUnlessCovered(rect, fill.blend);
+  if (fill.blend == Blend::Alpha && surface_ && !window_) {
+    // Whole pixels, as SDL takes the rectangle.
+    blendFill({static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w),
+               static_cast<int>(rect.h)},
+              {colourChannel(fill.color.r), colourChannel(fill.color.g), colourChannel(fill.color.b),
+               colourChannel(fill.color.a)});
+    return;
+  }
   SDL_SetRenderDrawBlendMode(renderer_.get(), sdlBlend(fill.blend));
   SDL_SetRenderDrawColor(renderer_.get(), colourChannel(fill.color.r), colourChannel(fill.color.g),
                          colourChannel(fill.color.b), colourChannel(fill.color.a));
@@ -410,22 +444,6 @@ void SdlRenderDevice::rasterTurned(const Slot& slot, TextureHandle handle, const
                       .angle = angle,
                       .flipX = quad.flipX,
                       .flipY = quad.flipY};
-  for (TurnedSamples& kept : turned_)
-    if (kept.key == key) {
-      kept.lastDrawn = frameCount_;
-      blendQuadSamples(target, clip, kept.samples, quad.centre, r, g, b, a);
-      return;
-    }
-  // Kept from its second sighting on (a still quad in the next frame, or a copy of it elsewhere): a quad that
-  // turns every frame is never seen twice.
-  bool seenBefore = false;
-  for (const TurnedSighting& seen : sightings_)
-    seenBefore = seenBefore || seen.key == key;
-
-  void* texels = nullptr;
-  int pitch = 0;
-  check(SDL_LockTexture(slot.texture.sdl.get(), &source, &texels, &pitch), "drawQuad");
-  const RasterSource picture{static_cast<const std::uint32_t*>(texels), pitch, source.w, source.h};
   const RasterQuad shape{.centre = quad.centre,
                          .size = quad.size,
                          .rotationDegrees = angle,
@@ -435,44 +453,205 @@ void SdlRenderDevice::rasterTurned(const Slot& slot, TextureHandle handle, const
                          .g = g,
                          .b = b,
                          .a = a};
-  // A picture changed in this frame or the last (a nail being painted) is drawn straight: its samples would
-  // be stale by the next frame.
-  const bool changing = slot.texture.changedIn != 0 && frameCount_ + 1 - slot.texture.changedIn <= 1;
-  if (changing) {
+  // Samples of this quad that miss part of it (moved since to show more of it than the frame held).
+  std::size_t partial = turned_.size();
+  for (std::size_t i = 0; i < turned_.size(); ++i) {
+    TurnedSamples& kept = turned_[i];
+    if (!(kept.key == key)) continue;
+    if (!quadSamplesCover(kept.samples, quad.centre, clip)) {
+      partial = i;
+      continue;
+    }
+    kept.lastDrawn = frameCount_;
+    if (kept.changed.w > 0) {
+      // Only the samples reading the texels painted since are made again (a stroke on a nail).
+      const RasterSource picture = lockSource(slot, source);
+      refreshQuadSamples(
+          picture, shape,
+          {kept.changed.x - source.x, kept.changed.y - source.y, kept.changed.w, kept.changed.h},
+          kept.samples);
+      SDL_UnlockTexture(slot.texture.sdl.get());
+      kept.changed = {};
+    }
+    blendQuadSamples(target, clip, kept.samples, quad.centre, r, g, b, a);
+    return;
+  }
+  // Kept from its second sighting on (a still quad in the next frame, or a copy of it elsewhere): a quad that
+  // turns every frame is never seen twice.
+  bool seenBefore = false;
+  for (const TurnedSighting& seen : sightings_)
+    seenBefore = seenBefore || seen.key == key;
+
+  const RasterSource picture = lockSource(slot, source);
+  // Only the part of a quad within the frame is kept; samples too many to keep are never kept.
+  const RasterClip frameArea{0, 0, output_.w, output_.h};
+  const RasterClip area = quadSamplesArea(shape, frameArea);
+  const std::size_t size = static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h);
+  if (!seenBefore || size == 0 || size > kMaxTurnedPixels) {
+    if (!seenBefore) {
+      if (sightings_.size() < kSightings) {
+        sightings_.push_back({key, frameCount_});
+      } else {
+        sightings_[nextSighting_] = {key, frameCount_};
+        nextSighting_ = (nextSighting_ + 1) % kSightings;
+      }
+    }
     rasterQuad(target, clip, picture, shape);
     SDL_UnlockTexture(slot.texture.sdl.get());
     return;
   }
-  // Samples too many to keep are never kept.
-  const std::size_t size = quadSamplesSize(shape);
-  if (!seenBefore || size > kMaxTurnedPixels) {
-    if (size > kMaxTurnedPixels) {
-      rasterQuad(target, clip, picture, shape);
+  if (partial != turned_.size()) {
+    TurnedSamples& kept = turned_[partial];
+    if (kept.samples.pixels.capacity() >= size &&
+        kept.samples.rows.capacity() >= static_cast<std::size_t>(area.h)) {
+      kept.lastDrawn = frameCount_;
+      kept.changed = {};
+      renderQuadSamples(picture, shape, frameArea, kept.samples);
       SDL_UnlockTexture(slot.texture.sdl.get());
+      blendQuadSamples(target, clip, kept.samples, quad.centre, r, g, b, a);
       return;
     }
-    if (sightings_.size() < kSightings) {
-      sightings_.push_back({key, frameCount_});
-    } else {
-      sightings_[nextSighting_] = {key, frameCount_};
-      nextSighting_ = (nextSighting_ + 1) % kSightings;
-    }
-    rasterQuad(target, clip, picture, shape);
-    SDL_UnlockTexture(slot.texture.sdl.get());
-    return;
+    retireTurned(partial);
   }
-  std::optional<QuadSamples> buffers = takeSamples(size, quadSamplesRows(shape));
+  std::optional<QuadSamples> buffers = takeSamples(size, static_cast<std::size_t>(area.h));
   if (!buffers) {
     rasterQuad(target, clip, picture, shape);
     SDL_UnlockTexture(slot.texture.sdl.get());
     return;
   }
   TurnedSamples kept{key, std::move(*buffers), frameCount_};
-  renderQuadSamples(picture, shape, kept.samples);
+  renderQuadSamples(picture, shape, frameArea, kept.samples);
   SDL_UnlockTexture(slot.texture.sdl.get());
   blendQuadSamples(target, clip, kept.samples, quad.centre, r, g, b, a);
   turnedPixels_ += kept.samples.pixels.capacity();
   turned_.push_back(std::move(kept));
+}
+
+void SdlRenderDevice::blendFill(const SDL_Rect& fill, std::array<Uint8, 4> colour) {
+  if (fillTableColour_ != colour) {
+    // SDL blends each channel on its own, so a row holding every value once shows what it makes of each.
+    if (!fillProbe_) {
+      fillProbe_.reset(SDL_CreateRGBSurfaceWithFormat(0, 256, 1, 32, kDeviceFormat));
+      if (!fillProbe_) throw std::runtime_error(sdlError("fillRect: cannot make the blend table's surface"));
+      fillProbeRenderer_.reset(SDL_CreateSoftwareRenderer(fillProbe_.get()));
+      if (!fillProbeRenderer_)
+        throw std::runtime_error(sdlError("fillRect: cannot make the blend table's renderer"));
+    }
+    auto* probe = static_cast<std::uint32_t*>(fillProbe_->pixels);
+    for (std::uint32_t v = 0; v < 256; ++v)
+      probe[v] = v * 0x01010101u;
+    SDL_Renderer* renderer = fillProbeRenderer_.get();
+    check(SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND), "fillRect");
+    check(SDL_SetRenderDrawColor(renderer, colour[0], colour[1], colour[2], colour[3]), "fillRect");
+    check(SDL_RenderFillRect(renderer, nullptr), "fillRect");
+    check(SDL_RenderFlush(renderer), "fillRect");
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      fillTable_[0][v] = probe[v] & 0xff000000u;
+      fillTable_[1][v] = probe[v] & 0x00ff0000u;
+      fillTable_[2][v] = probe[v] & 0x0000ff00u;
+      fillTable_[3][v] = probe[v] & 0x000000ffu;
+    }
+    fillTableColour_ = colour;
+  }
+  SDL_Rect area{};
+  const SDL_Rect clip{clip_.x, clip_.y, clip_.w, clip_.h};
+  if (!SDL_IntersectRect(&fill, &clip, &area)) return;
+  // SDL may still hold draws it has not carried out; they go first.
+  check(SDL_RenderFlush(renderer_.get()), "fillRect");
+  SDL_Surface& frame = *surface_;
+  const auto& [ta, tr, tg, tb] = fillTable_;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(frame.pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * frame.pitch);
+    for (int x = area.x; x < area.x + area.w; ++x) {
+      const std::uint32_t p = row[x];
+      row[x] = ta[p >> 24] | tr[p >> 16 & 0xff] | tg[p >> 8 & 0xff] | tb[p & 0xff];
+    }
+  }
+}
+
+bool SdlRenderDevice::copyStretched(const Slot& slot, TextureHandle handle, const SDL_Rect& source,
+                                    const SDL_Rect& dest) {
+  // Only wholly inside the clip: SDL stretches a clipped copy from a source cut in proportion, which gives
+  // other pixels.
+  if (dest.x < clip_.x || dest.y < clip_.y || dest.x + dest.w > clip_.x + clip_.w ||
+      dest.y + dest.h > clip_.y + clip_.h)
+    return false;
+  const StretchedKey key{
+      .texture = handle, .source = {source.x, source.y, source.w, source.h}, .w = dest.w, .h = dest.h};
+  Stretched* kept = nullptr;
+  for (Stretched& s : stretched_)
+    if (s.key == key) kept = &s;
+  if (kept == nullptr) {
+    // Kept from its second sighting on, so that a quad scaled anew every frame (a zoom) never is.
+    const bool seen =
+        std::find(stretchedSightings_.begin(), stretchedSightings_.end(), key) != stretchedSightings_.end();
+    const std::size_t pixels = static_cast<std::size_t>(dest.w) * static_cast<std::size_t>(dest.h);
+    if (!seen || pixels > kMaxStretchedPixels) {
+      if (stretchedSightings_.size() < kStretchedSightings) {
+        stretchedSightings_.push_back(key);
+      } else {
+        stretchedSightings_[nextStretchedSighting_] = key;
+        nextStretchedSighting_ = (nextStretchedSighting_ + 1) % kStretchedSightings;
+      }
+      return false;
+    }
+    // Room: copies not drawn in this frame or the last make way, the least recent first.
+    while (stretched_.size() >= kMaxStretched || stretchedPixels_ + pixels > kMaxStretchedPixels) {
+      const auto oldest =
+          std::min_element(stretched_.begin(), stretched_.end(),
+                           [](const Stretched& a, const Stretched& b) { return a.lastDrawn < b.lastDrawn; });
+      if (oldest == stretched_.end() || oldest->lastDrawn + 1 >= frameCount_) return false;
+      dropStretched(static_cast<std::size_t>(oldest - stretched_.begin()));
+    }
+    // Stretched as SDL's software renderer stretches an opaque copy: the texture's own pixels, bilinear.
+    SurfacePtr into(SDL_CreateRGBSurfaceWithFormat(0, dest.w, dest.h, 32, kDeviceFormat));
+    if (!into) return false;
+    void* texels = nullptr;
+    int pitch = 0;
+    check(SDL_LockTexture(slot.texture.sdl.get(), nullptr, &texels, &pitch), "drawQuad");
+    SurfacePtr from(
+        SDL_CreateRGBSurfaceWithFormatFrom(texels, slot.size.w, slot.size.h, 32, pitch, kDeviceFormat));
+    SDL_Rect whole{0, 0, dest.w, dest.h};
+    const bool made = from && SDL_SoftStretchLinear(from.get(), &source, into.get(), &whole) == 0;
+    from.reset();
+    SDL_UnlockTexture(slot.texture.sdl.get());
+    if (!made) return false;
+    stretchedPixels_ += pixels;
+    stretched_.push_back({key, std::move(into), frameCount_});
+    kept = &stretched_.back();
+  }
+  kept->lastDrawn = frameCount_;
+  // SDL may still hold draws it has not carried out; they go first.
+  check(SDL_RenderFlush(renderer_.get()), "drawQuad");
+  SDL_Surface& frame = *surface_;
+  const SDL_Surface& pixels = *kept->pixels;
+  const auto rowBytes = static_cast<std::size_t>(dest.w) * 4;
+  for (int row = 0; row < dest.h; ++row)
+    std::memcpy(
+        static_cast<std::uint8_t*>(frame.pixels) + static_cast<std::ptrdiff_t>(dest.y + row) * frame.pitch +
+            static_cast<std::ptrdiff_t>(dest.x) * 4,
+        static_cast<const std::uint8_t*>(pixels.pixels) + static_cast<std::ptrdiff_t>(row) * pixels.pitch,
+        rowBytes);
+  return true;
+}
+
+void SdlRenderDevice::forgetStretched(std::uint32_t textureIndex) {
+  for (std::size_t i = stretched_.size(); i-- > 0;)
+    if (stretched_[i].key.texture.index == textureIndex) dropStretched(i);
+}
+
+void SdlRenderDevice::dropStretched(std::size_t index) {
+  const StretchedKey& key = stretched_[index].key;
+  stretchedPixels_ -= static_cast<std::size_t>(key.w) * static_cast<std::size_t>(key.h);
+  stretched_.erase(stretched_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+RasterSource SdlRenderDevice::lockSource(const Slot& slot, const SDL_Rect& source) {
+  void* texels = nullptr;
+  int pitch = 0;
+  check(SDL_LockTexture(slot.texture.sdl.get(), &source, &texels, &pitch), "drawQuad");
+  return {static_cast<const std::uint32_t*>(texels), pitch, source.w, source.h};
 }
 
 void SdlRenderDevice::retireTurned(std::size_t index) {
@@ -504,10 +683,13 @@ std::optional<QuadSamples> SdlRenderDevice::takeSamples(std::size_t pixels, std:
     retireTurned(oldest);
   }
   for (;;) {
-    // The smallest spare that holds them.
+    // The smallest spare that holds them, unless it is more than twice their size: small quads in large
+    // buffers would fill the bound with room nothing uses (the salon's tray icons in the buffers of the
+    // animation before them, and half of the icons left out).
     std::size_t best = spare_.size();
     for (std::size_t i = 0; i < spare_.size(); ++i)
-      if (spare_[i].pixels.capacity() >= pixels && spare_[i].rows.capacity() >= rows &&
+      if (spare_[i].pixels.capacity() >= pixels && spare_[i].pixels.capacity() <= 2 * pixels + 4096 &&
+          spare_[i].rows.capacity() >= rows &&
           (best == spare_.size() || spare_[i].pixels.capacity() < spare_[best].pixels.capacity()))
         best = i;
     if (best != spare_.size()) {
@@ -525,15 +707,15 @@ std::optional<QuadSamples> SdlRenderDevice::takeSamples(std::size_t pixels, std:
       fresh.rows.reserve(rows + rows / 4 + 8);
       return fresh;
     }
-    // Room: samples not drawn lately give up their buffers (which may be large enough), then spares too
-    // small are freed.
+    // Room: samples not drawn lately give up their buffers (which may fit), then the spares, none of which
+    // fits, are freed, the largest first.
     if (!turned_.empty() && stale(leastRecentTurned())) {
       retireTurned(leastRecentTurned());
     } else if (!spare_.empty()) {
-      std::size_t smallest = 0;
+      std::size_t largest = 0;
       for (std::size_t i = 1; i < spare_.size(); ++i)
-        if (spare_[i].pixels.capacity() < spare_[smallest].pixels.capacity()) smallest = i;
-      dropSpare(smallest);
+        if (spare_[i].pixels.capacity() > spare_[largest].pixels.capacity()) largest = i;
+      dropSpare(largest);
     } else {
       return std::nullopt;
     }

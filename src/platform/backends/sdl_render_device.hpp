@@ -10,10 +10,12 @@
 //
 // Off screen, turned and mirrored quads of smooth textures are drawn by our own rasterizer straight into the
 // frame (quad_raster.hpp), at a few times the upright cost instead of SDL's resampled copy per draw; a
-// window's renderer turns them itself. The frame's clear is held back until the first draw, and dropped when
-// that draw is an opaque quad over the whole frame.
+// window's renderer turns them itself. A still scaled opaque quad (a photo shown smaller) is copied from the
+// pixels SDL's stretch gave it the first time, kept. The frame's clear is held back until the first draw, and
+// dropped when that draw is an opaque quad over the whole frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,8 +67,6 @@ class SdlRenderDevice final : public RenderDevice {
   struct SdlTexture {
     TexturePtr sdl;
     TextureFilter filter = TextureFilter::Linear;
-    // The frame of the last updateTexture (0: never): a picture that changes keeps no turned samples.
-    std::uint64_t changedIn = 0;
   };
   using Slot = TextureSlots<SdlTexture>::Slot;
 
@@ -83,7 +83,18 @@ class SdlRenderDevice final : public RenderDevice {
   bool rasterizes(const Slot& slot) const;
   void rasterTurned(const Slot& slot, TextureHandle handle, const SDL_Rect& source, const QuadDraw& quad,
                     float angle);
+  // Blends `fill` (whole pixels, cut by the clip) as SDL's blended fill does, through tables of what that
+  // fill makes of each channel value: SDL's own fill over the whole frame (a popup's dimming) took some 2 ms
+  // more (bench/frame_pacing_bench: the photo panel's frames 5.5 ms, now 3.4).
+  void blendFill(const SDL_Rect& fill, std::array<Uint8, 4> colour);
+  // Copies the scaled opaque quad `source` -> `dest` from pixels SDL stretched for it before, keeping them
+  // from its second sighting on; false when it is not kept (SDL draws it then).
+  bool copyStretched(const Slot& slot, TextureHandle handle, const SDL_Rect& source, const SDL_Rect& dest);
+  // The drawn part of a texture's pixels, locked for reading; the caller unlocks it.
+  RasterSource lockSource(const Slot& slot, const SDL_Rect& source);
   void forgetTurned(std::uint32_t textureIndex);
+  void forgetStretched(std::uint32_t textureIndex);
+  void dropStretched(std::size_t index);
   // Drops turned_[index] (its place taken by the last), keeping its buffers in spare_.
   void retireTurned(std::size_t index);
   void dropSpare(std::size_t index);
@@ -104,10 +115,23 @@ class SdlRenderDevice final : public RenderDevice {
     TurnedKey key;
     QuadSamples samples;
     std::uint64_t lastDrawn = 0;
+    PixelRect changed{};  // texels of the texture updated since the samples were made (w 0: none)
   };
   struct TurnedSighting {
     TurnedKey key;
     std::uint64_t frame = 0;
+  };
+  // A scaled opaque copy as SDL stretches it: its pixels depend on the picture and the two sizes alone.
+  struct StretchedKey {
+    TextureHandle texture;
+    PixelRect source;
+    int w = 0, h = 0;
+    friend bool operator==(const StretchedKey&, const StretchedKey&) = default;
+  };
+  struct Stretched {
+    StretchedKey key;
+    SurfacePtr pixels;
+    std::uint64_t lastDrawn = 0;
   };
 
   // Declaration order is destruction order reversed: textures, then the renderer, then what it draws into.
@@ -131,6 +155,15 @@ class SdlRenderDevice final : public RenderDevice {
   std::size_t sparePixels_ = 0;
   std::vector<TurnedSighting> sightings_;  // turned draws of recent frames, not kept (yet)
   std::size_t nextSighting_ = 0;
+  std::vector<Stretched> stretched_;  // stretched copies of still scaled opaque quads
+  std::size_t stretchedPixels_ = 0;
+  // A 256 x 1 surface and its renderer, for learning what SDL's blended fill makes of each channel value.
+  SurfacePtr fillProbe_;
+  RendererPtr fillProbeRenderer_;
+  std::optional<std::array<Uint8, 4>> fillTableColour_;        // the colour fillTable_ holds
+  std::array<std::array<std::uint32_t, 256>, 4> fillTable_{};  // per channel (a, r, g, b), in place
+  std::vector<StretchedKey> stretchedSightings_;  // scaled opaque draws of recent frames, not kept (yet)
+  std::size_t nextStretchedSighting_ = 0;
 };
 
 }  // namespace engine

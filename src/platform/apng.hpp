@@ -1,0 +1,46 @@
+// Animated PNG through our own PNG writer: every frame is written by encodePng and its image data moved into
+// the animation's chunks, so an animation's bytes depend only on its frames. Viewers without animation show
+// the first frame, which covers the whole canvas.
+//
+//   std::vector<engine::ApngFrame> frames;
+//   frames.push_back({.image = first});                                  // the whole canvas
+//   frames.push_back({.image = patch, .x = 40, .y = 20, .over = true});  // only what changed
+//   frames.back().delayNum = 1; frames.back().delayDen = 1;              // held a second
+//   std::vector<std::uint8_t> bytes = engine::encodeApng(960, 540, frames);
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/image.hpp"
+
+namespace engine {
+
+// One frame: its pixels placed at (x, y) on the canvas, shown for delayNum / delayDen seconds.
+struct ApngFrame {
+  Image image;
+  int x = 0, y = 0;
+  int delayNum = 1, delayDen = 15;
+  // True: blended over the canvas as it stands (transparent pixels keep what is there); false: replaces it.
+  bool over = false;
+};
+
+// The frames as an RGBA animated PNG of `width` x `height` that plays `loops` times (0: for ever). Throws
+// std::invalid_argument when there are no frames, the first one does not cover the canvas at (0, 0), a frame
+// reaches outside it or a delay is not a positive fraction, and what encodePng throws.
+std::vector<std::uint8_t> encodeApng(int width, int height, std::span<const ApngFrame> frames, int loops = 0,
+                                     PngOptions options = {});
+
+// What an animated PNG holds: its canvas size, and each frame composed onto the canvas as a viewer shows it
+// (blend and placement applied; disposal is "none", what encodeApng writes). For tests and tools: throws
+// std::runtime_error naming `name` for bytes that are not an animated PNG it can read.
+struct ApngPlayback {
+  int width = 0, height = 0;
+  std::vector<Image> frames;
+  std::vector<double> delays;  // seconds
+};
+ApngPlayback decodeApng(std::span<const std::uint8_t> bytes, std::string_view name);
+
+}  // namespace engine
