@@ -43,7 +43,7 @@ struct BrushState {
 // (counter-clockwise), local scale, tint, and its shape picture (an index into the history's shapes).
 struct BeadState {
   float x = 0, y = 0, degrees = 0, scaleX = 1, scaleY = 1;
-  engine::Color colour;
+  engine::Color colour{};
   int shape = -1;
   friend bool operator==(const BeadState&, const BeadState&) = default;
 };

@@ -35,7 +35,7 @@ struct SoundEntry {
   // The sound file's content path as authored ("sounds/button.ogg").
   std::string clip;
   // The file itself: the content folder joined with `clip`.
-  std::string file;
+  std::string file{};
   // Its place in the table's "audios" list.
   std::size_t index = 0;
   // The file's own entry is a link, so its real path is found on its own rather than from its folder's.

@@ -104,7 +104,7 @@ class Gallery {
 struct ShareRequest {
   std::vector<std::string> files;  // paths
   // The names the receiver sees, one per file ("" or none: the file's own); not traced.
-  std::vector<std::string> names;
+  std::vector<std::string> names{};
   std::string subject;
   std::string text;
 };

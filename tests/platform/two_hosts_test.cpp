@@ -53,7 +53,7 @@ struct Alone {
 Alone runAlone(std::uint64_t seed, bool tapped) {
   SalonRun run(seed, tapped);
   run.host->runFrames(frames());
-  return {run.trace(), run.host->audio().framesMixed()};
+  return {run.trace(), static_cast<std::size_t>(run.host->audio().framesMixed())};
 }
 
 }  // namespace

@@ -57,7 +57,9 @@ TEST(StageLoops, TheSalonLoadedAgainWhileItsResultCoversPlaysItsNextStage) {
   int resultFrame = -1, panelFrame = -1;
   for (const json& e : events(h.runtime)) {
     if (e["event"] == "transition") phases.push_back(e["phase"]);
-    if (e["event"] == "transition" && e["phase"] == "dropped") EXPECT_EQ(e["frame"], 527);
+    if (e["event"] == "transition" && e["phase"] == "dropped") {
+      EXPECT_EQ(e["frame"], 527);
+    }
     if (e["event"] == "state" && e["name"] == "RESULT") resultFrame = e["frame"];
     if (e["event"] == "active" && e["object"] == "PopupResult" && e["value"] == true && panelFrame < 0)
       panelFrame = e["frame"];

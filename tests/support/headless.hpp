@@ -71,8 +71,8 @@ struct HeadlessOptions {
   int frameWidth = 1920;
   int frameHeight = 1080;
   std::string prefsDir = "-";  // in memory
-  std::string cacheDir;        // "" : a temporary folder of the host's
-  std::string picturesDir;     // "" : a temporary folder of the host's; set: saves and shares only trace
+  std::string cacheDir{};      // "" : a temporary folder of the host's
+  std::string picturesDir{};   // "" : a temporary folder of the host's; set: saves and shares only trace
 };
 
 // The host desc of a test run: headless, quiet about links, English, the shared loopback device.

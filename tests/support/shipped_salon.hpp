@@ -28,7 +28,7 @@ namespace testing_support {
 
 struct ShippedSalonOptions {
   std::string scene = "MainGameScene";
-  HeadlessOptions host;
+  HeadlessOptions host{};
 };
 
 class ShippedSalon {
