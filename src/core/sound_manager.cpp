@@ -54,6 +54,13 @@ void SoundManager::playMusic(const std::string& clipName) {
   runtime().trace().sound(clipName, "music", 1.0f);
 }
 
+void SoundManager::prepareMusic(const std::string& clipName) {
+  if (!audio() || !soundContainer.audios.contains(clipName)) return;
+  if (const AudioClipSCDictionary::Clip& clip =
+          soundContainer.audios.clip(clipName, audio(), &runtime().log()))
+    clip->decodeAhead();
+}
+
 engine::TimedRoutine SoundManager::AfterPlay(float delay, AfterCallback callBack) {
   // Counted down in double: in float, 60 frames of 1/60 s leave a remainder above 0 and cost a 61st frame.
   double d = delay;

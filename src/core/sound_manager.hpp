@@ -52,6 +52,11 @@ class SoundManager : public Singleton<SoundManager> {
   // Makes `clipName` the music: stops the current clip and plays this one from its start, looping, at
   // speed 1. Failures as playEffect's, the stop already made.
   void playMusic(const std::string& clipName);
+  // Has `clipName`'s samples decoded beside the frames from now on, for a playMusic() to come: a scene's
+  // music decoded at its first play costs that frame tens of milliseconds. Opens the clip's file as its first
+  // play would (a file that cannot be read is logged then, once); a name missing from the table or a bare
+  // service does nothing, leaving the error to the play.
+  void prepareMusic(const std::string& clipName);
   // Waits until `delay` seconds of frame time have passed (at least one frame when positive), then calls
   // `callBack` and clears AfterPlayCo.
   engine::TimedRoutine AfterPlay(float delay, AfterCallback callBack);

@@ -119,6 +119,8 @@ void MainMenuScript2::startStage() {
   if (isPause || Singleton<TransitionScript>::Instance(runtime()).getTransition()) return;
   Singleton<SoundManager>::Instance(runtime()).playEffect("button");
   isPause = true;
+  // The salon starts its music in its first frame, behind the tiles.
+  Singleton<SoundManager>::Instance(runtime()).prepareMusic("playbgm");
   startRoutine("moveMainGame", moveMainGame());
 }
 

@@ -16,6 +16,7 @@
 #include "platform/backends/worker_threads.hpp"
 #include "platform/errors.hpp"
 #include "platform/log.hpp"
+#include "platform/off_frame_job.hpp"
 
 namespace engine {
 
@@ -126,6 +127,11 @@ float deviceLimit(float value) {
 
 // ---- AudioClip ----
 
+struct AudioClip::Ahead {
+  explicit Ahead(std::string path) : job([path = std::move(path)] { return decodeSoundFile(path); }) {}
+  OffFrameJob<DecodedSound> job;
+};
+
 AudioClip::AudioClip(Key, std::string path, std::int64_t frames, int channels, int sampleRate,
                      std::weak_ptr<AudioBackend> backend, std::uint32_t buffer)
     : path_(std::move(path)),
@@ -136,13 +142,20 @@ AudioClip::AudioClip(Key, std::string path, std::int64_t frames, int channels, i
       backend_(std::move(backend)),
       buffer_(buffer) {}
 
+void AudioClip::decodeAhead() const {
+  if (decodeTried_ || ahead_ || backend_.expired()) return;
+  ahead_ = std::make_unique<Ahead>(path_);
+}
+
 bool AudioClip::ensureDecoded() const {
   if (decodeTried_) return buffer_ != 0;
   decodeTried_ = true;
+  // The samples decoded ahead, or the error that stopped them, are taken either way.
+  std::unique_ptr<Ahead> ahead = std::move(ahead_);
   auto device = backend_.lock();
   if (!device) return false;
   try {
-    DecodedSound sound = decodeSoundFile(path_);
+    DecodedSound sound = ahead ? std::move(ahead->job.result()) : decodeSoundFile(path_);
     buffer_ = device->createBuffer(sound.samples, sound.channels, sound.sampleRate);
   } catch (const std::exception& error) {
     logError("audio", error.what());  // the clip stays silent; the header was fine when it was loaded

@@ -76,6 +76,11 @@ class AudioClip {
   int channels() const { return channels_; }
   // The file's rate, in frames per second.
   int sampleRate() const { return sampleRate_; }
+  // Starts decoding the samples on a thread beside the frame (where the platform has threads), so that the
+  // first play only hands them to the device: a long clip (a scene's music) costs a frame tens of
+  // milliseconds to decode. Nothing happens when it is decoded already, is being decoded, or has no device.
+  // A file that fails is logged at the first play, as without this.
+  void decodeAhead() const;
 
  private:
   friend class AudioSystem;
@@ -93,6 +98,8 @@ class AudioClip {
   std::weak_ptr<AudioBackend> backend_;  // none when loaded without a device
   mutable std::uint32_t buffer_ = 0;     // the device buffer, 0 until decoded or when there is none
   mutable bool decodeTried_ = false;
+  struct Ahead;
+  mutable std::unique_ptr<Ahead> ahead_;  // the decoding decodeAhead() started, until the first play takes it
 };
 
 // One sound source of the game: voices sharing a pitch and a volume. Movable, not copyable; frees its voices.

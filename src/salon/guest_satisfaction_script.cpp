@@ -41,6 +41,8 @@ void GuestSatisfactionScript::onStart() {
   // She cheers as she sees her nails, over the result's music that goes on playing.
   if (!cheer.empty()) Singleton<SoundManager>::Instance(runtime()).playEffect(cheer);
   showFinishedHand();
+  // The stage selection's music starts with the fill that leaves; decoded while she cheers.
+  Singleton<SoundManager>::Instance(runtime()).prepareMusic("shopbgm");
 
   TransitionScript& transition = Singleton<TransitionScript>::Instance(runtime());
   transition.SetCallback(nullptr);

@@ -183,6 +183,8 @@ void MainGameScript::run(const SoundRecord& r, const std::string&) {
 
 void MainGameScript::run(const ResultRecord&, const std::string&) {
   handle(SalonEvent::ResultStarted);
+  // The result's music starts when the tiles cover the screen; its samples decode while they come.
+  Singleton<SoundManager>::Instance(runtime()).prepareMusic("ending");
   // Covers the screen without leaving; the fill-complete callback lays out the result.
   Singleton<TransitionScript>::Instance(runtime()).startTransition(TransitionKind::Fill, "");
 }

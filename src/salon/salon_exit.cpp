@@ -60,6 +60,8 @@ void SalonExit::resultButton(int val) {
 
 void SalonExit::open(int kind) {
   kind_ = kind;
+  // Confirming starts the stage selection's music with the tiles; decoded while the panel shows.
+  if (kind == kExitToStageSelection) sound(salon_.runtime()).prepareMusic("shopbgm");
   salon_.handle(SalonEvent::ExitOpened);
   setVisible(salon_.popupExit.get(), true);
   // Everything that counts game time stands still behind the panel; its controls keep working.
