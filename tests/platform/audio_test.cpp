@@ -294,6 +294,38 @@ TEST_F(LoopbackAudioTest, BusyChannelStealsTheOldestOneShotAndSparesTheMusic) {
   EXPECT_GT(rms(now - 0.1, now), 0.005);  // the music still sounds
 }
 
+// Samples decoded ahead on a worker sound as those decoded at the first play; a file that goes bad after its
+// header was read is logged at the first play either way and stays silent.
+TEST_F(LoopbackAudioTest, DecodedAheadSoundsAsDecodedAtThePlay) {
+  auto dir = std::filesystem::temp_directory_path() / ("nail_audio_ahead_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const char* name : {"at_play.ogg", "ahead.ogg", "gone.ogg"})
+    std::filesystem::copy_file(soundPath("button"), dir / name);
+  auto atPlay = audio.loadClip((dir / "at_play.ogg").string());
+  auto ahead = audio.loadClip((dir / "ahead.ogg").string());
+  ahead->decodeAhead();
+  ahead->decodeAhead();  // a second call starts nothing more
+  const std::vector<float> heard = soloCapture(ahead, ahead->duration() + 0.05);
+  EXPECT_EQ(heard, soloCapture(atPlay, atPlay->duration() + 0.05));
+  EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 0.01f);
+  ahead->decodeAhead();  // decoded already: nothing happens
+  EXPECT_EQ(soloCapture(ahead, ahead->duration() + 0.05), heard);
+
+  auto gone = audio.loadClip((dir / "gone.ogg").string());
+  std::filesystem::remove(dir / "gone.ogg");
+  gone->decodeAhead();
+  EXPECT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 0);  // not before the play
+  const std::vector<float> silence = soloCapture(gone, 0.2);
+  EXPECT_TRUE(std::all_of(silence.begin(), silence.end(), [](float v) { return v == 0.0f; }));
+  ASSERT_EQ(engine::Log::instance().count(engine::LogLevel::Error), 1);
+  for (const auto& line : engine::Log::instance().lines()) {
+    if (line.level == engine::LogLevel::Error) {
+      EXPECT_NE(line.message.find("gone.ogg"), std::string::npos) << line.message;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(LoopbackAudioTest, UnreadableFilesAreClearErrors) {
   auto dir = std::filesystem::temp_directory_path() / ("nail_audio_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
