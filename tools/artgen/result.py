@@ -3,7 +3,7 @@ the photo panel with save, share, time-lapse and close, and the camera flash."""
 
 from svgkit import (CORAL_SET, CREAM, CREAM_DEEP, GOLD, GOLD_DEEP, GOLD_SET, LAV, LAV_DEEP, LAV_LIGHT, MINT,
                     MINT_DEEP, MINT_SET, PINK, PINK_DEEP, PINK_LIGHT, PINK_SET, PLUM, PLUM_SOFT, SKY_SET, WHITE,
-                    circle, ellipse, fmt, heart_d, icon, lin, panel, path, rect, round_button, rrect_d, sparkle_d,
+                    circle, ellipse, fmt, heart_d, icon, lin, panel, path, round_button, rrect_d, sparkle_d,
                     star_d, stroke_icon)
 
 
@@ -172,7 +172,6 @@ def photo(w):
         body.append(path(heart_d(x, 700, 14), fill=(PINK_DEEP, LAV_DEEP, MINT_DEEP, GOLD)[k], stroke=PLUM,
                          stroke_width=3.5))
     w.write("Photo/PanelPhoto", W, H, body, defs)
-    w.write("Photo/Flash", 1920, 1080, [rect(0, 0, 1920, 1080, fill=WHITE)])
 
 
 def generate(w):
