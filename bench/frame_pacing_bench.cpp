@@ -9,8 +9,15 @@
 // shows every frame. Both also count the frames longer than 16.7 ms after the first, the most a 60 Hz
 // screen can take without showing one frame twice.
 //
+// The ten longest of those are listed with their frame numbers. To profile just some frames (frame numbers as
+// listed), give perf a control fifo and name them:
+//
 //   build/release/bench/frame_pacing_bench
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/frame_pacing_bench --benchmark_filter=Window
+//   mkfifo /tmp/ctl /tmp/ack && NAILSALON_PERF_CTL=/tmp/ctl NAILSALON_PERF_FRAMES=4442,4732 perf record -g -D
+//   -1 \
+//     --control fifo:/tmp/ctl,/tmp/ack build/release/bench/frame_pacing_bench
+//     --benchmark_filter=BM_FramePacing
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -88,9 +95,23 @@ void pacing(benchmark::State& state, bool window) {
     std::size_t read = rt.trace().lines().size();
     // The last scripted event, then long enough for the stage selection to come and settle.
     const std::int64_t frames = input.lastFrame() + 300;
+    std::vector<std::pair<double, std::int64_t>> longFrames;  // (time, frame) of those over a screen frame
+    // Profiling only the named frames: perf's control fifo is opened once and told around each of them.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> perfControl(nullptr, std::fclose);
+    if (const char* fifo = std::getenv("NAILSALON_PERF_CTL")) perfControl.reset(std::fopen(fifo, "w"));
+    const char* named = std::getenv("NAILSALON_PERF_FRAMES");
+    const std::string perfFrames = std::string(",") + (named ? named : "") + ",";
+    auto tellPerf = [&](const char* command) {
+      std::fputs(command, perfControl.get());
+      std::fflush(perfControl.get());
+    };
     for (std::int64_t f = 0; f < frames; ++f) {
+      const bool profiled =
+          perfControl && perfFrames.find("," + std::to_string(rt.frame() + 1) + ",") != std::string::npos;
+      if (profiled) tellPerf("enable\n");
       const auto start = std::chrono::steady_clock::now();
       host.runFrames(1);
+      if (profiled) tellPerf("disable\n");
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       bool camera = false;
@@ -111,7 +132,7 @@ void pacing(benchmark::State& state, bool window) {
       stretches[key].add(ms, rt.frame());
       if (firstOfScene) firstFrames.emplace_back(place, ms);
       if (f > 0) {
-        if (ms > kScreenFrameMs) ++overScreenFrame;
+        if (ms > kScreenFrameMs) ++overScreenFrame, longFrames.emplace_back(ms, rt.frame());
         longestAfterFirst = std::max(longestAfterFirst, ms);
       }
       firstOfScene = false;
@@ -136,6 +157,11 @@ void pacing(benchmark::State& state, bool window) {
                 static_cast<long long>(photoFrame), photoMs, afterPhotoMs);
     std::printf("frames after the first over %.1fms: %d of %lld (the longest %.2fms)\n", kScreenFrameMs,
                 overScreenFrame, static_cast<long long>(frames - 1), longestAfterFirst);
+    // The ten longest, longest first, with their frame numbers for a profile of just those (see the top).
+    std::sort(longFrames.rbegin(), longFrames.rend());
+    longFrames.resize(std::min<std::size_t>(longFrames.size(), 10));
+    for (const auto& [ms, frame] : longFrames)
+      std::printf("  frame %lld: %.2fms\n", static_cast<long long>(frame), ms);
     std::vector<double> all;
     for (const auto& [key, s] : stretches)
       all.insert(all.end(), s.ms.begin(), s.ms.end());
