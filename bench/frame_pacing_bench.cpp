@@ -14,10 +14,9 @@
 //
 //   build/release/bench/frame_pacing_bench
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/frame_pacing_bench --benchmark_filter=Window
-//   mkfifo /tmp/ctl /tmp/ack && NAILSALON_PERF_CTL=/tmp/ctl NAILSALON_PERF_FRAMES=4442,4732 perf record -g -D
-//   -1 \
-//     --control fifo:/tmp/ctl,/tmp/ack build/release/bench/frame_pacing_bench
-//     --benchmark_filter=BM_FramePacing
+//   mkfifo /tmp/ctl /tmp/ack
+//   export NAILSALON_PERF_CTL=/tmp/ctl NAILSALON_PERF_FRAMES=4442,4732
+//   perf record -g -D -1 --control fifo:/tmp/ctl,/tmp/ack build/release/bench/frame_pacing_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
