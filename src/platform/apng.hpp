@@ -33,6 +33,25 @@ struct ApngFrame {
 std::vector<std::uint8_t> encodeApng(int width, int height, std::span<const ApngFrame> frames, int loops = 0,
                                      PngOptions options = {});
 
+// The same file written a frame at a time, for work spread over several calls (the frames need not all be
+// held at once): the bytes are encodeApng's for the same frames. add() throws what encodeApng throws for a
+// bad frame, and for one more than `frameCount`; finish() for fewer.
+class ApngWriter {
+ public:
+  ApngWriter(int width, int height, int frameCount, int loops = 0, PngOptions options = {});
+  void add(const ApngFrame& frame);
+  int added() const { return added_; }
+  // The file; the writer is spent.
+  std::vector<std::uint8_t> finish();
+
+ private:
+  int width_, height_, frameCount_;
+  PngOptions options_;
+  std::vector<std::uint8_t> out_;
+  std::uint32_t sequence_ = 0;
+  int added_ = 0;
+};
+
 // What an animated PNG holds: its canvas size, and each frame composed onto the canvas as a viewer shows it
 // (blend and placement applied; disposal is "none", what encodeApng writes). For tests and tools: throws
 // std::runtime_error naming `name` for bytes that are not an animated PNG it can read.
