@@ -169,12 +169,17 @@ void TimelapseMaker::step() {
     drawn_ = true;
     return;
   }
-  engine::ApngFrame f = next_ == 0
-                            ? engine::ApngFrame{.image = current_, .delayNum = 1, .delayDen = kTimelapseFps}
-                            : changedPart(previous_, current_);
-  // The finished frame stays up its own frame and a second more.
-  if (next_ == kTimelapseFrames - 1) f.delayNum = kTimelapseFps * kTimelapseHoldSeconds + 1;
-  writer_->add(f);
+  if (!writer_->writing()) {
+    engine::ApngFrame f = next_ == 0
+                              ? engine::ApngFrame{.image = current_, .delayNum = 1, .delayDen = kTimelapseFps}
+                              : changedPart(previous_, current_);
+    // The finished frame stays up its own frame and a second more.
+    if (next_ == kTimelapseFrames - 1) f.delayNum = kTimelapseFps * kTimelapseHoldSeconds + 1;
+    writer_->begin(std::move(f));
+  }
+  // A strip of the frame's rows a step: the whole first frame is too much for one.
+  writer_->step();
+  if (writer_->writing()) return;
   previous_ = std::move(current_);
   current_ = {};
   drawn_ = false;

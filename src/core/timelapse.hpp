@@ -63,8 +63,9 @@ std::vector<engine::Image> timelapseFrames(const TimelapseScene& scene);
 std::vector<std::uint8_t> makeTimelapse(const TimelapseScene& scene);
 
 // The same file made a piece at a time, for a frame that cannot wait for all of it (where there are no
-// threads): each step() draws the next frame or writes the one drawn, a few milliseconds of work; the bytes
-// are makeTimelapse's however the steps are spread. Only the frame before is held, never all of them.
+// threads): each step() draws the next frame or writes a strip of about 512 KB of the one drawn, a few
+// milliseconds of work; the bytes are makeTimelapse's however the steps are spread. Only the frame before is
+// held, never all of them.
 //
 //   TimelapseMaker maker(scene);                  // throws as makeTimelapse does for a bad scene
 //   while (!maker.done() && budgetLeft()) maker.step();
@@ -72,14 +73,10 @@ std::vector<std::uint8_t> makeTimelapse(const TimelapseScene& scene);
 class TimelapseMaker {
  public:
   explicit TimelapseMaker(std::shared_ptr<const TimelapseScene> scene);
-  // Steps a whole time-lapse takes.
-  static constexpr int kSteps = 2 * kTimelapseFrames;
 
   bool done() const { return next_ == kTimelapseFrames; }
   // Does the next piece (nothing once done); throws what the PNG writer throws.
   void step();
-  // Steps done so far, 0 .. kSteps.
-  int stepsDone() const { return 2 * next_ + (drawn_ ? 1 : 0); }
   // The file, once done (std::logic_error before); the maker is spent.
   std::vector<std::uint8_t> take();
 
@@ -89,7 +86,7 @@ class TimelapseMaker {
   std::optional<engine::ApngWriter> writer_;
   engine::Image composite_, previous_, current_;
   int next_ = 0;        // the frame drawn or to be drawn next
-  bool drawn_ = false;  // whether current_ holds frame next_, not yet written
+  bool drawn_ = false;  // whether current_ holds frame next_, not yet (all) written
   std::vector<std::uint8_t> file_;
 };
 

@@ -81,7 +81,8 @@ ApngWriter::ApngWriter(int width, int height, int frameCount, int loops, PngOpti
   chunk(out_, "acTL", head);
 }
 
-void ApngWriter::add(const ApngFrame& f) {
+void ApngWriter::writeControl(const ApngFrame& f) {
+  if (writing()) throw std::logic_error("an animated PNG's frame was begun before the last one was written");
   const int i = added_;
   if (i >= frameCount_)
     throw std::invalid_argument("an animated PNG of " + std::to_string(frameCount_) +
@@ -105,7 +106,29 @@ void ApngWriter::add(const ApngFrame& f) {
   head.push_back(0);                        // dispose: none, the next frame starts from this one
   head.push_back(f.over && i > 0 ? 1 : 0);  // blend: over, or source
   chunk(out_, "fcTL", head);
-  const std::vector<std::uint8_t> png = encodePng(f.image, options_);
+}
+
+void ApngWriter::begin(ApngFrame f) {
+  writeControl(f);
+  // The encoder reads the frame's pixels where the writer keeps them.
+  pending_ = std::make_unique<Image>(std::move(f.image));
+  encoder_ = std::make_unique<PngStepEncoder>(*pending_, options_);
+}
+
+void ApngWriter::step() {
+  if (!writing()) return;
+  encoder_->step();
+  if (encoder_->done()) writeData(encoder_->finish());
+}
+
+void ApngWriter::add(const ApngFrame& f) {
+  writeControl(f);
+  writeData(encodePng(f.image, options_));
+}
+
+void ApngWriter::writeData(const std::vector<std::uint8_t>& png) {
+  const int i = added_;
+  std::vector<std::uint8_t> head;
   eachChunk(png, "our PNG writer", [&](std::string_view type, std::span<const std::uint8_t> data) {
     if (type != "IDAT") return;
     if (i == 0) {
@@ -116,10 +139,17 @@ void ApngWriter::add(const ApngFrame& f) {
     put32(head, sequence_++);
     chunk(out_, "fdAT", head, data);
   });
+  encoder_.reset();
+  pending_.reset();
   ++added_;
 }
 
+ApngWriter::~ApngWriter() = default;
+ApngWriter::ApngWriter(ApngWriter&&) noexcept = default;
+ApngWriter& ApngWriter::operator=(ApngWriter&&) noexcept = default;
+
 std::vector<std::uint8_t> ApngWriter::finish() {
+  if (writing()) throw std::logic_error("an animated PNG was finished while a frame was being written");
   if (added_ != frameCount_)
     throw std::invalid_argument("an animated PNG of " + std::to_string(frameCount_) + " frames was given " +
                                 std::to_string(added_));

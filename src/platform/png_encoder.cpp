@@ -209,80 +209,130 @@ int threadCount(const PngOptions& options, std::size_t strips) {
       std::min<std::size_t>(static_cast<std::size_t>(workerShareCount(options.threads)), strips));
 }
 
+// What an encoding holds between its strips: the rows' filter, the strips cut by the row size alone (never
+// by the thread count) and each one's result.
+struct EncodingPlan {
+  const Image& image;
+  PngOptions options;
+  RowFilter filter;
+  std::vector<Strip> strips;
+
+  EncodingPlan(const Image& picture, const PngOptions& chosen)
+      : image(picture), options(chosen), filter(picture, options) {
+    checkPngEncoding(image, options);
+    if (options.threads < 0)
+      throw std::invalid_argument("PNG writer threads " + std::to_string(options.threads) + " is below 0");
+    const int rowsPerStrip = static_cast<int>(std::max<std::size_t>(1, kStripBytes / filter.scanlineBytes()));
+    for (int y = 0; y < image.height(); y += rowsPerStrip) {
+      Strip& strip = strips.emplace_back();
+      strip.firstRow = y;
+      strip.endRow = std::min(image.height(), y + rowsPerStrip);
+    }
+  }
+
+  void compress(std::size_t i) { compressStrip(filter, options, i + 1 == strips.size(), strips[i]); }
+
+  // The file from the compressed strips.
+  std::vector<std::uint8_t> assemble() const {
+    for (const Strip& s : strips)
+      if (!s.error.empty()) throw std::runtime_error("PNG encoding failed: " + s.error);
+    std::size_t deflatedBytes = 0;
+    for (const Strip& s : strips)
+      deflatedBytes += s.deflated.size();
+    std::vector<std::uint8_t> out;
+    out.reserve(deflatedBytes + 12 * strips.size() + 64);
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.insert(out.end(), kSignature, kSignature + 8);
+
+    std::vector<std::uint8_t> header;
+    put32(header, static_cast<std::uint32_t>(image.width()));
+    put32(header, static_cast<std::uint32_t>(image.height()));
+    // 8 bits a channel, colour type 2 (RGB) or 6 (RGBA), deflate, adaptive filtering, no interlace.
+    const std::uint8_t rest[5] = {8, static_cast<std::uint8_t>(options.color == PngColor::Rgb ? 2 : 6), 0, 0,
+                                  0};
+    header.insert(header.end(), rest, rest + 5);
+    putChunk(out, "IHDR", header.data(), header.size());
+
+    // The zlib header (32 KB window, no dictionary; the level hint is informative only), then one IDAT per
+    // strip, then the Adler-32 of all scanlines: the IDATs' data joined is one zlib stream.
+    const int levelHint = options.level <= 1 ? 0 : options.level <= 5 ? 1 : options.level == 6 ? 2 : 3;
+    std::uint8_t zlibHeader[2] = {0x78, static_cast<std::uint8_t>(levelHint << 6)};
+    zlibHeader[1] = static_cast<std::uint8_t>(zlibHeader[1] + (31 - (0x78 * 256 + zlibHeader[1]) % 31) % 31);
+    putChunk(out, "IDAT", zlibHeader, 2);
+    uLong adler = 1;
+    for (const Strip& s : strips) {
+      putChunk(out, "IDAT", s.deflated.data(), s.deflated.size());
+      adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.inputBytes));
+    }
+    std::vector<std::uint8_t> trailer;
+    put32(trailer, static_cast<std::uint32_t>(adler));
+    putChunk(out, "IDAT", trailer.data(), trailer.size());
+    putChunk(out, "IEND", nullptr, 0);
+    return out;
+  }
+};
+
+[[noreturn]] void rethrowEncoding(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error("PNG encoding failed: out of memory");
+  }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& options) {
-  checkPngEncoding(image, options);
-  if (options.threads < 0)
-    throw std::invalid_argument("PNG writer threads " + std::to_string(options.threads) + " is below 0");
-
-  const RowFilter filter(image, options);
-  // Strips of whole rows; the cut depends only on the row size, never on the thread count.
-  const int rowsPerStrip = static_cast<int>(std::max<std::size_t>(1, kStripBytes / filter.scanlineBytes()));
-  std::vector<Strip> strips;
-  for (int y = 0; y < image.height(); y += rowsPerStrip) {
-    Strip& strip = strips.emplace_back();
-    strip.firstRow = y;
-    strip.endRow = std::min(image.height(), y + rowsPerStrip);
-  }
-
-  std::vector<std::exception_ptr> failures(strips.size());
+  EncodingPlan plan(image, options);
+  std::vector<std::exception_ptr> failures(plan.strips.size());
   auto work = [&](int share, int shares) {
-    for (std::size_t i = static_cast<std::size_t>(share); i < strips.size();
+    for (std::size_t i = static_cast<std::size_t>(share); i < plan.strips.size();
          i += static_cast<std::size_t>(shares)) {
       try {
-        compressStrip(filter, options, i + 1 == strips.size(), strips[i]);
+        plan.compress(i);
       } catch (...) {
         failures[i] = std::current_exception();
       }
     }
   };
   // Every share has ended before anything is read.
-  runWorkerShares(threadCount(options, strips.size()), work);
-  for (std::size_t i = 0; i < strips.size(); ++i) {
-    if (failures[i]) {
-      try {
-        std::rethrow_exception(failures[i]);
-      } catch (const std::bad_alloc&) {
-        throw std::runtime_error("PNG encoding failed: out of memory");
-      }
-    }
-    if (!strips[i].error.empty()) throw std::runtime_error("PNG encoding failed: " + strips[i].error);
+  runWorkerShares(threadCount(plan.options, plan.strips.size()), work);
+  for (const std::exception_ptr& failure : failures)
+    if (failure) rethrowEncoding(failure);
+  return plan.assemble();
+}
+
+struct PngStepEncoder::State {
+  EncodingPlan plan;
+  std::size_t next = 0;
+  State(const Image& image, const PngOptions& options) : plan(image, options) {}
+};
+
+PngStepEncoder::PngStepEncoder(const Image& image, const PngOptions& options)
+    : state_(std::make_unique<State>(image, options)) {}
+
+PngStepEncoder::~PngStepEncoder() = default;
+
+bool PngStepEncoder::done() const {
+  return state_->next == state_->plan.strips.size();
+}
+
+void PngStepEncoder::step() {
+  if (done()) return;
+  try {
+    state_->plan.compress(state_->next);
+  } catch (...) {
+    rethrowEncoding(std::current_exception());
   }
+  if (!state_->plan.strips[state_->next].error.empty())
+    throw std::runtime_error("PNG encoding failed: " + state_->plan.strips[state_->next].error);
+  ++state_->next;
+}
 
-  std::size_t deflatedBytes = 0;
-  for (const Strip& s : strips)
-    deflatedBytes += s.deflated.size();
-  std::vector<std::uint8_t> out;
-  out.reserve(deflatedBytes + 12 * strips.size() + 64);
-  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  out.insert(out.end(), kSignature, kSignature + 8);
-
-  std::vector<std::uint8_t> header;
-  put32(header, static_cast<std::uint32_t>(image.width()));
-  put32(header, static_cast<std::uint32_t>(image.height()));
-  // 8 bits a channel, colour type 2 (RGB) or 6 (RGBA), deflate, adaptive filtering, no interlace.
-  const std::uint8_t rest[5] = {8, static_cast<std::uint8_t>(options.color == PngColor::Rgb ? 2 : 6), 0, 0,
-                                0};
-  header.insert(header.end(), rest, rest + 5);
-  putChunk(out, "IHDR", header.data(), header.size());
-
-  // The zlib header (32 KB window, no dictionary; the level hint is informative only), then one IDAT per
-  // strip, then the Adler-32 of all scanlines: the IDATs' data joined is one zlib stream.
-  const int levelHint = options.level <= 1 ? 0 : options.level <= 5 ? 1 : options.level == 6 ? 2 : 3;
-  std::uint8_t zlibHeader[2] = {0x78, static_cast<std::uint8_t>(levelHint << 6)};
-  zlibHeader[1] = static_cast<std::uint8_t>(zlibHeader[1] + (31 - (0x78 * 256 + zlibHeader[1]) % 31) % 31);
-  putChunk(out, "IDAT", zlibHeader, 2);
-  uLong adler = 1;
-  for (const Strip& s : strips) {
-    putChunk(out, "IDAT", s.deflated.data(), s.deflated.size());
-    adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.inputBytes));
-  }
-  std::vector<std::uint8_t> trailer;
-  put32(trailer, static_cast<std::uint32_t>(adler));
-  putChunk(out, "IDAT", trailer.data(), trailer.size());
-  putChunk(out, "IEND", nullptr, 0);
-  return out;
+std::vector<std::uint8_t> PngStepEncoder::finish() {
+  while (!done())
+    step();
+  return state_->plan.assemble();
 }
 
 }  // namespace engine

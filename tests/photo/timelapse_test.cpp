@@ -242,7 +242,7 @@ TEST(Timelapse, MadeInStepsItIsTheSameFileAsMadeOnAThread) {
   EXPECT_EQ(stepped.salon->errors(), 0);
   EXPECT_TRUE(stepped.file() == expected) << "the stepped time-lapse differs from the threaded one";
 
-  // One step a call, with no time to spare: ready exactly at the last step.
+  // One step a call, with no time to spare: a drawing and at least a strip for each frame.
   engine::Renderer& renderer = *threaded.salon->runtime().renderer();
   std::optional<nail::TimelapseScene> scene =
       threaded.salon->mg().takeTimelapseScene(renderer, renderer.capture());
@@ -255,7 +255,8 @@ TEST(Timelapse, MadeInStepsItIsTheSameFileAsMadeOnAThread) {
     job.advance(std::chrono::microseconds(0));
     ++calls;
   }
-  EXPECT_EQ(calls, nail::TimelapseMaker::kSteps);
+  EXPECT_GE(calls, 2 * nail::kTimelapseFrames);
+  EXPECT_LT(calls, 1000);
   EXPECT_TRUE(job.result() == oneGo);
   const engine::ApngPlayback movie = engine::decodeApng(oneGo, "the one-go time-lapse");
   EXPECT_EQ(movie.frames.size(), 75u);
