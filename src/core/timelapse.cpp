@@ -177,7 +177,7 @@ void TimelapseMaker::step() {
     if (next_ == kTimelapseFrames - 1) f.delayNum = kTimelapseFps * kTimelapseHoldSeconds + 1;
     writer_->begin(std::move(f));
   }
-  // A strip of the frame's rows a step: the whole first frame is too much for one.
+  // 64 KB of the frame's rows a step: the whole first frame is far too much for one.
   writer_->step();
   if (writer_->writing()) return;
   previous_ = std::move(current_);

@@ -63,8 +63,8 @@ std::vector<engine::Image> timelapseFrames(const TimelapseScene& scene);
 std::vector<std::uint8_t> makeTimelapse(const TimelapseScene& scene);
 
 // The same file made a piece at a time, for a frame that cannot wait for all of it (where there are no
-// threads): each step() draws the next frame or writes a strip of about 512 KB of the one drawn, a few
-// milliseconds of work; the bytes are makeTimelapse's however the steps are spread. Only the frame before is
+// threads): each step() draws the next frame or writes 64 KB of the one drawn, a few milliseconds of
+// work; the bytes are makeTimelapse's however the steps are spread. Only the frame before is
 // held, never all of them.
 //
 //   TimelapseMaker maker(scene);                  // throws as makeTimelapse does for a bad scene

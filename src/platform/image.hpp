@@ -115,7 +115,7 @@ std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& option
 // there are no threads: the bytes are encodePng's. `image` must outlive the encoder unchanged.
 //
 //   PngStepEncoder png(image, options);   // throws what encodePng throws for bad options
-//   while (!png.done()) png.step();       // each step a strip of about 512 KB of rows
+//   while (!png.done()) png.step();       // each step 64 KB of rows deflated (or a strip's rows filtered)
 //   std::vector<std::uint8_t> bytes = png.finish();
 class PngStepEncoder {
  public:
