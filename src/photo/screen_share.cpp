@@ -359,22 +359,23 @@ engine::TimedRoutine ScreenShare::TakeTimelapse() {
       co_return;
     }
   }
-  // A stepped job takes a few milliseconds of each frame it waits.
-  const auto waitFrame = [&] { return timelapseRun_ == run && timelapseJob_; };
+  // False once the panel has closed or a new photo was taken meanwhile.
+  const auto stillWanted = [&] { return timelapseRun_ == run && timelapseJob_; };
+  // A stepped job takes a few milliseconds of each frame it waits; a thread needs none.
   co_await WaitAPI::WaitForEndOfFrame;
   if (runtime().options().frameTime > 0) {
-    for (int i = 0; i < kTimelapseWaitFrames && waitFrame(); ++i) {
+    for (int i = 0; i < kTimelapseWaitFrames && stillWanted(); ++i) {
       timelapseJob_->advance(TimelapseJob::kSliceBudget);
       co_await WaitAPI::WaitForEndOfFrame;
     }
   } else {
-    while (waitFrame() && !timelapseJob_->ready()) {
+    while (stillWanted() && !timelapseJob_->ready()) {
       timelapseJob_->advance(TimelapseJob::kSliceBudget);
       co_await WaitAPI::WaitForEndOfFrame;
     }
   }
   // The panel closed meanwhile (or a new photo was taken): nothing to save.
-  if (!waitFrame()) co_return;
+  if (!stillWanted()) co_return;
   std::vector<std::uint8_t>* bytes = nullptr;
   try {
     bytes = &timelapseJob_->result();

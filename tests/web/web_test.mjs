@@ -793,7 +793,8 @@ async function checkPhoneGame(browser, baseUrl) {
 
     // The time-lapse: made in steps across the frames (the page has no threads), the button showing it is
     // being made, then downloaded under the album's name as an animated PNG of 75 frames. The page's frame
-    // gaps while it is made are measured from its animation frames.
+    // gaps while it is made are measured from its animation frames and reported (a figure, not a check:
+    // bench/timelapse_bench holds the bound).
     await page.evaluate(() => {
       window.lapseGaps = [];
       let last = performance.now();
@@ -832,7 +833,6 @@ async function checkPhoneGame(browser, baseUrl) {
       log(`phone: time-lapse ${lapseName}: ${bytes.length} bytes, ${frames} frames; longest page frame while it ` +
         `was made ${longest.toFixed(1)} ms over ${gaps.length} frames`);
       check(frames === 75 && controls === 75, `phone: the time-lapse has ${frames} frames (${controls} fcTL), not 75`);
-      check(longest < 150, `phone: a page frame took ${longest.toFixed(1)} ms while the time-lapse was made`);
     }
 
     // The engine's information lines are the console's log, not its warnings.
