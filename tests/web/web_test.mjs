@@ -805,6 +805,8 @@ async function checkPhoneGame(browser, baseUrl) {
       };
       requestAnimationFrame(tick);
     });
+    await page.waitForTimeout(1000); // the panel's frames before the tap, for comparison
+    const tapAt = await page.evaluate(() => window.lapseGaps.length);
     await game.tapUi('MainGameScene', 'PhotoPanel/ButtonTimelapse');
     await game.active('Making', true);
     await game.event('the saved time-lapse', (e) => e.event === 'file' && /NailArtScreenshots\/Timelapse_/.test(e.path),
@@ -828,10 +830,15 @@ async function checkPhoneGame(browser, baseUrl) {
         if (type === 'fcTL') controls++;
         at += 12 + length;
       }
-      const longest = Math.max(...gaps);
-      results.phone.timelapse = { bytes: bytes.length, frames, longestFrameMs: longest, framesWhileMade: gaps.length };
-      log(`phone: time-lapse ${lapseName}: ${bytes.length} bytes, ${frames} frames; longest page frame while it ` +
-        `was made ${longest.toFixed(1)} ms over ${gaps.length} frames`);
+      const before = gaps.slice(1, tapAt), during = gaps.slice(tapAt);
+      const longest = Math.max(...during), longestBefore = Math.max(...before);
+      const top = during.map((g, i) => [g, i]).sort((x, y) => y[0] - x[0]).slice(0, 4)
+        .map(([g, i]) => `${g.toFixed(1)} ms at frame ${i}`);
+      results.phone.timelapse = { bytes: bytes.length, frames, longestFrameMs: longest, longestFrameMsBefore: longestBefore,
+        framesWhileMade: during.length };
+      log(`phone: time-lapse ${lapseName}: ${bytes.length} bytes, ${frames} frames; longest page frame from the tap ` +
+        `to the save ${longest.toFixed(1)} ms over ${during.length} frames (${top.join(', ')}); ` +
+        `${longestBefore.toFixed(1)} ms in the second before the tap`);
       check(frames === 75 && controls === 75, `phone: the time-lapse has ${frames} frames (${controls} fcTL), not 75`);
     }
 
