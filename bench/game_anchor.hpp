@@ -1,5 +1,6 @@
 // What the start-up and memory benchmarks share: the game's host as both start it, the pictures a running
-// scene's active objects show, and the bare anchor's textures made straight from those pictures' files.
+// scene's active objects show (or that its store holds), and the bare anchor's textures made straight from
+// those pictures' files.
 //
 //   engine::Host host(nail::fullRegistry(), bench::gameHostDesc());
 //   host.runtime().loadSceneNow("MainGameScene");
@@ -45,6 +46,17 @@ inline std::set<std::string> shownPictures(engine::Runtime& runtime) {
       paths.insert(image->sprite->path());
     return true;
   });
+  return paths;
+}
+
+// The picture paths the runtime's store holds in memory: drawn (a texture) or with their pixels in memory,
+// decoded ahead for a popup or tray not shown yet among them. Waits for the decoding under way first.
+inline std::set<std::string> heldPictures(engine::Runtime& runtime) {
+  engine::Resources& store = runtime.resources();
+  store.decodedAhead();
+  std::set<std::string> paths;
+  for (const engine::PictureRef& picture : store.loadedPictures())
+    if (picture->drawn() || picture->pixelsKept()) paths.insert(picture->path());
   return paths;
 }
 

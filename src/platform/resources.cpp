@@ -394,6 +394,15 @@ std::size_t Resources::decodedAhead() {
   return decodedAhead_;
 }
 
+std::vector<PictureRef> Resources::loadedPictures() const {
+  std::vector<PictureRef> pictures;
+  for (const auto& entry : cache_)
+    if (entry.second) pictures.push_back(entry.second);
+  std::sort(pictures.begin(), pictures.end(),
+            [](const PictureRef& a, const PictureRef& b) { return a->path() < b->path(); });
+  return pictures;
+}
+
 PictureRef Resources::picture(const std::string& path) {
   if (broken_.count(path)) return nullptr;
   try {

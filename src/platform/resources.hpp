@@ -64,6 +64,8 @@ class Picture {
   void markChanged(PixelRect area);
   // The rectangle waiting for upload (empty when none).
   PixelRect changedArea() const { return changed_; }
+  // Whether a renderer made its texture (it has been drawn).
+  bool drawn() const { return !texture_.isNone(); }
 
  private:
   friend class Resources;
@@ -157,6 +159,8 @@ class Resources {
   // How many pictures decoding ahead has decoded in this store, for tests and benchmarks: waits for the
   // decoding under way first, and the pictures take their pixels.
   std::size_t decodedAhead();
+  // Every picture loaded so far, in path order (misses left out), for benchmarks that weigh what a run holds.
+  std::vector<PictureRef> loadedPictures() const;
 
   // Whether `path` is a well-formed picture path: "/"-separated names, none of them empty, "." or "..".
   static bool isValidPath(const std::string& path);

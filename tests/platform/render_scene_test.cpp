@@ -500,6 +500,13 @@ TEST_F(RenderScene, AScenesPicturesAreDecodedWhenItLoads) {
   EXPECT_EQ(boxOf(r.frame(), kRed), (PixelBox{940, 535, 980, 545}));
   EXPECT_FALSE(store.picture("Bar")->pixelsKept());   // its texture holds it now
   EXPECT_TRUE(store.picture("Green")->pixelsKept());  // kept for the popup's first frame
+  EXPECT_TRUE(store.picture("Bar")->drawn());
+  EXPECT_FALSE(store.picture("Green")->drawn());
+  EXPECT_EQ(store.picture("Missing"), nullptr);
+  std::vector<std::string> loaded;
+  for (const engine::PictureRef& picture : store.loadedPictures())
+    loaded.push_back(picture->path());
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Bar", "Green"}));  // in path order, the miss left out
 
   rt.loadSceneNow("T");
   EXPECT_EQ(store.decodedAhead(), 3u);  // Blue; Bar is on the device already
