@@ -6,20 +6,24 @@
 //   (bench/alloc_counter.cpp) and costs no more in one frame than another: each entry lays the oldest onto
 //   the starting layers made at the first. It reports the slowest 1000 stamps after the log ran full.
 // - BM_TimelapseOfTheShippedSalon: the shipped salon played by content/demo/salon_stage.input to its result;
-//   the time-lapse of that hand is made (as the photo panel's button makes it, on a worker thread) while the
-//   game goes on drawing every frame, as a window does. It reports the file's size (at most 4 MB), how long
-//   the making took, and the game's frame time while it ran against the frames just before.
+//   the time-lapse of that hand is made as the photo panel's button makes it, on a worker thread and in steps
+//   (the browser's way), while the game goes on drawing every frame, as a window does. It reports the file's
+//   size (at most 4 MB), how long the making took and the longest frame while it ran against the frames just
+//   before; the time it takes made within one frame; and what closing the panel while it is made costs the
+//   frame: waiting for the thread, against stopping it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "alloc_counter.hpp"
 #include "app/game_registry.hpp"
 #include "core/hand_history.hpp"
 #include "core/timelapse.hpp"
+#include "photo/timelapse_job.hpp"
 #include "platform/host.hpp"
 #include "platform/off_frame_job.hpp"
 #include "platform/renderer.hpp"
@@ -114,26 +118,84 @@ void BM_TimelapseOfTheShippedSalon(benchmark::State& state) {
       rt.step();
     const double idleFrame = secondsSince(idleStart) / kIdle;
 
-    const auto start = std::chrono::steady_clock::now();
-    engine::OffFrameJob<std::vector<std::uint8_t>> job([shared] { return nail::makeTimelapse(*shared); });
-    int frames = 0;
-    while (!job.ready()) {
-      rt.step();
-      ++frames;
+    // Each way of making it, with the game drawing every frame: the longest frame while it is made.
+    std::size_t bytes = 0;
+    for (const nail::TimelapseJob::Mode mode :
+         {nail::TimelapseJob::Mode::Thread, nail::TimelapseJob::Mode::Steps}) {
+      const char* name = mode == nail::TimelapseJob::Mode::Thread ? "thread" : "steps";
+      const auto start = std::chrono::steady_clock::now();
+      nail::TimelapseJob job(shared, mode);
+      int frames = 0;
+      double longest = 0;
+      while (!job.ready()) {
+        const auto frameStart = std::chrono::steady_clock::now();
+        job.advance(nail::TimelapseJob::kSliceBudget);  // as the panel's routine does each frame
+        rt.step();
+        longest = std::max(longest, secondsSince(frameStart));
+        ++frames;
+      }
+      const double busy = secondsSince(start);
+      bytes = job.result().size();
+      state.counters[std::string("make_ms_") + name] = busy * 1e3;
+      state.counters[std::string("longest_frame_ms_") + name] = longest * 1e3;
+      std::printf(
+          "time-lapse (%s): %zu bytes (%dx%d, %zu entries), made in %.0f ms over %d frames; "
+          "frame %.2f ms before, longest %.2f ms while it was made\n",
+          name, bytes, shared->background.width(), shared->background.height(),
+          shared->history->events.size(), busy * 1e3, frames, idleFrame * 1e3, longest * 1e3);
     }
-    const double busy = secondsSince(start);
-    const std::size_t bytes = job.result().size();
-    const double busyFrame = frames > 0 ? busy / frames : 0;
-    state.counters["bytes"] = static_cast<double>(bytes);
-    state.counters["make_ms"] = busy * 1e3;
-    state.counters["frame_ms_idle"] = idleFrame * 1e3;
-    state.counters["frame_ms_while_making"] = busyFrame * 1e3;
+    // The longest single step of each kind: drawing a frame, and writing one.
+    {
+      nail::TimelapseMaker maker(shared);
+      double draw = 0, write = 0;
+      int drawAt = 0, writeAt = 0;
+      for (int i = 0; !maker.done(); ++i) {
+        const auto t = std::chrono::steady_clock::now();
+        maker.step();
+        const double ms = secondsSince(t) * 1e3;
+        if (i % 2 == 0 && ms > draw) draw = ms, drawAt = i / 2;
+        if (i % 2 == 1 && ms > write) write = ms, writeAt = i / 2;
+      }
+      state.counters["longest_draw_step_ms"] = draw;
+      state.counters["longest_write_step_ms"] = write;
+      std::printf("time-lapse steps: longest draw %.2f ms (frame %d), longest write %.2f ms (frame %d)\n",
+                  draw, drawAt, write, writeAt);
+    }
+    // Made within one frame, as the browser did before it was made in steps.
+    const auto oneGoStart = std::chrono::steady_clock::now();
+    const std::size_t oneGo = nail::makeTimelapse(*shared).size();
+    const double oneGoMs = secondsSince(oneGoStart) * 1e3;
+    state.counters["one_frame_ms"] = oneGoMs;
+    // Closing the panel three frames into the work: a job dropped while its thread runs. Waiting for the
+    // thread (how the panel dropped it before) against stopping it and letting it go once it has ended.
+    double waitMs = 0, stopMs = 0;
+    {
+      auto waited = std::make_unique<engine::OffFrameJob<std::vector<std::uint8_t>>>(
+          [shared] { return nail::makeTimelapse(*shared); });
+      for (int i = 0; i < 3; ++i)
+        rt.step();
+      const auto t = std::chrono::steady_clock::now();
+      waited.reset();
+      waitMs = secondsSince(t) * 1e3;
+    }
+    {
+      auto stopped = std::make_unique<nail::TimelapseJob>(shared, nail::TimelapseJob::Mode::Thread);
+      for (int i = 0; i < 3; ++i)
+        rt.step();
+      const auto t = std::chrono::steady_clock::now();
+      stopped->stop();  // what the panel's close does; the job is let go on a later frame once ready()
+      stopMs = secondsSince(t) * 1e3;
+      while (!stopped->ready())
+        rt.step();
+    }
+    state.counters["close_wait_ms"] = waitMs;
+    state.counters["close_stop_ms"] = stopMs;
     std::printf(
-        "time-lapse: %zu bytes (%dx%d, %zu entries), made in %.0f ms over %d frames; "
-        "frame %.2f ms before, %.2f ms while it was made\n",
-        bytes, shared->background.width(), shared->background.height(), shared->history->events.size(),
-        busy * 1e3, frames, idleFrame * 1e3, busyFrame * 1e3);
+        "time-lapse in one frame: %.0f ms (%zu bytes); closing while made: %.2f ms waiting for the "
+        "thread, %.3f ms stopping it\n",
+        oneGoMs, oneGo, waitMs, stopMs);
     if (bytes > nail::kTimelapseMaxBytes) state.SkipWithError("the time-lapse is larger than 4 MB");
+    if (oneGo != bytes) state.SkipWithError("the one-go time-lapse differs in size from the stepped one");
   }
 }
 BENCHMARK(BM_TimelapseOfTheShippedSalon)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/apng.hpp"
 #include "platform/picture_raster.hpp"
 
 namespace nail {
@@ -88,72 +87,123 @@ engine::Image drawFrame(const TimelapseScene& scene, const HandReplay& replay, b
   return frame;
 }
 
+// The history's entries the work frame `k` (1 .. kTimelapseWorkFrames - 1) shows.
+std::size_t workEntries(const TimelapseScene& scene, int k) {
+  return scene.history->events.size() * static_cast<std::size_t>(k) /
+         static_cast<std::size_t>(kTimelapseWorkFrames - 1);
+}
+
+// The frame `now` as drawn over `before`: only the rectangle of the pixels that changed, those that stay
+// left clear, which costs the file almost nothing; one clear pixel when nothing changed.
+engine::ApngFrame changedPart(const engine::Image& before, const engine::Image& now) {
+  const int w = now.width(), h = now.height();
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  const auto* a = reinterpret_cast<const std::uint32_t*>(before.bytes().data());
+  const auto* b = reinterpret_cast<const std::uint32_t*>(now.bytes().data());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t at =
+          static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+      if (a[at] == b[at]) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  engine::ApngFrame f{.image = {}, .delayNum = 1, .delayDen = kTimelapseFps, .over = true};
+  if (x1 < 0) {
+    f.image = engine::Image(1, 1);
+    return f;
+  }
+  f.x = x0;
+  f.y = y0;
+  f.image = engine::Image(x1 - x0 + 1, y1 - y0 + 1);
+  auto* patch = reinterpret_cast<std::uint32_t*>(f.image.bytes().data());
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const std::size_t at =
+          static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+      patch[static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(f.image.width()) +
+            static_cast<std::size_t>(x - x0)] = a[at] == b[at] ? 0u : b[at] | 0xff000000u;
+    }
+  return f;
+}
+
 }  // namespace
 
 std::vector<engine::Image> timelapseFrames(const TimelapseScene& scene) {
   checkScene(scene);
   std::vector<engine::Image> frames;
-  frames.reserve(kTimelapseWorkFrames + 1);
+  frames.reserve(kTimelapseFrames);
   HandReplay replay(scene.history);
   engine::Image composite;
-  const std::size_t events = scene.history->events.size();
   frames.push_back(drawFrame(scene, replay, true, composite));
-  // The work spread evenly over the frames by its entries, the last work frame showing all of it.
   for (int k = 1; k < kTimelapseWorkFrames; ++k) {
-    replay.advanceTo(events * static_cast<std::size_t>(k) /
-                     static_cast<std::size_t>(kTimelapseWorkFrames - 1));
+    replay.advanceTo(workEntries(scene, k));
     frames.push_back(drawFrame(scene, replay, false, composite));
   }
   frames.push_back(scene.finished);
   return frames;
 }
 
-std::vector<std::uint8_t> makeTimelapse(const TimelapseScene& scene) {
-  const std::vector<engine::Image> frames = timelapseFrames(scene);
-  const int w = scene.background.width(), h = scene.background.height();
-  std::vector<engine::ApngFrame> out;
-  out.reserve(frames.size());
-  out.push_back({.image = frames.front(), .delayNum = 1, .delayDen = kTimelapseFps});
-  for (std::size_t i = 1; i < frames.size(); ++i) {
-    const engine::Image& before = frames[i - 1];
-    const engine::Image& now = frames[i];
-    // The rectangle of the pixels that changed.
-    int x0 = w, y0 = h, x1 = -1, y1 = -1;
-    const auto* a = reinterpret_cast<const std::uint32_t*>(before.bytes().data());
-    const auto* b = reinterpret_cast<const std::uint32_t*>(now.bytes().data());
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const std::size_t at =
-            static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-        if (a[at] == b[at]) continue;
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-      }
-    engine::ApngFrame f{.image = {}, .delayNum = 1, .delayDen = kTimelapseFps, .over = true};
-    if (x1 < 0) {
-      f.image = engine::Image(1, 1);  // nothing changed: one clear pixel
+TimelapseMaker::TimelapseMaker(std::shared_ptr<const TimelapseScene> scene) : scene_(std::move(scene)) {
+  if (!scene_) throw std::invalid_argument("a time-lapse needs a scene");
+  checkScene(*scene_);
+  replay_.emplace(scene_->history);
+  writer_.emplace(scene_->background.width(), scene_->background.height(), kTimelapseFrames, 0,
+                  engine::PngOptions{.level = 9, .filter = engine::PngFilter::None, .threads = 2});
+}
+
+void TimelapseMaker::step() {
+  if (done()) return;
+  if (!drawn_) {
+    // The work spread evenly over the frames by its entries, the last work frame showing all of it.
+    if (next_ == 0) {
+      current_ = drawFrame(*scene_, *replay_, true, composite_);
+    } else if (next_ < kTimelapseWorkFrames) {
+      replay_->advanceTo(workEntries(*scene_, next_));
+      current_ = drawFrame(*scene_, *replay_, false, composite_);
     } else {
-      f.x = x0;
-      f.y = y0;
-      f.image = engine::Image(x1 - x0 + 1, y1 - y0 + 1);
-      auto* patch = reinterpret_cast<std::uint32_t*>(f.image.bytes().data());
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-          const std::size_t at =
-              static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-          // Pixels that stay are left clear, which costs the file almost nothing.
-          patch[static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(f.image.width()) +
-                static_cast<std::size_t>(x - x0)] = a[at] == b[at] ? 0u : b[at] | 0xff000000u;
-        }
+      current_ = scene_->finished;
     }
-    out.push_back(std::move(f));
+    drawn_ = true;
+    return;
   }
-  // The finished frame stays up its own frame and a second more.
-  out.back().delayNum = kTimelapseFps * kTimelapseHoldSeconds + 1;
-  out.back().delayDen = kTimelapseFps;
-  return engine::encodeApng(w, h, out, 0, {.level = 9, .filter = engine::PngFilter::None, .threads = 2});
+  if (!writer_->writing()) {
+    engine::ApngFrame f = next_ == 0
+                              ? engine::ApngFrame{.image = current_, .delayNum = 1, .delayDen = kTimelapseFps}
+                              : changedPart(previous_, current_);
+    // The finished frame stays up its own frame and a second more.
+    if (next_ == kTimelapseFrames - 1) f.delayNum = kTimelapseFps * kTimelapseHoldSeconds + 1;
+    writer_->begin(std::move(f));
+  }
+  // 64 KB of the frame's rows a step: the whole first frame is far too much for one.
+  writer_->step();
+  if (writer_->writing()) return;
+  previous_ = std::move(current_);
+  current_ = {};
+  drawn_ = false;
+  if (++next_ == kTimelapseFrames) {
+    file_ = writer_->finish();
+    // What the frames were made of is let go as soon as the file stands.
+    writer_.reset();
+    replay_.reset();
+    previous_ = {};
+    composite_ = {};
+  }
+}
+
+std::vector<std::uint8_t> TimelapseMaker::take() {
+  if (!done()) throw std::logic_error("the time-lapse is not made yet");
+  return std::move(file_);
+}
+
+std::vector<std::uint8_t> makeTimelapse(const TimelapseScene& scene) {
+  // The maker does not outlive this call, so it may borrow the scene.
+  TimelapseMaker maker(std::shared_ptr<const TimelapseScene>(std::shared_ptr<void>(), &scene));
+  while (!maker.done())
+    maker.step();
+  return maker.take();
 }
 
 }  // namespace nail

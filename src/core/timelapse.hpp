@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/hand_history.hpp"
+#include "platform/apng.hpp"
 #include "platform/image.hpp"
 #include "platform/render_device.hpp"
 
@@ -36,6 +37,8 @@ namespace nail {
 inline constexpr int kTimelapseFps = 15;
 inline constexpr int kTimelapseWorkFrames = 74;
 inline constexpr int kTimelapseHoldSeconds = 1;
+// Frames in the file: the work, then the finished one.
+inline constexpr int kTimelapseFrames = kTimelapseWorkFrames + 1;
 // The file's bound: a bigger one is refused (logged) rather than saved.
 inline constexpr std::size_t kTimelapseMaxBytes = std::size_t{4} << 20;
 
@@ -58,6 +61,34 @@ std::vector<engine::Image> timelapseFrames(const TimelapseScene& scene);
 // The animated PNG of those frames; throws std::invalid_argument for a scene whose pictures are empty or of
 // different sizes.
 std::vector<std::uint8_t> makeTimelapse(const TimelapseScene& scene);
+
+// The same file made a piece at a time, for a frame that cannot wait for all of it (where there are no
+// threads): each step() draws the next frame or writes 64 KB of the one drawn, a few milliseconds of
+// work; the bytes are makeTimelapse's however the steps are spread. Only the frame before is
+// held, never all of them.
+//
+//   TimelapseMaker maker(scene);                  // throws as makeTimelapse does for a bad scene
+//   while (!maker.done() && budgetLeft()) maker.step();
+//   if (maker.done()) save(maker.take());
+class TimelapseMaker {
+ public:
+  explicit TimelapseMaker(std::shared_ptr<const TimelapseScene> scene);
+
+  bool done() const { return next_ == kTimelapseFrames; }
+  // Does the next piece (nothing once done); throws what the PNG writer throws.
+  void step();
+  // The file, once done (std::logic_error before); the maker is spent.
+  std::vector<std::uint8_t> take();
+
+ private:
+  std::shared_ptr<const TimelapseScene> scene_;
+  std::optional<HandReplay> replay_;
+  std::optional<engine::ApngWriter> writer_;
+  engine::Image composite_, previous_, current_;
+  int next_ = 0;        // the frame drawn or to be drawn next
+  bool drawn_ = false;  // whether current_ holds frame next_, not yet (all) written
+  std::vector<std::uint8_t> file_;
+};
 
 // What the photo needs of the salon to make a time-lapse: implemented by the salon controller, found beside
 // the ResultView.

@@ -61,6 +61,27 @@ void ScreenShare::onStart() {
   noticeLabel = engine::handleOf(label ? label->getComponent<engine::LocalizedImage>() : nullptr);
   flashObject = handleOf(directChild(panel, "Flash"));
   flashImage = engine::handleOf(flashObject ? flashObject->getComponent<engine::UIImage>() : nullptr);
+  timelapseButtonObject = handleOf(directChild(panel, "ButtonTimelapse"));
+  timelapseLabelObject = handleOf(directChild(timelapseButtonObject.get(), "Label"));
+  timelapseMakingObject = handleOf(directChild(timelapseButtonObject.get(), "Making"));
+}
+
+void ScreenShare::onUpdate() {
+  // A stopped job goes once its thread has ended, never waiting for it.
+  std::erase_if(stoppedTimelapses_, [](const std::unique_ptr<TimelapseJob>& job) { return job->ready(); });
+}
+
+void ScreenShare::showMaking(bool making) {
+  if (engine::SceneObject* button = timelapseButtonObject.get()) {
+    if (auto* control = button->getComponent<engine::Button>()) control->interactable = !making;
+    if (auto* image = button->getComponent<engine::UIImage>()) image->color.a = making ? 0.5f : 1.0f;
+  }
+  engine::SceneObject* label = timelapseLabelObject.get();
+  engine::SceneObject* busy = timelapseMakingObject.get();
+  // Without its "Making" label the button keeps its own (it is still dimmed).
+  if (!busy) return;
+  if (label && label->activeSelf() == making) label->setActive(!making);
+  if (busy->activeSelf() != making) busy->setActive(making);
 }
 
 void ScreenShare::CameraButton(int param) {
@@ -298,7 +319,18 @@ std::string ScreenShare::timelapseFileName(int year, int month, int day, int hou
 
 void ScreenShare::dropTimelapse() {
   timelapseBytes_ = nullptr;
-  timelapseJob_.reset();  // waits for work still running
+  if (timelapseJob_) {
+    // Work still running stops at its next step and is let go once it has (onUpdate), not waited for here.
+    timelapseJob_->stop();
+    if (!timelapseJob_->ready()) stoppedTimelapses_.push_back(std::move(timelapseJob_));
+    timelapseJob_.reset();
+  }
+  // A routine still waiting for the dropped work ends at its next frame.
+  ++timelapseRun_;
+  if (timelapseRunning_) {
+    timelapseRunning_ = false;
+    showMaking(false);
+  }
   timelapseScene_.reset();
   timelapsePath_.clear();
   timelapseName_.clear();
@@ -306,26 +338,44 @@ void ScreenShare::dropTimelapse() {
 
 engine::TimedRoutine ScreenShare::TakeTimelapse() {
   if (!timelapseScene_) throw engine::AccessError("ScreenShare: this photo has no time-lapse to make");
+  const int run = ++timelapseRun_;
   timelapseRunning_ = true;
+  showMaking(true);
+  // However the routine ends, the button is ready again, unless a drop has taken the run over.
   struct Running {
-    bool& flag;
-    ~Running() { flag = false; }
-  } running{timelapseRunning_};
+    ScreenShare& share;
+    int run;
+    ~Running() {
+      if (share.timelapseRun_ != run || !share.timelapseRunning_) return;
+      share.timelapseRunning_ = false;
+      share.showMaking(false);
+    }
+  } running{*this, run};
   if (!timelapseJob_) {
-    std::shared_ptr<const TimelapseScene> scene = timelapseScene_;
-    timelapseJob_ = std::make_unique<engine::OffFrameJob<std::vector<std::uint8_t>>>(
-        [scene] { return makeTimelapse(*scene); });
+    try {
+      timelapseJob_ = std::make_unique<TimelapseJob>(timelapseScene_, timelapseMode);
+    } catch (const std::exception& e) {
+      runtime().log().error("timelapse", std::string("the time-lapse could not be made: ") + e.what());
+      co_return;
+    }
   }
+  // False once the panel has closed or a new photo was taken meanwhile.
+  const auto stillWanted = [&] { return timelapseRun_ == run && timelapseJob_; };
+  // A stepped job takes a few milliseconds of each frame it waits; a thread needs none.
   co_await WaitAPI::WaitForEndOfFrame;
   if (runtime().options().frameTime > 0) {
-    for (int i = 0; i < kTimelapseWaitFrames; ++i)
+    for (int i = 0; i < kTimelapseWaitFrames && stillWanted(); ++i) {
+      timelapseJob_->advance(TimelapseJob::kSliceBudget);
       co_await WaitAPI::WaitForEndOfFrame;
+    }
   } else {
-    while (timelapseJob_ && !timelapseJob_->ready())
+    while (stillWanted() && !timelapseJob_->ready()) {
+      timelapseJob_->advance(TimelapseJob::kSliceBudget);
       co_await WaitAPI::WaitForEndOfFrame;
+    }
   }
   // The panel closed meanwhile (or a new photo was taken): nothing to save.
-  if (!timelapseJob_) co_return;
+  if (!stillWanted()) co_return;
   std::vector<std::uint8_t>* bytes = nullptr;
   try {
     bytes = &timelapseJob_->result();

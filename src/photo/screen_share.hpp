@@ -14,10 +14,13 @@
 // "NailTimelapse.png" and saves it to the album as "Timelapse_yyyyMMdd-HHmmss_Nail.png", with the same
 // notice and the same way to the settings as a photo's save; from then on Share hands both files. A run
 // with a fixed frame time (headless) waits a fixed count of frames for it, then for the work, so that its
-// trace does not depend on the machine; a measured one waits until the work is done.
+// trace does not depend on the machine; a measured one waits until the work is done. While it is made the
+// button is dimmed and ignores taps, and its "Making" label ("Making…") shows in place of its "Label" (both
+// traced as `active`); closing the panel stops the work and never waits for it.
 //
 //   camera object: Camera, ScreenShare {"cameraObject": "PhotoPanel", "MainGameManager": "MainGameManager"}
-//   "PhotoPanel" (hidden): "Photo" (UIRect) > "Image" (UIImage); "PopupGallery"; "Flash" (UIImage)
+//   "PhotoPanel" (hidden): "Photo" (UIRect) > "Image" (UIImage); "PopupGallery"; "Flash" (UIImage);
+//   "ButtonTimelapse" (Button, UIImage) > "Label", "Making" (hidden)
 //   buttons: {"target": <camera>, "component": "ScreenShare", "op": "CameraButton", "arg": 0 .. 4}
 #pragma once
 
@@ -25,8 +28,8 @@
 #include <string>
 
 #include "core/timelapse.hpp"
+#include "photo/timelapse_job.hpp"
 #include "platform/localized_image.hpp"
-#include "platform/off_frame_job.hpp"
 #include "platform/png_job.hpp"
 #include "platform/resources.hpp"
 #include "platform/routine.hpp"
@@ -74,6 +77,10 @@ class ScreenShare : public engine::Component {
   std::string savedText = "photo.saved";
   std::string downloadedText = "photo.downloaded";
   engine::Handle<engine::UIImage> flashImage;
+  // "ButtonTimelapse" and its "Label" and "Making" label, when the panel has them.
+  engine::ObjectHandle timelapseButtonObject;
+  engine::ObjectHandle timelapseLabelObject;
+  engine::ObjectHandle timelapseMakingObject;
   // The captured picture, held until the panel closes.
   engine::PictureRef texture2D;
   // Frames after the capture at which the photo is kept in the cache at the latest: the flash's.
@@ -93,10 +100,16 @@ class ScreenShare : public engine::Component {
   static std::string timelapseFileName(int year, int month, int day, int hour, int minute, int second);
   // The time-lapse's bytes once made this panel (nullptr before).
   const std::vector<std::uint8_t>* timelapse() const { return timelapseBytes_; }
+  // Whether the time-lapse is being made: the button is dimmed and does not answer, its label says so.
+  bool makingTimelapse() const { return timelapseRunning_; }
+  // How the time-lapse is made: on a thread where there are threads, else in steps across the frames (a
+  // test may ask for steps anywhere).
+  TimelapseJob::Mode timelapseMode = TimelapseJob::defaultMode();
 
  protected:
   void onStart() override;
   void onAfterRender() override;
+  void onUpdate() override;
 
  private:
   // Reads the frame into the photo, shows it and starts encoding it.
@@ -114,14 +127,20 @@ class ScreenShare : public engine::Component {
   std::string savedName_;
 
   // What the capture took for the time-lapse (none: no salon to make one of), its work once asked for, its
-  // bytes once made, the cache's copy, and whether its routine runs.
+  // bytes once made, the cache's copy, and whether its routine runs (and which run it is: a routine whose
+  // run was dropped ends at its next frame).
   std::shared_ptr<const TimelapseScene> timelapseScene_;
-  std::unique_ptr<engine::OffFrameJob<std::vector<std::uint8_t>>> timelapseJob_;
+  std::unique_ptr<TimelapseJob> timelapseJob_;
   const std::vector<std::uint8_t>* timelapseBytes_ = nullptr;
   std::string timelapsePath_;
   std::string timelapseName_;  // the album's name for it, once saved (or tried)
   bool timelapseRunning_ = false;
+  int timelapseRun_ = 0;
+  // Stopped jobs whose thread has not ended yet: let go once it has, so that no frame waits for one.
+  std::vector<std::unique_ptr<TimelapseJob>> stoppedTimelapses_;
   void dropTimelapse();
+  // Shows the time-lapse button as making (dimmed, not answering, "Making…") or as ready again.
+  void showMaking(bool making);
 
   // The main camera's view in the output's pixels, rows from the top (the whole output without a camera).
   struct ViewArea {

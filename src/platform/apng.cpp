@@ -63,59 +63,108 @@ void eachChunk(std::span<const std::uint8_t> png, std::string_view name, Visit&&
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeApng(int width, int height, std::span<const ApngFrame> frames, int loops,
-                                     PngOptions options) {
-  if (frames.empty()) throw std::invalid_argument("an animated PNG needs at least one frame");
+ApngWriter::ApngWriter(int width, int height, int frameCount, int loops, PngOptions options)
+    : width_(width), height_(height), frameCount_(frameCount), options_(options) {
+  if (frameCount <= 0) throw std::invalid_argument("an animated PNG needs at least one frame");
   if (width <= 0 || height <= 0 || width > Image::kMaxSide || height > Image::kMaxSide)
     throw std::invalid_argument("an animated PNG's canvas must be 1 .. 16384 pixels a side");
-  const ApngFrame& first = frames.front();
-  if (first.x != 0 || first.y != 0 || first.image.width() != width || first.image.height() != height)
-    throw std::invalid_argument("an animated PNG's first frame must cover its whole canvas");
-  options.color = PngColor::Rgba;
-  std::vector<std::uint8_t> out(kSignature, kSignature + 8);
+  options_.color = PngColor::Rgba;
+  out_.assign(kSignature, kSignature + 8);
   std::vector<std::uint8_t> head;
   put32(head, static_cast<std::uint32_t>(width));
   put32(head, static_cast<std::uint32_t>(height));
   head.insert(head.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, the standard filters, no interlace
-  chunk(out, "IHDR", head);
+  chunk(out_, "IHDR", head);
   head.clear();
-  put32(head, static_cast<std::uint32_t>(frames.size()));
+  put32(head, static_cast<std::uint32_t>(frameCount));
   put32(head, static_cast<std::uint32_t>(std::max(loops, 0)));
-  chunk(out, "acTL", head);
-  std::uint32_t sequence = 0;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const ApngFrame& f = frames[i];
-    if (f.image.empty() || f.x < 0 || f.y < 0 || f.x + f.image.width() > width ||
-        f.y + f.image.height() > height)
-      throw std::invalid_argument("frame " + std::to_string(i) +
-                                  " of an animated PNG reaches outside its canvas");
-    if (f.delayNum < 0 || f.delayDen <= 0 || f.delayNum > 65535 || f.delayDen > 65535)
-      throw std::invalid_argument("frame " + std::to_string(i) + " of an animated PNG has a bad delay");
+  chunk(out_, "acTL", head);
+}
+
+void ApngWriter::writeControl(const ApngFrame& f) {
+  if (writing()) throw std::logic_error("an animated PNG's frame was begun before the last one was written");
+  const int i = added_;
+  if (i >= frameCount_)
+    throw std::invalid_argument("an animated PNG of " + std::to_string(frameCount_) +
+                                " frames was given another");
+  if (i == 0 && (f.x != 0 || f.y != 0 || f.image.width() != width_ || f.image.height() != height_))
+    throw std::invalid_argument("an animated PNG's first frame must cover its whole canvas");
+  if (f.image.empty() || f.x < 0 || f.y < 0 || f.x + f.image.width() > width_ ||
+      f.y + f.image.height() > height_)
+    throw std::invalid_argument("frame " + std::to_string(i) +
+                                " of an animated PNG reaches outside its canvas");
+  if (f.delayNum < 0 || f.delayDen <= 0 || f.delayNum > 65535 || f.delayDen > 65535)
+    throw std::invalid_argument("frame " + std::to_string(i) + " of an animated PNG has a bad delay");
+  std::vector<std::uint8_t> head;
+  put32(head, sequence_++);
+  put32(head, static_cast<std::uint32_t>(f.image.width()));
+  put32(head, static_cast<std::uint32_t>(f.image.height()));
+  put32(head, static_cast<std::uint32_t>(f.x));
+  put32(head, static_cast<std::uint32_t>(f.y));
+  put16(head, static_cast<std::uint16_t>(f.delayNum));
+  put16(head, static_cast<std::uint16_t>(f.delayDen));
+  head.push_back(0);                        // dispose: none, the next frame starts from this one
+  head.push_back(f.over && i > 0 ? 1 : 0);  // blend: over, or source
+  chunk(out_, "fcTL", head);
+}
+
+void ApngWriter::begin(ApngFrame f) {
+  writeControl(f);
+  // The encoder reads the frame's pixels where the writer keeps them.
+  pending_ = std::make_unique<Image>(std::move(f.image));
+  encoder_ = std::make_unique<PngStepEncoder>(*pending_, options_);
+}
+
+void ApngWriter::step() {
+  if (!writing()) return;
+  encoder_->step();
+  if (encoder_->done()) writeData(encoder_->finish());
+}
+
+void ApngWriter::add(const ApngFrame& f) {
+  writeControl(f);
+  writeData(encodePng(f.image, options_));
+}
+
+void ApngWriter::writeData(const std::vector<std::uint8_t>& png) {
+  const int i = added_;
+  std::vector<std::uint8_t> head;
+  eachChunk(png, "our PNG writer", [&](std::string_view type, std::span<const std::uint8_t> data) {
+    if (type != "IDAT") return;
+    if (i == 0) {
+      chunk(out_, "IDAT", data);
+      return;
+    }
     head.clear();
-    put32(head, sequence++);
-    put32(head, static_cast<std::uint32_t>(f.image.width()));
-    put32(head, static_cast<std::uint32_t>(f.image.height()));
-    put32(head, static_cast<std::uint32_t>(f.x));
-    put32(head, static_cast<std::uint32_t>(f.y));
-    put16(head, static_cast<std::uint16_t>(f.delayNum));
-    put16(head, static_cast<std::uint16_t>(f.delayDen));
-    head.push_back(0);                        // dispose: none, the next frame starts from this one
-    head.push_back(f.over && i > 0 ? 1 : 0);  // blend: over, or source
-    chunk(out, "fcTL", head);
-    const std::vector<std::uint8_t> png = encodePng(f.image, options);
-    eachChunk(png, "our PNG writer", [&](std::string_view type, std::span<const std::uint8_t> data) {
-      if (type != "IDAT") return;
-      if (i == 0) {
-        chunk(out, "IDAT", data);
-        return;
-      }
-      head.clear();
-      put32(head, sequence++);
-      chunk(out, "fdAT", head, data);
-    });
-  }
-  chunk(out, "IEND", {});
-  return out;
+    put32(head, sequence_++);
+    chunk(out_, "fdAT", head, data);
+  });
+  encoder_.reset();
+  pending_.reset();
+  ++added_;
+}
+
+ApngWriter::~ApngWriter() = default;
+ApngWriter::ApngWriter(ApngWriter&&) noexcept = default;
+ApngWriter& ApngWriter::operator=(ApngWriter&&) noexcept = default;
+
+std::vector<std::uint8_t> ApngWriter::finish() {
+  if (writing()) throw std::logic_error("an animated PNG was finished while a frame was being written");
+  if (added_ != frameCount_)
+    throw std::invalid_argument("an animated PNG of " + std::to_string(frameCount_) + " frames was given " +
+                                std::to_string(added_));
+  chunk(out_, "IEND", {});
+  added_ = frameCount_ + 1;  // nothing more
+  return std::move(out_);
+}
+
+std::vector<std::uint8_t> encodeApng(int width, int height, std::span<const ApngFrame> frames, int loops,
+                                     PngOptions options) {
+  if (frames.empty()) throw std::invalid_argument("an animated PNG needs at least one frame");
+  ApngWriter writer(width, height, static_cast<int>(frames.size()), loops, options);
+  for (const ApngFrame& f : frames)
+    writer.add(f);
+  return writer.finish();
 }
 
 ApngPlayback decodeApng(std::span<const std::uint8_t> bytes, std::string_view name) {

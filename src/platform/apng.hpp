@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,45 @@ struct ApngFrame {
 // reaches outside it or a delay is not a positive fraction, and what encodePng throws.
 std::vector<std::uint8_t> encodeApng(int width, int height, std::span<const ApngFrame> frames, int loops = 0,
                                      PngOptions options = {});
+
+// The same file written a frame at a time, for work spread over several calls (the frames need not all be
+// held at once): the bytes are encodeApng's for the same frames. add() writes a frame at once (on worker
+// threads, as options say); begin() and step() write one a strip of rows a step on the calling thread. A bad
+// frame, or one more than `frameCount`, throws what encodeApng throws; finish() throws for fewer.
+//
+//   ApngWriter writer(w, h, frames.size());
+//   writer.begin(std::move(frame));  while (writer.writing()) writer.step();   // or writer.add(frame)
+//   std::vector<std::uint8_t> bytes = writer.finish();
+class ApngWriter {
+ public:
+  ApngWriter(int width, int height, int frameCount, int loops = 0, PngOptions options = {});
+  ~ApngWriter();
+  ApngWriter(ApngWriter&&) noexcept;
+  ApngWriter& operator=(ApngWriter&&) noexcept;
+
+  void add(const ApngFrame& frame);
+  void begin(ApngFrame frame);
+  // Whether a begun frame is still being written.
+  bool writing() const { return encoder_ != nullptr; }
+  // Writes the next strip of the begun frame (nothing when none is).
+  void step();
+  int added() const { return added_; }
+  // The file; the writer is spent.
+  std::vector<std::uint8_t> finish();
+
+ private:
+  void writeControl(const ApngFrame& frame);
+  void writeData(const std::vector<std::uint8_t>& png);
+
+  int width_, height_, frameCount_;
+  PngOptions options_;
+  std::vector<std::uint8_t> out_;
+  std::uint32_t sequence_ = 0;
+  int added_ = 0;
+  // The frame being written a step at a time, and its encoder.
+  std::unique_ptr<Image> pending_;
+  std::unique_ptr<PngStepEncoder> encoder_;
+};
 
 // What an animated PNG holds: its canvas size, and each frame composed onto the canvas as a viewer shows it
 // (blend and placement applied; disposal is "none", what encodeApng writes). For tests and tools: throws

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,6 +111,28 @@ void checkPngEncoding(const Image& image, const PngOptions& options);
 // The image as an 8-bit RGBA or RGB PNG; throws std::invalid_argument for an empty image or bad options and
 // std::runtime_error when memory runs out.
 std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& options = {});
+// The same PNG made a strip of rows at a time on the calling thread, for work spread over frames where
+// there are no threads: the bytes are encodePng's. `image` must outlive the encoder unchanged.
+//
+//   PngStepEncoder png(image, options);   // throws what encodePng throws for bad options
+//   while (!png.done()) png.step();       // each step 64 KB of rows deflated (or a strip's rows filtered)
+//   std::vector<std::uint8_t> bytes = png.finish();
+class PngStepEncoder {
+ public:
+  PngStepEncoder(const Image& image, const PngOptions& options);
+  ~PngStepEncoder();
+  PngStepEncoder(const PngStepEncoder&) = delete;
+  PngStepEncoder& operator=(const PngStepEncoder&) = delete;
+  bool done() const;
+  // Compresses the next strip; throws std::runtime_error when it fails.
+  void step();
+  // The file, taking the steps left first; the encoder is spent.
+  std::vector<std::uint8_t> finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 // Encodes and writes the image to `path`, replacing any file there; throws std::runtime_error naming the file
 // when it cannot be written in full (no partial file is left behind).
 void writePng(const Image& image, const std::filesystem::path& path, const PngOptions& options = {});

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -147,61 +148,94 @@ class RowFilter {
   std::size_t rowBytes_;
 };
 
-// One strip's result: deflate output ending on a byte boundary (the last strip ends the stream), and the
-// Adler-32 of its scanlines.
+// Input a strip's deflate is fed at a time: the same pieces whether a worker runs the whole strip or the
+// stepped encoder takes a piece a step, so both make the same bytes.
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+// Frees zlib's state on every path out.
+struct Deflater {
+  z_stream z{};
+  bool open = false;
+  Deflater() = default;
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+  ~Deflater() {
+    if (open) deflateEnd(&z);
+  }
+};
+
+// One strip: deflate output ending on a byte boundary (the last strip ends the stream), and the Adler-32 of
+// its scanlines. Compressed a piece at a time: begin(), then feed() until it says the strip is done.
 struct Strip {
   int firstRow = 0, endRow = 0;
   std::vector<std::uint8_t> deflated;
   uLong adler = 1;
   std::size_t inputBytes = 0;
   std::string error;
-};
+  // While it is compressed: its scanlines (after the rows that prime it) and the stream.
+  std::vector<std::uint8_t> lines;
+  std::size_t primeBytes = 0, fed = 0;
+  std::unique_ptr<Deflater> deflater;
 
-// Frees zlib's state on every path out.
-struct Deflater {
-  z_stream z{};
-  bool open = false;
-  ~Deflater() {
-    if (open) deflateEnd(&z);
+  bool begun() const { return deflater != nullptr; }
+
+  void begin(const RowFilter& filter, const PngOptions& options) {
+    const std::size_t line = filter.scanlineBytes();
+    // The rows just above the strip, filtered as the previous strip filtered them, make its dictionary.
+    const int windowRows = static_cast<int>((kWindow + line - 1) / line);
+    const int primeRow = std::max(0, firstRow - windowRows);
+    const std::size_t rows = static_cast<std::size_t>(endRow - primeRow);
+    lines.resize(rows * line);
+    filter.filterRows(primeRow, endRow, lines.data());
+    primeBytes = static_cast<std::size_t>(firstRow - primeRow) * line;
+    inputBytes = lines.size() - primeBytes;
+    adler = adler32_z(1, lines.data() + primeBytes, inputBytes);
+    deflater = std::make_unique<Deflater>();
+    z_stream& z = deflater->z;
+    // Raw deflate: the zlib header and trailer are written once, around the joined strips.
+    if (deflateInit2(&z, options.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      error = "cannot start the deflate stream";
+      return;
+    }
+    deflater->open = true;
+    if (primeBytes > 0) {
+      const std::size_t dict = std::min(primeBytes, kWindow);
+      deflateSetDictionary(&z, lines.data() + primeBytes - dict, static_cast<uInt>(dict));
+    }
+    // The bound plus room for the sync flush's empty stored block.
+    deflated.resize(deflateBound(&z, static_cast<uLong>(inputBytes)) + 16);
+    z.next_out = deflated.data();
+    z.avail_out = static_cast<uInt>(deflated.size());
+  }
+
+  // Deflates the next piece; true once the strip is done (or failed: `error`).
+  bool feed(bool last) {
+    if (!error.empty()) return true;
+    z_stream& z = deflater->z;
+    const std::size_t piece = std::min(kPieceBytes, inputBytes - fed);
+    const bool end = fed + piece == inputBytes;
+    z.next_in = lines.data() + primeBytes + fed;
+    z.avail_in = static_cast<uInt>(piece);
+    const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+    const int result = deflate(&z, flush);
+    fed += piece;
+    const bool ok = end ? (last ? result == Z_STREAM_END : result == Z_OK) : result == Z_OK;
+    if (!ok || z.avail_in != 0) {
+      error = "deflate stopped early";
+      return true;
+    }
+    if (!end) return false;
+    deflated.resize(deflated.size() - z.avail_out);
+    deflater.reset();
+    lines = {};
+    return true;
   }
 };
 
 void compressStrip(const RowFilter& filter, const PngOptions& options, bool last, Strip& strip) {
-  const std::size_t line = filter.scanlineBytes();
-  // The rows just above the strip, filtered as the previous strip filtered them, make its dictionary.
-  const int windowRows = static_cast<int>((kWindow + line - 1) / line);
-  const int primeRow = std::max(0, strip.firstRow - windowRows);
-  const std::size_t rows = static_cast<std::size_t>(strip.endRow - primeRow);
-  std::vector<std::uint8_t> lines(rows * line);
-  filter.filterRows(primeRow, strip.endRow, lines.data());
-  const std::size_t primeBytes = static_cast<std::size_t>(strip.firstRow - primeRow) * line;
-  const std::uint8_t* input = lines.data() + primeBytes;
-  strip.inputBytes = lines.size() - primeBytes;
-  strip.adler = adler32_z(1, input, strip.inputBytes);
-
-  Deflater d;
-  // Raw deflate: the zlib header and trailer are written once, around the joined strips.
-  if (deflateInit2(&d.z, options.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    strip.error = "cannot start the deflate stream";
-    return;
+  strip.begin(filter, options);
+  while (!strip.feed(last)) {
   }
-  d.open = true;
-  if (primeBytes > 0) {
-    const std::size_t dict = std::min(primeBytes, kWindow);
-    deflateSetDictionary(&d.z, lines.data() + primeBytes - dict, static_cast<uInt>(dict));
-  }
-  // The bound plus room for the sync flush's empty stored block.
-  strip.deflated.resize(deflateBound(&d.z, static_cast<uLong>(strip.inputBytes)) + 16);
-  d.z.next_in = const_cast<Bytef*>(input);
-  d.z.avail_in = static_cast<uInt>(strip.inputBytes);
-  d.z.next_out = strip.deflated.data();
-  d.z.avail_out = static_cast<uInt>(strip.deflated.size());
-  const int result = deflate(&d.z, last ? Z_FINISH : Z_SYNC_FLUSH);
-  if ((last && result != Z_STREAM_END) || (!last && result != Z_OK) || d.z.avail_in != 0) {
-    strip.error = "deflate stopped early";
-    return;
-  }
-  strip.deflated.resize(strip.deflated.size() - d.z.avail_out);
 }
 
 int threadCount(const PngOptions& options, std::size_t strips) {
@@ -209,80 +243,136 @@ int threadCount(const PngOptions& options, std::size_t strips) {
       std::min<std::size_t>(static_cast<std::size_t>(workerShareCount(options.threads)), strips));
 }
 
+// What an encoding holds between its strips: the rows' filter, the strips cut by the row size alone (never
+// by the thread count) and each one's result.
+struct EncodingPlan {
+  const Image& image;
+  PngOptions options;
+  RowFilter filter;
+  std::vector<Strip> strips;
+
+  EncodingPlan(const Image& picture, const PngOptions& chosen)
+      : image(picture), options(chosen), filter(picture, options) {
+    checkPngEncoding(image, options);
+    if (options.threads < 0)
+      throw std::invalid_argument("PNG writer threads " + std::to_string(options.threads) + " is below 0");
+    const int rowsPerStrip = static_cast<int>(std::max<std::size_t>(1, kStripBytes / filter.scanlineBytes()));
+    for (int y = 0; y < image.height(); y += rowsPerStrip) {
+      Strip& strip = strips.emplace_back();
+      strip.firstRow = y;
+      strip.endRow = std::min(image.height(), y + rowsPerStrip);
+    }
+  }
+
+  void compress(std::size_t i) { compressStrip(filter, options, i + 1 == strips.size(), strips[i]); }
+
+  // The file from the compressed strips.
+  std::vector<std::uint8_t> assemble() const {
+    for (const Strip& s : strips)
+      if (!s.error.empty()) throw std::runtime_error("PNG encoding failed: " + s.error);
+    std::size_t deflatedBytes = 0;
+    for (const Strip& s : strips)
+      deflatedBytes += s.deflated.size();
+    std::vector<std::uint8_t> out;
+    out.reserve(deflatedBytes + 12 * strips.size() + 64);
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.insert(out.end(), kSignature, kSignature + 8);
+
+    std::vector<std::uint8_t> header;
+    put32(header, static_cast<std::uint32_t>(image.width()));
+    put32(header, static_cast<std::uint32_t>(image.height()));
+    // 8 bits a channel, colour type 2 (RGB) or 6 (RGBA), deflate, adaptive filtering, no interlace.
+    const std::uint8_t rest[5] = {8, static_cast<std::uint8_t>(options.color == PngColor::Rgb ? 2 : 6), 0, 0,
+                                  0};
+    header.insert(header.end(), rest, rest + 5);
+    putChunk(out, "IHDR", header.data(), header.size());
+
+    // The zlib header (32 KB window, no dictionary; the level hint is informative only), then one IDAT per
+    // strip, then the Adler-32 of all scanlines: the IDATs' data joined is one zlib stream.
+    const int levelHint = options.level <= 1 ? 0 : options.level <= 5 ? 1 : options.level == 6 ? 2 : 3;
+    std::uint8_t zlibHeader[2] = {0x78, static_cast<std::uint8_t>(levelHint << 6)};
+    zlibHeader[1] = static_cast<std::uint8_t>(zlibHeader[1] + (31 - (0x78 * 256 + zlibHeader[1]) % 31) % 31);
+    putChunk(out, "IDAT", zlibHeader, 2);
+    uLong adler = 1;
+    for (const Strip& s : strips) {
+      putChunk(out, "IDAT", s.deflated.data(), s.deflated.size());
+      adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.inputBytes));
+    }
+    std::vector<std::uint8_t> trailer;
+    put32(trailer, static_cast<std::uint32_t>(adler));
+    putChunk(out, "IDAT", trailer.data(), trailer.size());
+    putChunk(out, "IEND", nullptr, 0);
+    return out;
+  }
+};
+
+[[noreturn]] void rethrowEncoding(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error("PNG encoding failed: out of memory");
+  }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> encodePng(const Image& image, const PngOptions& options) {
-  checkPngEncoding(image, options);
-  if (options.threads < 0)
-    throw std::invalid_argument("PNG writer threads " + std::to_string(options.threads) + " is below 0");
-
-  const RowFilter filter(image, options);
-  // Strips of whole rows; the cut depends only on the row size, never on the thread count.
-  const int rowsPerStrip = static_cast<int>(std::max<std::size_t>(1, kStripBytes / filter.scanlineBytes()));
-  std::vector<Strip> strips;
-  for (int y = 0; y < image.height(); y += rowsPerStrip) {
-    Strip& strip = strips.emplace_back();
-    strip.firstRow = y;
-    strip.endRow = std::min(image.height(), y + rowsPerStrip);
-  }
-
-  std::vector<std::exception_ptr> failures(strips.size());
+  EncodingPlan plan(image, options);
+  std::vector<std::exception_ptr> failures(plan.strips.size());
   auto work = [&](int share, int shares) {
-    for (std::size_t i = static_cast<std::size_t>(share); i < strips.size();
+    for (std::size_t i = static_cast<std::size_t>(share); i < plan.strips.size();
          i += static_cast<std::size_t>(shares)) {
       try {
-        compressStrip(filter, options, i + 1 == strips.size(), strips[i]);
+        plan.compress(i);
       } catch (...) {
         failures[i] = std::current_exception();
       }
     }
   };
   // Every share has ended before anything is read.
-  runWorkerShares(threadCount(options, strips.size()), work);
-  for (std::size_t i = 0; i < strips.size(); ++i) {
-    if (failures[i]) {
-      try {
-        std::rethrow_exception(failures[i]);
-      } catch (const std::bad_alloc&) {
-        throw std::runtime_error("PNG encoding failed: out of memory");
-      }
-    }
-    if (!strips[i].error.empty()) throw std::runtime_error("PNG encoding failed: " + strips[i].error);
+  runWorkerShares(threadCount(plan.options, plan.strips.size()), work);
+  for (const std::exception_ptr& failure : failures)
+    if (failure) rethrowEncoding(failure);
+  return plan.assemble();
+}
+
+struct PngStepEncoder::State {
+  EncodingPlan plan;
+  std::size_t next = 0;
+  State(const Image& image, const PngOptions& options) : plan(image, options) {}
+};
+
+PngStepEncoder::PngStepEncoder(const Image& image, const PngOptions& options)
+    : state_(std::make_unique<State>(image, options)) {}
+
+PngStepEncoder::~PngStepEncoder() = default;
+
+bool PngStepEncoder::done() const {
+  return state_->next == state_->plan.strips.size();
+}
+
+void PngStepEncoder::step() {
+  if (done()) return;
+  EncodingPlan& plan = state_->plan;
+  Strip& strip = plan.strips[state_->next];
+  bool finished = false;
+  try {
+    // Starting a strip filters its rows; each step after deflates a piece of them.
+    if (!strip.begun() && strip.error.empty())
+      strip.begin(plan.filter, plan.options);
+    else
+      finished = strip.feed(state_->next + 1 == plan.strips.size());
+  } catch (...) {
+    rethrowEncoding(std::current_exception());
   }
+  if (!strip.error.empty()) throw std::runtime_error("PNG encoding failed: " + strip.error);
+  if (finished) ++state_->next;
+}
 
-  std::size_t deflatedBytes = 0;
-  for (const Strip& s : strips)
-    deflatedBytes += s.deflated.size();
-  std::vector<std::uint8_t> out;
-  out.reserve(deflatedBytes + 12 * strips.size() + 64);
-  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  out.insert(out.end(), kSignature, kSignature + 8);
-
-  std::vector<std::uint8_t> header;
-  put32(header, static_cast<std::uint32_t>(image.width()));
-  put32(header, static_cast<std::uint32_t>(image.height()));
-  // 8 bits a channel, colour type 2 (RGB) or 6 (RGBA), deflate, adaptive filtering, no interlace.
-  const std::uint8_t rest[5] = {8, static_cast<std::uint8_t>(options.color == PngColor::Rgb ? 2 : 6), 0, 0,
-                                0};
-  header.insert(header.end(), rest, rest + 5);
-  putChunk(out, "IHDR", header.data(), header.size());
-
-  // The zlib header (32 KB window, no dictionary; the level hint is informative only), then one IDAT per
-  // strip, then the Adler-32 of all scanlines: the IDATs' data joined is one zlib stream.
-  const int levelHint = options.level <= 1 ? 0 : options.level <= 5 ? 1 : options.level == 6 ? 2 : 3;
-  std::uint8_t zlibHeader[2] = {0x78, static_cast<std::uint8_t>(levelHint << 6)};
-  zlibHeader[1] = static_cast<std::uint8_t>(zlibHeader[1] + (31 - (0x78 * 256 + zlibHeader[1]) % 31) % 31);
-  putChunk(out, "IDAT", zlibHeader, 2);
-  uLong adler = 1;
-  for (const Strip& s : strips) {
-    putChunk(out, "IDAT", s.deflated.data(), s.deflated.size());
-    adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.inputBytes));
-  }
-  std::vector<std::uint8_t> trailer;
-  put32(trailer, static_cast<std::uint32_t>(adler));
-  putChunk(out, "IDAT", trailer.data(), trailer.size());
-  putChunk(out, "IEND", nullptr, 0);
-  return out;
+std::vector<std::uint8_t> PngStepEncoder::finish() {
+  while (!done())
+    step();
+  return state_->plan.assemble();
 }
 
 }  // namespace engine

@@ -157,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"PhotoPanel/ButtonSave/Label", "photo.save"},
                   {"PhotoPanel/ButtonShare/Label", "photo.share"},
                   {"PhotoPanel/ButtonTimelapse/Label", "photo.timelapse"},
+                  {"PhotoPanel/ButtonTimelapse/Making", "photo.making"},
                   {"PhotoPanel/PopupGallery/Label", "photo.saved"}})},
         // The guest's line is the stage's: stage 2 (counted from 0) is the third guest.
         SceneTexts{"GuestsatisfactionScene", 2, "en", "vi", with(kServices, {{"Reaction", "guest.3"}})},

@@ -16,9 +16,11 @@
 #include "core/hand_history.hpp"
 #include "core/timelapse.hpp"
 #include "photo/screen_share.hpp"
+#include "photo/timelapse_job.hpp"
 #include "platform/apng.hpp"
 #include "platform/image.hpp"
 #include "platform/paint.hpp"
+#include "platform/renderer.hpp"
 #include "platform/ui.hpp"
 #include "salon/hand_keepsake.hpp"
 #include "support/shipped_salon.hpp"
@@ -60,7 +62,9 @@ struct LapseRun {
   std::unique_ptr<ShippedSalon> salon;
   int photoFrame;
 
-  LapseRun(const std::string& work, int photo, bool readOnlyPictures = false) : photoFrame(photo) {
+  LapseRun(const std::string& work, int photo, bool readOnlyPictures = false,
+           nail::TimelapseJob::Mode mode = nail::TimelapseJob::Mode::Thread)
+      : photoFrame(photo) {
     if (readOnlyPictures) dir.write("pictures", "a file where the pictures folder should be\n");
     salon = std::make_unique<ShippedSalon>(
         work + std::to_string(photo) + " tap-object ButtonCamera\n" + std::to_string(photo + 80) +
@@ -68,6 +72,7 @@ struct LapseRun {
         testing_support::ShippedSalonOptions{.host = {.draw = true,
                                                       .cacheDir = (dir.path() / "cache").string(),
                                                       .picturesDir = (dir.path() / "pictures").string()}});
+    share().timelapseMode = mode;
   }
   void finish() { salon->runTo(photoFrame + 80 + nail::ScreenShare::kTimelapseWaitFrames + 5); }
   nail::ScreenShare& share() {
@@ -223,3 +228,106 @@ TEST(Timelapse, APicturesFolderThatCannotBeWrittenSavesNothingAndOpensTheSetting
   EXPECT_FALSE(run.share().cameraObject->activeSelf());
   EXPECT_EQ(run.share().timelapse(), nullptr);
 }
+
+// Where there are no threads the file is made in steps across the frames: the same bytes as on a thread,
+// whatever the steps are given; each frame's advance takes at least one step and the last one makes it.
+TEST(Timelapse, MadeInStepsItIsTheSameFileAsMadeOnAThread) {
+  LapseRun threaded(kWork, 4160);
+  threaded.finish();
+  const std::vector<std::uint8_t> expected = threaded.file();
+  ASSERT_FALSE(expected.empty());
+
+  LapseRun stepped(kWork, 4160, false, nail::TimelapseJob::Mode::Steps);
+  stepped.finish();
+  EXPECT_EQ(stepped.salon->errors(), 0);
+  EXPECT_TRUE(stepped.file() == expected) << "the stepped time-lapse differs from the threaded one";
+
+  // One step a call, with no time to spare: a drawing and at least a strip for each frame.
+  engine::Renderer& renderer = *threaded.salon->runtime().renderer();
+  std::optional<nail::TimelapseScene> scene =
+      threaded.salon->mg().takeTimelapseScene(renderer, renderer.capture());
+  ASSERT_TRUE(scene);
+  auto shared = std::make_shared<const nail::TimelapseScene>(std::move(*scene));
+  const std::vector<std::uint8_t> oneGo = nail::makeTimelapse(*shared);
+  nail::TimelapseJob job(shared, nail::TimelapseJob::Mode::Steps);
+  int calls = 0;
+  while (!job.ready() && calls < 1000) {
+    job.advance(std::chrono::microseconds(0));
+    ++calls;
+  }
+  EXPECT_GE(calls, 2 * nail::kTimelapseFrames);
+  EXPECT_LT(calls, 1000);
+  EXPECT_TRUE(job.result() == oneGo);
+  const engine::ApngPlayback movie = engine::decodeApng(oneGo, "the one-go time-lapse");
+  EXPECT_EQ(movie.frames.size(), 75u);
+}
+
+namespace nail {
+void PrintTo(TimelapseJob::Mode mode, std::ostream* out) {
+  *out << (mode == TimelapseJob::Mode::Thread ? "Thread" : "Steps");
+}
+}  // namespace nail
+
+class TimelapseMaking : public testing::TestWithParam<nail::TimelapseJob::Mode> {};
+
+// While it is made the button says so and answers no tap; a second tap changes nothing; it ends with the
+// file saved once and the button as it was.
+TEST_P(TimelapseMaking, TheButtonShowsItIsMakingAndASecondTapChangesNothing) {
+  LapseRun run(kWork, 4160, false, GetParam());
+  const int tap = run.photoFrame + 80;
+  run.salon->runTo(tap + 3);
+  nail::ScreenShare& share = run.share();
+  EXPECT_TRUE(share.makingTimelapse());
+  EXPECT_TRUE(share.timelapseMakingObject->activeSelf());
+  EXPECT_FALSE(share.timelapseLabelObject->activeSelf());
+  EXPECT_FALSE(share.timelapseButtonObject->requireComponent<engine::Button>().interactable);
+  EXPECT_LT(share.timelapseButtonObject->requireComponent<engine::UIImage>().color.a, 1.0f);
+  share.CameraButton(nail::ScreenShare::kTimelapse);
+  run.salon->play(std::to_string(tap + 6) + " tap-object ButtonTimelapse\n");
+  run.finish();
+  EXPECT_EQ(run.salon->errors(), 0);
+  EXPECT_FALSE(share.makingTimelapse());
+  EXPECT_FALSE(share.timelapseMakingObject->activeSelf());
+  EXPECT_TRUE(share.timelapseLabelObject->activeSelf());
+  EXPECT_TRUE(share.timelapseButtonObject->requireComponent<engine::Button>().interactable);
+  EXPECT_FLOAT_EQ(share.timelapseButtonObject->requireComponent<engine::UIImage>().color.a, 1.0f);
+  // Traced: the Making label shown at the tap, hidden when the file was saved, once each.
+  const auto shown = run.salon->trace().where({{"event", "active"}, {"object", "Making"}});
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0]["value"], true);
+  EXPECT_GE(shown[0]["frame"].get<int>(), tap);  // the tap's release
+  EXPECT_LE(shown[0]["frame"].get<int>(), tap + 1);
+  EXPECT_EQ(shown[1]["value"], false);
+  const auto files = run.salon->trace().named("file");
+  ASSERT_EQ(files.size(), 3u);  // the photo, the cache's time-lapse, the album's
+  EXPECT_EQ(shown[1]["frame"], files[2]["frame"]);
+  ASSERT_NE(share.timelapse(), nullptr);
+}
+
+// Closing the panel while it is made drops the work: nothing is saved, the button is ready again, and the
+// next photo makes its own time-lapse as ever.
+TEST_P(TimelapseMaking, ClosingThePanelWhileItIsMadeDropsIt) {
+  LapseRun run(kWork, 4160, false, GetParam());
+  const int tap = run.photoFrame + 80;
+  run.salon->runTo(tap + 2);
+  ASSERT_TRUE(run.share().makingTimelapse());
+  run.share().CameraButton(nail::ScreenShare::kClose);
+  EXPECT_FALSE(run.share().cameraObject->activeSelf());
+  EXPECT_FALSE(run.share().makingTimelapse());
+  EXPECT_FALSE(run.share().timelapseMakingObject->activeSelf());
+  run.salon->play(std::to_string(tap + 60) + " tap-object ButtonCamera\n" + std::to_string(tap + 140) +
+                  " tap-object ButtonTimelapse\n");
+  run.salon->runTo(tap + 50);
+  EXPECT_EQ(run.salon->trace().named("file").size(), 1u);  // the photo only
+  run.salon->runTo(tap + 140 + nail::ScreenShare::kTimelapseWaitFrames + 5);
+  EXPECT_EQ(run.salon->errors(), 0);
+  ASSERT_NE(run.share().timelapse(), nullptr);
+  EXPECT_EQ(engine::decodeApng(*run.share().timelapse(), "the time-lapse").frames.size(), 75u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TimelapseMaking,
+                         testing::Values(nail::TimelapseJob::Mode::Thread, nail::TimelapseJob::Mode::Steps),
+                         [](const testing::TestParamInfo<nail::TimelapseJob::Mode>& info) {
+                           return std::string(info.param == nail::TimelapseJob::Mode::Thread ? "Thread"
+                                                                                             : "Steps");
+                         });

@@ -669,7 +669,11 @@ async function checkPhoneGame(browser, baseUrl) {
   });
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   const downloads = [];
-  page.on('download', (d) => downloads.push(d.suggestedFilename()));
+  const downloadItems = [];
+  page.on('download', (d) => {
+    downloads.push(d.suggestedFilename());
+    downloadItems.push(d);
+  });
   const cdp = await context.newCDPSession(page);
   const game = new PhoneGame(page, cdp, consoleLines, problems);
   const url = `${baseUrl}index.html?test=1&keep=1&lang=en`;
@@ -786,6 +790,57 @@ async function checkPhoneGame(browser, baseUrl) {
       `phone: the save and the share downloaded ${JSON.stringify(downloads)}, not the saved photo's name ${savedName} twice`);
     check(consoleLines.some((l) => /info gallery: photo saved to/.test(l)),
       'phone: no "photo saved" line on the console after the save');
+
+    // The time-lapse: made in steps across the frames (the page has no threads), the button showing it is
+    // being made, then downloaded under the album's name as an animated PNG of 75 frames. The page's frame
+    // gaps while it is made are measured from its animation frames and reported (a figure, not a check:
+    // bench/timelapse_bench holds the bound).
+    await page.evaluate(() => {
+      window.lapseGaps = [];
+      let last = performance.now();
+      const tick = (t) => {
+        window.lapseGaps.push(t - last);
+        last = t;
+        if (!window.lapseStop) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+    await page.waitForTimeout(1000); // the panel's frames before the tap, for comparison
+    const tapAt = await page.evaluate(() => window.lapseGaps.length);
+    await game.tapUi('MainGameScene', 'PhotoPanel/ButtonTimelapse');
+    await game.active('Making', true);
+    await game.event('the saved time-lapse', (e) => e.event === 'file' && /NailArtScreenshots\/Timelapse_/.test(e.path),
+      { timeoutMs: 30_000 });
+    await game.active('Making', false);
+    const gaps = await page.evaluate(() => {
+      window.lapseStop = true;
+      return window.lapseGaps;
+    });
+    const lapseDeadline = Date.now() + 10_000;
+    while (downloads.length < 3 && Date.now() < lapseDeadline) await page.waitForTimeout(50);
+    const lapseName = downloads[2] ?? '';
+    check(/^Timelapse_\d{8}-\d{6}_Nail\.png$/.test(lapseName), `phone: the time-lapse downloaded as ${JSON.stringify(lapseName)}`);
+    if (downloadItems[2]) {
+      const bytes = fs.readFileSync(await downloadItems[2].path());
+      // acTL's frame count, and one fcTL chunk a frame.
+      let frames = -1, controls = 0;
+      for (let at = 8; at + 8 <= bytes.length;) {
+        const length = bytes.readUInt32BE(at), type = bytes.toString('latin1', at + 4, at + 8);
+        if (type === 'acTL') frames = bytes.readUInt32BE(at + 8);
+        if (type === 'fcTL') controls++;
+        at += 12 + length;
+      }
+      const before = gaps.slice(1, tapAt), during = gaps.slice(tapAt);
+      const longest = Math.max(...during), longestBefore = Math.max(...before);
+      const top = during.map((g, i) => [g, i]).sort((x, y) => y[0] - x[0]).slice(0, 4)
+        .map(([g, i]) => `${g.toFixed(1)} ms at frame ${i}`);
+      results.phone.timelapse = { bytes: bytes.length, frames, longestFrameMs: longest, longestFrameMsBefore: longestBefore,
+        framesWhileMade: during.length };
+      log(`phone: time-lapse ${lapseName}: ${bytes.length} bytes, ${frames} frames; longest page frame from the tap ` +
+        `to the save ${longest.toFixed(1)} ms over ${during.length} frames (${top.join(', ')}); ` +
+        `${longestBefore.toFixed(1)} ms in the second before the tap`);
+      check(frames === 75 && controls === 75, `phone: the time-lapse has ${frames} frames (${controls} fcTL), not 75`);
+    }
 
     // The engine's information lines are the console's log, not its warnings.
     const infoTypes = new Set(consoleLines.map((l, i) => (/^(\[frame \d+\] )?info /.test(l) ? consoleTypes[i] : null)).filter(Boolean));
