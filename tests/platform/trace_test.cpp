@@ -92,7 +92,7 @@ TEST(Trace, TextThatIsNotUtf8IsWrittenWithItsBytesEscaped) {
     trace.link(bad);
     ASSERT_EQ(trace.lines().size(), 1u);
     EXPECT_EQ(trace.lines()[0], R"({"frame":0,"event":"link","url":")" + shown + R"("})") << bad.size();
-    EXPECT_NO_THROW((void)nlohmann::json::parse(trace.lines()[0]));
+    EXPECT_TRUE(nlohmann::json::accept(trace.lines()[0])) << trace.lines()[0];
   }
 }
 
