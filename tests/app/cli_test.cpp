@@ -11,24 +11,16 @@
 
 #include "app/run_program.hpp"
 #include "platform/image.hpp"
+#include "support/content_copy.hpp"
 #include "support/headless.hpp"
 #include "support/trace_query.hpp"
 
 using testing_support::ProgramResult;
+using testing_support::readFile;
+using testing_support::runGame;
 using testing_support::TempDir;
 
 namespace {
-
-ProgramResult nailsalon(const std::vector<std::string>& args, const TempDir& dir) {
-  return testing_support::runProgram(NAILSALON_EXE, args, dir.path());
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<nlohmann::json> readTrace(const std::filesystem::path& path) {
   return testing_support::TraceQuery::file(path).events();
@@ -56,7 +48,7 @@ TEST(Cli, BadCommandLinesExitWith2AndSayWhy) {
       {{"--headless", "--assets", "no-such-assets"}, "no content folder at 'no-such-assets'"},
   };
   for (const auto& [args, expected] : cases) {
-    ProgramResult r = nailsalon(args, dir);
+    ProgramResult r = runGame(args, dir.path());
     EXPECT_EQ(r.exitCode, 2) << args.back() << ": " << r.err;
     EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
   }
@@ -64,7 +56,7 @@ TEST(Cli, BadCommandLinesExitWith2AndSayWhy) {
 
 TEST(Cli, HelpPrintsTheOptions) {
   TempDir dir;
-  ProgramResult r = nailsalon({"--help"}, dir);
+  ProgramResult r = runGame({"--help"}, dir.path());
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("--screenshot FRAME:FILE"), std::string::npos);
   EXPECT_NE(r.out.find("--headless"), std::string::npos);
@@ -73,7 +65,7 @@ TEST(Cli, HelpPrintsTheOptions) {
 TEST(Cli, VersionPrintsTheBuildsVersionAndNothingElse) {
   TempDir dir;
   // Not even a content folder is looked for.
-  ProgramResult r = nailsalon({"--version", "--assets", "/nonexistent"}, dir);
+  ProgramResult r = runGame({"--version", "--assets", "/nonexistent"}, dir.path());
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, std::string("nailsalon ") + NAILSALON_VERSION + "\n");
   EXPECT_EQ(r.err, "");
@@ -81,9 +73,9 @@ TEST(Cli, VersionPrintsTheBuildsVersionAndNothingElse) {
 
 TEST(Cli, HeadlessRunWritesAScreenshotATraceAndALog) {
   TempDir dir;
-  ProgramResult r = nailsalon({"--headless", "--frames", "120", "--screenshot", "60:shot.png", "--trace",
-                               "t.jsonl", "--log", "run.log"},
-                              dir);
+  ProgramResult r = runGame({"--headless", "--frames", "120", "--screenshot", "60:shot.png", "--trace",
+                             "t.jsonl", "--log", "run.log"},
+                            dir.path());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // Log lines carry their frame, on stderr and in the file alike.
   const std::string logLine = "[frame 60] info host: screenshot of frame 60 written to shot.png";
@@ -156,9 +148,9 @@ TEST(Cli, TheSameSeedAndInputGiveTheSameTrace) {
             "10 tap-object Mute\n20 down 100 100\n21 move 400 300\n25 up 400 300\n30 tap-object Quiet\n"
             "40 back\n50 tap-object Go\n");
   auto run = [&](const char* trace) {
-    return nailsalon({"--headless", "--frames", "90", "--seed", "7", "--assets", assets, "--scene", "Buttons",
-                      "--input", "session.txt", "--trace", trace},
-                     dir);
+    return runGame({"--headless", "--frames", "90", "--seed", "7", "--assets", assets, "--scene", "Buttons",
+                    "--input", "session.txt", "--trace", trace},
+                   dir.path());
   };
   ProgramResult first = run("a.jsonl");
   ASSERT_EQ(first.exitCode, 0) << first.err;
@@ -180,7 +172,7 @@ TEST(Cli, TheSameSeedAndInputGiveTheSameTrace) {
 TEST(Cli, HeadlessRunsLast600FramesByDefault) {
   TempDir dir;
   ProgramResult r =
-      nailsalon({"--headless", "--screenshot", "599:last.png", "--screenshot", "600:beyond.png"}, dir);
+      runGame({"--headless", "--screenshot", "599:last.png", "--screenshot", "600:beyond.png"}, dir.path());
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("1 were not reached"), std::string::npos) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "last.png"));
@@ -190,7 +182,7 @@ TEST(Cli, HeadlessRunsLast600FramesByDefault) {
 TEST(Cli, AScreenshotThatCannotBeWrittenFailsTheRun) {
   TempDir dir;
   dir.write("plain", "a file, not a folder");
-  ProgramResult r = nailsalon({"--headless", "--frames", "3", "--screenshot", "1:plain/shot.png"}, dir);
+  ProgramResult r = runGame({"--headless", "--frames", "3", "--screenshot", "1:plain/shot.png"}, dir.path());
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("plain/shot.png"), std::string::npos) << r.err;
 }
@@ -198,12 +190,12 @@ TEST(Cli, AScreenshotThatCannotBeWrittenFailsTheRun) {
 TEST(Cli, CheckRunsTheContentLinterOnTheAssetsFolder) {
   TempDir dir;
   const auto assets = buttonsContent(dir);
-  ProgramResult clean = nailsalon({"--check", "--assets", assets.string()}, dir);
+  ProgramResult clean = runGame({"--check", "--assets", assets.string()}, dir.path());
   EXPECT_EQ(clean.exitCode, 0) << clean.out;
   EXPECT_NE(clean.out.find("content check:"), std::string::npos) << clean.out;
 
   std::ofstream(assets / "scenes" / "Broken.json") << R"({"objects":[{"name":"A","wings":1}]})";
-  ProgramResult broken = nailsalon({"--check", "--assets", assets.string()}, dir);
+  ProgramResult broken = runGame({"--check", "--assets", assets.string()}, dir.path());
   EXPECT_EQ(broken.exitCode, 1);
   EXPECT_NE(broken.out.find("scenes/Broken.json"), std::string::npos) << broken.out;
 }
@@ -213,9 +205,9 @@ TEST(Cli, TheSalonRepeatsExactly) {
   dir.write("salon.txt",
             "# the first care step, then a stray tap\n60 tap-object FoamObject\n300 tap 200 900\n");
   auto run = [&](const char* trace) {
-    return nailsalon({"--headless", "--scene", "MainGameScene", "--frames", "400", "--seed", "3", "--input",
-                      "salon.txt", "--trace", trace},
-                     dir);
+    return runGame({"--headless", "--scene", "MainGameScene", "--frames", "400", "--seed", "3", "--input",
+                    "salon.txt", "--trace", trace},
+                   dir.path());
   };
   ProgramResult first = run("a.jsonl");
   ASSERT_EQ(first.exitCode, 0) << first.err;
@@ -241,7 +233,7 @@ TEST(Cli, DrawingOnlyTheFramesReadWritesTheSameTraceAsDrawingEveryFrame) {
                                   "520",        "--input",      "salon.txt",     "--trace",
                                   "t.jsonl",    "--screenshot", "250:shot.png"};
     if (everyFrame) args.push_back("--draw-every-frame");
-    return nailsalon(args, dir);
+    return runGame(args, dir.path());
   };
   ProgramResult onDemand = run(onDemandDir, false);
   ASSERT_EQ(onDemand.exitCode, 0) << onDemand.err;
@@ -263,9 +255,9 @@ TEST(Cli, TheTraceIsTheSameWhetherTheContentCheckRunsBeforeOrAfterTheFirstFrame)
   dir.write("early.txt", "0 move 5 5\n");
   dir.write("late.txt", "1 move 5 5\n");
   for (const char* script : {"early", "late"}) {
-    ProgramResult r = nailsalon({"--headless", "--frames", "200", "--input", std::string(script) + ".txt",
-                                 "--trace", std::string(script) + ".jsonl"},
-                                dir);
+    ProgramResult r = runGame({"--headless", "--frames", "200", "--input", std::string(script) + ".txt",
+                               "--trace", std::string(script) + ".jsonl"},
+                              dir.path());
     ASSERT_EQ(r.exitCode, 0) << script << ": " << r.err;
   }
   const std::string trace = readFile(dir.path() / "early.jsonl");
@@ -287,9 +279,9 @@ TEST(Cli, AHeadlessWindowSizeIsTheScreenAndTheGameFitsItsSceneToIt) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    ProgramResult r = nailsalon({"--headless", "--window", c.window, "--frames", "3", "--screenshot",
-                                 "0:first.png", "--screenshot", "2:fitted.png", "--trace", "t.jsonl"},
-                                dir);
+    ProgramResult r = runGame({"--headless", "--window", c.window, "--frames", "3", "--screenshot",
+                               "0:first.png", "--screenshot", "2:fitted.png", "--trace", "t.jsonl"},
+                              dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const engine::Image first = engine::loadPng(dir.path() / "first.png");
     const std::string size = c.window;
@@ -328,7 +320,7 @@ TEST(Cli, TheGameOpensOnTheSplashAndReachesTheTitleInTheStartLanguageAtThreeSeco
     std::vector<std::string> args = {
         "--headless", "--lang", c.lang, "--frames", std::to_string(c.titleFrame + 2), "--trace", "t.jsonl"};
     if (*c.dt) args.insert(args.end(), {"--dt", c.dt});
-    ProgramResult r = nailsalon(args, dir);
+    ProgramResult r = runGame(args, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> scenes, frames;
     std::string titlePicture;
@@ -362,7 +354,7 @@ TEST(Cli, AWindowWithoutASoundCardSaysItRunsSilentInOneLine) {
   const std::string asanSaved = asanBefore ? asanBefore : "";
   ::setenv("ASAN_OPTIONS", (asanSaved.empty() ? "" : asanSaved + ":").append("detect_leaks=0").c_str(), 1);
 #endif
-  const ProgramResult r = nailsalon({"--frames", "3", "--prefs", "-"}, dir);
+  const ProgramResult r = runGame({"--frames", "3", "--prefs", "-"}, dir.path());
 #ifdef __SANITIZE_ADDRESS__
   if (asanBefore)
     ::setenv("ASAN_OPTIONS", asanSaved.c_str(), 1);

@@ -63,4 +63,9 @@ inline ProgramResult runProgram(const std::string& program, const std::vector<st
   return result;
 }
 
+// Runs the game's own executable (the build's `nailsalon`) with `args` in `workDir`.
+inline ProgramResult runGame(const std::vector<std::string>& args, const std::filesystem::path& workDir) {
+  return runProgram(NAILSALON_EXE, args, workDir);
+}
+
 }  // namespace testing_support

@@ -20,16 +20,13 @@ using testing_support::copyContent;
 using testing_support::ProgramResult;
 using testing_support::readFile;
 using testing_support::replaceIn;
+using testing_support::runGame;
 using testing_support::TempDir;
 using testing_support::unlinkFolder;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-ProgramResult nailsalon(const std::vector<std::string>& args, const TempDir& dir) {
-  return testing_support::runProgram(NAILSALON_EXE, args, dir.path());
-}
 
 }  // namespace
 
@@ -58,13 +55,13 @@ TEST(CliRefusal, OptionsAndInputFilesThatCannotWorkExitWith2) {
       {{"--headless", "--log", "-h"}, "--log: needs a value, got the option '-h'"},
   };
   for (const auto& [args, expected] : cases) {
-    ProgramResult r = nailsalon(args, dir);
+    ProgramResult r = runGame(args, dir.path());
     EXPECT_EQ(r.exitCode, 2) << args[1] << " " << args[2] << ": " << r.err;
     EXPECT_NE(r.err.find(expected), std::string::npos) << "expected: " << expected << "\ngot: " << r.err;
   }
   // The script was not overwritten, and a value that starts with "--" can still be given after "=".
   EXPECT_EQ(readFile(dir.path() / "in.txt"), "0 tap 10 10\n");
-  ProgramResult odd = nailsalon({"--headless", "--frames", "2", "--trace=--odd.jsonl"}, dir);
+  ProgramResult odd = runGame({"--headless", "--frames", "2", "--trace=--odd.jsonl"}, dir.path());
   EXPECT_EQ(odd.exitCode, 0) << odd.err;
   EXPECT_TRUE(fs::exists(dir.path() / "--odd.jsonl"));
 }
@@ -72,13 +69,13 @@ TEST(CliRefusal, OptionsAndInputFilesThatCannotWorkExitWith2) {
 TEST(CliRefusal, ATraceOrLogThatCannotBeWrittenFailsTheRun) {
   TempDir dir;
   // /dev/full opens and then refuses every write with ENOSPC, as a full disk does.
-  ProgramResult trace = nailsalon({"--headless", "--frames", "3", "--trace", "/dev/full"}, dir);
+  ProgramResult trace = runGame({"--headless", "--frames", "3", "--trace", "/dev/full"}, dir.path());
   EXPECT_EQ(trace.exitCode, 1) << trace.err;
   EXPECT_NE(
       trace.err.find("nailsalon: --trace: cannot write trace file '/dev/full': No space left on device"),
       std::string::npos)
       << trace.err;
-  ProgramResult log = nailsalon({"--headless", "--frames", "3", "--log", "/dev/full"}, dir);
+  ProgramResult log = runGame({"--headless", "--frames", "3", "--log", "/dev/full"}, dir.path());
   EXPECT_EQ(log.exitCode, 1) << log.err;
   EXPECT_NE(log.err.find("nailsalon: --log: cannot write log file '/dev/full': No space left on device"),
             std::string::npos)
@@ -150,11 +147,11 @@ TEST(CliRefusal, BrokenContentStopsTheRunAndTheCheckWithTheSameMessage) {
     const fs::path assets = copyContent(dir);
     c.breakIt(assets);
     ProgramResult run =
-        nailsalon({"--headless", "--frames", "3", "--assets", "assets", "--scene", "StartScene"}, dir);
+        runGame({"--headless", "--frames", "3", "--assets", "assets", "--scene", "StartScene"}, dir.path());
     EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.err;
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.name << ": " << run.err;
     EXPECT_NE(run.err.find("nailsalon: cannot start"), std::string::npos) << c.name << ": " << run.err;
-    ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+    ProgramResult check = runGame({"--check", "--assets", "assets"}, dir.path());
     EXPECT_EQ(check.exitCode, 1) << c.name << ": " << check.out;
     EXPECT_NE(check.out.find(c.expected), std::string::npos) << c.name << ": " << check.out;
   }
@@ -165,11 +162,11 @@ TEST(CliRefusal, AMissingFirstSceneIsACheckFindingAndStopsTheRun) {
   const fs::path assets = copyContent(dir);
   fs::rename(assets / "scenes/StartScene.json", assets / "scenes/Other.json");
   fs::rename(assets / "scenes/SplashScene.json", assets / "scenes/Other2.json");
-  ProgramResult run = nailsalon({"--headless", "--frames", "3", "--assets", "assets"}, dir);
+  ProgramResult run = runGame({"--headless", "--frames", "3", "--assets", "assets"}, dir.path());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("no first scene in assets/scenes (SplashScene or StartScene)"), std::string::npos)
       << run.err;
-  ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+  ProgramResult check = runGame({"--check", "--assets", "assets"}, dir.path());
   EXPECT_EQ(check.exitCode, 1);
   EXPECT_NE(check.out.find("assets: no first scene: the game opens on scenes/SplashScene.json or "
                            "scenes/StartScene.json"),
@@ -186,10 +183,10 @@ TEST(CliRefusal, BrokenAnimationContentStopsTheRunOfTheSceneThatPlaysIt) {
       "scenes/MainGameScene.json: object 'FoamStep': controller \"animations/MainGame.json#FoamStep\": "
       "assets/animations/MainGameFoam.json";
   ProgramResult run =
-      nailsalon({"--headless", "--frames", "3", "--assets", "assets", "--scene", "MainGameScene"}, dir);
+      runGame({"--headless", "--frames", "3", "--assets", "assets", "--scene", "MainGameScene"}, dir.path());
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
-  ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+  ProgramResult check = runGame({"--check", "--assets", "assets"}, dir.path());
   EXPECT_EQ(check.exitCode, 1);
   EXPECT_NE(check.out.find(expected), std::string::npos) << check.out;
 }
@@ -263,7 +260,7 @@ TEST(CliRefusal, TheCheckDecodesEveryPictureAScenesOrASkeletonNames) {
     const fs::path file = assets / "art" / (std::string(c.picture) + ".png");
     const std::string broken = c.breakIt(readFile(file));
     std::ofstream(file, std::ios::binary | std::ios::trunc) << broken;
-    ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+    ProgramResult check = runGame({"--check", "--assets", "assets"}, dir.path());
     EXPECT_EQ(check.exitCode, 1) << c.name << ": " << check.out;
     // The one finding, then the summary.
     EXPECT_EQ(check.out.substr(0, check.out.find('\n')), c.expected) << c.name;
@@ -294,7 +291,7 @@ TEST(CliRefusal, TheCheckFindsATitlePictureOfALocaleMissingOrBroken) {
     const fs::path assets = copyContent(dir);
     unlinkFolder(assets, "art");
     c.breakIt(assets);
-    ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+    ProgramResult check = runGame({"--check", "--assets", "assets"}, dir.path());
     EXPECT_EQ(check.exitCode, 1) << c.name << ": " << check.out;
     EXPECT_EQ(check.out.rfind(c.expected, 0), 0u) << c.name << ": " << check.out;
     EXPECT_NE(check.out.find(", 1 finding\n"), std::string::npos) << c.name << ": " << check.out;
@@ -307,7 +304,7 @@ TEST(CliRefusal, TheCheckFindsATrayPictureTheSalonsCodeNamesMissing) {
   const fs::path assets = copyContent(dir);
   unlinkFolder(assets, "art");
   fs::remove(assets / "art/MainGame/Beads/Thema_Biz_4_2.png");
-  ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+  ProgramResult check = runGame({"--check", "--assets", "assets"}, dir.path());
   EXPECT_EQ(check.exitCode, 1) << check.out;
   // The one finding, then the summary.
   EXPECT_EQ(check.out.substr(0, check.out.find('\n')),
@@ -346,14 +343,14 @@ TEST(CliRefusal, ALaterScenesBrokenContentStopsAPlainRunBeforeItWritesAnything) 
     const fs::path earlier = dir.path() / "earlier.jsonl";
     std::ofstream(earlier) << "{\"frame\":0,\"event\":\"scene\",\"name\":\"Earlier\"}\n";
     ProgramResult run =
-        nailsalon({"--headless", "--frames", "3", "--assets", "assets", "--trace", trace.string()}, dir);
+        runGame({"--headless", "--frames", "3", "--assets", "assets", "--trace", trace.string()}, dir.path());
     EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.err;
-    ProgramResult again =
-        nailsalon({"--headless", "--frames", "3", "--assets", "assets", "--trace", earlier.string()}, dir);
+    ProgramResult again = runGame(
+        {"--headless", "--frames", "3", "--assets", "assets", "--trace", earlier.string()}, dir.path());
     EXPECT_EQ(again.exitCode, 1) << c.name << ": " << again.err;
     // A screenshot of the first frame has the check run before that frame: it is not written either.
-    ProgramResult shot =
-        nailsalon({"--headless", "--frames", "3", "--assets", "assets", "--screenshot", "0:first.png"}, dir);
+    ProgramResult shot = runGame(
+        {"--headless", "--frames", "3", "--assets", "assets", "--screenshot", "0:first.png"}, dir.path());
     EXPECT_EQ(shot.exitCode, 1) << c.name << ": " << shot.err;
     EXPECT_NE(shot.err.find(c.expected), std::string::npos) << c.name << ": " << shot.err;
     EXPECT_FALSE(fs::exists(dir.path() / "first.png")) << c.name;

@@ -21,16 +21,13 @@ using testing_support::copyContent;
 using testing_support::ProgramResult;
 using testing_support::readFile;
 using testing_support::replaceIn;
+using testing_support::runGame;
 using testing_support::TempDir;
 using testing_support::unlinkFolder;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-ProgramResult nailsalon(const std::vector<std::string>& args, const TempDir& dir) {
-  return testing_support::runProgram(NAILSALON_EXE, args, dir.path());
-}
 
 // Sets the IHDR bit depth and colour type of the PNG at `file` and mends the chunk's CRC, so only the
 // values are wrong.
@@ -181,11 +178,11 @@ TEST_P(ContentAgreement, TheCheckAndTheRunRefuseItWithTheSameMessage) {
   TempDir dir;
   const fs::path assets = copyContent(dir);
   c.breakIt(assets);
-  ProgramResult check = nailsalon({"--check", "--assets", "assets"}, dir);
+  ProgramResult check = runGame({"--check", "--assets", "assets"}, dir.path());
   EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
   EXPECT_NE(check.out.find(c.expected), std::string::npos)
       << "expected: " << c.expected << "\ngot: " << check.out;
-  ProgramResult run = nailsalon({"--headless", "--frames", "10", "--assets", "assets"}, dir);
+  ProgramResult run = runGame({"--headless", "--frames", "10", "--assets", "assets"}, dir.path());
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_NE(run.err.find(c.expected), std::string::npos)
       << "expected: " << c.expected << "\ngot: " << run.err;
@@ -205,7 +202,7 @@ TEST(ContentAgreementRun, ABrokenByteInAnErrorIsEscapedInTheTraceAndTheLog) {
     std::vector<std::string> args = {"--headless", "--frames", "10",     "--assets",
                                      "assets",     "--log",    "run.log"};
     if (traced) args.insert(args.end(), {"--trace", "t.jsonl"});
-    ProgramResult run = nailsalon(args, dir);
+    ProgramResult run = runGame(args, dir.path());
     EXPECT_EQ(run.exitCode, 1) << traced << ": " << run.err;
     EXPECT_NE(run.err.find("locale/locales.json"), std::string::npos) << run.err;
     // The log's line says which byte it was; a refused run writes no trace.
@@ -226,8 +223,9 @@ TEST(ContentAgreementRun, AnIncludeFragmentIsNoSceneToStartOn) {
       {"Nowhere", "nailsalon: --scene: no scene 'Nowhere'"},
   };
   for (const auto& [scene, expected] : cases) {
-    ProgramResult run = nailsalon(
-        {"--headless", "--frames", "3", "--assets", testing_support::assetsDir(), "--scene", scene}, dir);
+    ProgramResult run =
+        runGame({"--headless", "--frames", "3", "--assets", testing_support::assetsDir(), "--scene", scene},
+                dir.path());
     EXPECT_EQ(run.exitCode, 2) << scene << ": " << run.err;
     EXPECT_NE(run.err.find(expected), std::string::npos) << scene << ": " << run.err;
   }
